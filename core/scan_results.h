@@ -1,0 +1,21 @@
+// What the project-load scan found; every progress bar uses the counts as its total.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace lumetra {
+
+struct ScanResults {
+  int16_t MaxPassedVariables = 1;  // 1 + the most commas in any procedure header line
+  int16_t ProcedureCount = 0;
+  // One entry per source file, in project order (trace and error modules excluded).
+  std::vector<std::string> FileNames;      // as listed in the project file
+  std::vector<int16_t> ProcedureLines;     // header to end line, inclusive
+  std::vector<int16_t> LeadingLines;       // before the first procedure / Option Explicit
+  int32_t TotalProcedureLines = 0;
+  int32_t TotalLeadingLines = 0;
+};
+
+}  // namespace lumetra

@@ -1,0 +1,29 @@
+// The instrumentation operations as the code manager window and the CLI run them.
+// Each ends a run of the traced program first and asks for the reload afterwards
+// (through the host), and returns the result message to show.
+#pragma once
+
+#include <string>
+
+namespace lumetra {
+
+class EngineHost;
+struct Session;
+
+struct OperationResult {
+  bool completed = false;  // false: stopped by an error (already reported) or refused
+  std::string message;     // the result message; empty when there is none to show
+};
+
+OperationResult AddtraceCode(Session& session, EngineHost& host);
+OperationResult RemoveTraceCode(Session& session, EngineHost& host);
+OperationResult AddLineNumbers(Session& session, EngineHost& host);
+OperationResult ReMoveLineNumbers(Session& session, EngineHost& host);
+OperationResult AddErrorCode(Session& session, EngineHost& host);
+OperationResult ReMoveErrorCode(Session& session, EngineHost& host);
+
+// Regenerates the project's LUMTR96.BAS from the master and saves the settings;
+// does nothing when the project has no LUMTR96.BAS.
+void Update_LUMETRA_BAS(Session& session, EngineHost& host);
+
+}  // namespace lumetra

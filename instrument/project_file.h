@@ -1,0 +1,44 @@
+// A Visual Basic project file (.MAK or .VBP) and the source files it lists.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace lumetra {
+
+struct SourceEntry {
+  std::string line;        // the project-file line as it stands
+  std::string name;        // file name as listed (StripVB4Stuff), DOS form
+  std::filesystem::path path;  // the native file (ResolveDosPath from the project dir)
+  bool isVB4 = false;      // the line had the VB4 form
+};
+
+// Which entries an operation takes.
+struct EntryFilter {
+  bool skipTraceModule = true;       // lines containing "LUMTR96.BAS", any case
+  bool skipErrorModule = false;      // lines containing "LUMERR96.BAS", any case
+};
+
+// The source entries of the project file in order (lines that are not source
+// entries are left out). Throws VBError 53 when the project file is missing.
+std::vector<SourceEntry> ReadSourceEntries(const std::filesystem::path& projectFile,
+                                           EntryFilter filter = {});
+
+// The module entry lines Lumetra writes.
+std::string TraceModuleEntry(bool isVB4);  // "LUMTR96.BAS" / "Module=LUMETRA; LUMTR96.BAS"
+std::string ErrorModuleEntry(bool isVB4);  // "LUMERR96.BAS" / "Module=LUMERR96; LUMERR96.BAS"
+
+// Adds entryLine as the project file's second line, dropping every other line that
+// contains moduleFileName (without regard to case). Atomic rewrite.
+void AddModuleEntry(const std::filesystem::path& projectFile, const std::string& entryLine,
+                    const std::string& moduleFileName);
+// Drops every line containing moduleFileName (exact case or not). Atomic rewrite.
+void RemoveModuleEntry(const std::filesystem::path& projectFile,
+                       const std::string& moduleFileName, bool matchCase);
+
+// True when the project file is in VB4 form (the last source entry had "=").
+bool ProjectIsVB4(const std::filesystem::path& projectFile);
+
+}  // namespace lumetra

@@ -1,0 +1,40 @@
+// Classifiers and reductions of project-file and source lines shared by every
+// operation that reads or rewrites a project.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace lumetra {
+
+// Reduces a project-file line to a file name. The VB4 forms "Form=NAME.FRM" and
+// "Module=Name; NAME.BAS" yield the name after "=" and after ";", and set isVB4;
+// a VB3 line is returned blank-trimmed and clears isVB4. The argument becomes the
+// text after those cuts (before trimming).
+std::string StripVB4Stuff(std::string& filename, bool& isVB4);
+
+// Procedure header recognition, the 16 prefixes in their order, exact case. Returns
+// true and the 1-based position after the prefix in nameStart, else false and 0.
+bool IsProcedureStart(std::string_view codeLine, int16_t& nameStart);
+
+// A source entry: the line's last four characters are ".BAS" or ".FRM", exact case.
+bool IsSourceEntry(std::string_view projectLine);
+
+// Leading line number: a line starting with a digit 1..9 carries one; it is the run
+// of digits from the start. Removing it removes the digits and the one character
+// that follows them.
+bool HasLineNumber(std::string_view line);
+std::string_view LeadingLineNumber(std::string_view line);  // "" when none
+std::string RemoveLineNumber(std::string_view line);
+
+// The four reductions for keyword tests.
+std::string ErrorCodeReduction(std::string_view line);
+std::string TraceReduction(std::string_view line);
+std::string TraceRemovalReduction(std::string_view line);
+std::string NumberingReduction(std::string_view line);
+
+// A line ending in " _" continues on the next line (VB4 and later).
+bool IsContinued(std::string_view line);
+
+}  // namespace lumetra

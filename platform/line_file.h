@@ -1,0 +1,93 @@
+// Text files read and rewritten line by line, streaming (no whole-file reads).
+// Lines end in CR LF or LF; a rewrite keeps each original line's own line end,
+// writes new lines with the file's style (that of its first line end, CR LF when it
+// has none) and keeps whether the last line had a line end, so a transformation
+// followed by its inverse gives back the file byte for byte.
+#pragma once
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace lumetra {
+
+class LineReader {
+ public:
+  // Throws VBError (53 file not found, 70 permission denied, 75 ...).
+  explicit LineReader(const std::filesystem::path& file);
+  ~LineReader();
+  LineReader(const LineReader&) = delete;
+  LineReader& operator=(const LineReader&) = delete;
+
+  // Next line without its line end; false at end of file.
+  bool Next(std::string& line);
+  // The line end that followed the line last returned: "\r\n", "\n" or "" (last line
+  // without one).
+  std::string_view LastEol() const { return lastEol_; }
+  // True when the file's first byte has a code above 127: a form not saved as text.
+  bool IsBinaryForm() const { return binaryForm_; }
+  // "\r\n" or "\n": the style of the first line end in the file, found when it is
+  // opened (CR LF when the first block read holds none).
+  std::string_view Style() const { return style_; }
+  long long BytesRead() const { return consumed_; }
+
+ private:
+  bool Fill();
+  std::FILE* file_ = nullptr;
+  std::string buffer_;
+  size_t pos_ = 0;
+  bool eof_ = false;
+  bool binaryForm_ = false;
+  std::string lastEol_;
+  std::string style_ = "\r\n";
+  bool styleKnown_ = false;
+  long long consumed_ = 0;
+};
+
+// Writes the work file "TempFile.$$$" in the target's directory; Commit() flushes it
+// and renames it over the target in one step, keeping the target's permissions. A
+// rewriter destroyed without Commit() removes the work file and leaves the target
+// untouched, so a failure leaves the old file or the new one, never neither.
+class LineRewriter {
+ public:
+  static constexpr const char* kWorkFileName = "TempFile.$$$";
+
+  // style: the line end for new lines ("\r\n" or "\n").
+  LineRewriter(const std::filesystem::path& target, std::string_view style = "\r\n");
+  ~LineRewriter();
+  LineRewriter(const LineRewriter&) = delete;
+  LineRewriter& operator=(const LineRewriter&) = delete;
+
+  // A line with the given line end (pass LineReader::LastEol() for an original line).
+  void Write(std::string_view line, std::string_view eol);
+  // A new line with the file's style.
+  void WriteLine(std::string_view line);
+  // Throws VBError on failure (61 disk full, 70, 75); the target is then unchanged.
+  void Commit();
+
+ private:
+  std::filesystem::path target_;
+  std::filesystem::path work_;
+  std::FILE* file_ = nullptr;
+  std::string style_;
+  std::string out_;
+  bool committed_ = false;
+};
+
+// Reads the source file and writes it again through fn(reader, rewriter), which
+// copies or transforms every line. A binary form (first byte above 127) is left
+// untouched and false is returned; otherwise the rewrite is committed and true
+// returned. When the transformation changed nothing the file is still replaced
+// with identical bytes (callers rely on rewrite counts, not on timestamps).
+template <class Fn>
+bool RewriteLines(const std::filesystem::path& file, Fn&& fn);
+
+// Whole small files (INI-sized); throws VBError.
+std::string ReadSmallFile(const std::filesystem::path& file);
+void WriteFileAtomically(const std::filesystem::path& file, std::string_view bytes);
+
+}  // namespace lumetra
+
+#include "platform/line_file_impl.h"
