@@ -1,0 +1,17 @@
+// The modal tool windows the main window's commands open. Each runs to its close
+// and leaves its results in the session (AddTraceNow, HeadingsChanged, ...).
+#pragma once
+
+namespace lumetra {
+
+class MainWindowLink;
+
+// formAddCode for session().CurrentOperation "TraceCode", "LineNumbers" or "ErrorCode".
+void ShowCodeManager(MainWindowLink& link);
+void ShowWatchVariables(MainWindowLink& link);  // formColumns
+void ShowExceptions(MainWindowLink& link);      // formExceptions
+void ShowHeadings(MainWindowLink& link);        // formHeadings
+// formBackup for CurrentOperation "Backup" or "Restore".
+void ShowBackup(MainWindowLink& link);
+
+}  // namespace lumetra
