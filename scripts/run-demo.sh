@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, copies the demo project to a scratch directory
+# (the original stays clean) and opens the desktop program on it. Without a display
+# it runs the main job through lumetra-cli on the scratch copy instead.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+"$root/scripts/install-deps.sh"
+"$root/scripts/build.sh"
+
+scratch="$(mktemp -d "${TMPDIR:-/tmp}/lumetra-demo.XXXXXX")"
+cp -r "$root/examples/demo/." "$scratch/"
+project="$scratch/DEMO.MAK"
+bin="$root/build/bin"
+echo "Demo project copied to $scratch"
+
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+  exec "$bin/lumetra" "$project"
+fi
+
+echo "No display: running the main job with lumetra-cli on the copy."
+cli="$bin/lumetra-cli"
+cp -r "$scratch" "$scratch.orig"
+set -x
+"$cli" scan "$project"
+"$cli" trace add "$project"
+"$cli" trace remove "$project"
+set +x
+if diff -r -q -x LUMTR96.INI -x 'LUMTR96.DAT' "$scratch.orig" "$scratch" >/dev/null; then
+  echo "Trace code added and removed: every source file is back byte for byte."
+else
+  echo "Warning: the project differs after removing trace code:" >&2
+  diff -r -q -x LUMTR96.INI "$scratch.orig" "$scratch" >&2 || true
+fi
+echo "To open the window, run this script on a display, or: xvfb-run $0"
