@@ -1,6 +1,7 @@
 // The link to the Visual Basic environment: window titles and keystrokes only.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -25,6 +26,8 @@ class IdeLink {
   virtual IdeState State(std::string* title = nullptr) = 0;
   // Our own top-level window (X11 id), to activate again, minimise, keep on top.
   virtual void SetOwnWindow(unsigned long windowId) = 0;
+  // DoEvents while the link waits (for the focus, for the end of a run).
+  virtual void SetEventPump(std::function<void()> letEventsRun) {}
 };
 
 // X11 when a display is reachable, a link that does nothing otherwise. With the

@@ -40,8 +40,9 @@ std::string GetPrivateProfileString(std::string_view section, std::string_view k
                                     const std::filesystem::path& file,
                                     size_t bufferLength = 199);
 
-// WritePrivateProfileString: no value (nullopt) deletes the key.
-void WritePrivateProfileString(std::string_view section, std::string_view key,
+// WritePrivateProfileString: no value (nullopt) deletes the key. Callers may ignore
+// the result as with the Windows function; false when the file could not be written.
+bool WritePrivateProfileString(std::string_view section, std::string_view key,
                                std::optional<std::string_view> value,
                                const std::filesystem::path& file);
 

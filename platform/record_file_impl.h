@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cerrno>
 #include <cstdio>
 #include <string_view>
 
@@ -9,6 +10,7 @@ namespace lumetra {
 
 template <class Fn>
 long long ForEachRecord(const std::filesystem::path& file, size_t recordLength, Fn&& fn) {
+  if (recordLength == 0) throw VBError(vberr::kBadRecordNumber, "Bad record length");
   std::FILE* f = std::fopen(file.c_str(), "rb");
   if (!f) throw VBErrorFromErrno(errno);
   const size_t perBlock = recordLength >= (1u << 20) ? 1 : (1u << 20) / recordLength;

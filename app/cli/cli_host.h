@@ -1,22 +1,46 @@
 // The CLI's engine host: messages to stdout (information) or stderr (warnings and
 // errors), questions answered "Yes" (or "No" with --no), no events to run. The IDE
-// link is used only with --ide; a file held open (error 75) is reported and the
+// link is used only with --ide: then source changes end a run of the traced program
+// first and reload the project afterwards, like the desktop program; a file held
+// open (error 75) ends the run once and is tried again, else it is reported and the
 // operation stops.
 #pragma once
 
+#include <cstdio>
+#include <memory>
+#include <set>
 #include <string>
 
 #include "core/engine_host.h"
+#include "core/session.h"
+
+namespace lumetra {
+class IdeLink;
+}
 
 namespace lumetra::cli {
 
 class CliHost : public EngineHost {
  public:
+  CliHost();
+  ~CliHost() override;
   MsgAnswer Message(const std::string& text, MsgButtons buttons, MsgIcon icon,
                     SoundType sound) override;
+  void KillVBApplication() override;
+  void ReloadCurrentProject() override;
   bool UnloadApplicationAndProceed(const std::string& fileName) override;
+  // The session whose project the environment reloads (OpenProjectForCli attaches it).
+  void AttachSession(Session& session);
   int messagesShown = 0;
   int errorsShown = 0;  // messages with the Critical or Exclamation icon
+
+ private:
+  IdeLink* Ide();  // nullptr without --ide
+
+  Session ownSession_;  // until a project's session is attached: ending runs needs none
+  Session* session_ = &ownSession_;
+  std::unique_ptr<IdeLink> ide_;
+  std::set<std::string> unloadTried_;
 };
 
 // Prints text with its line breaks (CR, LF, CR LF, LF CR) as newlines and a final one.

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "core/engine_host.h"
 
@@ -30,6 +31,12 @@ class GuiEngineHost : public EngineHost {
 
  private:
   uint32_t lastEvents_ = 0;
+  int busyDepth_ = 0;
+  // Repeated unload requests for one file (error 75 that ending the run in the
+  // environment does not cure) stop after a few, so an operation cannot loop.
+  std::string unloadFile_;
+  int unloadRepeats_ = 0;
+  uint32_t unloadTime_ = 0;
 };
 
 }  // namespace lumetra

@@ -1,0 +1,50 @@
+#include "app/cli/cli_project.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "core/engine_host.h"
+#include "core/program_directory.h"
+#include "core/project_scan.h"
+#include "core/session.h"
+#include "core/settings.h"
+#include "instrument/project_file.h"
+#include "platform/file_system.h"
+#include "platform/vb_error.h"
+#include "platform/vb_format.h"
+
+namespace fs = std::filesystem;
+
+namespace lumetra::cli {
+
+bool OpenProjectForCli(const std::string& projectPath, Session& session, EngineHost& host,
+                       bool scan) {
+  FindProgramDirectories(session);
+  LoadPreferences(session, 0, 0);
+
+  if (projectPath.empty() || !FileExists(projectPath)) {
+    host.Message("Cannot Find " + projectPath + ".", MsgButtons::OK, MsgIcon::Exclamation,
+                 SoundType::Warning);
+    session.SetProject({});
+    return false;
+  }
+  try {
+    std::error_code ec;
+    fs::path real = fs::canonical(projectPath, ec);
+    session.SetProject(ec ? fs::absolute(projectPath) : real);
+    // A project not configured yet gets the defaults and a new sync code.
+    if (!FileExists(session.ProjectIni())) session.SyncCode = DateTimeText(DateTime::Now());
+    LoadProjectSettings(session);
+    session.IsVB4Project = ProjectIsVB4(session.ProjectFile);
+    if (scan && !ScanProject(session, host)) return false;
+    session.lastLoadedProject = session.ProjectFile;
+    return true;
+  } catch (const VBError& e) {
+    host.Message(e.what(), MsgButtons::OK, MsgIcon::Exclamation, SoundType::Warning);
+    return false;
+  }
+}
+
+void SaveCliSettings(Session& session) { SaveSettings(session); }
+
+}  // namespace lumetra::cli

@@ -1,0 +1,25 @@
+// Opening a project from the command line the way the desktop program opens it:
+// program and config directories, preferences, project settings, project-load scan.
+#pragma once
+
+#include <string>
+
+namespace lumetra {
+class EngineHost;
+struct Session;
+}  // namespace lumetra
+
+namespace lumetra::cli {
+
+// Loads the preferences (no screen), makes projectPath (its real path) the current
+// project, loads its LUMTR96.INI (defaults and a new sync code when there is none),
+// tells VB3 from VB4 and, when scan is set, runs the project-load scan. Errors go
+// through host.Message; false when the project could not be opened or scanned
+// ("Cannot Find " + path + "." for a missing project file).
+bool OpenProjectForCli(const std::string& projectPath, Session& session, EngineHost& host,
+                       bool scan = true);
+
+// Saves CURPROJ.INI and the project's LUMTR96.INI, as the desktop program does on exit.
+void SaveCliSettings(Session& session);
+
+}  // namespace lumetra::cli

@@ -1,0 +1,66 @@
+// lumetra-cli backup|restore PROJECT DIR [--project] [--directory]: the backup
+// window's action from a shell. Without either option the choices saved in the
+// project's LUMTR96.INI are used, as the window opens with them.
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "app/cli/cli_host.h"
+#include "app/cli/cli_project.h"
+#include "app/cli/command_registry.h"
+#include "core/session.h"
+#include "sourcetools/backup.h"
+
+namespace lumetra::cli {
+
+namespace {
+
+int Run(BackupMode mode, const CliArgs& args) {
+  std::vector<std::string> positional;
+  bool project = false, directory = false;
+  for (const std::string& arg : args) {
+    if (arg == "--project") {
+      project = true;
+    } else if (arg == "--directory") {
+      directory = true;
+    } else if (arg.rfind("--", 0) == 0) {
+      std::fprintf(stderr, "unknown option %s\n", arg.c_str());
+      return 1;
+    } else {
+      positional.push_back(arg);
+    }
+  }
+  if (positional.size() != 2) {
+    std::fprintf(stderr, "usage: lumetra-cli %s PROJECT DIR [--project] [--directory]\n",
+                 mode == BackupMode::Backup ? "backup" : "restore");
+    return 1;
+  }
+  CliHost host;
+  Session session;
+  if (!OpenProjectForCli(positional[0], session, host, false)) return 1;
+
+  BackupRequest request;
+  request.mode = mode;
+  request.choices = ReadBackupChoices(session.ProjectIni());
+  if (project || directory) {
+    request.choices.project = project ? 1 : 0;
+    request.choices.directory = directory ? 1 : 0;
+  }
+  // A relative DIR means the shell's directory, not the project's.
+  request.directoryText = std::filesystem::absolute(positional[1]).string();
+  return RunBackupOrRestore(session, host, request) == BackupOutcome::Done ? 0 : 1;
+}
+
+int RunBackup(const CliArgs& args) { return Run(BackupMode::Backup, args); }
+int RunRestore(const CliArgs& args) { return Run(BackupMode::Restore, args); }
+
+const CliCommand kBackup{"backup", "backup PROJECT DIR [--project] [--directory]",
+                         "copy the project's files (and/or its directory) into DIR",
+                         RunBackup};
+const CliCommand kRestore{"restore", "restore PROJECT DIR [--project] [--directory]",
+                          "copy the project's files (and/or DIR's files) back from DIR",
+                          RunRestore};
+
+}  // namespace
+
+}  // namespace lumetra::cli

@@ -1,0 +1,36 @@
+// lumetra-cli scan PROJECT: the project-load scan and its counts.
+#include <cstdio>
+
+#include "app/cli/cli_host.h"
+#include "app/cli/cli_project.h"
+#include "app/cli/command_registry.h"
+#include "core/session.h"
+
+namespace lumetra::cli {
+
+namespace {
+
+int RunScan(const CliArgs& args) {
+  if (args.size() != 1) {
+    std::fprintf(stderr, "usage: lumetra-cli scan PROJECT\n");
+    return 1;
+  }
+  CliHost host;
+  Session session;
+  if (!OpenProjectForCli(args[0], session, host)) return 1;
+
+  const ScanResults& scan = session.scan;
+  std::printf("Procedures: %d\n", scan.ProcedureCount);
+  std::printf("MaxPassedVariables: %d\n", scan.MaxPassedVariables);
+  for (size_t i = 0; i < scan.FileNames.size(); ++i)
+    std::printf("%s: procedure lines %d, leading lines %d\n", scan.FileNames[i].c_str(),
+                scan.ProcedureLines[i], scan.LeadingLines[i]);
+  return 0;
+}
+
+const CliCommand kScan{"scan", "scan PROJECT",
+                       "scan a project: procedures, widest header, lines per file", RunScan};
+
+}  // namespace
+
+}  // namespace lumetra::cli

@@ -1,0 +1,582 @@
+#include "instrument/error_code.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <random>
+
+#include "core/session.h"
+#include "instrument/line_numbers.h"
+#include "instrument/project_file.h"
+#include "instrument/project_rewrite.h"
+#include "instrument/source_lines.h"
+#include "platform/dos_path.h"
+#include "platform/file_system.h"
+#include "platform/vb_error.h"
+#include "platform/vb_value.h"
+
+namespace lumetra {
+
+namespace {
+
+constexpr std::string_view kOnErrorLabel = "On Error GoTo LMT_ErrorLabel";
+// What the module counts for in the progress total.
+constexpr long kErrorModuleLines = 30;
+// Lines a procedure's error code consists of: the On Error line and four closing.
+constexpr long kLinesPerProcedure = 5;
+
+// One procedure, held while it is examined: in memory, and in an unnamed temporary
+// file once it grows past a few megabytes (a header without an end line takes the
+// rest of its file with it).
+class ProcedureBuffer {
+ public:
+  ~ProcedureBuffer() { Clear(); }
+
+  void Clear() {
+    memory_.clear();
+    readPos_ = 0;
+    count_ = 0;
+    if (spill_) std::fclose(spill_);
+    spill_ = nullptr;
+  }
+
+  void Append(std::string_view line, std::string_view eol) {
+    uint32_t size = static_cast<uint32_t>(line.size());
+    char code = eol == "\r\n" ? 2 : eol == "\n" ? 1 : 0;
+    memory_.append(reinterpret_cast<const char*>(&size), sizeof size);
+    memory_.append(line);
+    memory_.push_back(code);
+    ++count_;
+    if (memory_.size() > kMemoryLimit) Spill();
+  }
+
+  size_t Size() const { return count_; }
+
+  void Rewind() {
+    readPos_ = 0;
+    if (!spill_) return;
+    Spill();
+    if (std::fflush(spill_) != 0 || std::fseek(spill_, 0, SEEK_SET) != 0)
+      throw VBErrorFromErrno(errno);
+  }
+
+  void Next(std::string& line, std::string& eol) {
+    uint32_t size = 0;
+    char code = 0;
+    if (spill_) {
+      line.resize(0);
+      if (std::fread(&size, sizeof size, 1, spill_) != 1) throw VBError(vberr::kInputPastEndOfFile);
+      line.resize(size);
+      if ((size && std::fread(line.data(), 1, size, spill_) != size) ||
+          std::fread(&code, 1, 1, spill_) != 1)
+        throw VBError(vberr::kInputPastEndOfFile);
+    } else {
+      std::memcpy(&size, memory_.data() + readPos_, sizeof size);
+      readPos_ += sizeof size;
+      line.assign(memory_, readPos_, size);
+      readPos_ += size;
+      code = memory_[readPos_++];
+    }
+    eol = code == 2 ? "\r\n" : code == 1 ? "\n" : "";
+  }
+
+ private:
+  static constexpr size_t kMemoryLimit = 4 << 20;
+
+  void Spill() {
+    if (!spill_) spill_ = std::tmpfile();
+    if (!spill_) throw VBErrorFromErrno(errno);
+    if (!memory_.empty() && std::fwrite(memory_.data(), 1, memory_.size(), spill_) != memory_.size())
+      throw VBError(vberr::kDiskFull);
+    memory_.clear();
+  }
+
+  std::string memory_;
+  size_t readPos_ = 0;
+  size_t count_ = 0;
+  std::FILE* spill_ = nullptr;
+};
+
+bool IsEndLine(std::string_view reduced) {
+  return reduced == "End Sub" || reduced == "End Function";
+}
+
+bool BeginsEnd(std::string_view reduced) {
+  return StartsWith(reduced, "End Sub") || StartsWith(reduced, "End Function");
+}
+
+bool BeginsExit(std::string_view reduced) {
+  return StartsWith(reduced, "Exit Sub") || StartsWith(reduced, "Exit Function");
+}
+
+bool IsLumetraOnError(std::string_view reduced) {
+  return reduced.size() >= kOnErrorLabel.size() &&
+         EqualsNoCase(reduced.substr(0, kOnErrorLabel.size()), kOnErrorLabel);
+}
+
+// The trace entry call right after a header, of this version or of earlier ones; the
+// error trap goes after it so that the trace code still finds its entry line there.
+bool IsTraceEntry(std::string_view reduced) {
+  return StartsWith(reduced, "Lumetra ") || StartsWith(reduced, "VBProcedureTrace ");
+}
+
+// A header continued over several lines, read as one: each " _" joins the next line.
+std::string JoinContinued(std::string_view joined, std::string_view nextReduced) {
+  std::string text = RTrim(joined);
+  if (!text.empty() && text.back() == '_') text.pop_back();
+  text = RTrim(text);
+  text += ' ';
+  text += nextReduced;
+  return text;
+}
+
+// The header from its name up to, not including, the first ")" after it.
+std::string SignatureText(std::string_view header, int16_t nameStart) {
+  std::string_view rest = header.substr(static_cast<size_t>(nameStart) - 1);
+  size_t close = rest.find(')');
+  if (close != std::string_view::npos) rest = rest.substr(0, close);
+  return Trim(rest);
+}
+
+bool IsSubHeader(std::string_view header) {
+  return StartsWith(UCase(header.substr(0, 4)), "SUB ") ||
+         FindNoCase(header, " Sub ") != std::string_view::npos;
+}
+
+// Text put between double quotes in generated code: a quote is doubled.
+std::string QuotedLiteral(std::string_view text) {
+  std::string out = "\"";
+  for (char c : text) {
+    out += c;
+    if (c == '"') out += '"';
+  }
+  out += '"';
+  return out;
+}
+
+std::string LeadingBlanks(std::string_view line) {
+  return std::string(line.substr(0, line.find_first_not_of(' ')));
+}
+
+// --- adding ------------------------------------------------------------------------
+
+struct AddState {
+  long seen = 0;
+  long given = 0;
+  std::string indentation;  // that of the last procedure examined
+  long long steps = 0;
+  std::mt19937 random;
+};
+
+class ErrorCodeAdder {
+ public:
+  ErrorCodeAdder(const SourceEntry& entry, LineReader& reader, LineRewriter& writer,
+                 AddState& state, OperationSteps& steps)
+      : entry_(entry), reader_(reader), writer_(writer), state_(state), steps_(steps) {}
+
+  void Run() {
+    std::string line;
+    bool continued = false;
+    while (reader_.Next(line)) {
+      steps_.Step();
+      int16_t nameStart = 0;
+      if (!continued) {
+        std::string reduced = ErrorCodeReduction(line);
+        if (IsProcedureStart(reduced, nameStart)) {
+          Procedure(line, reduced, nameStart);
+          continue;
+        }
+      }
+      continued = IsContinued(line);
+      writer_.Write(line, reader_.LastEol());
+    }
+  }
+
+ private:
+  void Procedure(const std::string& headerLine, const std::string& reduced, int16_t nameStart) {
+    ++state_.seen;
+    buffer_.Clear();
+    buffer_.Append(headerLine, reader_.LastEol());
+
+    std::string header = reduced;
+    size_t headerLines = 1;
+    bool continued = IsContinued(headerLine);
+    std::string line;
+    while (continued && reader_.Next(line)) {
+      steps_.Step();
+      buffer_.Append(line, reader_.LastEol());
+      ++headerLines;
+      header = JoinContinued(header, ErrorCodeReduction(line));
+      continued = IsContinued(line);
+    }
+    const std::string signature = SignatureText(header, nameStart);
+    const bool isSub = IsSubHeader(header);
+    // The handler itself must not call itself.
+    bool handled = EqualsNoCase(Trim(signature.substr(0, signature.find('('))), "LMTErrorHandler");
+
+    std::string indentation;
+    bool indented = false, endFound = false;
+    continued = false;
+    while (reader_.Next(line)) {
+      steps_.Step();
+      buffer_.Append(line, reader_.LastEol());
+      bool continuation = continued;
+      continued = IsContinued(line);
+      std::string lineReduced = ErrorCodeReduction(line);
+      if (!continuation && IsEndLine(lineReduced)) {
+        endFound = true;
+        break;
+      }
+      // A continuation line is aligned to its statement, not to the body.
+      if (!indented && !continuation && StartsWith(line, " ")) {
+        indentation = LeadingBlanks(line);
+        indented = true;
+      }
+      if (lineReduced.find("On Error GoTo ") != std::string::npos) handled = true;
+    }
+    state_.indentation = indentation;
+    // A procedure cut off by the end of its file is left as it is.
+    if (!endFound) handled = true;
+    WriteBack(headerLines, signature, isSub, indentation, handled);
+  }
+
+  void WriteBack(size_t headerLines, const std::string& signature, bool isSub,
+                 const std::string& indentation, bool handled) {
+    buffer_.Rewind();
+    size_t remaining = buffer_.Size();
+    std::string line, eol;
+    auto take = [&] {
+      buffer_.Next(line, eol);
+      --remaining;
+    };
+    for (size_t i = 0; i < headerLines && remaining > 0; ++i) {
+      take();
+      writer_.Write(line, eol);
+    }
+    if (remaining == 0) return;
+    take();
+    if (handled) {
+      for (;;) {
+        writer_.Write(line, eol);
+        if (remaining == 0) return;
+        take();
+      }
+    }
+    if (remaining > 0 && IsTraceEntry(ErrorCodeReduction(line))) {
+      bool continued;
+      do {
+        continued = IsContinued(line);
+        writer_.Write(line, eol);
+        take();
+      } while (continued && remaining > 0);
+    }
+    const bool give = remaining > 0;  // not an empty procedure
+    const std::string label =
+        give ? ErrorLabel(state_.random() / 4294967296.0) : "";
+    if (give) {
+      writer_.WriteLine(indentation + "On Error GoTo " + label);
+      ++state_.given;
+    }
+    while (remaining > 0) {
+      writer_.Write(line, eol);
+      take();
+    }
+    if (give) {
+      const char* exitLine = isSub ? "Exit Sub" : "Exit Function";
+      writer_.WriteLine(exitLine);
+      writer_.WriteLine(label + ":");
+      writer_.WriteLine(indentation + "LMTErrorHandler " + QuotedLiteral(entry_.name) + ", " +
+                        QuotedLiteral(signature) + ", Error$, Err, Erl");
+      writer_.WriteLine(exitLine);
+    }
+    writer_.Write(line, eol);  // the end line
+  }
+
+  const SourceEntry& entry_;
+  LineReader& reader_;
+  LineRewriter& writer_;
+  AddState& state_;
+  OperationSteps& steps_;
+  ProcedureBuffer buffer_;
+};
+
+// --- removing ------------------------------------------------------------------------
+
+struct RemoveState {
+  long seen = 0;
+  long removed = 0;
+  long linesRemoved = 0;
+  long long steps = 0;
+};
+
+class ErrorCodeRemover {
+ public:
+  ErrorCodeRemover(LineReader& reader, LineRewriter& writer, RemoveState& state,
+                   OperationSteps& steps)
+      : reader_(reader), writer_(writer), state_(state), steps_(steps) {}
+
+  void Run() {
+    std::string line;
+    while (Read(line)) {
+      int16_t nameStart = 0;
+      if (!continuation_ && IsProcedureStart(reduced_, nameStart)) ++state_.seen;
+      if (!continuation_ && IsLumetraOnError(reduced_)) {
+        ++state_.removed;
+        ++state_.linesRemoved;
+        RestOfProcedure();
+        continue;
+      }
+      writer_.Write(line, reader_.LastEol());
+    }
+  }
+
+ private:
+  bool Read(std::string& line) {
+    if (!reader_.Next(line)) return false;
+    steps_.Step();
+    continuation_ = continued_;
+    continued_ = IsContinued(line);
+    reduced_ = ErrorCodeReduction(line);
+    return true;
+  }
+
+  void WriteHeld() {
+    if (!hasHeld_) return;
+    writer_.Write(held_, heldEol_);
+    hasHeld_ = false;
+  }
+
+  // After the generated On Error line: an exit is held back until it is known not
+  // to be the one before the generated label; from the label to the end line all
+  // is generated.
+  void RestOfProcedure() {
+    hasHeld_ = false;
+    std::string line;
+    while (Read(line)) {
+      const bool statement = !continuation_;
+      if (statement && BeginsEnd(reduced_)) {
+        WriteHeld();
+        writer_.Write(line, reader_.LastEol());
+        return;
+      }
+      if (statement && BeginsExit(reduced_)) {
+        WriteHeld();
+        held_ = line;
+        heldEol_ = reader_.LastEol();
+        hasHeld_ = true;
+        continue;
+      }
+      if (statement && StartsWith(reduced_, "LMT_ErrorLabel")) {
+        if (hasHeld_) ++state_.linesRemoved;
+        hasHeld_ = false;
+        ++state_.linesRemoved;
+        while (Read(line)) {
+          if (!continuation_ && BeginsEnd(reduced_)) {
+            writer_.Write(line, reader_.LastEol());
+            return;
+          }
+          ++state_.linesRemoved;
+        }
+        return;
+      }
+      WriteHeld();
+      if (statement && IsLumetraOnError(reduced_))
+        ++state_.linesRemoved;
+      else
+        writer_.Write(line, reader_.LastEol());
+    }
+    WriteHeld();
+  }
+
+  LineReader& reader_;
+  LineRewriter& writer_;
+  RemoveState& state_;
+  OperationSteps& steps_;
+  std::string reduced_;
+  bool continued_ = false;
+  bool continuation_ = false;
+  std::string held_, heldEol_;
+  bool hasHeld_ = false;
+};
+
+std::filesystem::path ErrorModulePath(const Session& session) {
+  return ResolveDosPath(kErrorModuleFileName, session.projectDirectory);
+}
+
+bool IsGeneratedErrorModuleFile(const std::filesystem::path& file) {
+  constexpr long long kLargerThanAnyGenerated = 1 << 16;
+  long long length = FileLength(file);
+  return length >= 0 && length < kLargerThanAnyGenerated &&
+         IsGeneratedErrorModule(ReadSmallFile(file));
+}
+
+std::string ProjectFileName(const Session& session) {
+  return session.ProjectFile.filename().string();
+}
+
+uint32_t ClockSeed() {
+  auto now = std::chrono::system_clock::now().time_since_epoch().count() ^
+             std::chrono::steady_clock::now().time_since_epoch().count();
+  return static_cast<uint32_t>(now ^ (now >> 32));
+}
+
+}  // namespace
+
+std::string ErrorLabel(double r) {
+  long long number = static_cast<long long>(99999999.0 * r + 10000000.0);
+  return "LMT_ErrorLabel" + IntText(number);
+}
+
+std::string ErrorModuleText(const std::string& i) {
+  const std::string lines[] = {
+      "   Option Explicit",
+      "   DefInt A-Z",
+      "Sub LMTErrorHandler (FormName As String, ProcedureName As String, ErrorMsg As String, "
+      "ErrorNumber, ErrorLine As Long)",
+      i + "'This a sample of a global error handler.",
+      i + "'You can use this sample or write your own.",
+      i + "'Set the Const 'Program Name' to your program name.",
+      i + "'You can terminate the program here or you can remove",
+      i + "'the Close and End statements and allow the program \"",
+      i + "'to return to the procedure where the error occured.",
+      " ",
+      i + "Dim Msg As String",
+      i + "Const IconStop = 16",
+      i + "Const ProgramName = \"Program Name\"",
+      " ",
+      i + "Msg = \"Error \" & Format$(ErrorNumber) & \" In \"& FormName &\"(\" & ProcedureName & "
+          "\")\" & Chr$(13) & Chr$(10)",
+      i + "Msg = Msg & Error$",
+      i + "If ErrorLine <> 0 Then",
+      i + i + "Msg = Msg & \" In Line \"& Format$(ErrorLine)",
+      i + "End If",
+      i + "Msg = Msg & \".\"",
+      i + "MsgBox Msg, IconStop, ProgramName",
+      i + "Close",
+      " ",
+      i + "End",
+      "End Sub",
+  };
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
+bool IsGeneratedErrorModule(const std::string& bytes) {
+  // Line numbers Lumetra gave it do not make it the programmer's.
+  std::string text;
+  text.reserve(bytes.size());
+  for (size_t at = 0; at < bytes.size();) {
+    size_t end = bytes.find('\n', at);
+    end = end == std::string::npos ? bytes.size() : end + 1;
+    std::string_view line = std::string_view(bytes).substr(at, end - at);
+    if (LumetraLineNumber(line) != 0)
+      line.remove_prefix(LeadingLineNumber(line).size() + LineNumberSeparator.size());
+    text += line;
+    at = end;
+  }
+  // The fourth line shows the indentation the module was written with.
+  size_t start = 0;
+  for (int line = 1; line < 4; ++line) {
+    start = text.find("\r\n", start);
+    if (start == std::string::npos) return false;
+    start += 2;
+  }
+  size_t blanks = text.find_first_not_of(' ', start);
+  if (blanks == std::string::npos) return false;
+  return text == ErrorModuleText(text.substr(start, blanks - start));
+}
+
+OperationResult AddErrorCodeSeeded(Session& session, EngineHost& runner, uint32_t seed) {
+  RetryWatchingHost host(runner);
+  try {
+    host.KillVBApplication();
+    OperationSteps steps(host, ProgressTotal(session), false);
+    AddState state;
+    state.random.seed(seed);
+    PerFileState<AddState> perFile(host, state);
+    ForEachSourceFile(session, host, EntryFilter{true, true},
+                      [&](const SourceEntry& entry, LineReader& reader, LineRewriter& writer) {
+                        perFile.BeginFile(entry.path);
+                        steps.SetCount(state.steps);
+                        ErrorCodeAdder(entry, reader, writer, state, steps).Run();
+                        state.steps = steps.Count();
+                      });
+    session.AddedLineCount += state.given * kLinesPerProcedure;
+
+    // A module the programmer has made his own handler stays as he wrote it.
+    const std::filesystem::path module = ErrorModulePath(session);
+    if (!FileExists(module) || IsGeneratedErrorModuleFile(module)) {
+      WithRetryOn75(host, kErrorModuleFileName,
+                    [&] { WriteFileAtomically(module, ErrorModuleText(state.indentation)); });
+    }
+    session.AddedLineCount += kErrorModuleLines;
+    session.IsVB4Project = ProjectIsVB4(session.ProjectFile);
+    WithRetryOn75(host, ProjectFileName(session), [&] {
+      AddModuleEntry(session.ProjectFile, ErrorModuleEntry(session.IsVB4Project),
+                     kErrorModuleFileName);
+    });
+    steps.SetBar(100);
+    if (state.given > 0) host.ReloadCurrentProject();
+
+    if (state.given == 0) return {true, "All Procedures Already Contain Error Code."};
+    if (state.given == 1) return {true, "Added Error Code To One Procedure."};
+    host.Status("Module LUMERR96.BAS Added To Project.");
+    return {true, "Added Error Code\r\nTo " + IntText(state.given) + " Of " +
+                      IntText(state.seen) + " Procedures."};
+  } catch (const VBError& e) {
+    ReportOperationError(host, e, "AddErrorCode");
+  } catch (const std::filesystem::filesystem_error& e) {
+    ReportOperationError(host, VBErrorFromErrno(e.code().value()), "AddErrorCode");
+  }
+  return {false, ""};
+}
+
+OperationResult AddErrorCode(Session& session, EngineHost& host) {
+  return AddErrorCodeSeeded(session, host, ClockSeed());
+}
+
+OperationResult ReMoveErrorCode(Session& session, EngineHost& runner) {
+  RetryWatchingHost host(runner);
+  try {
+    host.KillVBApplication();
+    OperationSteps steps(host, ProgressTotal(session), true);
+    RemoveState state;
+    state.steps = steps.Count();
+    PerFileState<RemoveState> perFile(host, state);
+    ForEachSourceFile(session, host, EntryFilter{true, true},
+                      [&](const SourceEntry& entry, LineReader& reader, LineRewriter& writer) {
+                        perFile.BeginFile(entry.path);
+                        steps.SetCount(state.steps);
+                        ErrorCodeRemover(reader, writer, state, steps).Run();
+                        state.steps = steps.Count();
+                      });
+    session.AddedLineCount -= state.linesRemoved;
+
+    const std::filesystem::path module = ErrorModulePath(session);
+    if (FileExists(module)) {
+      if (IsGeneratedErrorModuleFile(module))
+        WithRetryOn75(host, kErrorModuleFileName, [&] { DeleteFile(module); });
+      session.AddedLineCount -= kErrorModuleLines;
+    }
+    // The entry goes even when the file is gone, or the project would not load.
+    WithRetryOn75(host, ProjectFileName(session), [&] {
+      RemoveModuleEntry(session.ProjectFile, kErrorModuleFileName, false);
+    });
+    steps.SetBar(0);
+    if (state.removed > 0) host.ReloadCurrentProject();
+
+    if (state.removed == 0) return {true, "No Error Code Found."};
+    host.Status("Module LUMERR96.BAS Removed From Project.");
+    return {true, "Removed Error Code\r\nFrom " + IntText(state.removed) + " Of " +
+                      IntText(state.seen) + " Procedures."};
+  } catch (const VBError& e) {
+    ReportOperationError(host, e, "ReMoveErrorCode");
+  } catch (const std::filesystem::filesystem_error& e) {
+    ReportOperationError(host, VBErrorFromErrno(e.code().value()), "ReMoveErrorCode");
+  }
+  return {false, ""};
+}
+
+}  // namespace lumetra

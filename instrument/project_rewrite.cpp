@@ -1,0 +1,67 @@
+#include "instrument/project_rewrite.h"
+
+#include "core/engine_host.h"
+#include "core/session.h"
+#include "platform/file_system.h"
+#include "platform/vb_error.h"
+
+namespace lumetra {
+
+namespace {
+// The user is asked again after each failure; a file that stays locked however
+// often the environment is told to unload ends the operation with error 75
+// instead of asking for ever.
+constexpr int kMaxRetriesOn75 = 5;
+
+// The DOS read-only attribute as Wine shows it: no write permission bits at all.
+// Also true for a file we may not write (one of another user). The bits are looked
+// at themselves because access() lets root write anything.
+bool HasReadOnlyAttribute(const std::filesystem::path& file) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::perms perms = fs::status(file, ec).permissions();
+  if (ec) return false;
+  constexpr fs::perms kWrite =
+      fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+  return (perms & kWrite) == fs::perms::none || IsReadOnly(file);
+}
+
+}  // namespace
+
+void WithRetryOn75(EngineHost& host, const std::string& fileName,
+                   const std::function<void()>& step) {
+  for (int retries = 0;; ++retries) {
+    try {
+      step();
+      return;
+    } catch (const VBError& e) {
+      if (e.Number() != vberr::kPathFileAccessError || retries >= kMaxRetriesOn75) throw;
+      if (!host.UnloadApplicationAndProceed(fileName)) throw;
+    }
+  }
+}
+
+RewriteCounts ForEachSourceFile(Session& session, EngineHost& host, EntryFilter filter,
+                                const LineTransform& transform) {
+  RewriteCounts counts;
+  for (const SourceEntry& entry : ReadSourceEntries(session.ProjectFile, filter)) {
+    if (FileExists(entry.path) && HasReadOnlyAttribute(entry.path)) {
+      ++counts.filesSkipped;  // skipped without a message
+      continue;
+    }
+    bool rewritten = false;
+    WithRetryOn75(host, entry.name, [&] {
+      rewritten = RewriteLines(entry.path, [&](LineReader& reader, LineRewriter& writer) {
+        transform(entry, reader, writer);
+      });
+    });
+    if (rewritten)
+      ++counts.filesRewritten;
+    else
+      ++counts.filesSkipped;  // a form not saved as text
+    host.LetEventsRun();
+  }
+  return counts;
+}
+
+}  // namespace lumetra

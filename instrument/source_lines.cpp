@@ -1,0 +1,126 @@
+#include "instrument/source_lines.h"
+
+#include <array>
+
+#include "platform/vb_value.h"
+
+namespace lumetra {
+
+namespace {
+
+// Tested in this order against the start of the line, exact case; the first match
+// decides. Property procedures and Declare statements are not procedures here.
+constexpr std::array<std::string_view, 16> kProcedurePrefixes = {
+    "Sub ",
+    "Public Sub ",
+    "Private Sub ",
+    "Static Sub ",
+    "Static Public Sub ",
+    "Static Private Sub ",
+    "Public Static Sub ",
+    "Private Static Sub ",
+    "Function ",
+    "Static Function ",
+    "Public Function ",
+    "Private Function ",
+    "Public Static Function ",
+    "Private Static Function ",
+    "Static Public Function ",
+    "Static Private Function ",
+};
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+std::string CutAtApostrophe(std::string text) {
+  // String literals are not looked at: an apostrophe inside quotes also cuts.
+  size_t quote = text.find('\'');
+  if (quote != std::string::npos) text.resize(quote);
+  return text;
+}
+
+// While the line starts with a tab, drop the tab and the blanks after it.
+std::string DropLeadingTabs(std::string text) {
+  while (!text.empty() && text.front() == '\t') text = LTrim(std::string_view(text).substr(1));
+  return text;
+}
+
+}  // namespace
+
+std::string StripVB4Stuff(std::string& filename, bool& isVB4) {
+  isVB4 = false;
+  size_t equals = filename.find('=');
+  if (equals != std::string::npos) {
+    filename.erase(0, equals + 1);
+    isVB4 = true;
+  }
+  size_t semicolon = filename.find(';');
+  if (semicolon != std::string::npos) {
+    filename.erase(0, semicolon + 1);
+    isVB4 = true;
+  }
+  return Trim(filename);
+}
+
+bool IsProcedureStart(std::string_view codeLine, int16_t& nameStart) {
+  nameStart = 0;
+  // Every prefix starts with S, P or F; most lines are ruled out here.
+  if (codeLine.empty() || (codeLine[0] != 'S' && codeLine[0] != 'P' && codeLine[0] != 'F'))
+    return false;
+  for (std::string_view prefix : kProcedurePrefixes) {
+    if (StartsWith(codeLine, prefix)) {
+      nameStart = static_cast<int16_t>(prefix.size() + 1);
+      return true;
+    }
+  }
+  return false;
+}
+
+bool IsSourceEntry(std::string_view projectLine) {
+  return EndsWith(projectLine, ".BAS") || EndsWith(projectLine, ".FRM");
+}
+
+bool HasLineNumber(std::string_view line) {
+  return !line.empty() && line.front() >= '1' && line.front() <= '9';
+}
+
+std::string_view LeadingLineNumber(std::string_view line) {
+  if (!HasLineNumber(line)) return {};
+  size_t end = 0;
+  while (end < line.size() && IsDigit(line[end])) ++end;
+  return line.substr(0, end);
+}
+
+std::string RemoveLineNumber(std::string_view line) {
+  size_t digits = LeadingLineNumber(line).size();
+  if (digits == 0) return std::string(line);
+  // The number and the one character after it (normally the separating blank).
+  size_t cut = digits < line.size() ? digits + 1 : digits;
+  return std::string(line.substr(cut));
+}
+
+std::string ErrorCodeReduction(std::string_view line) {
+  std::string text = CutAtApostrophe(Trim(line));
+  text = LTrim(RemoveLineNumber(text));
+  return DropLeadingTabs(std::move(text));
+}
+
+std::string TraceReduction(std::string_view line) {
+  return Trim(DropLeadingTabs(RemoveLineNumber(line)));
+}
+
+std::string TraceRemovalReduction(std::string_view line) {
+  return RemoveLineNumber(UCase(LTrim(line)));
+}
+
+std::string NumberingReduction(std::string_view line) {
+  std::string text = CutAtApostrophe(Trim(line));
+  return Trim(DropLeadingTabs(std::move(text)));
+}
+
+bool IsContinued(std::string_view line) {
+  size_t end = line.find_last_not_of(" \t");
+  if (end == std::string_view::npos || end < 1) return false;
+  return line[end] == '_' && line[end - 1] == ' ';
+}
+
+}  // namespace lumetra

@@ -1,0 +1,181 @@
+#include "instrument/trace_module.h"
+
+#include <system_error>
+
+#include "core/engine_host.h"
+#include "core/error_report.h"
+#include "core/session.h"
+#include "core/settings.h"
+#include "instrument/operations.h"
+#include "platform/file_system.h"
+#include "platform/line_file.h"
+#include "platform/vb_error.h"
+#include "platform/vb_format.h"
+#include "platform/vb_value.h"
+
+namespace lumetra {
+
+namespace {
+
+constexpr std::string_view kGridVariable = "TraceGridVariable = ";
+constexpr std::string_view kOutRecord = "OutRecord = OutRecord & ";
+constexpr std::string_view kPassedMarker = "'--APPEND PASSED VARIABLES TO RECORD";
+constexpr std::string_view kSyncLine = "   Const ThisProgramsSyncCode = ";
+constexpr std::string_view kIndent = "   ";
+
+bool IsHeaderLine(std::string_view line) {
+  return StartsWith(line, "Sub ") || line.find(" Sub ") != std::string_view::npos;
+}
+
+bool StartsColumnBlock(std::string_view line) { return StartsWith(LTrim(line), kGridVariable); }
+
+bool InColumnBlock(std::string_view line) {
+  const std::string text = LTrim(line);
+  return StartsWith(text, kGridVariable) || StartsWith(text, kOutRecord);
+}
+
+bool IsSyncLine(std::string_view line) { return StartsWith(line, kSyncLine); }
+
+std::string SyncLine(const std::string& syncCode) {
+  return std::string(kSyncLine) + "\"" + syncCode + "\"";
+}
+
+// The header with one label/value parameter pair per slot: "..., QRXA As Variant,
+// QRX0 As Variant)". The master's header ends in ")", which is put back last.
+std::string HeaderWithSlots(std::string_view header, int slots) {
+  std::string text(header.substr(0, header.empty() ? 0 : header.size() - 1));
+  for (int k = 0; k < slots; ++k)
+    text += ", QRX" + SlotLetters(k) + " As Variant, QRX" + IntText(k) + " As Variant";
+  return text + ")";
+}
+
+}  // namespace
+
+std::string SlotLetters(int slot) {
+  std::string letters;
+  for (int n = slot + 1; n > 0; n = (n - 1) / 26)
+    letters.insert(letters.begin(), static_cast<char>('A' + (n - 1) % 26));
+  return letters;
+}
+
+std::vector<std::string> ColumnBlockLines(const ColumnTable& columns) {
+  std::vector<std::string> lines;
+  const std::string indent(kIndent);
+  for (const ColumnDefinition& column : columns) {
+    // The procedure column keeps its pair unless its heading was renamed to the
+    // field's own name, which the readers would take for the procedure part.
+    if (column.ColumnStatus == 0 || EqualsNoCase(column.ColumnHeadings, "ProcedureName")) continue;
+    const std::string field = FieldExpression(column);
+    lines.push_back(indent + std::string(kGridVariable) + "\"" + field + "\"");
+    lines.push_back(indent + std::string(kOutRecord) + "\"" + field + ",\" & " + field +
+                    " & \",\"");
+  }
+  lines.push_back(indent + std::string(kOutRecord) + "\"\\,\\,\"");
+  return lines;
+}
+
+std::vector<std::string> PassedVariableBlockLines(int slots) {
+  // Nested, so the first empty value (a filler slot) ends the list.
+  std::vector<std::string> lines;
+  for (int k = 0; k < slots; ++k) {
+    const std::string nest(3 * k, ' ');
+    lines.push_back(nest + "   If Len(QRX" + IntText(k) + ") Then");
+    lines.push_back(nest + "      OutRecord = OutRecord & chr$(34) & QRX" + SlotLetters(k) +
+                    " & Format$(QRX" + IntText(k) + ")");
+  }
+  for (int k = slots - 1; k >= 0; --k) lines.push_back(std::string(3 * k, ' ') + "   End If");
+  return lines;
+}
+
+void GenerateTraceModule(const std::filesystem::path& master, const std::filesystem::path& target,
+                         const TraceModuleOptions& options) {
+  LineReader reader(master);
+  LineRewriter writer(target, reader.Style());
+  std::string line;
+
+  // Header pass: up to and including the entry procedure's header.
+  for (;;) {
+    if (!reader.Next(line)) throw VBError(vberr::kInputPastEndOfFile);
+    if (!IsHeaderLine(line)) {
+      writer.Write(line, reader.LastEol());
+      continue;
+    }
+    writer.Write(options.isVB4 ? line : HeaderWithSlots(line, options.slots), reader.LastEol());
+    break;
+  }
+
+  bool columnsDone = false;
+  bool haveLine = reader.Next(line);
+  while (haveLine) {
+    std::string eol(reader.LastEol());
+    if (!columnsDone && StartsColumnBlock(line)) {
+      // Drop the master's block; the first line after it stays current.
+      bool more = false;
+      while ((more = reader.Next(line)) && InColumnBlock(line)) {
+      }
+      eol = reader.LastEol();
+      for (const std::string& generated : ColumnBlockLines(options.columns))
+        writer.WriteLine(generated);
+      columnsDone = true;
+      if (!more) break;
+    }
+    if (!options.isVB4 && FindNoCase(line, kPassedMarker) != std::string::npos) {
+      writer.Write(line, eol);
+      for (const std::string& generated : PassedVariableBlockLines(options.slots))
+        writer.WriteLine(generated);
+      if (!reader.Next(line)) break;
+      eol = reader.LastEol();
+    }
+    writer.Write(IsSyncLine(line) ? SyncLine(options.syncCode) : line, eol);
+    haveLine = reader.Next(line);
+  }
+  writer.Commit();
+}
+
+void CopyStampedTraceModule(const std::filesystem::path& master,
+                            const std::filesystem::path& target, const std::string& syncCode) {
+  LineReader reader(master);
+  LineRewriter writer(target, reader.Style());
+  std::string line;
+  while (reader.Next(line))
+    writer.Write(IsSyncLine(line) ? SyncLine(syncCode) : line, reader.LastEol());
+  writer.Commit();
+}
+
+void Update_LUMETRA_BAS(Session& session, EngineHost& host) {
+  const std::filesystem::path module = session.projectDirectory / kTraceModuleName;
+  if (session.projectDirectory.empty() || !FileExists(module)) return;
+
+  host.Busy(true);
+  try {
+    host.KillVBApplication();
+    if (FileExists(session.traceFile)) {
+      DeleteFile(session.traceFile);
+      host.TraceFileCleared();
+    }
+    session.SyncCode = DateTimeText(DateTime::Now());
+
+    // Generated straight from the master into the work file: a failure leaves the
+    // project's previous module in place instead of an unadapted copy.
+    TraceModuleOptions options;
+    options.isVB4 = session.IsVB4Project;
+    options.slots = std::max<int>(1, session.scan.MaxPassedVariables);
+    options.columns = session.columns;
+    options.syncCode = session.SyncCode;
+    GenerateTraceModule(session.programDirectory / kTraceModuleName, module, options);
+    host.LetEventsRun();
+
+    if (session.CurrentOperation != "WatchVariables") host.KillVBApplication();
+    host.TraceFileCleared();
+    SaveSettings(session);
+    host.ColumnsChanged();
+  } catch (const VBError& e) {
+    ReportError(host, e.Number(), "VBCODE.BAS", "Update_LUMETRA_BAS (", e.what());
+  } catch (const std::filesystem::filesystem_error& e) {
+    const VBError error = VBErrorFromErrno(e.code().value());
+    ReportError(host, error.Number(), "VBCODE.BAS", "Update_LUMETRA_BAS (", error.what());
+  }
+  host.Busy(false);
+}
+
+}  // namespace lumetra

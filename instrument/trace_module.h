@@ -1,0 +1,55 @@
+// The project's trace module LUMTR96.BAS, generated from the master copy in the
+// program directory (Update_LUMETRA_BAS in instrument/operations.h).
+//
+// What the generator finds in the master, in file order:
+//   1. the entry procedure's header: the first line that begins with "Sub " or
+//      contains " Sub ", ending in ")"; VB3 projects get one label/value parameter
+//      pair per passed-variable slot ("QRXA As Variant, QRX0 As Variant", ...);
+//   2. the column block: "TraceGridVariable = " / "OutRecord = OutRecord & " lines,
+//      replaced by one statement pair per recorded column and the terminator;
+//   3. the marker "'--APPEND PASSED VARIABLES TO RECORD" (VB3: the nested block
+//      that appends the passed variables follows it);
+//   4. the sync-code line, exactly three blanks and "Const ThisProgramsSyncCode = ".
+// Every other line is copied unchanged.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/column_table.h"
+
+namespace lumetra {
+
+inline constexpr const char* kTraceModuleName = "LUMTR96.BAS";
+inline constexpr const char* kTraceFileName = "LUMTR96.DAT";
+
+// The letters of passed-variable slot k (from 0): "A" to "Z" for the first 26,
+// then "AA", "AB", ... "ZZ", "AAA" (bijective base 26), so every slot has its own
+// valid identifier "QRX" + letters, distinct from the value names "QRX" + digits.
+std::string SlotLetters(int slot);
+
+struct TraceModuleOptions {
+  bool isVB4 = false;
+  int slots = 1;  // MaxPassedVariables
+  ColumnTable columns;
+  std::string syncCode;
+};
+
+// The statement lines of the column block (three-blank indentation), the
+// terminator line included.
+std::vector<std::string> ColumnBlockLines(const ColumnTable& columns);
+// The nested block that appends the passed variables of a VB3 module.
+std::vector<std::string> PassedVariableBlockLines(int slots);
+
+// Writes the module generated from master over target (atomically, through the
+// work file in target's directory). Throws VBError: 53 for a missing master, 62
+// when the master has no procedure header.
+void GenerateTraceModule(const std::filesystem::path& master, const std::filesystem::path& target,
+                         const TraceModuleOptions& options);
+
+// Copies master over target with only the sync-code line stamped.
+void CopyStampedTraceModule(const std::filesystem::path& master,
+                            const std::filesystem::path& target, const std::string& syncCode);
+
+}  // namespace lumetra

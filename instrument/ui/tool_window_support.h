@@ -1,0 +1,16 @@
+// What every tool window does the same way: centring with its frame panel
+// stretched over it, the F1 help topic, and the "&Help" button's F1 key.
+#pragma once
+
+class QWidget;
+
+namespace lumetra {
+
+void CenterToolWindow(QWidget* form);
+// F1 in the window opens this topic of LUMTR96.HLP; may be called again when the
+// window changes its role.
+void SetToolWindowHelpTopic(QWidget* form, int topic);
+// The "&Help" buttons: send the F1 key ("{F1}") to the window.
+void SendHelpKey(QWidget* form);
+
+}  // namespace lumetra

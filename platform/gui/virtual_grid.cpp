@@ -1,0 +1,550 @@
+#include "platform/gui/virtual_grid.h"
+
+#include <QAbstractTableModel>
+#include <QEvent>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QTableView>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <climits>
+#include <functional>
+#include <list>
+#include <unordered_map>
+#include <vector>
+
+namespace lumetra {
+
+namespace {
+// Enough for two screens of rows in both views; rows beyond are formatted again.
+constexpr size_t kCacheRows = 512;
+
+Qt::Alignment QtAlignment(int gridAlignment) {
+  switch (gridAlignment) {
+    case VirtualGrid::AlignRight:
+      return Qt::AlignRight | Qt::AlignVCenter;
+    case VirtualGrid::AlignCentre:
+      return Qt::AlignHCenter | Qt::AlignVCenter;
+    default:
+      return Qt::AlignLeft | Qt::AlignVCenter;
+  }
+}
+}  // namespace
+
+// The table model over the row source, with a small LRU cache of formatted rows.
+// A generation counter marks every cached row stale at once (Refresh).
+class VirtualGridModel : public QAbstractTableModel {
+ public:
+  struct Column {
+    QString caption;
+    int alignment = VirtualGrid::AlignLeft;
+    bool ownColors = false;
+    QColor fore, back;
+  };
+
+  RowSource* source = nullptr;
+  std::vector<Column> columns;
+  QColor fore = Qt::black;
+  QColor back = Qt::white;
+  int rows = 0;
+
+  int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : rows; }
+  int columnCount(const QModelIndex& parent) const override {
+    return parent.isValid() ? 0 : static_cast<int>(columns.size());
+  }
+
+  QVariant data(const QModelIndex& index, int role) const override {
+    if (!index.isValid() || index.column() >= static_cast<int>(columns.size())) return {};
+    const Column& column = columns[static_cast<size_t>(index.column())];
+    switch (role) {
+      case Qt::DisplayRole: {
+        const QStringList cells = const_cast<VirtualGridModel*>(this)->Cells(index.row());
+        return index.column() < cells.size() ? cells[index.column()] : QString();
+      }
+      case Qt::TextAlignmentRole:
+        return QVariant::fromValue(QtAlignment(column.alignment));
+      case Qt::ForegroundRole:
+        return column.ownColors ? column.fore : fore;
+      case Qt::BackgroundRole:
+        return column.ownColors ? column.back : back;
+      default:
+        return {};
+    }
+  }
+
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+    if (orientation != Qt::Horizontal || section < 0 ||
+        section >= static_cast<int>(columns.size())) {
+      return {};
+    }
+    const Column& column = columns[static_cast<size_t>(section)];
+    if (role == Qt::DisplayRole) return column.caption;
+    if (role == Qt::TextAlignmentRole) return QVariant::fromValue(QtAlignment(column.alignment));
+    return {};
+  }
+
+  Qt::ItemFlags flags(const QModelIndex& index) const override {
+    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+  }
+
+  // The row's cells; asks the source on a miss. The source may let events run
+  // (and so paint other rows) while it reads: the cache is touched only after.
+  QStringList Cells(int row) {
+    if (auto it = index_.find(row); it != index_.end() && it->second->generation == generation_) {
+      lru_.splice(lru_.begin(), lru_, it->second);
+      return it->second->cells;
+    }
+    QStringList cells;
+    if (source != nullptr && row >= 0 && row < rows) source->RowLoaded(row, cells);
+    if (auto it = index_.find(row); it != index_.end()) {
+      lru_.erase(it->second);
+      index_.erase(it);
+    }
+    lru_.push_front(Entry{row, generation_, cells});
+    index_[row] = lru_.begin();
+    while (lru_.size() > kCacheRows) {
+      index_.erase(lru_.back().row);
+      lru_.pop_back();
+    }
+    return cells;
+  }
+
+  void Invalidate() {
+    ++generation_;
+    lru_.clear();
+    index_.clear();
+  }
+
+  void ColumnChanged(int column) {
+    emit headerDataChanged(Qt::Horizontal, column, column);
+  }
+
+  using QAbstractTableModel::beginInsertColumns;
+  using QAbstractTableModel::beginInsertRows;
+  using QAbstractTableModel::beginRemoveColumns;
+  using QAbstractTableModel::beginRemoveRows;
+  using QAbstractTableModel::endInsertColumns;
+  using QAbstractTableModel::endInsertRows;
+  using QAbstractTableModel::endRemoveColumns;
+  using QAbstractTableModel::endRemoveRows;
+
+ private:
+  struct Entry {
+    int row;
+    unsigned generation;
+    QStringList cells;
+  };
+  std::list<Entry> lru_;
+  std::unordered_map<int, std::list<Entry>::iterator> index_;
+  unsigned generation_ = 0;
+};
+
+// The scrolling view. With fixed columns an overlay view shows them; the cursor
+// and scrolling keep the current cell out from under the overlay.
+class GridView : public QTableView {
+ public:
+  using QTableView::QTableView;
+
+  std::function<void()> geometryChanged;
+  std::function<int()> fixedWidth;    // pixels the overlay covers
+  std::function<int()> fixedColumns;
+
+  void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override {
+    if (index.isValid() && index.column() < fixedColumns()) {
+      // A fixed column is always in view sideways: scroll only up or down.
+      const int x = horizontalScrollBar()->value();
+      QTableView::scrollTo(index, hint);
+      horizontalScrollBar()->setValue(x);
+      return;
+    }
+    QTableView::scrollTo(index, hint);
+    if (index.isValid() && fixedColumns() > 0) {
+      const int left = visualRect(index).left();
+      if (left < fixedWidth()) {
+        horizontalScrollBar()->setValue(horizontalScrollBar()->value() + left - fixedWidth());
+      }
+    }
+  }
+
+  // Typing in the grid would otherwise search every row's text.
+  void keyboardSearch(const QString&) override {}
+
+ protected:
+  void updateGeometries() override {
+    QTableView::updateGeometries();
+    if (geometryChanged) geometryChanged();
+  }
+  void resizeEvent(QResizeEvent* event) override {
+    QTableView::resizeEvent(event);
+    if (geometryChanged) geometryChanged();
+  }
+};
+
+namespace {
+void SetUpView(QTableView* view) {
+  view->setSelectionMode(QAbstractItemView::SingleSelection);
+  view->setSelectionBehavior(QAbstractItemView::SelectItems);
+  view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  view->setWordWrap(false);
+  view->setCornerButtonEnabled(false);
+  view->verticalHeader()->hide();
+  // Fixed heights: a big grid must never measure its rows.
+  view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  view->verticalHeader()->setMinimumSectionSize(1);
+  view->verticalHeader()->setResizeContentsPrecision(0);
+  view->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+  view->horizontalHeader()->setResizeContentsPrecision(0);
+  view->horizontalHeader()->setHighlightSections(false);
+  view->horizontalHeader()->setMinimumSectionSize(1);
+  view->setMouseTracking(true);
+  view->viewport()->setMouseTracking(true);
+}
+}  // namespace
+
+VirtualGrid::VirtualGrid(QWidget* parent)
+    : QWidget(parent), model_(std::make_unique<VirtualGridModel>()) {
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  caption_ = new QLabel(this);
+  caption_->setAlignment(Qt::AlignCenter);
+  caption_->setFrameShape(QFrame::Panel);
+  caption_->setFrameShadow(QFrame::Raised);
+  caption_->hide();
+  layout->addWidget(caption_);
+
+  view_ = new GridView(this);
+  SetUpView(view_);
+  view_->setModel(model_.get());
+  view_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+  layout->addWidget(view_);
+
+  fixedView_ = new QTableView(view_);
+  SetUpView(fixedView_);
+  fixedView_->setModel(model_.get());
+  fixedView_->setSelectionModel(view_->selectionModel());
+  fixedView_->setFocusPolicy(Qt::NoFocus);
+  fixedView_->setFrameShape(QFrame::NoFrame);
+  fixedView_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  fixedView_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  view_->viewport()->stackUnder(fixedView_);
+  fixedView_->hide();
+
+  view_->geometryChanged = [this] { UpdateFixedView(); };
+  view_->fixedColumns = [this] { return fixedColumns_; };
+  view_->fixedWidth = [this] {
+    int width = 0;
+    for (int c = 0; c < fixedColumns_; ++c) width += view_->columnWidth(c);
+    return width;
+  };
+
+  connect(view_->verticalScrollBar(), &QAbstractSlider::valueChanged,
+          fixedView_->verticalScrollBar(), &QAbstractSlider::setValue);
+  connect(fixedView_->verticalScrollBar(), &QAbstractSlider::valueChanged,
+          view_->verticalScrollBar(), &QAbstractSlider::setValue);
+  connect(view_->horizontalHeader(), &QHeaderView::sectionResized, this,
+          [this](int c, int o, int n) { OnSectionResized(view_, c, o, n); });
+  connect(fixedView_->horizontalHeader(), &QHeaderView::sectionResized, this,
+          [this](int c, int o, int n) { OnSectionResized(fixedView_, c, o, n); });
+
+  for (QTableView* view : {static_cast<QTableView*>(view_), fixedView_}) {
+    connect(view, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
+      emit CellDoubleClicked(index.row(), index.column());
+    });
+    connect(view->horizontalHeader(), &QHeaderView::sectionDoubleClicked, this,
+            &VirtualGrid::ColumnHeaderDoubleClicked);
+    view->viewport()->installEventFilter(this);
+  }
+  connect(view_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+          [this](const QModelIndex& current, const QModelIndex& previous) {
+            const long long lastRow = previous.isValid() ? previous.row() : -1;
+            const int lastColumn = previous.isValid() ? previous.column() : -1;
+            if (current.row() == lastRow_ && current.column() == lastColumn_) return;
+            lastRow_ = current.isValid() ? current.row() : -1;
+            lastColumn_ = current.isValid() ? current.column() : -1;
+            emit RowColChange(lastRow, lastColumn);
+          });
+  SetRowHeight(view_->fontMetrics().height() + 2);
+}
+
+VirtualGrid::~VirtualGrid() {
+  // The views go before the model they show.
+  delete view_;
+  view_ = nullptr;
+}
+
+void VirtualGrid::SetRowSource(RowSource* source) {
+  model_->source = source;
+  Refresh();
+}
+
+long long VirtualGrid::MaxRowCount() const {
+  // The header adds up row heights in an int; keep the total well inside it.
+  return (INT_MAX / 2) / std::max(1, RowHeight());
+}
+
+void VirtualGrid::SetRowCount(long long rows) {
+  const int wanted = static_cast<int>(std::clamp(rows, 0LL, MaxRowCount()));
+  const int old = model_->rows;
+  model_->Invalidate();
+  if (wanted > old) {
+    model_->beginInsertRows(QModelIndex(), old, wanted - 1);
+    model_->rows = wanted;
+    model_->endInsertRows();
+  } else if (wanted < old) {
+    model_->beginRemoveRows(QModelIndex(), wanted, old - 1);
+    model_->rows = wanted;
+    model_->endRemoveRows();
+  } else {
+    view_->viewport()->update();
+    fixedView_->viewport()->update();
+  }
+}
+
+long long VirtualGrid::RowCount() const { return model_->rows; }
+
+void VirtualGrid::SetColumnCount(int columns) {
+  columns = std::max(0, columns);
+  const int old = static_cast<int>(model_->columns.size());
+  ++settingWidth_;
+  if (columns > old) {
+    model_->beginInsertColumns(QModelIndex(), old, columns - 1);
+    model_->columns.resize(static_cast<size_t>(columns));
+    model_->endInsertColumns();
+  } else if (columns < old) {
+    model_->beginRemoveColumns(QModelIndex(), columns, old - 1);
+    model_->columns.resize(static_cast<size_t>(columns));
+    model_->endRemoveColumns();
+  }
+  --settingWidth_;
+  model_->Invalidate();
+  SetFixedColumns(fixedColumns_);
+}
+
+int VirtualGrid::ColumnCount() const { return static_cast<int>(model_->columns.size()); }
+
+void VirtualGrid::SetColumnCaption(int column, const QString& caption) {
+  if (column < 0 || column >= ColumnCount()) return;
+  model_->columns[static_cast<size_t>(column)].caption = caption;
+  model_->ColumnChanged(column);
+}
+
+QString VirtualGrid::ColumnCaption(int column) const {
+  if (column < 0 || column >= ColumnCount()) return {};
+  return model_->columns[static_cast<size_t>(column)].caption;
+}
+
+void VirtualGrid::SetColumnWidth(int column, int pixels) {
+  if (column < 0 || column >= ColumnCount()) return;
+  ++settingWidth_;
+  view_->setColumnWidth(column, std::max(1, pixels));
+  fixedView_->setColumnWidth(column, std::max(1, pixels));
+  --settingWidth_;
+  UpdateFixedView();
+}
+
+int VirtualGrid::ColumnWidth(int column) const { return view_->columnWidth(column); }
+
+void VirtualGrid::SetColumnAlignment(int column, int gridAlignment) {
+  if (column < 0 || column >= ColumnCount()) return;
+  model_->columns[static_cast<size_t>(column)].alignment = gridAlignment;
+  model_->ColumnChanged(column);
+  view_->viewport()->update();
+  fixedView_->viewport()->update();
+}
+
+int VirtualGrid::ColumnAlignment(int column) const {
+  if (column < 0 || column >= ColumnCount()) return AlignLeft;
+  return model_->columns[static_cast<size_t>(column)].alignment;
+}
+
+void VirtualGrid::SetColumnColors(int column, const QColor& fore, const QColor& back) {
+  if (column < 0 || column >= ColumnCount()) return;
+  auto& entry = model_->columns[static_cast<size_t>(column)];
+  entry.ownColors = true;
+  entry.fore = fore;
+  entry.back = back;
+  view_->viewport()->update();
+  fixedView_->viewport()->update();
+}
+
+QColor VirtualGrid::ColumnForeColor(int column) const {
+  if (column < 0 || column >= ColumnCount()) return model_->fore;
+  const auto& entry = model_->columns[static_cast<size_t>(column)];
+  return entry.ownColors ? entry.fore : model_->fore;
+}
+
+QColor VirtualGrid::ColumnBackColor(int column) const {
+  if (column < 0 || column >= ColumnCount()) return model_->back;
+  const auto& entry = model_->columns[static_cast<size_t>(column)];
+  return entry.ownColors ? entry.back : model_->back;
+}
+
+void VirtualGrid::SetColors(const QColor& fore, const QColor& back) {
+  model_->fore = fore;
+  model_->back = back;
+  for (auto& column : model_->columns) column.ownColors = false;
+  for (QTableView* view : {static_cast<QTableView*>(view_), fixedView_}) {
+    QPalette palette = view->palette();
+    palette.setColor(QPalette::Base, back);
+    palette.setColor(QPalette::Text, fore);
+    view->setPalette(palette);
+    view->viewport()->update();
+  }
+}
+
+QColor VirtualGrid::ForeColor() const { return model_->fore; }
+QColor VirtualGrid::BackColor() const { return model_->back; }
+
+void VirtualGrid::SetGridFont(const QFont& font) {
+  view_->setFont(font);
+  fixedView_->setFont(font);
+}
+
+QFont VirtualGrid::GridFont() const { return view_->font(); }
+
+void VirtualGrid::SetRowHeight(int pixels) {
+  pixels = std::max(1, pixels);
+  for (QTableView* view : {static_cast<QTableView*>(view_), fixedView_}) {
+    view->verticalHeader()->setDefaultSectionSize(pixels);
+  }
+  if (model_->rows > MaxRowCount()) SetRowCount(MaxRowCount());
+}
+
+int VirtualGrid::RowHeight() const { return view_->verticalHeader()->defaultSectionSize(); }
+
+void VirtualGrid::SetFixedColumns(int columns) {
+  fixedColumns_ = std::clamp(columns, 0, ColumnCount());
+  if (fixedColumns_ == 0) {
+    fixedView_->hide();
+    return;
+  }
+  ++settingWidth_;
+  for (int c = 0; c < ColumnCount(); ++c) {
+    fixedView_->setColumnHidden(c, c >= fixedColumns_);
+    if (c < fixedColumns_) fixedView_->setColumnWidth(c, view_->columnWidth(c));
+  }
+  --settingWidth_;
+  fixedView_->show();
+  UpdateFixedView();
+}
+
+void VirtualGrid::UpdateFixedView() {
+  if (fixedColumns_ == 0 || view_ == nullptr) return;
+  int width = 0;
+  for (int c = 0; c < fixedColumns_; ++c) width += view_->columnWidth(c);
+  const int frame = view_->frameWidth();
+  fixedView_->horizontalHeader()->setFixedHeight(view_->horizontalHeader()->height());
+  fixedView_->setGeometry(view_->verticalHeader()->width() + frame, frame,
+                          std::min(width, view_->viewport()->width()),
+                          view_->viewport()->height() + view_->horizontalHeader()->height());
+  fixedView_->verticalScrollBar()->setValue(view_->verticalScrollBar()->value());
+}
+
+void VirtualGrid::OnSectionResized(QTableView* from, int column, int, int newWidth) {
+  if (settingWidth_ > 0) return;
+  // Keep the other view in step without reporting that change as a drag.
+  ++settingWidth_;
+  QTableView* other = from == view_ ? fixedView_ : static_cast<QTableView*>(view_);
+  if (other->columnWidth(column) != newWidth) other->setColumnWidth(column, newWidth);
+  --settingWidth_;
+  UpdateFixedView();
+  emit ColumnResized(column, newWidth);
+}
+
+void VirtualGrid::SetCaption(const QString& caption) {
+  caption_->setText(caption);
+  caption_->setVisible(!caption.isEmpty());
+}
+
+QString VirtualGrid::Caption() const { return caption_->text(); }
+
+long long VirtualGrid::CurrentRow() const {
+  const QModelIndex index = view_->currentIndex();
+  return index.isValid() ? index.row() : -1;
+}
+
+int VirtualGrid::CurrentColumn() const {
+  const QModelIndex index = view_->currentIndex();
+  return index.isValid() ? index.column() : -1;
+}
+
+void VirtualGrid::SetCurrentCell(long long row, int column) {
+  if (model_->rows == 0 || ColumnCount() == 0) return;
+  const int r = static_cast<int>(std::clamp(row, 0LL, static_cast<long long>(model_->rows - 1)));
+  const int c = std::clamp(column, 0, ColumnCount() - 1);
+  const QModelIndex index = model_->index(r, c);
+  view_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+  view_->scrollTo(index);
+}
+
+void VirtualGrid::MoveToLastRow() {
+  SetCurrentCell(model_->rows - 1, std::max(0, CurrentColumn()));
+}
+
+std::pair<long long, long long> VirtualGrid::VisibleRows() const {
+  if (model_->rows == 0) return {-1, -1};
+  const int first = view_->rowAt(0);
+  if (first < 0) return {-1, -1};
+  int last = view_->rowAt(view_->viewport()->height() - 1);
+  if (last < 0) last = model_->rows - 1;
+  return {first, last};
+}
+
+QString VirtualGrid::CellText(long long row, int column) {
+  if (row < 0 || row >= model_->rows || column < 0) return {};
+  const QStringList cells = model_->Cells(static_cast<int>(row));
+  return column < cells.size() ? cells[column] : QString();
+}
+
+void VirtualGrid::Refresh() {
+  model_->Invalidate();
+  view_->viewport()->update();
+  fixedView_->viewport()->update();
+}
+
+void VirtualGrid::SetRedraw(bool on) {
+  view_->setUpdatesEnabled(on);
+  if (on) {
+    view_->viewport()->update();
+    fixedView_->viewport()->update();
+  }
+}
+
+int VirtualGrid::ColumnAt(int x) const {
+  if (fixedColumns_ > 0 && fixedView_->isVisible()) {
+    const QPoint p = fixedView_->viewport()->mapFrom(this, QPoint(x, 0));
+    if (p.x() >= 0 && p.x() < fixedView_->viewport()->width()) return fixedView_->columnAt(p.x());
+  }
+  const QPoint p = view_->viewport()->mapFrom(this, QPoint(x, 0));
+  return view_->columnAt(p.x());
+}
+
+QTableView* VirtualGrid::View() const { return view_; }
+QTableView* VirtualGrid::FixedView() const { return fixedView_; }
+int VirtualGrid::CacheCapacity() const { return static_cast<int>(kCacheRows); }
+
+bool VirtualGrid::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseMove || event->type() == QEvent::MouseButtonPress) {
+    auto* widget = qobject_cast<QWidget*>(watched);
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    if (widget != nullptr) {
+      const QPoint position = widget->mapTo(this, mouse->position().toPoint());
+      if (event->type() == QEvent::MouseMove) {
+        emit MouseMoved(position, mouse->buttons());
+      } else {
+        emit MousePressed(position, mouse->buttons());
+      }
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void VirtualGrid::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  UpdateFixedView();
+}
+
+}  // namespace lumetra

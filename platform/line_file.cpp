@@ -1,0 +1,216 @@
+#include "platform/line_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/vb_error.h"
+
+namespace lumetra {
+
+namespace {
+
+constexpr size_t kBlockSize = 1u << 20;
+
+// The error for a file that cannot be created in dir: a missing directory is
+// "Path not found" rather than "File not found".
+VBError CreateError(int err, const std::filesystem::path& dir) {
+  std::error_code ec;
+  if (err == ENOENT && !dir.empty() && !std::filesystem::is_directory(dir, ec))
+    return VBError(vberr::kPathNotFound);
+  return VBErrorFromErrno(err);
+}
+
+mode_t NewFileMode() {
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+void WriteAll(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    ssize_t n = ::write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw VBErrorFromErrno(errno);
+    }
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+}
+
+// After a rename the directory entry itself must reach the disk too.
+void SyncDirectory(const std::filesystem::path& dir) {
+  int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+}  // namespace
+
+LineReader::LineReader(const std::filesystem::path& file) {
+  file_ = std::fopen(file.c_str(), "rb");
+  if (!file_) throw VBErrorFromErrno(errno);
+  struct stat st;
+  if (::fstat(::fileno(file_), &st) == 0 && S_ISDIR(st.st_mode)) {
+    std::fclose(file_);
+    file_ = nullptr;
+    throw VBError(vberr::kPathFileAccessError);
+  }
+  Fill();
+  binaryForm_ = !buffer_.empty() && static_cast<unsigned char>(buffer_[0]) > 127;
+  size_t lf = buffer_.find('\n');
+  if (lf != std::string::npos) {
+    style_ = (lf > 0 && buffer_[lf - 1] == '\r') ? "\r\n" : "\n";
+    styleKnown_ = true;
+  }
+}
+
+LineReader::~LineReader() {
+  if (file_) std::fclose(file_);
+}
+
+// Appends the next block to the unread rest of the buffer; false at end of file.
+bool LineReader::Fill() {
+  if (eof_) return false;
+  if (pos_ > 0) {
+    buffer_.erase(0, pos_);
+    pos_ = 0;
+  }
+  size_t old = buffer_.size();
+  buffer_.resize(old + kBlockSize);
+  size_t got = std::fread(buffer_.data() + old, 1, kBlockSize, file_);
+  buffer_.resize(old + got);
+  if (got < kBlockSize) {
+    if (std::ferror(file_)) throw VBErrorFromErrno(errno ? errno : EIO);
+    eof_ = true;
+  }
+  return got > 0;
+}
+
+bool LineReader::Next(std::string& line) {
+  size_t scanFrom = pos_;
+  for (;;) {
+    size_t lf = buffer_.find('\n', scanFrom);
+    if (lf != std::string::npos) {
+      size_t end = (lf > pos_ && buffer_[lf - 1] == '\r') ? lf - 1 : lf;
+      line.assign(buffer_, pos_, end - pos_);
+      lastEol_ = end < lf ? "\r\n" : "\n";
+      consumed_ += static_cast<long long>(lf + 1 - pos_);
+      pos_ = lf + 1;
+      return true;
+    }
+    size_t scanned = buffer_.size() - pos_;
+    if (!Fill()) break;
+    scanFrom = scanned;  // Fill moved the unread rest to the front
+  }
+  if (pos_ >= buffer_.size()) return false;
+  line.assign(buffer_, pos_, std::string::npos);
+  lastEol_.clear();
+  consumed_ += static_cast<long long>(buffer_.size() - pos_);
+  pos_ = buffer_.size();
+  return true;
+}
+
+LineRewriter::LineRewriter(const std::filesystem::path& target, std::string_view style)
+    : target_(target), style_(style) {
+  std::filesystem::path dir = target.parent_path();
+  work_ = dir / kWorkFileName;
+  // A work file left by an earlier run is replaced. It is removed first and then
+  // created anew, so a link planted under that name is never written through.
+  if (::unlink(work_.c_str()) != 0 && errno != ENOENT) throw CreateError(errno, dir);
+  int fd = ::open(work_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) throw CreateError(errno, dir);
+  file_ = ::fdopen(fd, "wb");
+  if (!file_) {
+    int err = errno;
+    ::close(fd);
+    ::unlink(work_.c_str());
+    throw VBErrorFromErrno(err);
+  }
+  out_.reserve(kBlockSize + 4096);
+}
+
+LineRewriter::~LineRewriter() {
+  if (file_) std::fclose(file_);
+  if (!committed_) ::unlink(work_.c_str());
+}
+
+void LineRewriter::Write(std::string_view line, std::string_view eol) {
+  out_.append(line);
+  out_.append(eol);
+  if (out_.size() >= kBlockSize && file_) {
+    // A failed write shows up in ferror and is reported by Commit.
+    std::fwrite(out_.data(), 1, out_.size(), file_);
+    out_.clear();
+  }
+}
+
+void LineRewriter::WriteLine(std::string_view line) { Write(line, style_); }
+
+void LineRewriter::Commit() {
+  if (committed_ || !file_) throw VBError(vberr::kPathFileAccessError);
+  if (!out_.empty()) std::fwrite(out_.data(), 1, out_.size(), file_);
+  out_.clear();
+  int fd = ::fileno(file_);
+  if (std::fflush(file_) != 0 || std::ferror(file_)) throw VBErrorFromErrno(errno ? errno : EIO);
+  struct stat st;
+  if (::stat(target_.c_str(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
+  if (::fsync(fd) != 0) throw VBErrorFromErrno(errno);
+  std::FILE* f = file_;
+  file_ = nullptr;
+  if (std::fclose(f) != 0) throw VBErrorFromErrno(errno);
+  if (std::rename(work_.c_str(), target_.c_str()) != 0) throw VBErrorFromErrno(errno);
+  committed_ = true;
+  SyncDirectory(target_.parent_path());
+}
+
+std::string ReadSmallFile(const std::filesystem::path& file) {
+  int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw VBErrorFromErrno(errno);
+  std::string bytes;
+  char buf[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      int err = errno;
+      ::close(fd);
+      throw err == EISDIR ? VBError(vberr::kPathFileAccessError) : VBErrorFromErrno(err);
+    }
+    if (n == 0) break;
+    bytes.append(buf, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return bytes;
+}
+
+void WriteFileAtomically(const std::filesystem::path& file, std::string_view bytes) {
+  std::filesystem::path dir = file.parent_path();
+  std::string tmpl = (dir / ("." + file.filename().string() + ".XXXXXX")).string();
+  int fd = ::mkstemp(tmpl.data());
+  if (fd < 0) throw CreateError(errno, dir);
+  try {
+    struct stat st;
+    ::fchmod(fd, ::stat(file.c_str(), &st) == 0 ? (st.st_mode & 07777) : NewFileMode());
+    WriteAll(fd, bytes.data(), bytes.size());
+    if (::fsync(fd) != 0) throw VBErrorFromErrno(errno);
+    if (::close(fd) != 0) {
+      fd = -1;
+      throw VBErrorFromErrno(errno);
+    }
+    fd = -1;
+    if (std::rename(tmpl.c_str(), file.c_str()) != 0) throw VBErrorFromErrno(errno);
+  } catch (...) {
+    if (fd >= 0) ::close(fd);
+    ::unlink(tmpl.c_str());
+    throw;
+  }
+  SyncDirectory(dir);
+}
+
+}  // namespace lumetra

@@ -1,0 +1,143 @@
+#include "platform/vb_value.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+namespace lumetra {
+
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+char ToUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char ToLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+int DigitValue(char c) {
+  c = ToUpper(c);
+  if (IsDigit(c)) return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return 99;
+}
+
+// "&H" / "&O" literals: up to four digits give a 16-bit Integer, up to eight a
+// 32-bit Long, as Visual Basic types them ("&HFFFF" is -1).
+double RadixValue(std::string_view digits, int radix) {
+  unsigned long long value = 0;
+  size_t count = 0;
+  for (char c : digits) {
+    int d = DigitValue(c);
+    if (d >= radix) break;
+    value = value * radix + d;
+    ++count;
+    if (value > 0xFFFFFFFFull) break;
+  }
+  if (count == 0) return 0;
+  if (value <= 0xFFFF && (radix == 16 ? count <= 4 : count <= 6))
+    return static_cast<int16_t>(static_cast<uint16_t>(value));
+  if (value <= 0xFFFFFFFFull) return static_cast<int32_t>(static_cast<uint32_t>(value));
+  return static_cast<double>(value);
+}
+
+}  // namespace
+
+double Val(std::string_view text) {
+  std::string s;
+  s.reserve(text.size());
+  for (char c : text)
+    if (c != ' ' && c != '\t' && c != '\n') s += c;
+
+  if (s.size() >= 2 && s[0] == '&') {
+    char kind = ToUpper(s[1]);
+    if (kind == 'H') return RadixValue(std::string_view(s).substr(2), 16);
+    if (kind == 'O') return RadixValue(std::string_view(s).substr(2), 8);
+    return 0;
+  }
+
+  // Collect the longest prefix that is a decimal number, then convert it.
+  size_t i = 0;
+  std::string number;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) number += s[i++];
+  size_t mantissaDigits = 0;
+  while (i < s.size() && IsDigit(s[i])) { number += s[i++]; ++mantissaDigits; }
+  if (i < s.size() && s[i] == '.') {
+    number += s[i++];
+    while (i < s.size() && IsDigit(s[i])) { number += s[i++]; ++mantissaDigits; }
+  }
+  if (mantissaDigits == 0) return 0;
+  if (i < s.size() && (ToUpper(s[i]) == 'E' || ToUpper(s[i]) == 'D')) {
+    size_t j = i + 1;
+    std::string exponent = "e";
+    if (j < s.size() && (s[j] == '+' || s[j] == '-')) exponent += s[j++];
+    size_t expDigits = 0;
+    while (j < s.size() && IsDigit(s[j])) { exponent += s[j++]; ++expDigits; }
+    if (expDigits > 0) number += exponent;
+  }
+  double value = std::strtod(number.c_str(), nullptr);
+  return std::isfinite(value) ? value : 0;
+}
+
+int16_t ValInt(std::string_view text) {
+  double v = std::nearbyint(Val(text));  // round half to even, like CInt
+  if (v > std::numeric_limits<int16_t>::max()) return std::numeric_limits<int16_t>::max();
+  if (v < std::numeric_limits<int16_t>::min()) return std::numeric_limits<int16_t>::min();
+  return static_cast<int16_t>(v);
+}
+
+int32_t ValLong(std::string_view text) {
+  double v = std::nearbyint(Val(text));
+  if (v > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
+  if (v < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
+  return static_cast<int32_t>(v);
+}
+
+std::string IntText(long long value) { return std::to_string(value); }
+
+std::string LTrim(std::string_view s) {
+  size_t b = s.find_first_not_of(' ');
+  return b == std::string_view::npos ? std::string() : std::string(s.substr(b));
+}
+
+std::string RTrim(std::string_view s) {
+  size_t e = s.find_last_not_of(' ');
+  return e == std::string_view::npos ? std::string() : std::string(s.substr(0, e + 1));
+}
+
+std::string Trim(std::string_view s) { return LTrim(RTrim(s)); }
+
+std::string UCase(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = ToUpper(c);
+  return out;
+}
+
+std::string LCase(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = ToLower(c);
+  return out;
+}
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (ToUpper(a[i]) != ToUpper(b[i])) return false;
+  return true;
+}
+
+size_t FindNoCase(std::string_view text, std::string_view what) {
+  if (what.empty()) return 0;
+  if (what.size() > text.size()) return std::string_view::npos;
+  for (size_t i = 0; i + what.size() <= text.size(); ++i)
+    if (EqualsNoCase(text.substr(i, what.size()), what)) return i;
+  return std::string_view::npos;
+}
+
+bool StartsWith(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
+
+bool EndsWith(std::string_view text, std::string_view suffix) {
+  return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
+}
+
+}  // namespace lumetra

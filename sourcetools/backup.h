@@ -1,0 +1,56 @@
+// Backup and restore of the current project: the project file with every form and
+// module it lists, and/or every file of the project's directory, copied flat into a
+// backup directory and back again. Each copy is written to a temporary name in the
+// target directory and renamed over the target when complete, so an interrupted
+// run never leaves a half-written file in place of a good one.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+namespace lumetra {
+
+class EngineHost;
+struct Session;
+
+enum class BackupMode { Backup, Restore };
+
+// "Backup" / "Restore", as CurrentOperation names the mode.
+BackupMode BackupModeFromOperation(const std::string& currentOperation);
+const char* BackupModeName(BackupMode mode);
+
+// The two choices of the backup window, kept in the project's LUMTR96.INI
+// ("User Preferences", "Backup Project" / "Backup Directory"; check-box values 0/1).
+struct BackupChoices {
+  int16_t project = 1;    // a project file's own files are what a backup is usually for
+  int16_t directory = 0;
+};
+BackupChoices ReadBackupChoices(const std::filesystem::path& projectIni);
+void WriteBackupChoices(const std::filesystem::path& projectIni, const BackupChoices& choices);
+
+// The path the window offers: the project's directory + "/Backup".
+std::string DefaultBackupPath(const std::filesystem::path& projectDirectory);
+
+enum class BackupOutcome {
+  Done,      // the copies ran; the final message was shown
+  Rejected,  // input refused or the directory not there (message shown, nothing copied)
+  Failed,    // stopped at a file (message shown; earlier copies stay)
+};
+
+struct BackupRequest {
+  BackupMode mode = BackupMode::Backup;
+  BackupChoices choices;
+  std::string directoryText;  // as typed in the path box
+};
+
+// Checks the input, then runs the backup or the restore. Messages, the
+// create-directory question and the per-file progress text ("Backing Up " + name,
+// "Restoring " + name) go through the host (Status for the progress text).
+BackupOutcome RunBackupOrRestore(const Session& session, EngineHost& host,
+                                 const BackupRequest& request);
+
+// StripDirectory: the bare file name after the last "\" (or "/", or "X:").
+std::string StripDirectory(const std::string& fileName);
+
+}  // namespace lumetra

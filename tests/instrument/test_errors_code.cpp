@@ -1,0 +1,331 @@
+// Adding and removing error code on small projects written by the tests.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "core/session.h"
+#include "instrument/error_code.h"
+#include "instrument/operations.h"
+#include "tests/support/test_support.h"
+
+namespace lumetra {
+namespace {
+
+using test::ReadBytes;
+using test::WriteBytes;
+
+std::string Lines(std::initializer_list<std::string> lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
+struct TinyProject {
+  // A project of the given files; the project file lists them in order (VB3) unless
+  // its text is given.
+  TinyProject(std::vector<std::pair<std::string, std::string>> files,
+              std::string projectText = "", std::string projectName = "TEST.MAK") {
+    for (const auto& [name, text] : files) WriteBytes(dir / name, text);
+    if (projectText.empty())
+      for (const auto& file : files) projectText += file.first + "\r\n";
+    WriteBytes(dir / projectName, projectText);
+    session.SetProject(dir / projectName);
+  }
+  std::string Read(const std::string& name) const { return ReadBytes(dir / name); }
+  bool Has(const std::string& name) const { return std::filesystem::exists(dir / name); }
+
+  test::TempDir dir;
+  Session session;
+  test::RecordingHost host;
+};
+
+// The labels drawn in a text, in order.
+std::vector<std::string> Labels(const std::string& text) {
+  std::vector<std::string> labels;
+  std::regex onError("On Error GoTo (LMT_ErrorLabel[0-9]+)");
+  for (std::sregex_iterator it(text.begin(), text.end(), onError), end; it != end; ++it)
+    labels.push_back((*it)[1]);
+  return labels;
+}
+
+const std::string kVbCode = Lines({
+    "Option Explicit",
+    "Sub AccessINIFile (Operation)",
+    "    Dim Result As Integer",
+    "    If Operation = 0 Then Exit Sub",
+    "    Result = 1",
+    "End Sub",
+});
+
+TEST(ErrorsCode, TrapsAProcedureAndWritesTheHandlerModule) {
+  TinyProject p({{"VBCODE.BAS", kVbCode}});
+  OperationResult added = AddErrorCodeSeeded(p.session, p.host, 7);
+  ASSERT_TRUE(added.completed);
+  EXPECT_EQ(added.message, "Added Error Code To One Procedure.");
+
+  const std::string text = p.Read("VBCODE.BAS");
+  std::vector<std::string> labels = Labels(text);
+  ASSERT_EQ(labels.size(), 1u);
+  long long number = std::stoll(labels[0].substr(14));
+  EXPECT_GE(number, 10000000);
+  EXPECT_LT(number, 110000000);
+  EXPECT_EQ(text, Lines({
+                      "Option Explicit",
+                      "Sub AccessINIFile (Operation)",
+                      "    On Error GoTo " + labels[0],
+                      "    Dim Result As Integer",
+                      "    If Operation = 0 Then Exit Sub",
+                      "    Result = 1",
+                      "Exit Sub",
+                      labels[0] + ":",
+                      "    LMTErrorHandler \"VBCODE.BAS\", \"AccessINIFile (Operation\", Error$, Err, Erl",
+                      "Exit Sub",
+                      "End Sub",
+                  }));
+
+  // Written out from the module's documented layout, four blanks of indentation.
+  const std::string I = "    ";
+  EXPECT_EQ(p.Read("LUMERR96.BAS"),
+            Lines({"   Option Explicit",
+                   "   DefInt A-Z",
+                   "Sub LMTErrorHandler (FormName As String, ProcedureName As String, ErrorMsg As "
+                   "String, ErrorNumber, ErrorLine As Long)",
+                   I + "'This a sample of a global error handler.",
+                   I + "'You can use this sample or write your own.",
+                   I + "'Set the Const 'Program Name' to your program name.",
+                   I + "'You can terminate the program here or you can remove",
+                   I + "'the Close and End statements and allow the program \"",
+                   I + "'to return to the procedure where the error occured.",
+                   " ",
+                   I + "Dim Msg As String",
+                   I + "Const IconStop = 16",
+                   I + "Const ProgramName = \"Program Name\"",
+                   " ",
+                   I + "Msg = \"Error \" & Format$(ErrorNumber) & \" In \"& FormName &\"(\" & "
+                       "ProcedureName & \")\" & Chr$(13) & Chr$(10)",
+                   I + "Msg = Msg & Error$",
+                   I + "If ErrorLine <> 0 Then",
+                   I + I + "Msg = Msg & \" In Line \"& Format$(ErrorLine)",
+                   I + "End If",
+                   I + "Msg = Msg & \".\"",
+                   I + "MsgBox Msg, IconStop, ProgramName",
+                   I + "Close",
+                   " ",
+                   I + "End",
+                   "End Sub"}));
+  EXPECT_EQ(p.Read("TEST.MAK"), "VBCODE.BAS\r\nLUMERR96.BAS\r\n");
+  EXPECT_EQ(p.host.kills, 1);
+  EXPECT_EQ(p.host.reloads, 1);
+
+  OperationResult removed = ReMoveErrorCode(p.session, p.host);
+  EXPECT_EQ(removed.message, "Removed Error Code\r\nFrom 1 Of 1 Procedures.");
+  EXPECT_EQ(p.Read("VBCODE.BAS"), kVbCode);
+  EXPECT_FALSE(p.Has("LUMERR96.BAS"));
+  EXPECT_EQ(p.Read("TEST.MAK"), "VBCODE.BAS\r\n");
+  EXPECT_EQ(p.host.statuses.back(), "Module LUMERR96.BAS Removed From Project.");
+}
+
+TEST(ErrorsCode, LabelsFollowTheSeed) {
+  TinyProject a({{"VBCODE.BAS", kVbCode}});
+  TinyProject b({{"VBCODE.BAS", kVbCode}});
+  TinyProject c({{"VBCODE.BAS", kVbCode}});
+  AddErrorCodeSeeded(a.session, a.host, 11);
+  AddErrorCodeSeeded(b.session, b.host, 11);
+  AddErrorCodeSeeded(c.session, c.host, 12);
+  EXPECT_EQ(Labels(a.Read("VBCODE.BAS")), Labels(b.Read("VBCODE.BAS")));
+  EXPECT_NE(Labels(a.Read("VBCODE.BAS")), Labels(c.Read("VBCODE.BAS")));
+}
+
+TEST(ErrorsCode, WhichProceduresGetATrap) {
+  struct Case {
+    const char* what;
+    std::string procedure;
+    bool trapped;
+  };
+  const std::vector<Case> cases = {
+      {"own handler", Lines({"Sub A ()", "    On Error GoTo Failed", "    X = 1", "Failed:", "End Sub"}), false},
+      {"trap switched off", Lines({"Sub A ()", "    On Error GoTo 0", "End Sub"}), false},
+      {"resume next is no handler", Lines({"Sub A ()", "    On Error Resume Next", "End Sub"}), true},
+      {"a handler only in a comment", Lines({"Sub A ()", "    X = 1 ' On Error GoTo Later", "End Sub"}), true},
+      {"empty procedure", Lines({"Sub A ()", "End Sub"}), false},
+      {"the handler's own name", Lines({"Sub LMTErrorHandler (A As String)", "    Beep", "End Sub"}), false},
+      {"cut off by the end of the file", Lines({"Sub A ()", "    X = 1"}), false},
+  };
+  for (const Case& c : cases) {
+    TinyProject p({{"A.BAS", c.procedure}});
+    AddErrorCodeSeeded(p.session, p.host, 1);
+    const std::string text = p.Read("A.BAS");
+    EXPECT_EQ(Labels(text).size(), c.trapped ? 1u : 0u) << c.what << "\n" << text;
+    if (!c.trapped) {
+      EXPECT_EQ(text, c.procedure) << c.what;
+    }
+  }
+}
+
+TEST(ErrorsCode, ExitKeywordFollowsTheProcedureKind) {
+  TinyProject p({{"K.BAS", Lines({"Private Sub S ()", "    Beep", "End Sub",
+                                  "Static Function F (N) As Integer", "    F = N", "End Function"})}});
+  OperationResult added = AddErrorCodeSeeded(p.session, p.host, 3);
+  EXPECT_EQ(added.message, "Added Error Code\r\nTo 2 Of 2 Procedures.");
+  EXPECT_EQ(p.host.statuses.back(), "Module LUMERR96.BAS Added To Project.");
+  const std::string text = p.Read("K.BAS");
+  const std::string sub = text.substr(0, text.find("Static Function"));
+  const std::string function = text.substr(sub.size());
+  EXPECT_NE(sub.find("Beep\r\nExit Sub\r\n"), std::string::npos) << sub;
+  EXPECT_EQ(sub.find("Exit Function"), std::string::npos);
+  EXPECT_NE(function.find("F = N\r\nExit Function\r\n"), std::string::npos) << function;
+  EXPECT_NE(function.find("\"F (N\", Error$, Err, Erl\r\nExit Function\r\nEnd Function"),
+            std::string::npos);
+}
+
+TEST(ErrorsCode, AddingTwiceChangesNothingTheSecondTime) {
+  TinyProject p({{"VBCODE.BAS", kVbCode}, {"B.BAS", Lines({"Sub B ()", "  Beep", "End Sub"})}});
+  AddErrorCodeSeeded(p.session, p.host, 5);
+  const auto once = test::Snapshot(p.dir.path());
+  OperationResult again = AddErrorCodeSeeded(p.session, p.host, 6);
+  EXPECT_EQ(again.message, "All Procedures Already Contain Error Code.");
+  EXPECT_EQ(test::Snapshot(p.dir.path()), once);
+  EXPECT_EQ(p.host.reloads, 1);
+  // The module takes the indentation of the last procedure examined.
+  EXPECT_NE(p.Read("LUMERR96.BAS").find("\r\n  'This a sample"), std::string::npos);
+}
+
+TEST(ErrorsCode, ContinuedHeaderIsOneHeader) {
+  TinyProject p({{"J.BAS", Lines({"Public Function Joined (A As Integer, _",
+                                  "        B As Integer) As Integer", "    Joined = A + B",
+                                  "End Function"})}});
+  AddErrorCodeSeeded(p.session, p.host, 2);
+  const std::string text = p.Read("J.BAS");
+  const std::string label = Labels(text).at(0);
+  EXPECT_EQ(text, Lines({"Public Function Joined (A As Integer, _",
+                         "        B As Integer) As Integer", "    On Error GoTo " + label,
+                         "    Joined = A + B", "Exit Function", label + ":",
+                         "    LMTErrorHandler \"J.BAS\", \"Joined (A As Integer, B As Integer\", "
+                         "Error$, Err, Erl",
+                         "Exit Function", "End Function"}));
+}
+
+TEST(ErrorsCode, TrapGoesAfterATraceEntryLine) {
+  for (const std::string call : {"VBProcedureTrace 1, \"T(T.BAS)\"", "Lumetra 1, \"T(T.BAS)\""}) {
+    TinyProject p({{"T.BAS", Lines({"Sub T ()", call, "    X = 1", "End Sub"})}});
+    AddErrorCodeSeeded(p.session, p.host, 2);
+    const std::string text = p.Read("T.BAS");
+    EXPECT_EQ(text.find("Sub T ()\r\n" + call + "\r\n    On Error GoTo LMT_ErrorLabel"), 0u)
+        << text;
+  }
+}
+
+TEST(ErrorsCode, QuotesInTheSignatureAreDoubled) {
+  TinyProject p({{"Q.BAS", Lines({"Public Sub Greet (Optional Name As String = \"World\")",
+                                  "    MsgBox Name", "End Sub"})}});
+  AddErrorCodeSeeded(p.session, p.host, 2);
+  EXPECT_NE(p.Read("Q.BAS").find(
+                "    LMTErrorHandler \"Q.BAS\", \"Greet (Optional Name As String = \"\"World\"\"\", "
+                "Error$, Err, Erl\r\n"),
+            std::string::npos)
+      << p.Read("Q.BAS");
+}
+
+TEST(ErrorsCode, RemovalKeepsTheProgrammersExits) {
+  const std::string original = Lines({"Sub Early ()", "    X = 1", "    Exit Sub", "End Sub",
+                                      "Sub Plain ()", "    Y = 2", "End Sub", "Sub Handled ()",
+                                      "    On Error GoTo Oops", "    Exit Sub", "Oops:", "End Sub"});
+  TinyProject p({{"E.BAS", original}});
+  EXPECT_EQ(AddErrorCodeSeeded(p.session, p.host, 9).message,
+            "Added Error Code\r\nTo 2 Of 3 Procedures.");
+  OperationResult removed = ReMoveErrorCode(p.session, p.host);
+  EXPECT_EQ(removed.message, "Removed Error Code\r\nFrom 2 Of 3 Procedures.");
+  EXPECT_EQ(p.Read("E.BAS"), original);
+
+  OperationResult none = ReMoveErrorCode(p.session, p.host);
+  EXPECT_EQ(none.message, "No Error Code Found.");
+  EXPECT_EQ(p.host.reloads, 2);
+}
+
+TEST(ErrorsCode, ModuleEntryInBothProjectForms) {
+  TinyProject vb4({{"FORM1.FRM", Lines({"Private Sub Form_Load()", "    Show", "End Sub"})},
+                   {"UTILS.BAS", Lines({"Attribute VB_Name = \"Utils\""})}},
+                  Lines({"Form=FORM1.FRM", "Module=Utils; UTILS.BAS", "Reference=*\\G{0}#2.0#0"}),
+                  "INVENT.VBP");
+  AddErrorCodeSeeded(vb4.session, vb4.host, 4);
+  EXPECT_EQ(vb4.Read("INVENT.VBP"), Lines({"Form=FORM1.FRM", "Module=LUMERR96; LUMERR96.BAS",
+                                           "Module=Utils; UTILS.BAS", "Reference=*\\G{0}#2.0#0"}));
+
+  // An entry written in other capitals is still the module's; so is the file.
+  WriteBytes(vb4.dir / "INVENT.VBP",
+             Lines({"Form=FORM1.FRM", "module=lumerr96; lumerr96.bas", "Module=Utils; UTILS.BAS"}));
+  ReMoveErrorCode(vb4.session, vb4.host);
+  EXPECT_EQ(vb4.Read("INVENT.VBP"), Lines({"Form=FORM1.FRM", "Module=Utils; UTILS.BAS"}));
+  EXPECT_FALSE(vb4.Has("LUMERR96.BAS"));
+}
+
+TEST(ErrorsCode, ModulesOfLumetraAndTheProgrammersHandlerAreLeftAlone) {
+  const std::string trace = Lines({"Sub VBProcedureTrace (Kind As Integer)", "    X = 1", "End Sub"});
+  const std::string ownHandler =
+      Lines({"Sub LMTErrorHandler (F As String, P As String, M As String, N, L As Long)",
+             "    LogError F, P, M, N, L", "End Sub"});
+  TinyProject p({{"LUMTR96.BAS", trace}, {"LUMERR96.BAS", ownHandler}, {"A.BAS", kVbCode}});
+  OperationResult added = AddErrorCodeSeeded(p.session, p.host, 1);
+  EXPECT_EQ(added.message, "Added Error Code To One Procedure.");
+  EXPECT_EQ(p.Read("LUMTR96.BAS"), trace);
+  EXPECT_EQ(p.Read("LUMERR96.BAS"), ownHandler);
+
+  ReMoveErrorCode(p.session, p.host);
+  EXPECT_EQ(p.Read("A.BAS"), kVbCode);
+  EXPECT_EQ(p.Read("LUMERR96.BAS"), ownHandler) << "the programmer's handler is not deleted";
+  EXPECT_EQ(p.Read("TEST.MAK"), "LUMTR96.BAS\r\nA.BAS\r\n");
+}
+
+TEST(ErrorsCode, GeneratedModuleIsRecognisedForAnyIndentation) {
+  EXPECT_TRUE(IsGeneratedErrorModule(ErrorModuleText("")));
+  EXPECT_TRUE(IsGeneratedErrorModule(ErrorModuleText("        ")));
+  std::string edited = ErrorModuleText("  ");
+  edited.replace(edited.find("Close\r\n"), 5, "'Close");
+  EXPECT_FALSE(IsGeneratedErrorModule(edited));
+  // Line numbers given by Lumetra leave it Lumetra's.
+  std::string numbered = ErrorModuleText("  ");
+  numbered.replace(numbered.find("  Close\r\n"), 0, "30010 ");
+  EXPECT_TRUE(IsGeneratedErrorModule(numbered));
+  EXPECT_FALSE(IsGeneratedErrorModule(""));
+}
+
+// A locked file (error 75): the user is asked, and the file is tried again once the
+// environment has let go of it; a user who declines ends the operation untouched.
+class FreeingHost : public test::RecordingHost {
+ public:
+  explicit FreeingHost(std::filesystem::path blocker) : blocker_(std::move(blocker)) {}
+  bool UnloadApplicationAndProceed(const std::string& fileName) override {
+    unloadRequests.push_back(fileName);
+    if (!unloadAnswer) return false;
+    std::filesystem::remove(blocker_);
+    return true;
+  }
+
+ private:
+  std::filesystem::path blocker_;
+};
+
+TEST(ErrorsCode, LockedFileIsTriedAgainWhenFreed) {
+  for (bool answer : {true, false}) {
+    TinyProject p({{"VBCODE.BAS", kVbCode}});
+    const std::filesystem::path blocker = p.dir / "TempFile.$$$";
+    std::filesystem::create_directory(blocker);  // the work file cannot be created
+    FreeingHost host(blocker);
+    host.unloadAnswer = answer;
+    OperationResult result = AddErrorCodeSeeded(p.session, host, 1);
+    ASSERT_EQ(host.unloadRequests, std::vector<std::string>{"VBCODE.BAS"});
+    EXPECT_EQ(result.completed, answer);
+    if (answer) {
+      EXPECT_EQ(result.message, "Added Error Code To One Procedure.");
+    } else {
+      EXPECT_TRUE(host.messages.empty()) << "the user has been told already";
+      EXPECT_EQ(p.Read("VBCODE.BAS"), kVbCode);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace lumetra

@@ -1,0 +1,288 @@
+// The environment link against fake-vb-env windows on a private Xvfb, with and
+// without a window manager: the keys that arrive, the title changes, where the
+// focus ends up, and the start of the environment through a recording "wine".
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "core/host_ide.h"
+#include "core/session.h"
+#include "platform/desktop/x11_desktop.h"
+#include "platform/dos_path.h"
+#include "tests/integration/ide_xserver.h"
+#include "tests/support/test_support.h"
+
+namespace lumetra {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using test::WaitUntil;
+
+std::vector<std::string> Lines(const fs::path& file) {
+  std::vector<std::string> lines;
+  std::ifstream in(file);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+std::vector<std::string> KeyLines(const fs::path& log) {
+  std::vector<std::string> keys;
+  for (const std::string& line : Lines(log))
+    if (line.rfind("key ", 0) == 0) keys.push_back(line);
+  return keys;
+}
+
+bool HasLine(const fs::path& log, const std::string& line) {
+  const auto lines = Lines(log);
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+// Sets an environment variable for one test and puts the old value back.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const std::string& value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    setenv(name, value.c_str(), 1);
+  }
+  ~ScopedEnv() {
+    if (old_)
+      setenv(name_, old_->c_str(), 1);
+    else
+      unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+constexpr IdeTiming kFast{3000ms, 80ms, 2500ms, 3000ms, 10ms};
+
+class IdeLinkTest : public testing::TestWithParam<bool> {
+ protected:
+  struct Window {
+    pid_t pid = -1;
+    WindowId id = 0;
+    fs::path log;
+  };
+
+  void SetUp() override {
+    server_ = std::make_unique<test::XServerForTest>(GetParam());
+    ASSERT_EQ(server_->error(), "");
+    desktop_ = X11Desktop::Open();
+    ASSERT_TRUE(desktop_);
+    own_ = Show("Lumetra Test Window", "own.log");
+    ASSERT_NE(own_.id, 0u);
+    ASSERT_TRUE(desktop_->Activate(own_.id, 3s));
+    session_.prefs.AutoReload = -1;
+    ide_ = std::make_unique<HostIde>(session_, X11Desktop::Open(), kFast);
+    ide_->SetOwnWindow(own_.id);
+  }
+
+  Window Show(const std::string& title, const std::string& logName, bool ignoreEnd = false) {
+    Window w;
+    w.log = dir_ / logName;
+    std::vector<std::string> argv{LUMETRA_BIN_DIR "/fake-vb-env", w.log.string(), title};
+    if (ignoreEnd) argv.push_back("--ignore-end");
+    w.pid = server_->Start(argv);
+    WaitUntil(5s, [&] {
+      w.id = desktop_->FindWindow(title);
+      return w.id != 0 && HasLine(w.log, "ready");
+    });
+    return w;
+  }
+
+  fs::path MakeProject(const std::string& directory) {
+    const fs::path project = dir_ / directory / "DEMO.MAK";
+    fs::create_directories(project.parent_path());
+    test::WriteBytes(project, "FORM1.FRM\r\n");
+    session_.SetProject(project);
+    return project;
+  }
+
+  test::TempDir dir_;
+  std::unique_ptr<test::XServerForTest> server_;
+  std::unique_ptr<X11Desktop> desktop_;
+  Window own_;
+  Session session_;
+  std::unique_ptr<HostIde> ide_;
+};
+
+TEST_P(IdeLinkTest, KillEndsARunOrBreakInAnyCaseAndReturnsToUs) {
+  const struct {
+    const char* title;
+    const char* designTitle;
+  } cases[] = {
+      {"Microsoft Visual Basic [run]", "Microsoft Visual Basic [design]"},
+      {"DEMO - MICROSOFT VISUAL BASIC [BREAK]", "DEMO - MICROSOFT VISUAL BASIC [design]"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    const Window env = Show(c.title, "env.log");
+    ASSERT_NE(env.id, 0u);
+    const auto start = std::chrono::steady_clock::now();
+    ide_->KillVBApplication();
+    // Done when the title changed, long before the wait would have given up.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, kFast.runEnd);
+    EXPECT_EQ(KeyLines(env.log), (std::vector<std::string>{"key R Alt+Shift", "key E Shift"}));
+    EXPECT_TRUE(HasLine(env.log, std::string("title ") + c.designTitle));
+    EXPECT_EQ(desktop_->FocusedWindow(), own_.id);
+    server_->Stop(env.pid);
+    fs::remove(env.log);
+  }
+  EXPECT_TRUE(KeyLines(own_.log).empty());
+}
+
+TEST_P(IdeLinkTest, KillLeavesDesignTimeAloneAndGivesUpOnARunThatDoesNotEnd) {
+  const Window design = Show("Microsoft Visual Basic [design]", "design.log");
+  ide_->KillVBApplication();
+  EXPECT_TRUE(KeyLines(design.log).empty());
+  server_->Stop(design.pid);
+
+  const Window stuck = Show("Microsoft Visual Basic [run]", "stuck.log", true);
+  const auto start = std::chrono::steady_clock::now();
+  ide_->KillVBApplication();
+  const auto waited = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(waited, kFast.runEnd);
+  EXPECT_LT(waited, kFast.runEnd + 2s);
+  EXPECT_EQ(KeyLines(stuck.log).size(), 2u);
+  EXPECT_EQ(desktop_->FocusedWindow(), own_.id);
+}
+
+TEST_P(IdeLinkTest, ReloadTypesTheProjectPathAsWritten) {
+  ScopedEnv prefix("WINEPREFIX", (dir_ / "prefix").string());
+  const struct {
+    bool vb4;
+    const char* title;
+  } cases[] = {
+      {false, "MicroSoft Visual Basic [design]"},
+      {true, "DEMO - MicroSoft Visual Basic [design]"},
+  };
+  const fs::path project = MakeProject("A+B (1) %^~{x}[y]");
+  const std::string dosPath = ToDosPath(project);
+  ASSERT_NE(dosPath.find("\\A+B (1) %^~{x}[y]\\DEMO.MAK"), std::string::npos) << dosPath;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    session_.IsVB4Project = c.vb4;
+    const Window env = Show(c.title, c.vb4 ? "vb4.log" : "vb3.log");
+    ASSERT_NE(env.id, 0u);
+    ide_->ReloadCurrentProject();
+    EXPECT_TRUE(WaitUntil(3s, [&] { return HasLine(env.log, "path " + dosPath); }));
+    const auto keys = KeyLines(env.log);
+    ASSERT_GE(keys.size(), 3u);
+    EXPECT_EQ(keys[0], "key F Alt+Shift");
+    EXPECT_EQ(keys[1], "key O Shift");
+    EXPECT_EQ(keys.back(), "key Return -");
+    EXPECT_TRUE(HasLine(env.log, "dialog"));
+    EXPECT_EQ(desktop_->FocusedWindow(), own_.id);
+    server_->Stop(env.pid);
+  }
+
+  // "Auto Reload" off, or a VB4 project beside a VB3 window: nothing is typed.
+  const Window env = Show("MicroSoft Visual Basic [design]", "off.log");
+  session_.IsVB4Project = false;
+  session_.prefs.AutoReload = 0;
+  ide_->ReloadCurrentProject();
+  session_.prefs.AutoReload = -1;
+  session_.IsVB4Project = true;
+  ide_->ReloadCurrentProject();
+  EXPECT_TRUE(KeyLines(env.log).empty());
+}
+
+TEST_P(IdeLinkTest, TheEnvironmentSwitchSendsNothing) {
+  MakeProject("P");
+  session_.environmentSwitch = true;
+  const Window running = Show("Microsoft Visual Basic [run]", "run.log");
+  const Window design = Show("MicroSoft Visual Basic [design]", "design.log");
+  ide_->KillVBApplication();
+  ide_->ReloadCurrentProject();
+  std::string failure;
+  EXPECT_TRUE(ide_->RunProject(failure));
+  std::this_thread::sleep_for(200ms);
+  EXPECT_TRUE(KeyLines(running.log).empty());
+  EXPECT_TRUE(KeyLines(design.log).empty());
+  EXPECT_NE(desktop_->FindWindow("Microsoft Visual Basic [run]"), 0u);
+}
+
+TEST_P(IdeLinkTest, RunProjectEndsOnlyAnExactCaseRunAndActivatesTheEnvironment) {
+  std::string failure;
+  const Window upper = Show("Microsoft Visual Basic [BREAK]", "upper.log");
+  EXPECT_TRUE(ide_->RunProject(failure));
+  EXPECT_EQ(failure, "");
+  EXPECT_EQ(desktop_->FocusedWindow(), upper.id);
+  EXPECT_TRUE(KeyLines(upper.log).empty());
+  server_->Stop(upper.pid);
+
+  const Window running = Show("Microsoft Visual Basic [run]", "run.log");
+  EXPECT_TRUE(ide_->RunProject(failure));
+  EXPECT_TRUE(HasLine(running.log, "title Microsoft Visual Basic [design]"));
+  EXPECT_EQ(desktop_->FocusedWindow(), running.id);
+}
+
+TEST_P(IdeLinkTest, RunProjectStartsTheEnvironmentWithAnArgumentVector) {
+  // A "wine" that writes down the arguments it was given, one a line.
+  const fs::path bin = dir_ / "bin";
+  fs::create_directories(bin);
+  const fs::path recorded = dir_ / "wine-args.txt";
+  test::WriteBytes(bin / "wine", "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" +
+                                     recorded.string() + ".tmp'\nmv '" + recorded.string() +
+                                     ".tmp' '" + recorded.string() + "'\n");
+  fs::permissions(bin / "wine", fs::perms::owner_all);
+  const fs::path vbExe = dir_ / "prefix" / "drive_c" / "VB" / "VB.EXE";
+  fs::create_directories(vbExe.parent_path());
+  test::WriteBytes(vbExe, "MZ");
+  ScopedEnv prefix("WINEPREFIX", (dir_ / "prefix").string());
+  ScopedEnv path("PATH", bin.string() + ":/usr/bin:/bin");
+
+  // Quotes, "&", ";" and "$(...)" in the path would change a shell command line.
+  const fs::path project = MakeProject("it's & (odd); $(touch x)");
+  session_.vbPath = "C:\\VB\\";
+  session_.windowsDirectory = dir_ / "windows";
+  std::string failure;
+  ASSERT_TRUE(ide_->RunProject(failure)) << failure;
+  ASSERT_TRUE(WaitUntil(5s, [&] { return fs::exists(recorded); }));
+  EXPECT_EQ(Lines(recorded), (std::vector<std::string>{vbExe.string(), ToDosPath(project)}));
+  EXPECT_FALSE(fs::exists(fs::current_path() / "x"));
+
+  const std::string badPath = "Invalid 'VBPath=C:\\NOPE\\' Statement In " +
+                              (dir_ / "windows").string() + "/VB.INI";
+  session_.vbPath = "C:\\NOPE\\";
+  EXPECT_FALSE(ide_->RunProject(failure));
+  EXPECT_EQ(failure, badPath);
+  // VB.EXE is there but wine is not: a start that failed is not reported as done.
+  session_.vbPath = "C:\\VB\\";
+  ScopedEnv noWine("PATH", (dir_ / "empty").string());
+  EXPECT_FALSE(ide_->RunProject(failure));
+  EXPECT_EQ(failure, "Invalid 'VBPath=C:\\VB\\' Statement In " + (dir_ / "windows").string() +
+                         "/VB.INI");
+}
+
+TEST_P(IdeLinkTest, AWindowThatHasGoneEndsNothing) {
+  const Window env = Show("Microsoft Visual Basic [run]", "gone.log");
+  ASSERT_NE(env.id, 0u);
+  server_->Stop(env.pid);
+  EXPECT_TRUE(WaitUntil(3s, [&] { return desktop_->FindWindow("Microsoft Visual Basic [run]") == 0; }));
+  EXPECT_EQ(desktop_->Title(env.id), "");
+  EXPECT_FALSE(desktop_->Activate(env.id, 200ms));
+  EXPECT_FALSE(desktop_->SendKeys(env.id, ParseSendKeys("{E}")));
+  desktop_->KeepAbove(env.id, true);
+  desktop_->Minimise(env.id);
+  ide_->KillVBApplication();
+  EXPECT_EQ(ide_->State(), IdeState::None);
+  EXPECT_TRUE(desktop_->Activate(own_.id, 3s));  // the connection is still good
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowManager, IdeLinkTest, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& info) {
+                           return info.param ? "Openbox" : "Bare";
+                         });
+
+}  // namespace
+}  // namespace lumetra

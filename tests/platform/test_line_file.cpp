@@ -1,0 +1,198 @@
+#include "platform/line_file.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "platform/vb_error.h"
+#include "tests/support/test_support.h"
+
+namespace lumetra {
+namespace {
+
+using test::ReadBytes;
+using test::TempDir;
+using test::WriteBytes;
+
+struct Line {
+  std::string text, eol;
+  bool operator==(const Line&) const = default;
+};
+
+std::vector<Line> ReadAll(const std::filesystem::path& file, std::string* style = nullptr) {
+  LineReader reader(file);
+  if (style) *style = std::string(reader.Style());
+  std::vector<Line> lines;
+  std::string line;
+  while (reader.Next(line)) lines.push_back({line, std::string(reader.LastEol())});
+  return lines;
+}
+
+void CopyThrough(const std::filesystem::path& file) {
+  ASSERT_TRUE(RewriteLines(file, [](LineReader& r, LineRewriter& w) {
+    std::string line;
+    while (r.Next(line)) w.Write(line, r.LastEol());
+  }));
+}
+
+struct ShapeCase {
+  const char* name;
+  std::string bytes;
+  std::vector<Line> lines;
+  const char* style;
+};
+
+TEST(LineFile, LinesEndsAndStyle) {
+  const ShapeCase cases[] = {
+      {"crlf", "a\r\nb\r\n", {{"a", "\r\n"}, {"b", "\r\n"}}, "\r\n"},
+      {"lf", "a\nb\n", {{"a", "\n"}, {"b", "\n"}}, "\n"},
+      {"mixed", "a\nb\r\nc", {{"a", "\n"}, {"b", "\r\n"}, {"c", ""}}, "\n"},
+      {"no final line end", "x\r\ny", {{"x", "\r\n"}, {"y", ""}}, "\r\n"},
+      {"empty file", "", {}, "\r\n"},
+      {"only a line end", "\r\n", {{"", "\r\n"}}, "\r\n"},
+      {"blank lines", "\n\n", {{"", "\n"}, {"", "\n"}}, "\n"},
+      {"cr inside a line", "a\rb\r\nc\r", {{"a\rb", "\r\n"}, {"c\r", ""}}, "\r\n"},
+      {"no line end at all", "abc", {{"abc", ""}}, "\r\n"},
+  };
+  TempDir dir;
+  for (const auto& c : cases) {
+    const auto file = dir / "F.BAS";
+    WriteBytes(file, c.bytes);
+    std::string style;
+    EXPECT_EQ(ReadAll(file, &style), c.lines) << c.name;
+    EXPECT_EQ(style, c.style) << c.name;
+    CopyThrough(file);
+    EXPECT_EQ(ReadBytes(file), c.bytes) << "round trip: " << c.name;
+  }
+}
+
+TEST(LineFile, LinesAcrossReadBlocks) {
+  // A CR LF split between two 1 MiB blocks and a line longer than a block.
+  TempDir dir;
+  const auto file = dir / "BIG.BAS";
+  const size_t block = 1u << 20;
+  std::string first(block - 1, 'a');
+  std::string longLine(block * 2 + 17, 'b');
+  std::string bytes = first + "\r\n" + longLine + "\n" + "tail";
+  WriteBytes(file, bytes);
+  std::vector<Line> lines = ReadAll(file);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0], (Line{first, "\r\n"}));
+  EXPECT_EQ(lines[1], (Line{longLine, "\n"}));
+  EXPECT_EQ(lines[2], (Line{"tail", ""}));
+  LineReader reader(file);
+  EXPECT_EQ(reader.Style(), "\r\n");
+  std::string line;
+  while (reader.Next(line)) {
+  }
+  EXPECT_EQ(reader.BytesRead(), static_cast<long long>(bytes.size()));
+  CopyThrough(file);
+  EXPECT_EQ(ReadBytes(file), bytes);
+}
+
+TEST(LineFile, BinaryFormIsNeverRewritten) {
+  TempDir dir;
+  const auto form = dir / "BINFORM.FRM";
+  const std::string bytes = "\x80\x01\x02 binary\r\n";
+  WriteBytes(form, bytes);
+  bool called = false;
+  EXPECT_FALSE(RewriteLines(form, [&](LineReader&, LineRewriter&) { called = true; }));
+  EXPECT_FALSE(called);
+  EXPECT_EQ(ReadBytes(form), bytes);
+  EXPECT_FALSE(std::filesystem::exists(dir / LineRewriter::kWorkFileName));
+
+  WriteBytes(form, "\x7f text\r\n");
+  EXPECT_FALSE(LineReader(form).IsBinaryForm());
+}
+
+TEST(LineFile, NewLinesTakeTheFileStyle) {
+  TempDir dir;
+  const auto file = dir / "M.BAS";
+  WriteBytes(file, "Sub A ()\nEnd Sub");
+  RewriteLines(file, [](LineReader& r, LineRewriter& w) {
+    std::string line;
+    while (r.Next(line)) {
+      w.Write(line, r.LastEol());
+      if (line == "Sub A ()") w.WriteLine("   Trace 1");
+    }
+  });
+  EXPECT_EQ(ReadBytes(file), "Sub A ()\n   Trace 1\nEnd Sub");
+}
+
+TEST(LineRewriter, WorkFileCommitAndAbandon) {
+  TempDir dir;
+  const auto target = dir / "UTIL.BAS";
+  const auto work = dir / LineRewriter::kWorkFileName;
+  WriteBytes(target, "old\r\n");
+  ::chmod(target.c_str(), 0604);
+  WriteBytes(work, "left over from a crash, much longer than the new text\r\n");
+  {
+    LineRewriter w(target);
+    w.WriteLine("new");
+    EXPECT_TRUE(std::filesystem::exists(work));
+    EXPECT_EQ(ReadBytes(target), "old\r\n");
+    w.Commit();
+  }
+  EXPECT_EQ(ReadBytes(target), "new\r\n");
+  EXPECT_FALSE(std::filesystem::exists(work));
+  struct stat st;
+  ASSERT_EQ(::stat(target.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0604u);
+
+  {
+    LineRewriter w(target);
+    w.WriteLine("never committed");
+  }
+  EXPECT_EQ(ReadBytes(target), "new\r\n");
+  EXPECT_FALSE(std::filesystem::exists(work));
+}
+
+TEST(LineRewriter, DoesNotWriteThroughALinkNamedLikeTheWorkFile) {
+  TempDir dir;
+  const auto victim = dir / "victim.txt";
+  WriteBytes(victim, "precious");
+  std::filesystem::create_symlink(victim, dir / LineRewriter::kWorkFileName);
+  WriteBytes(dir / "A.BAS", "a\r\n");
+  CopyThrough(dir / "A.BAS");
+  EXPECT_EQ(ReadBytes(victim), "precious");
+  EXPECT_EQ(ReadBytes(dir / "A.BAS"), "a\r\n");
+}
+
+TEST(LineFile, ErrorsCarryVisualBasicNumbers) {
+  TempDir dir;
+  auto number = [](auto&& fn) {
+    try {
+      fn();
+    } catch (const VBError& e) {
+      return e.Number();
+    }
+    return 0;
+  };
+  EXPECT_EQ(number([&] { LineReader r(dir / "MISSING.BAS"); }), vberr::kFileNotFound);
+  EXPECT_EQ(number([&] { LineReader r(dir.path()); }), vberr::kPathFileAccessError);
+  EXPECT_EQ(number([&] { LineRewriter w(dir / "nodir" / "X.BAS"); }), vberr::kPathNotFound);
+  EXPECT_EQ(number([&] { ReadSmallFile(dir / "MISSING.INI"); }), vberr::kFileNotFound);
+  EXPECT_EQ(number([&] { WriteFileAtomically(dir / "nodir" / "X.INI", "x"); }), vberr::kPathNotFound);
+  if (::geteuid() != 0) {  // root writes anywhere
+    const auto locked = dir / "locked";
+    std::filesystem::create_directory(locked);
+    WriteBytes(locked / "A.BAS", "a\r\n");
+    ::chmod(locked.c_str(), 0555);
+    EXPECT_EQ(number([&] { CopyThrough(locked / "A.BAS"); }), vberr::kPermissionDenied);
+    ::chmod(locked.c_str(), 0755);
+  }
+}
+
+TEST(LineFile, SmallFilesWholeAndAtomic) {
+  TempDir dir;
+  const auto file = dir / "CURPROJ.INI";
+  WriteFileAtomically(file, std::string("a\0b", 3));
+  EXPECT_EQ(ReadSmallFile(file), std::string("a\0b", 3));
+  WriteFileAtomically(file, "");
+  EXPECT_EQ(ReadSmallFile(file), "");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+}
+
+}  // namespace
+}  // namespace lumetra

@@ -1,0 +1,221 @@
+// Backup and restore: what lands where, the messages, the refusals, and that a copy
+// that fails never replaces a good file.
+#include "sourcetools/backup.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "core/session.h"
+#include "tests/support/test_support.h"
+
+namespace fs = std::filesystem;
+
+namespace lumetra {
+namespace {
+
+using test::ReadBytes;
+using test::RecordingHost;
+using test::TempDir;
+using test::WriteBytes;
+
+// PROJ/SHOP.MAK lists a form of its own directory, a module in a sibling directory
+// in lower case, and (as project files may) an empty line.
+struct ShopProject {
+  TempDir temp;
+  fs::path dir = temp / "PROJ";
+  Session session;
+
+  ShopProject() {
+    WriteBytes(dir / "SHOP.MAK", "MAIN.FRM\r\n..\\COMMON\\shared.bas\r\n\r\nTitle=\"SHOP\"\r\n");
+    WriteBytes(dir / "MAIN.FRM", "Sub Form_Load ()\r\nEnd Sub\r\n");
+    WriteBytes(temp / "COMMON" / "shared.bas", "Global Count As Integer\r\n");
+    WriteBytes(dir / "NOTES.TXT", "not listed\r\n");
+    fs::create_directories(dir / "SUBDIR");
+    session.SetProject(dir / "SHOP.MAK");
+  }
+
+  BackupRequest Request(BackupMode mode, int project, int directory, std::string path) {
+    BackupRequest r;
+    r.mode = mode;
+    r.choices.project = static_cast<int16_t>(project);
+    r.choices.directory = static_cast<int16_t>(directory);
+    r.directoryText = std::move(path);
+    return r;
+  }
+};
+
+TEST(Backup, ProjectGoesFlatIntoNewDirectoryAfterYes) {
+  ShopProject p;
+  RecordingHost host;  // answers Yes
+  const std::string target = (p.temp / "SAVE").string();
+  EXPECT_EQ(RunBackupOrRestore(p.session, host, p.Request(BackupMode::Backup, 1, 0, target)),
+            BackupOutcome::Done);
+
+  ASSERT_EQ(host.messages.size(), 2u);
+  EXPECT_EQ(host.messages[0].text, "Directory " + target + " Does Not Exist. Create It?");
+  EXPECT_EQ(host.messages[0].buttons, MsgButtons::YesNo);
+  EXPECT_EQ(host.messages[1].text, "Backed Up 3 Files From " + p.dir.string() + " To " +
+                                       target + "/.");
+  EXPECT_EQ(ReadBytes(p.temp / "SAVE" / "SHOP.MAK"), ReadBytes(p.dir / "SHOP.MAK"));
+  EXPECT_EQ(ReadBytes(p.temp / "SAVE" / "MAIN.FRM"), ReadBytes(p.dir / "MAIN.FRM"));
+  EXPECT_EQ(ReadBytes(p.temp / "SAVE" / "shared.bas"),
+            ReadBytes(p.temp / "COMMON" / "shared.bas"));
+  EXPECT_FALSE(fs::exists(p.temp / "SAVE" / "NOTES.TXT"));
+  EXPECT_EQ(host.statuses.front(), "Backuping Up MAIN.FRM");
+}
+
+TEST(Backup, NoToCreateCopiesNothing) {
+  ShopProject p;
+  RecordingHost host;
+  host.answers = {MsgAnswer::No};
+  EXPECT_EQ(RunBackupOrRestore(p.session, host,
+                               p.Request(BackupMode::Backup, 1, 1, (p.temp / "SAVE").string())),
+            BackupOutcome::Rejected);
+  EXPECT_FALSE(fs::exists(p.temp / "SAVE"));
+  EXPECT_EQ(host.messages.size(), 1u);
+}
+
+TEST(Backup, BothChoicesCountEveryCopyAndSkipSubdirectories) {
+  ShopProject p;
+  RecordingHost host;
+  fs::create_directories(p.temp / "SAVE");
+  EXPECT_EQ(RunBackupOrRestore(p.session, host,
+                               p.Request(BackupMode::Backup, 1, 1, (p.temp / "SAVE/").string())),
+            BackupOutcome::Done);
+  // Directory: MAIN.FRM, NOTES.TXT, SHOP.MAK; project: SHOP.MAK, MAIN.FRM, shared.bas.
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_EQ(host.messages[0].text.rfind("Backed Up 6 Files From ", 0), 0u);
+  EXPECT_TRUE(fs::exists(p.temp / "SAVE" / "NOTES.TXT"));
+  EXPECT_FALSE(fs::exists(p.temp / "SAVE" / "SUBDIR"));
+}
+
+TEST(Backup, RestorePutsEachFileBackWhereTheProjectNamesIt) {
+  ShopProject p;
+  RecordingHost host;
+  const fs::path save = p.temp / "SAVE";
+  fs::create_directories(save);
+  ASSERT_EQ(RunBackupOrRestore(p.session, host, p.Request(BackupMode::Backup, 1, 0, save.string())),
+            BackupOutcome::Done);
+  const std::string form = ReadBytes(p.dir / "MAIN.FRM");
+  const std::string module = ReadBytes(p.temp / "COMMON" / "shared.bas");
+  WriteBytes(p.dir / "MAIN.FRM", "damaged");
+  fs::remove(p.temp / "COMMON" / "shared.bas");
+
+  host.messages.clear();
+  EXPECT_EQ(RunBackupOrRestore(p.session, host, p.Request(BackupMode::Restore, 1, 0, save.string())),
+            BackupOutcome::Done);
+  EXPECT_EQ(ReadBytes(p.dir / "MAIN.FRM"), form);
+  EXPECT_EQ(ReadBytes(p.temp / "COMMON" / "shared.bas"), module);
+  EXPECT_FALSE(fs::exists(p.dir / "shared.bas"));
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_EQ(host.messages[0].text, "Restored 3 Files From " + save.string() + "/*.* To " +
+                                       p.dir.string() + ".");
+}
+
+TEST(Backup, RefusalsCopyNothing) {
+  struct Case {
+    const char* name;
+    BackupMode mode;
+    int project, directory;
+    const char* path;  // relative to the temp dir; "" = empty path box
+    std::string message;
+  };
+  ShopProject p;
+  const std::string missing = (p.temp / "NOWHERE").string();
+  const Case cases[] = {
+      {"no choice", BackupMode::Backup, 0, 0, "SAVE", "Select Directory, Project, Or Both."},
+      {"empty backup path", BackupMode::Backup, 1, 0, "",
+       "Enter Directory Path To Which To Backup."},
+      {"empty restore path", BackupMode::Restore, 0, 1, "",
+       "Enter Directory Path From Which To Restore."},
+      {"restore from nowhere", BackupMode::Restore, 1, 0, "NOWHERE",
+       "Cannot Find Directory " + missing + "."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RecordingHost host;
+    const std::string path = *c.path ? (p.temp / c.path).string() : "";
+    EXPECT_EQ(RunBackupOrRestore(p.session, host,
+                                 p.Request(c.mode, c.project, c.directory, path)),
+              BackupOutcome::Rejected);
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].text, c.message);
+    EXPECT_EQ(host.messages[0].sound, SoundType::Warning);
+  }
+  EXPECT_FALSE(fs::exists(p.temp / "SAVE"));
+}
+
+TEST(Backup, RestoreStopsAtAFileMissingFromTheBackup) {
+  ShopProject p;
+  RecordingHost host;
+  const fs::path save = p.temp / "SAVE";
+  WriteBytes(save / "SHOP.MAK", ReadBytes(p.dir / "SHOP.MAK"));
+  WriteBytes(save / "MAIN.FRM", "from backup");
+  EXPECT_EQ(RunBackupOrRestore(p.session, host, p.Request(BackupMode::Restore, 1, 0, save.string())),
+            BackupOutcome::Failed);
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_EQ(host.messages[0].text, "Cannot Find " + save.string() + "/shared.bas.");
+  EXPECT_EQ(ReadBytes(p.dir / "MAIN.FRM"), "from backup");  // earlier copies stay
+}
+
+TEST(Backup, AFailedCopyLeavesTheOldTargetWhole) {
+  ShopProject p;
+  RecordingHost host;
+  const fs::path save = p.temp / "SAVE";
+  WriteBytes(save / "MAIN.FRM", "the good backup");
+  // A listed name that cannot be read as a file.
+  fs::remove(p.dir / "MAIN.FRM");
+  fs::create_directories(p.dir / "MAIN.FRM");
+  EXPECT_EQ(RunBackupOrRestore(p.session, host, p.Request(BackupMode::Backup, 1, 0, save.string())),
+            BackupOutcome::Failed);
+  EXPECT_EQ(ReadBytes(save / "MAIN.FRM"), "the good backup");
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(save)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"MAIN.FRM", "SHOP.MAK"}));  // no stray temp file
+}
+
+TEST(Backup, ChoicesAreKeptInTheProjectSettings) {
+  TempDir temp;
+  const fs::path ini = temp / "LUMTR96.INI";
+  BackupChoices first = ReadBackupChoices(ini);
+  EXPECT_EQ(first.project, 1);
+  EXPECT_EQ(first.directory, 0);
+  WriteBackupChoices(ini, BackupChoices{0, 1});
+  BackupChoices again = ReadBackupChoices(ini);
+  EXPECT_EQ(again.project, 0);
+  EXPECT_EQ(again.directory, 1);
+  EXPECT_NE(ReadBytes(ini).find("[User Preferences]\r\nBackup Project=0\r\nBackup Directory=1"),
+            std::string::npos);
+}
+
+TEST(Backup, VB4ProjectNamesComeFromBehindTheKeys) {
+  TempDir temp;
+  const fs::path project = test::CopyFixture("vb4_basic", temp.path()) / "INVENT.VBP";
+  Session session;
+  session.SetProject(project);
+  RecordingHost host;
+  BackupRequest request;
+  request.directoryText = (temp / "SAVE").string();
+  ASSERT_EQ(RunBackupOrRestore(session, host, request), BackupOutcome::Done);
+  for (const char* name : {"INVENT.VBP", "FORM1.FRM", "UTILS.BAS", "GLOBALS.BAS"})
+    EXPECT_TRUE(fs::exists(temp / "SAVE" / name)) << name;
+}
+
+TEST(Backup, CommandLineBacksUpAndRestores) {
+  ShopProject p;
+  const std::string cli = std::string(LUMETRA_BIN_DIR) + "/lumetra-cli";
+  const std::string save = (p.temp / "SAVE").string();
+  const std::string project = (p.dir / "SHOP.MAK").string();
+  EXPECT_EQ(std::system((cli + " backup '" + project + "' '" + save + "' --project >/dev/null").c_str()), 0);
+  EXPECT_TRUE(fs::exists(p.temp / "SAVE" / "shared.bas"));
+  fs::remove(p.dir / "MAIN.FRM");
+  EXPECT_EQ(std::system((cli + " restore '" + project + "' '" + save + "' --project >/dev/null").c_str()), 0);
+  EXPECT_TRUE(fs::exists(p.dir / "MAIN.FRM"));
+  EXPECT_NE(std::system((cli + " restore '" + project + "' '" + save + "X' --project 2>/dev/null").c_str()), 0);
+}
+
+}  // namespace
+}  // namespace lumetra
