@@ -22,6 +22,11 @@ constexpr const char* kOptionExplicitWarnings = "Option Explicit Warnings";
 // Letting events run on every line would cost more than the scan itself.
 constexpr unsigned kLinesPerEventPass = 256;
 
+// StartsWith for the per-line tests: most lines differ in their first character.
+inline bool Begins(std::string_view line, std::string_view prefix) {
+  return !line.empty() && line[0] == prefix[0] && line.substr(0, prefix.size()) == prefix;
+}
+
 int16_t Saturated16(long long value) {
   return static_cast<int16_t>(std::min<long long>(value, std::numeric_limits<int16_t>::max()));
 }
@@ -76,14 +81,15 @@ FileCounts ScanSourceFile(const SourceEntry& entry, Session& session, EngineHost
       host.LetEventsRun();
     }
     std::string_view line = raw;
+    // Trailing blanks removed (npos + 1 is 0: an all-blank line becomes empty).
     line.remove_suffix(line.size() - (line.find_last_not_of(' ') + 1));
     if (inProcedure) {
       ++counts.procedureLines;
-      if (StartsWith(line, "End Sub") || StartsWith(line, "End Function")) inProcedure = false;
+      if (Begins(line, "End Sub") || Begins(line, "End Function")) inProcedure = false;
       continue;
     }
     int16_t nameStart = 0;
-    if (StartsWith(line, "Option Explicit")) {
+    if (Begins(line, "Option Explicit")) {
       seenOptionExplicit = true;
     } else if (IsProcedureStart(line, nameStart)) {
       if (!seenProcedure && !seenOptionExplicit &&

@@ -114,13 +114,12 @@ std::string FormatNumber(long number) {
 long long CountLines(const std::filesystem::path& file) {
   std::FILE* f = std::fopen(file.c_str(), "rb");
   if (!f) return 0;  // the rewrite itself reports why
-  static constexpr size_t kBlock = 1 << 20;
-  std::string block(kBlock, '\0');
+  char block[1 << 16];
   long long lines = 1;
   size_t got;
-  while ((got = std::fread(block.data(), 1, kBlock, f)) > 0) {
-    const char* p = block.data();
-    const char* end = p + got;
+  while ((got = std::fread(block, 1, sizeof block, f)) > 0) {
+    const char* p = block;
+    const char* end = block + got;
     while ((p = static_cast<const char*>(std::memchr(p, '\n', end - p))) != nullptr) {
       ++lines;
       ++p;

@@ -1,5 +1,6 @@
 #include "instrument/trace_module.h"
 
+#include <algorithm>
 #include <system_error>
 
 #include "core/engine_host.h"

@@ -1,11 +1,24 @@
 // lumetra: the desktop program. Builds the main window, which runs the start-up.
 #include <QApplication>
-#include <QMainWindow>
+
+#include "core/ide_link.h"
+#include "core/session.h"
+#include "core/ui/form_lumetra.h"
+#include "platform/gui/qt_message_service.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  QMainWindow window;
-  window.setWindowTitle("Lumetra 96  -  Visual Basic Programmer's Utility");
-  window.show();
+  QApplication::setApplicationName("lumetra");
+  const lumetra::StartupOptions options =
+      lumetra::StartupOptions::Parse(QApplication::arguments());
+
+  lumetra::Session session;
+  session.environmentSwitch = options.environmentSwitch;
+  lumetra::QtMessageService messages;
+  std::unique_ptr<lumetra::IdeLink> ide = lumetra::MakeIdeLink(session);
+  lumetra::formLumetra window(session, messages, *ide, lumetra::DefaultMainWindowServices());
+  messages.SetParent(&window);
+  if (!window.Form_Load(options)) return 1;
+  ide->SetOwnWindow(static_cast<unsigned long>(window.winId()));
   return app.exec();
 }

@@ -101,8 +101,8 @@ class formLumetra : public QMainWindow, public MainWindowLink, public BarHost {
   Panel3D* panCommand(int index) const { return panCommand_[index]; }
   QToolButton* gpbToolButton(int index) const { return gpbToolButton_[index]; }
   QWidget* panToolBar() const { return panToolBar_; }
-  QWidget* panButtonBar() const { return panButtonBar_; }
-  QWidget* panStatusBar() const { return panStatusBar_; }
+  Panel3D* panButtonBar() const { return panButtonBar_; }
+  Panel3D* panStatusBar() const { return panStatusBar_; }
   QFrame* picHelpMessage() const { return picHelpMessage_; }
   QLabel* labHelpMessage() const { return labHelpMessage_; }
   QTimer* MouseHelpTimer() const { return mouseHelpTimer_; }

@@ -11,7 +11,7 @@
 #include "instrument/operations.h"
 #include "platform/file_system.h"
 #include "platform/vb_error.h"
-#include "platform/virtual_grid.h"
+#include "platform/gui/virtual_grid.h"
 
 namespace lumetra {
 

@@ -28,7 +28,4 @@ class GridRows : public RowSource {
   long long reads_ = 0;
 };
 
-// Windows-1252 bytes of a record as display text.
-QString FromWindows1252(const std::string& bytes);
-
 }  // namespace lumetra

@@ -1,6 +1,7 @@
 // The menus File, Operations, User, Setup and Help, and what their items do.
 #include <QAction>
 #include <QMenu>
+#include <QLabel>
 #include <QMenuBar>
 #include <cmath>
 

@@ -22,7 +22,7 @@
 #include "platform/vb_error.h"
 #include "platform/vb_format.h"
 #include "platform/vb_value.h"
-#include "platform/virtual_grid.h"
+#include "platform/gui/virtual_grid.h"
 
 namespace lumetra {
 

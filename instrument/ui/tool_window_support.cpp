@@ -28,3 +28,21 @@ void SendHelpKey(QWidget* form) {
 }
 
 }  // namespace lumetra
+
+#include "core/session.h"
+#include "core/ui/main_window_link.h"
+#include "platform/message_service.h"
+
+namespace lumetra {
+
+void PlaySound(MainWindowLink& link, int soundType) {
+  if (link.session().prefs.WindowsSounds != 0)
+    link.messages().Sound(static_cast<SoundType>(soundType));
+}
+
+void WarnUser(MainWindowLink& link, const std::string& text) {
+  PlaySound(link, static_cast<int>(SoundType::Warning));
+  link.messages().Show(text, MsgButtons::OK, MsgIcon::Exclamation);
+}
+
+}  // namespace lumetra

@@ -6,11 +6,31 @@ class QWidget;
 
 namespace lumetra {
 
+// Help topics of the tool windows in LUMTR96.HLP.
+inline constexpr int kWatchVariablesHelpTopic = 1300;
+inline constexpr int kExceptionsHelpTopic = 1310;
+inline constexpr int kHeadingsHelpTopic = 1320;
+inline constexpr int kBackupHelpTopic = 1330;
+inline constexpr int kBackupDirectoryHelpTopic = 1340;
+
 void CenterToolWindow(QWidget* form);
 // F1 in the window opens this topic of LUMTR96.HLP; may be called again when the
 // window changes its role.
 void SetToolWindowHelpTopic(QWidget* form, int topic);
 // The "&Help" buttons: send the F1 key ("{F1}") to the window.
 void SendHelpKey(QWidget* form);
+
+}  // namespace lumetra
+
+#include <string>
+
+namespace lumetra {
+
+class MainWindowLink;
+
+// MakeSound through the main window's message service, when sounds are on.
+void PlaySound(MainWindowLink& link, int soundType);
+// MakeSound(1) and a message box with the program's title.
+void WarnUser(MainWindowLink& link, const std::string& text);
 
 }  // namespace lumetra
