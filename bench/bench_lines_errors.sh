@@ -6,6 +6,8 @@
 # `lines remove`, `errors add`, `errors remove` on a fresh copy (the removals on a
 # copy of what the matching add left), with times, ratios to cp and peak resident
 # memory. Each removal must give back the generated project byte for byte.
+# Every rewritten file is flushed to disk before it replaces the original, so the
+# wall times follow the disk; the cpu column shows the work itself.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$root/build}"
@@ -61,9 +63,11 @@ run() {
   local t rss
   t=$(elapsed "$a" "$b")
   rss=$(awk -F': ' '/Maximum resident set size/ { print $2 }' "$home/time.txt")
-  printf "%-14s %8s s   ratio to cp %5.2f   peak RSS %6d kB   %s\n" "$name" "$t" \
-    "$(awk -v t="$t" -v c="$cp_time" 'BEGIN { print t / c }')" "$rss" \
-    "$(tr '\r\n' '  ' <"$home/out.txt")"
+  cpu=$(awk -F': ' '/User time/ { u = $2 } /System time/ { s = $2 } END { printf "%.2f+%.2f", u, s }' \
+    "$home/time.txt")
+  printf "%-14s %8s s   ratio to cp %6.2f   cpu user+sys %s s   peak RSS %6d kB   %s\n" \
+    "$name" "$t" "$(awk -v t="$t" -v c="$cp_time" 'BEGIN { print t / c }')" "$cpu" "$rss" \
+    "$(tr -s '\r\n' ' ' <"$home/out.txt")"
 }
 
 # The same bytes as the generated project, apart from the settings file the CLI writes.

@@ -8,7 +8,8 @@ namespace lumetra {
 
 std::string ErrorReportText(int number, const std::string& module, const std::string& header,
                             const std::string& text, long line) {
-  std::string report = "Error " + IntText(number) + " In " + module + "(" + header + ")" + "\r\n" + text;
+  std::string report =
+      "Error " + IntText(number) + " In " + module + "(" + header + ")" + "\r\n" + text;
   if (line != 0) report += " In Line " + IntText(line);
   return report + ".";
 }
@@ -20,8 +21,8 @@ void ReportError(MessageService& messages, int number, const std::string& module
                 MsgIcon::Critical, kProgramTitle);
 }
 
-void ReportError(EngineHost& host, int number, const std::string& module,
-                 const std::string& header, const std::string& text, long line) {
+void ReportError(EngineHost& host, int number, const std::string& module, const std::string& header,
+                 const std::string& text, long line) {
   host.Message(ErrorReportText(number, module, header, text, line), MsgButtons::OK,
                MsgIcon::Critical, SoundType::Warning);
 }

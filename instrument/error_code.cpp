@@ -87,7 +87,8 @@ class ProcedureBuffer {
   void Spill() {
     if (!spill_) spill_ = std::tmpfile();
     if (!spill_) throw VBErrorFromErrno(errno);
-    if (!memory_.empty() && std::fwrite(memory_.data(), 1, memory_.size(), spill_) != memory_.size())
+    if (!memory_.empty() &&
+        std::fwrite(memory_.data(), 1, memory_.size(), spill_) != memory_.size())
       throw VBError(vberr::kDiskFull);
     memory_.clear();
   }
@@ -272,8 +273,7 @@ class ErrorCodeAdder {
       } while (continued && remaining > 0);
     }
     const bool give = remaining > 0;  // not an empty procedure
-    const std::string label =
-        give ? ErrorLabel(state_.random() / 4294967296.0) : "";
+    const std::string label = give ? ErrorLabel(state_.random() / 4294967296.0) : "";
     if (give) {
       writer_.WriteLine(indentation + "On Error GoTo " + label);
       ++state_.given;
@@ -523,8 +523,8 @@ OperationResult AddErrorCodeSeeded(Session& session, EngineHost& runner, uint32_
     if (state.given == 0) return {true, "All Procedures Already Contain Error Code."};
     if (state.given == 1) return {true, "Added Error Code To One Procedure."};
     host.Status("Module LUMERR96.BAS Added To Project.");
-    return {true, "Added Error Code\r\nTo " + IntText(state.given) + " Of " +
-                      IntText(state.seen) + " Procedures."};
+    return {true, "Added Error Code\r\nTo " + IntText(state.given) + " Of " + IntText(state.seen) +
+                      " Procedures."};
   } catch (const VBError& e) {
     ReportOperationError(host, e, "AddErrorCode");
   } catch (const std::filesystem::filesystem_error& e) {
@@ -561,9 +561,8 @@ OperationResult ReMoveErrorCode(Session& session, EngineHost& runner) {
       session.AddedLineCount -= kErrorModuleLines;
     }
     // The entry goes even when the file is gone, or the project would not load.
-    WithRetryOn75(host, ProjectFileName(session), [&] {
-      RemoveModuleEntry(session.ProjectFile, kErrorModuleFileName, false);
-    });
+    WithRetryOn75(host, ProjectFileName(session),
+                  [&] { RemoveModuleEntry(session.ProjectFile, kErrorModuleFileName, false); });
     steps.SetBar(0);
     if (state.removed > 0) host.ReloadCurrentProject();
 

@@ -17,7 +17,10 @@ namespace lumetra {
 // --- shared by the line-number and error-code rewriters ---------------------------
 
 OperationSteps::OperationSteps(EngineHost& host, long long total, bool countDown)
-    : host_(host), meter_(host), total_(total), count_(countDown ? total : 0),
+    : host_(host),
+      meter_(host),
+      total_(total),
+      count_(countDown ? total : 0),
       countDown_(countDown) {}
 
 void OperationSteps::Step() {
@@ -31,8 +34,8 @@ void OperationSteps::Step() {
 }
 
 long long ProgressTotal(const Session& session) {
-  return static_cast<long long>(session.scan.TotalProcedureLines) +
-         session.scan.TotalLeadingLines + session.AddedLineCount;
+  return static_cast<long long>(session.scan.TotalProcedureLines) + session.scan.TotalLeadingLines +
+         session.AddedLineCount;
 }
 
 bool RetryWatchingHost::UnloadApplicationAndProceed(const std::string& fileName) {
@@ -71,8 +74,8 @@ namespace {
 
 struct NumberingState {
   long next = kHighestProgrammerLineNumber;  // raised before each use
-  long net = 0;           // numbers given minus old Lumetra numbers taken away
-  long changedLines = 0;  // lines whose text differs from before
+  long net = 0;                              // numbers given minus old Lumetra numbers taken away
+  long changedLines = 0;                     // lines whose text differs from before
   long long steps = 0;
 };
 
@@ -98,6 +101,11 @@ bool GetsNoNumber(std::string_view reduced) {
   if (StartsWithAny(reduced, {"Private ", "Static ", "Public "})) return true;
   if (HasLineNumber(reduced)) return true;
   return reduced.empty();
+}
+
+std::string_view WithoutLeadingBlanks(std::string_view line) {
+  size_t first = line.find_first_not_of(' ');
+  return first == std::string_view::npos ? std::string_view() : line.substr(first);
 }
 
 bool EndsProcedure(std::string_view line) {
@@ -169,7 +177,7 @@ void NumberFile(const SourceEntry& entry, LineReader& reader, LineRewriter& writ
   bool continued = false;  // the line before ends in " _": this line continues it
   while (reader.Next(line)) {
     steps.Step();
-    if (!continued && IsProcedureStart(LTrim(line), nameStart)) inside = true;
+    if (!continued && IsProcedureStart(WithoutLeadingBlanks(line), nameStart)) inside = true;
     continued = IsContinued(line);
     writer.Write(line, reader.LastEol());
     if (!inside) continue;

@@ -51,8 +51,10 @@ bool DosMatch(const std::string& name, const std::string& pattern) {
   if (pattern.empty() || pattern == "*.*" || pattern == "*") return true;
   if (WildMatch(name, pattern)) return true;
   bool hasDot = name.find('.') != std::string::npos;
-  if (EndsWith(pattern, ".*") && !hasDot) return WildMatch(name, pattern.substr(0, pattern.size() - 2));
-  if (EndsWith(pattern, ".") && !hasDot) return WildMatch(name, pattern.substr(0, pattern.size() - 1));
+  if (EndsWith(pattern, ".*") && !hasDot)
+    return WildMatch(name, pattern.substr(0, pattern.size() - 2));
+  if (EndsWith(pattern, ".") && !hasDot)
+    return WildMatch(name, pattern.substr(0, pattern.size() - 1));
   return false;
 }
 
@@ -180,7 +182,8 @@ void MakeDirectory(const std::filesystem::path& dir) {
   throw VBErrorFromErrno(errno);
 }
 
-std::vector<std::string> ListDirectory(const std::filesystem::path& dir, const std::string& pattern) {
+std::vector<std::string> ListDirectory(const std::filesystem::path& dir,
+                                       const std::string& pattern) {
   std::vector<std::string> names;
   std::error_code ec;
   std::filesystem::directory_iterator it(dir.empty() ? "." : dir, ec), end;

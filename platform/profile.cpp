@@ -55,7 +55,8 @@ ProfileFile::ProfileFile(std::filesystem::path file) : file_(std::move(file)) {
   if (bytes.empty()) return;
 
   size_t firstLf = bytes.find('\n');
-  if (firstLf != std::string::npos) eol_ = (firstLf > 0 && bytes[firstLf - 1] == '\r') ? "\r\n" : "\n";
+  if (firstLf != std::string::npos)
+    eol_ = (firstLf > 0 && bytes[firstLf - 1] == '\r') ? "\r\n" : "\n";
   size_t start = 0;
   while (start < bytes.size()) {
     size_t lf = bytes.find('\n', start);

@@ -3,7 +3,8 @@
 // blank lines, lines without "=") is kept as it stands; a key that is written
 // keeps the spelling it first had in the file. Writing creates the file and the
 // section as needed and replaces the file atomically (temp file + rename).
-// Write failures are not reported, as with the Windows functions.
+// Write failures leave the file as it was; they show only in the results of
+// Save and WritePrivateProfileString, which callers may ignore as with Windows.
 #pragma once
 
 #include <filesystem>

@@ -62,7 +62,8 @@ void RecordFile::Write(long long n, std::string_view data) {
   const off_t offset = static_cast<off_t>((n - 1) * static_cast<long long>(length_));
   size_t done = 0;
   while (done < length_) {
-    ssize_t w = ::pwrite(fd_, record.data() + done, length_ - done, offset + static_cast<off_t>(done));
+    ssize_t w =
+        ::pwrite(fd_, record.data() + done, length_ - done, offset + static_cast<off_t>(done));
     if (w < 0) {
       if (errno == EINTR) continue;
       throw VBErrorFromErrno(errno);

@@ -24,8 +24,10 @@ void ReadMemInfo(long long& total, long long& available) {
     std::string name;
     long long kb = 0;
     if (!(fields >> name >> kb)) continue;
-    if (name == "MemTotal:") total = kb * 1024;
-    else if (name == "MemAvailable:") available = kb * 1024;
+    if (name == "MemTotal:")
+      total = kb * 1024;
+    else if (name == "MemAvailable:")
+      available = kb * 1024;
   }
 }
 
@@ -42,8 +44,8 @@ long long ProcessCount() {
   std::filesystem::directory_iterator it("/proc", ec), end;
   for (; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
-    if (!name.empty() && std::all_of(name.begin(), name.end(),
-                                     [](unsigned char c) { return std::isdigit(c); }))
+    if (!name.empty() &&
+        std::all_of(name.begin(), name.end(), [](unsigned char c) { return std::isdigit(c); }))
       ++count;
   }
   return count;

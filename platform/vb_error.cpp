@@ -6,60 +6,94 @@ namespace lumetra {
 
 std::string VBErrorText(int number) {
   switch (number) {
-    case vberr::kReturnWithoutGosub: return "Return without GoSub";
-    case vberr::kIllegalFunctionCall: return "Illegal function call";
-    case vberr::kOverflow: return "Overflow";
-    case vberr::kOutOfMemory: return "Out of memory";
-    case vberr::kSubscriptOutOfRange: return "Subscript out of range";
-    case vberr::kTypeMismatch: return "Type mismatch";
-    case vberr::kBadFileNameOrNumber: return "Bad file name or number";
-    case vberr::kFileNotFound: return "File not found";
-    case vberr::kBadFileMode: return "Bad file mode";
-    case vberr::kFileAlreadyOpen: return "File already open";
-    case vberr::kFileAlreadyExists: return "File already exists";
-    case vberr::kDiskFull: return "Disk full";
-    case vberr::kInputPastEndOfFile: return "Input past end of file";
-    case vberr::kBadRecordNumber: return "Bad record number";
-    case vberr::kBadFileName: return "Bad file name";
-    case vberr::kTooManyFiles: return "Too many files";
-    case vberr::kDeviceUnavailable: return "Device unavailable";
-    case vberr::kPermissionDenied: return "Permission denied";
-    case vberr::kDiskNotReady: return "Disk not ready";
-    case vberr::kRenameAcrossDisks: return "Can't rename with different drive";
-    case vberr::kPathFileAccessError: return "Path/File access error";
-    case vberr::kPathNotFound: return "Path not found";
-    default: return "Application-defined or object-defined error";
+    case vberr::kReturnWithoutGosub:
+      return "Return without GoSub";
+    case vberr::kIllegalFunctionCall:
+      return "Illegal function call";
+    case vberr::kOverflow:
+      return "Overflow";
+    case vberr::kOutOfMemory:
+      return "Out of memory";
+    case vberr::kSubscriptOutOfRange:
+      return "Subscript out of range";
+    case vberr::kTypeMismatch:
+      return "Type mismatch";
+    case vberr::kBadFileNameOrNumber:
+      return "Bad file name or number";
+    case vberr::kFileNotFound:
+      return "File not found";
+    case vberr::kBadFileMode:
+      return "Bad file mode";
+    case vberr::kFileAlreadyOpen:
+      return "File already open";
+    case vberr::kFileAlreadyExists:
+      return "File already exists";
+    case vberr::kDiskFull:
+      return "Disk full";
+    case vberr::kInputPastEndOfFile:
+      return "Input past end of file";
+    case vberr::kBadRecordNumber:
+      return "Bad record number";
+    case vberr::kBadFileName:
+      return "Bad file name";
+    case vberr::kTooManyFiles:
+      return "Too many files";
+    case vberr::kDeviceUnavailable:
+      return "Device unavailable";
+    case vberr::kPermissionDenied:
+      return "Permission denied";
+    case vberr::kDiskNotReady:
+      return "Disk not ready";
+    case vberr::kRenameAcrossDisks:
+      return "Can't rename with different drive";
+    case vberr::kPathFileAccessError:
+      return "Path/File access error";
+    case vberr::kPathNotFound:
+      return "Path not found";
+    default:
+      return "Application-defined or object-defined error";
   }
 }
 
 VBError::VBError(int number) : VBError(number, VBErrorText(number)) {}
 
-VBError::VBError(int number, const std::string& text)
-    : std::runtime_error(text), number_(number) {}
+VBError::VBError(int number, const std::string& text) : std::runtime_error(text), number_(number) {}
 
 VBError VBErrorFromErrno(int err) {
   switch (err) {
-    case ENOENT: return VBError(vberr::kFileNotFound);
+    case ENOENT:
+      return VBError(vberr::kFileNotFound);
     case EACCES:
     case EPERM:
-    case EROFS: return VBError(vberr::kPermissionDenied);
+    case EROFS:
+      return VBError(vberr::kPermissionDenied);
     case ENOSPC:
     case EDQUOT:
-    case EFBIG: return VBError(vberr::kDiskFull);
-    case ENOTDIR: return VBError(vberr::kPathNotFound);
-    case EXDEV: return VBError(vberr::kRenameAcrossDisks);
-    case EEXIST: return VBError(vberr::kFileAlreadyExists);
+    case EFBIG:
+      return VBError(vberr::kDiskFull);
+    case ENOTDIR:
+      return VBError(vberr::kPathNotFound);
+    case EXDEV:
+      return VBError(vberr::kRenameAcrossDisks);
+    case EEXIST:
+      return VBError(vberr::kFileAlreadyExists);
     case EMFILE:
-    case ENFILE: return VBError(vberr::kTooManyFiles);
-    case ENOMEM: return VBError(vberr::kOutOfMemory);
-    case ENAMETOOLONG: return VBError(vberr::kBadFileName);
+    case ENFILE:
+      return VBError(vberr::kTooManyFiles);
+    case ENOMEM:
+      return VBError(vberr::kOutOfMemory);
+    case ENAMETOOLONG:
+      return VBError(vberr::kBadFileName);
     case ENXIO:
-    case ENODEV: return VBError(vberr::kDeviceUnavailable);
-    case EBADF: return VBError(vberr::kBadFileMode);
+    case ENODEV:
+      return VBError(vberr::kDeviceUnavailable);
+    case EBADF:
+      return VBError(vberr::kBadFileMode);
     case EBUSY:
     case ETXTBSY:
     case EISDIR:
-    default: return VBError(vberr::kPathFileAccessError);
+    default:
+      return VBError(vberr::kPathFileAccessError);
   }
 }
 

@@ -22,7 +22,7 @@ struct Decimal {
 
 Decimal ToDecimal(double value, int fracDigits) {
   Decimal d;
-  double a = std::fabs(value);
+  double a = std::isfinite(value) ? std::fabs(value) : 0;  // no Visual Basic value is infinite
   std::string digits;
   int pointPos = 0;  // digits before the decimal point
   if (a != 0) {
@@ -71,7 +71,7 @@ Decimal ToDecimal(double value, int fracDigits) {
 // Str$ without its leading blank: up to 15 significant digits, no trailing zeros,
 // no zero before the point (".5"), exponent form for very large or small values.
 std::string StrText(double value) {
-  if (value == 0) return "0";
+  if (value == 0 || !std::isfinite(value)) return "0";
   double a = std::fabs(value);
   std::string sign = value < 0 ? "-" : "";
   int exp10 = static_cast<int>(std::floor(std::log10(a)));
@@ -105,13 +105,24 @@ std::vector<Token> Tokenize(std::string_view pattern) {
   for (size_t i = 0; i < pattern.size(); ++i) {
     char c = pattern[i];
     switch (c) {
-      case '0': tokens.push_back({Token::Zero, ""}); break;
-      case '#': tokens.push_back({Token::Hash, ""}); break;
-      case '.': tokens.push_back({Token::Point, ""}); break;
-      case ',': tokens.push_back({Token::Comma, ""}); break;
-      case '%': tokens.push_back({Token::Percent, "%"}); break;
+      case '0':
+        tokens.push_back({Token::Zero, ""});
+        break;
+      case '#':
+        tokens.push_back({Token::Hash, ""});
+        break;
+      case '.':
+        tokens.push_back({Token::Point, ""});
+        break;
+      case ',':
+        tokens.push_back({Token::Comma, ""});
+        break;
+      case '%':
+        tokens.push_back({Token::Percent, "%"});
+        break;
       case '\\':
-        if (i + 1 < pattern.size()) tokens.push_back({Token::Literal, std::string(1, pattern[++i])});
+        if (i + 1 < pattern.size())
+          tokens.push_back({Token::Literal, std::string(1, pattern[++i])});
         break;
       case '"': {
         size_t end = pattern.find('"', i + 1);
@@ -120,7 +131,8 @@ std::vector<Token> Tokenize(std::string_view pattern) {
         i = end;
         break;
       }
-      default: tokens.push_back({Token::Literal, std::string(1, c)});
+      default:
+        tokens.push_back({Token::Literal, std::string(1, c)});
     }
   }
   return tokens;
@@ -162,7 +174,10 @@ std::string GroupThousands(const std::string& digits) {
 std::string FormatSection(double value, const std::vector<Token>& tokens) {
   size_t point = tokens.size();
   for (size_t i = 0; i < tokens.size(); ++i)
-    if (tokens[i].kind == Token::Point) { point = i; break; }
+    if (tokens[i].kind == Token::Point) {
+      point = i;
+      break;
+    }
 
   int firstInt = -1, lastInt = -1, firstZero = -1;
   bool grouping = false, percent = false;
@@ -208,8 +223,7 @@ std::string FormatSection(double value, const std::vector<Token>& tokens) {
   if (firstZero >= 0)
     for (int i = firstZero; i <= lastInt; ++i)
       if (IsPlaceholder(tokens[i])) ++mandatory;
-  if (static_cast<int>(digits.size()) < mandatory)
-    digits.insert(0, mandatory - digits.size(), '0');
+  if (static_cast<int>(digits.size()) < mandatory) digits.insert(0, mandatory - digits.size(), '0');
 
   std::string out;
   if (firstInt < 0) {
@@ -242,7 +256,8 @@ std::string FormatSection(double value, const std::vector<Token>& tokens) {
           next = extra;
         }
         int wanted = places - place;  // placeholders from here to the right
-        if (static_cast<int>(digits.size()) - next >= wanted && next < static_cast<int>(digits.size()))
+        if (static_cast<int>(digits.size()) - next >= wanted &&
+            next < static_cast<int>(digits.size()))
           out += digits[next++];
         ++place;
       } else if (t.kind == Token::Literal || t.kind == Token::Percent) {
@@ -328,13 +343,20 @@ std::string FormatText(std::string_view text, std::string_view pattern) {
   std::vector<Token> tokens;  // Literal for literals, Zero for "@", Hash for "&"
   for (size_t i = 0; i < pattern.size(); ++i) {
     char c = pattern[i];
-    if (c == '!') leftToRight = true;
-    else if (c == '<') caseForce = -1;
-    else if (c == '>') caseForce = 1;
-    else if (c == '@') tokens.push_back({Token::Zero, ""});
-    else if (c == '&') tokens.push_back({Token::Hash, ""});
-    else if (c == '\\' && i + 1 < pattern.size()) tokens.push_back({Token::Literal, std::string(1, pattern[++i])});
-    else tokens.push_back({Token::Literal, std::string(1, c)});
+    if (c == '!')
+      leftToRight = true;
+    else if (c == '<')
+      caseForce = -1;
+    else if (c == '>')
+      caseForce = 1;
+    else if (c == '@')
+      tokens.push_back({Token::Zero, ""});
+    else if (c == '&')
+      tokens.push_back({Token::Hash, ""});
+    else if (c == '\\' && i + 1 < pattern.size())
+      tokens.push_back({Token::Literal, std::string(1, pattern[++i])});
+    else
+      tokens.push_back({Token::Literal, std::string(1, c)});
   }
   std::string value = caseForce < 0 ? LCase(text) : caseForce > 0 ? UCase(text) : std::string(text);
   int places = 0;
@@ -351,8 +373,10 @@ std::string FormatText(std::string_view text, std::string_view pattern) {
       continue;
     }
     if (leftToRight) {
-      if (next < value.size()) out += value[next++];
-      else if (t.kind == Token::Zero) out += ' ';
+      if (next < value.size())
+        out += value[next++];
+      else if (t.kind == Token::Zero)
+        out += ' ';
       if (place == places - 1 && next < value.size()) out += value.substr(next);
     } else {
       if (place == 0 && extra > 0) {

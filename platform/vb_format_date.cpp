@@ -10,8 +10,9 @@ namespace lumetra {
 
 namespace {
 
-const char* const kMonths[] = {"January", "February", "March",     "April",   "May",      "June",
-                               "July",    "August",   "September", "October", "November", "December"};
+const char* const kMonths[] = {"January",   "February", "March",    "April",
+                               "May",       "June",     "July",     "August",
+                               "September", "October",  "November", "December"};
 const char* const kDays[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
                              "Thursday", "Friday", "Saturday"};
 
@@ -81,8 +82,7 @@ bool MatchNoCase(std::string_view pattern, size_t at, std::string_view word) {
 size_t RunLength(std::string_view pattern, size_t at) {
   char c = static_cast<char>(std::tolower(static_cast<unsigned char>(pattern[at])));
   size_t n = 0;
-  while (at + n < pattern.size() &&
-         std::tolower(static_cast<unsigned char>(pattern[at + n])) == c)
+  while (at + n < pattern.size() && std::tolower(static_cast<unsigned char>(pattern[at + n])) == c)
     ++n;
   return n;
 }
@@ -120,7 +120,8 @@ void SkipBlanks(std::string_view text, size_t& pos) {
 bool ParseDate(std::string_view text, size_t& pos, DateTime& w) {
   size_t p = pos;
   int m, d, y;
-  if (!ReadNumber(text, p, 2, m) || p >= text.size() || (text[p] != '/' && text[p] != '-')) return false;
+  if (!ReadNumber(text, p, 2, m) || p >= text.size() || (text[p] != '/' && text[p] != '-'))
+    return false;
   char sep = text[p++];
   if (!ReadNumber(text, p, 2, d) || p >= text.size() || text[p] != sep) return false;
   ++p;
@@ -206,8 +207,7 @@ std::string FormatDate(const DateTime& when, std::string_view pattern) {
   if (EqualsNoCase(pattern, "Long Date")) return LongDate(when);
   if (EqualsNoCase(pattern, "Short Date")) return ShortDate(when);
   if (EqualsNoCase(pattern, "Medium Date"))
-    return Two(when.day) + "-" + MonthName(when.month).substr(0, 3) + "-" +
-           Two(when.year % 100);
+    return Two(when.day) + "-" + MonthName(when.month).substr(0, 3) + "-" + Two(when.year % 100);
   if (EqualsNoCase(pattern, "Long Time")) return LongTime(when);
   if (EqualsNoCase(pattern, "Medium Time"))
     return Two(Hour12(when.hour)) + ":" + Two(when.minute) + (when.hour < 12 ? " AM" : " PM");
@@ -252,9 +252,12 @@ std::string FormatDate(const DateTime& when, std::string_view pattern) {
     size_t n = RunLength(pattern, i);
     switch (lc) {
       case 'y':
-        if (n >= 3) out += IntText(when.year);
-        else if (n == 2) out += Two(when.year % 100);
-        else out += IntText(DayOfYear(when.year, when.month, when.day));
+        if (n >= 3)
+          out += IntText(when.year);
+        else if (n == 2)
+          out += Two(when.year % 100);
+        else
+          out += IntText(DayOfYear(when.year, when.month, when.day));
         afterHour = false;
         break;
       case 'm':
@@ -270,11 +273,16 @@ std::string FormatDate(const DateTime& when, std::string_view pattern) {
         afterHour = false;
         break;
       case 'd':
-        if (n >= 6) out += LongDate(when);
-        else if (n == 5) out += ShortDate(when);
-        else if (n == 4) out += kDays[weekday];
-        else if (n == 3) out += std::string(kDays[weekday]).substr(0, 3);
-        else out += n == 2 ? Two(when.day) : IntText(when.day);
+        if (n >= 6)
+          out += LongDate(when);
+        else if (n == 5)
+          out += ShortDate(when);
+        else if (n == 4)
+          out += kDays[weekday];
+        else if (n == 3)
+          out += std::string(kDays[weekday]).substr(0, 3);
+        else
+          out += n == 2 ? Two(when.day) : IntText(when.day);
         afterHour = false;
         break;
       case 'h': {

@@ -59,10 +59,16 @@ double Val(std::string_view text) {
   std::string number;
   if (i < s.size() && (s[i] == '+' || s[i] == '-')) number += s[i++];
   size_t mantissaDigits = 0;
-  while (i < s.size() && IsDigit(s[i])) { number += s[i++]; ++mantissaDigits; }
+  while (i < s.size() && IsDigit(s[i])) {
+    number += s[i++];
+    ++mantissaDigits;
+  }
   if (i < s.size() && s[i] == '.') {
     number += s[i++];
-    while (i < s.size() && IsDigit(s[i])) { number += s[i++]; ++mantissaDigits; }
+    while (i < s.size() && IsDigit(s[i])) {
+      number += s[i++];
+      ++mantissaDigits;
+    }
   }
   if (mantissaDigits == 0) return 0;
   if (i < s.size() && (ToUpper(s[i]) == 'E' || ToUpper(s[i]) == 'D')) {
@@ -70,7 +76,10 @@ double Val(std::string_view text) {
     std::string exponent = "e";
     if (j < s.size() && (s[j] == '+' || s[j] == '-')) exponent += s[j++];
     size_t expDigits = 0;
-    while (j < s.size() && IsDigit(s[j])) { exponent += s[j++]; ++expDigits; }
+    while (j < s.size() && IsDigit(s[j])) {
+      exponent += s[j++];
+      ++expDigits;
+    }
     if (expDigits > 0) number += exponent;
   }
   double value = std::strtod(number.c_str(), nullptr);

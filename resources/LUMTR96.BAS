@@ -38,7 +38,6 @@ Declare Function GetFreeSystemResources Lib "User" (ByVal fuSysResource As Integ
 Declare Function GetFreeSpace Lib "Kernel" (ByVal wFlags As Integer) As Long
 Declare Function DiskSpaceFree Lib "SETUPKIT.DLL" () As Long
 
-   Const ThisProgramsSyncCode = ""
 Const TraceRecordLength = 600
 Const GDIResources = 1
 Const USERResources = 2
@@ -78,6 +77,9 @@ Dim ProcedureName As String
 
 Sub VBProcedureTrace (TraceKind As Integer, TraceLabel As String)
    ' TraceKind: 1 = the procedure was entered, 2 = it is being left.
+   ' The time this module was generated; Lumetra keeps the same text with
+   ' the project's column table.
+   Const ThisProgramsSyncCode = ""
    Dim I As Integer
    Dim J As Integer
    Dim Indent As Integer

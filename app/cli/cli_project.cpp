@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "app/cli/cli_host.h"
 #include "core/engine_host.h"
 #include "core/program_directory.h"
 #include "core/project_scan.h"
@@ -19,6 +20,8 @@ namespace lumetra::cli {
 
 bool OpenProjectForCli(const std::string& projectPath, Session& session, EngineHost& host,
                        bool scan) {
+  // With --ide the host reloads this session's project in the environment.
+  if (auto* cliHost = dynamic_cast<CliHost*>(&host)) cliHost->AttachSession(session);
   FindProgramDirectories(session);
   LoadPreferences(session, 0, 0);
 

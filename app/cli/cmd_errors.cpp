@@ -31,8 +31,8 @@ int RunErrors(const CliArgs& args) {
   return 0;
 }
 
-const CliCommand kErrors{"errors", "errors add|remove PROJECT",
-                        "add or remove error-handling code", RunErrors};
+const CliCommand kErrors{"errors", "errors add|remove PROJECT", "add or remove error-handling code",
+                         RunErrors};
 
 }  // namespace
 

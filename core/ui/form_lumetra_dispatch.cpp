@@ -1,7 +1,9 @@
 // ButtonOperations: every command of the main window, whichever surface ran it.
 #include <QApplication>
 #include <QCoreApplication>
+#include <QFrame>
 #include <QTimer>
+#include <QToolButton>
 
 #include "core/column_table.h"
 #include "core/error_report.h"

@@ -26,8 +26,8 @@ std::string Lines(std::initializer_list<std::string> lines) {
 struct TinyProject {
   // A project of the given files; the project file lists them in order (VB3) unless
   // its text is given.
-  TinyProject(std::vector<std::pair<std::string, std::string>> files,
-              std::string projectText = "", std::string projectName = "TEST.MAK") {
+  TinyProject(std::vector<std::pair<std::string, std::string>> files, std::string projectText = "",
+              std::string projectName = "TEST.MAK") {
     for (const auto& [name, text] : files) WriteBytes(dir / name, text);
     if (projectText.empty())
       for (const auto& file : files) projectText += file.first + "\r\n";
@@ -72,19 +72,21 @@ TEST(ErrorsCode, TrapsAProcedureAndWritesTheHandlerModule) {
   long long number = std::stoll(labels[0].substr(14));
   EXPECT_GE(number, 10000000);
   EXPECT_LT(number, 110000000);
-  EXPECT_EQ(text, Lines({
-                      "Option Explicit",
-                      "Sub AccessINIFile (Operation)",
-                      "    On Error GoTo " + labels[0],
-                      "    Dim Result As Integer",
-                      "    If Operation = 0 Then Exit Sub",
-                      "    Result = 1",
-                      "Exit Sub",
-                      labels[0] + ":",
-                      "    LMTErrorHandler \"VBCODE.BAS\", \"AccessINIFile (Operation\", Error$, Err, Erl",
-                      "Exit Sub",
-                      "End Sub",
-                  }));
+  EXPECT_EQ(
+      text,
+      Lines({
+          "Option Explicit",
+          "Sub AccessINIFile (Operation)",
+          "    On Error GoTo " + labels[0],
+          "    Dim Result As Integer",
+          "    If Operation = 0 Then Exit Sub",
+          "    Result = 1",
+          "Exit Sub",
+          labels[0] + ":",
+          "    LMTErrorHandler \"VBCODE.BAS\", \"AccessINIFile (Operation\", Error$, Err, Erl",
+          "Exit Sub",
+          "End Sub",
+      }));
 
   // Written out from the module's documented layout, four blanks of indentation.
   const std::string I = "    ";
@@ -146,12 +148,16 @@ TEST(ErrorsCode, WhichProceduresGetATrap) {
     bool trapped;
   };
   const std::vector<Case> cases = {
-      {"own handler", Lines({"Sub A ()", "    On Error GoTo Failed", "    X = 1", "Failed:", "End Sub"}), false},
+      {"own handler",
+       Lines({"Sub A ()", "    On Error GoTo Failed", "    X = 1", "Failed:", "End Sub"}), false},
       {"trap switched off", Lines({"Sub A ()", "    On Error GoTo 0", "End Sub"}), false},
-      {"resume next is no handler", Lines({"Sub A ()", "    On Error Resume Next", "End Sub"}), true},
-      {"a handler only in a comment", Lines({"Sub A ()", "    X = 1 ' On Error GoTo Later", "End Sub"}), true},
+      {"resume next is no handler", Lines({"Sub A ()", "    On Error Resume Next", "End Sub"}),
+       true},
+      {"a handler only in a comment",
+       Lines({"Sub A ()", "    X = 1 ' On Error GoTo Later", "End Sub"}), true},
       {"empty procedure", Lines({"Sub A ()", "End Sub"}), false},
-      {"the handler's own name", Lines({"Sub LMTErrorHandler (A As String)", "    Beep", "End Sub"}), false},
+      {"the handler's own name",
+       Lines({"Sub LMTErrorHandler (A As String)", "    Beep", "End Sub"}), false},
       {"cut off by the end of the file", Lines({"Sub A ()", "    X = 1"}), false},
   };
   for (const Case& c : cases) {
@@ -166,8 +172,9 @@ TEST(ErrorsCode, WhichProceduresGetATrap) {
 }
 
 TEST(ErrorsCode, ExitKeywordFollowsTheProcedureKind) {
-  TinyProject p({{"K.BAS", Lines({"Private Sub S ()", "    Beep", "End Sub",
-                                  "Static Function F (N) As Integer", "    F = N", "End Function"})}});
+  TinyProject p(
+      {{"K.BAS", Lines({"Private Sub S ()", "    Beep", "End Sub",
+                        "Static Function F (N) As Integer", "    F = N", "End Function"})}});
   OperationResult added = AddErrorCodeSeeded(p.session, p.host, 3);
   EXPECT_EQ(added.message, "Added Error Code\r\nTo 2 Of 2 Procedures.");
   EXPECT_EQ(p.host.statuses.back(), "Module LUMERR96.BAS Added To Project.");
@@ -200,12 +207,12 @@ TEST(ErrorsCode, ContinuedHeaderIsOneHeader) {
   AddErrorCodeSeeded(p.session, p.host, 2);
   const std::string text = p.Read("J.BAS");
   const std::string label = Labels(text).at(0);
-  EXPECT_EQ(text, Lines({"Public Function Joined (A As Integer, _",
-                         "        B As Integer) As Integer", "    On Error GoTo " + label,
-                         "    Joined = A + B", "Exit Function", label + ":",
-                         "    LMTErrorHandler \"J.BAS\", \"Joined (A As Integer, B As Integer\", "
-                         "Error$, Err, Erl",
-                         "Exit Function", "End Function"}));
+  EXPECT_EQ(text,
+            Lines({"Public Function Joined (A As Integer, _", "        B As Integer) As Integer",
+                   "    On Error GoTo " + label, "    Joined = A + B", "Exit Function", label + ":",
+                   "    LMTErrorHandler \"J.BAS\", \"Joined (A As Integer, B As Integer\", "
+                   "Error$, Err, Erl",
+                   "Exit Function", "End Function"}));
 }
 
 TEST(ErrorsCode, TrapGoesAfterATraceEntryLine) {
@@ -222,17 +229,18 @@ TEST(ErrorsCode, QuotesInTheSignatureAreDoubled) {
   TinyProject p({{"Q.BAS", Lines({"Public Sub Greet (Optional Name As String = \"World\")",
                                   "    MsgBox Name", "End Sub"})}});
   AddErrorCodeSeeded(p.session, p.host, 2);
-  EXPECT_NE(p.Read("Q.BAS").find(
-                "    LMTErrorHandler \"Q.BAS\", \"Greet (Optional Name As String = \"\"World\"\"\", "
-                "Error$, Err, Erl\r\n"),
-            std::string::npos)
+  EXPECT_NE(
+      p.Read("Q.BAS").find(
+          "    LMTErrorHandler \"Q.BAS\", \"Greet (Optional Name As String = \"\"World\"\"\", "
+          "Error$, Err, Erl\r\n"),
+      std::string::npos)
       << p.Read("Q.BAS");
 }
 
 TEST(ErrorsCode, RemovalKeepsTheProgrammersExits) {
-  const std::string original = Lines({"Sub Early ()", "    X = 1", "    Exit Sub", "End Sub",
-                                      "Sub Plain ()", "    Y = 2", "End Sub", "Sub Handled ()",
-                                      "    On Error GoTo Oops", "    Exit Sub", "Oops:", "End Sub"});
+  const std::string original = Lines(
+      {"Sub Early ()", "    X = 1", "    Exit Sub", "End Sub", "Sub Plain ()", "    Y = 2",
+       "End Sub", "Sub Handled ()", "    On Error GoTo Oops", "    Exit Sub", "Oops:", "End Sub"});
   TinyProject p({{"E.BAS", original}});
   EXPECT_EQ(AddErrorCodeSeeded(p.session, p.host, 9).message,
             "Added Error Code\r\nTo 2 Of 3 Procedures.");
@@ -263,7 +271,8 @@ TEST(ErrorsCode, ModuleEntryInBothProjectForms) {
 }
 
 TEST(ErrorsCode, ModulesOfLumetraAndTheProgrammersHandlerAreLeftAlone) {
-  const std::string trace = Lines({"Sub VBProcedureTrace (Kind As Integer)", "    X = 1", "End Sub"});
+  const std::string trace =
+      Lines({"Sub VBProcedureTrace (Kind As Integer)", "    X = 1", "End Sub"});
   const std::string ownHandler =
       Lines({"Sub LMTErrorHandler (F As String, P As String, M As String, N, L As Long)",
              "    LogError F, P, M, N, L", "End Sub"});

@@ -66,8 +66,8 @@ const std::string kMain = Lines({
 });
 
 TEST(LinesNumbering, NumbersExecutableLinesInProjectOrderAndRemovesThemAgain) {
-  TinyProject p({{"FIRST.BAS", Lines({"Sub First ()", "    Beep", "End Sub"})},
-                 {"MAIN.BAS", kMain}});
+  TinyProject p(
+      {{"FIRST.BAS", Lines({"Sub First ()", "    Beep", "End Sub"})}, {"MAIN.BAS", kMain}});
 
   OperationResult added = AddLineNumbers(p.session, p.host);
   ASSERT_TRUE(added.completed);
@@ -175,8 +175,7 @@ TEST(LinesNumbering, MessagesOfRemoval) {
   EXPECT_EQ(none.host.reloads, 0);
 
   TinyProject one({{"A.BAS", Lines({"Sub A ()", "30001     X = 1", "End Sub"})}});
-  EXPECT_EQ(ReMoveLineNumbers(one.session, one.host).message,
-            "Removed A Line Number From 1 Line.");
+  EXPECT_EQ(ReMoveLineNumbers(one.session, one.host).message, "Removed A Line Number From 1 Line.");
   EXPECT_EQ(one.host.reloads, 1);
 }
 

@@ -96,11 +96,6 @@ class IdeLinkTest : public testing::TestWithParam<bool> {
       w.id = desktop_->FindWindow(title);
       return w.id != 0 && HasLine(w.log, "ready");
     });
-    if (!w.id) {
-      for (auto& x : desktop_->Windows()) fprintf(stderr, "DBG %lx %s\n", x.id, x.title.c_str());
-      for (auto& l : Lines(w.log)) fprintf(stderr, "DBGLOG %s\n", l.c_str());
-      fprintf(stderr, "DBG wm %d\n", desktop_->HasWindowManager());
-    }
     return w;
   }
 

@@ -76,8 +76,21 @@ XServerForTest::XServerForTest(bool windowManager) {
   }
   if (windowManager) {
     if (Start({"openbox", "--sm-disable"}) < 0 ||
-        !WaitUntil(std::chrono::seconds(10), [&] { return desktop->HasWindowManager(); }))
+        !WaitUntil(std::chrono::seconds(10), [&] { return desktop->HasWindowManager(); })) {
       error_ = "openbox did not start";
+      return;
+    }
+    // Openbox announces itself before it is ready and loses windows mapped in
+    // between: it is ready once a probe window shows up among its clients.
+    const std::string probeLog = "/dev/null";
+    bool ready = false;
+    for (int attempt = 0; attempt < 10 && !ready; ++attempt) {
+      const pid_t probe = Start({LUMETRA_BIN_DIR "/fake-vb-env", probeLog, "window manager probe"});
+      ready = WaitUntil(std::chrono::milliseconds(500),
+                        [&] { return desktop->FindWindow("window manager probe") != 0; });
+      Stop(probe);
+    }
+    if (!ready) error_ = "openbox does not manage windows";
   }
 }
 

@@ -1,9 +1,8 @@
-#include "platform/dos_path.h"
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 
-#include <gtest/gtest.h>
-
+#include "platform/dos_path.h"
 #include "tests/support/test_support.h"
 
 namespace lumetra {
@@ -36,8 +35,10 @@ class DosPathTest : public ::testing::Test {
     setenv("WINEPREFIX", prefix_.c_str(), 1);
   }
   void TearDown() override {
-    if (hadPrefix_) setenv("WINEPREFIX", oldPrefix_.c_str(), 1);
-    else unsetenv("WINEPREFIX");
+    if (hadPrefix_)
+      setenv("WINEPREFIX", oldPrefix_.c_str(), 1);
+    else
+      unsetenv("WINEPREFIX");
   }
 
   TempDir dir_;
@@ -61,7 +62,7 @@ TEST_F(DosPathTest, ResolvesDosNames) {
       {"c:\\vb\\global.bas", prefix_ / "drive_c" / "VB" / "Global.bas"},
       {"D:\\PROJECTS\\DEMO\\FORM1.FRM", demo / "Form1.frm"},
       {"\\PROJECTS\\COMMON\\UTIL.BAS", common / "util.bas"},  // root of the base's drive
-      {"NEW.BAS", demo / "NEW.BAS"},                         // kept as written when absent
+      {"NEW.BAS", demo / "NEW.BAS"},                          // kept as written when absent
       {"MISSING\\FORM1.FRM", demo / "MISSING" / "FORM1.FRM"},
       {"Z:\\", "/"},
   };

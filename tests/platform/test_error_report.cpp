@@ -1,8 +1,7 @@
-#include "core/error_report.h"
-
 #include <gtest/gtest.h>
 
 #include "core/engine_host.h"
+#include "core/error_report.h"
 #include "platform/message_service.h"
 #include "platform/vb_error.h"
 #include "tests/support/test_support.h"
@@ -13,15 +12,18 @@ namespace {
 TEST(ErrorReport, Text) {
   EXPECT_EQ(ErrorReportText(53, "VBCODE.BAS", "Update_LUMETRA_BAS (", "File not found"),
             "Error 53 In VBCODE.BAS(Update_LUMETRA_BAS ()\r\nFile not found.");
-  EXPECT_EQ(ErrorReportText(75, "LUMETRA.FRM", "UpdateGrid (RowNum As Long", "Path/File access error", 120),
-            "Error 75 In LUMETRA.FRM(UpdateGrid (RowNum As Long)\r\nPath/File access error In Line 120.");
+  EXPECT_EQ(
+      ErrorReportText(75, "LUMETRA.FRM", "UpdateGrid (RowNum As Long", "Path/File access error",
+                      120),
+      "Error 75 In LUMETRA.FRM(UpdateGrid (RowNum As Long)\r\nPath/File access error In Line 120.");
 }
 
 TEST(ErrorReport, ShownWithWarningSoundAndCriticalIcon) {
   ScriptedMessages messages;
   ReportError(messages, 61, "ADDCODE.FRM", "cmdCodeOperation_Click (", "Disk full", 7);
   ASSERT_EQ(messages.shown.size(), 1u);
-  EXPECT_EQ(messages.shown[0].text, "Error 61 In ADDCODE.FRM(cmdCodeOperation_Click ()\r\nDisk full In Line 7.");
+  EXPECT_EQ(messages.shown[0].text,
+            "Error 61 In ADDCODE.FRM(cmdCodeOperation_Click ()\r\nDisk full In Line 7.");
   EXPECT_EQ(messages.shown[0].buttons, MsgButtons::OK);
   EXPECT_EQ(messages.shown[0].icon, MsgIcon::Critical);
   EXPECT_EQ(messages.shown[0].title, kProgramTitle);
@@ -46,10 +48,10 @@ TEST(VBError, NumbersAndTexts) {
     int number;
     const char* text;
   } const cases[] = {
-      {ENOENT, 53, "File not found"},      {EACCES, 70, "Permission denied"},
-      {EPERM, 70, "Permission denied"},    {ENOSPC, 61, "Disk full"},
+      {ENOENT, 53, "File not found"},        {EACCES, 70, "Permission denied"},
+      {EPERM, 70, "Permission denied"},      {ENOSPC, 61, "Disk full"},
       {EBUSY, 75, "Path/File access error"}, {ETXTBSY, 75, "Path/File access error"},
-      {ENOTDIR, 76, "Path not found"},     {EIO, 75, "Path/File access error"},
+      {ENOTDIR, 76, "Path not found"},       {EIO, 75, "Path/File access error"},
   };
   for (const auto& c : cases) {
     VBError e = VBErrorFromErrno(c.err);
@@ -84,9 +86,11 @@ TEST(NormaliseLineBreaks, EachKindIsOneBreak) {
     const char* in;
     const char* out;
   } const cases[] = {
-      {"a\r\nb", "a\nb"}, {"a\n\rb", "a\nb"}, {"a\rb", "a\nb"},   {"a\nb", "a\nb"},
-      {"a\r\n\r\nb", "a\n\nb"}, {"a\n\r\n\rb", "a\n\nb"}, {"a\r\rb", "a\n\nb"},
-      {"\r\n", "\n"}, {"no breaks", "no breaks"}, {"", ""},
+      {"a\r\nb", "a\nb"},         {"a\n\rb", "a\nb"},
+      {"a\rb", "a\nb"},           {"a\nb", "a\nb"},
+      {"a\r\n\r\nb", "a\n\nb"},   {"a\n\r\n\rb", "a\n\nb"},
+      {"a\r\rb", "a\n\nb"},       {"\r\n", "\n"},
+      {"no breaks", "no breaks"}, {"", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(NormaliseLineBreaks(c.in), c.out) << c.in;
 }

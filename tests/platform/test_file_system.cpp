@@ -1,13 +1,11 @@
-#include "platform/file_system.h"
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <functional>
 
-#include <gtest/gtest.h>
-
 #include "platform/clock.h"
+#include "platform/file_system.h"
 #include "platform/sysres.h"
 #include "platform/vb_error.h"
 #include "tests/support/test_support.h"
@@ -60,20 +58,24 @@ TEST(FileSystem, CopyKeepsBytesModeAndTime) {
   EXPECT_EQ(st.st_mtim.tv_sec, 1000000000);
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), {}), 2);  // no temp file left
 
-  EXPECT_EQ(ErrorNumber([&] { CopyFileAtomically(dir / "none", dir / "X"); }), vberr::kFileNotFound);
-  EXPECT_EQ(ErrorNumber([&] { CopyFileAtomically(from, dir / "nodir" / "X"); }), vberr::kPathNotFound);
+  EXPECT_EQ(ErrorNumber([&] { CopyFileAtomically(dir / "none", dir / "X"); }),
+            vberr::kFileNotFound);
+  EXPECT_EQ(ErrorNumber([&] { CopyFileAtomically(from, dir / "nodir" / "X"); }),
+            vberr::kPathNotFound);
 }
 
 TEST(FileSystem, KillNameMkDir) {
   TempDir dir;
   WriteBytes(dir / "A.BAS", "a");
   WriteBytes(dir / "B.BAS", "b");
-  EXPECT_EQ(ErrorNumber([&] { RenameFile(dir / "A.BAS", dir / "B.BAS"); }), vberr::kFileAlreadyExists);
+  EXPECT_EQ(ErrorNumber([&] { RenameFile(dir / "A.BAS", dir / "B.BAS"); }),
+            vberr::kFileAlreadyExists);
   EXPECT_EQ(ReadBytes(dir / "B.BAS"), "b");
   RenameFile(dir / "A.BAS", dir / "C.BAS");
   EXPECT_EQ(ReadBytes(dir / "C.BAS"), "a");
   EXPECT_EQ(ErrorNumber([&] { RenameFile(dir / "A.BAS", dir / "D.BAS"); }), vberr::kFileNotFound);
-  EXPECT_EQ(ErrorNumber([&] { RenameFile(dir / "C.BAS", dir / "nodir" / "D.BAS"); }), vberr::kPathNotFound);
+  EXPECT_EQ(ErrorNumber([&] { RenameFile(dir / "C.BAS", dir / "nodir" / "D.BAS"); }),
+            vberr::kPathNotFound);
 
   DeleteFile(dir / "C.BAS");
   EXPECT_FALSE(fs::exists(dir / "C.BAS"));

@@ -1,10 +1,8 @@
-#include "platform/line_file.h"
-
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
+#include "platform/line_file.h"
 #include "platform/vb_error.h"
 #include "tests/support/test_support.h"
 
@@ -173,7 +171,8 @@ TEST(LineFile, ErrorsCarryVisualBasicNumbers) {
   EXPECT_EQ(number([&] { LineReader r(dir.path()); }), vberr::kPathFileAccessError);
   EXPECT_EQ(number([&] { LineRewriter w(dir / "nodir" / "X.BAS"); }), vberr::kPathNotFound);
   EXPECT_EQ(number([&] { ReadSmallFile(dir / "MISSING.INI"); }), vberr::kFileNotFound);
-  EXPECT_EQ(number([&] { WriteFileAtomically(dir / "nodir" / "X.INI", "x"); }), vberr::kPathNotFound);
+  EXPECT_EQ(number([&] { WriteFileAtomically(dir / "nodir" / "X.INI", "x"); }),
+            vberr::kPathNotFound);
   if (::geteuid() != 0) {  // root writes anywhere
     const auto locked = dir / "locked";
     std::filesystem::create_directory(locked);

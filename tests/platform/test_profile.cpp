@@ -1,9 +1,7 @@
-#include "platform/profile.h"
-
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <gtest/gtest.h>
-
+#include "platform/profile.h"
 #include "tests/support/test_support.h"
 
 namespace lumetra {
@@ -37,12 +35,12 @@ TEST(Profile, ReadsWithWindowsMatching) {
     const char* expected;
   } const cases[] = {
       {"User Preferences", "FormLeft", "120"},
-      {"user preferences", "FORMLEFT", "120"},          // case-insensitive section and key
-      {"User Preferences", "AutoReload", "0"},          // other spelling, blanks trimmed
+      {"user preferences", "FORMLEFT", "120"},  // case-insensitive section and key
+      {"User Preferences", "AutoReload", "0"},  // other spelling, blanks trimmed
       {"User Preferences", "Grid Font Name", "Courier New"},
-      {"User Preferences", "Quoted", "\"  kept  \""},   // quotes are part of the value
-      {"User Preferences", "Hidden", "dflt"},           // comment line is not a key
-      {"User Preferences", "Project Name", "dflt"},     // key of another section
+      {"User Preferences", "Quoted", "\"  kept  \""},  // quotes are part of the value
+      {"User Preferences", "Hidden", "dflt"},          // comment line is not a key
+      {"User Preferences", "Project Name", "dflt"},    // key of another section
       {"Current Project", "Project Name", "C:\\VB\\DEMO.MAK"},
       {"Missing", "FormLeft", "dflt"},
   };
@@ -66,10 +64,10 @@ TEST(Profile, WritesKeepEveryOtherLine) {
   TempDir dir;
   const auto ini = dir / "CURPROJ.INI";
   WriteBytes(ini, kPrefs);
-  WritePrivateProfileString("User Preferences", "AutoReload", "-1", ini);   // existing, other case
-  WritePrivateProfileString("User Preferences", "WindowsSounds", "-1", ini);  // new key
+  WritePrivateProfileString("User Preferences", "AutoReload", "-1", ini);  // existing, other case
+  WritePrivateProfileString("User Preferences", "WindowsSounds", "-1", ini);     // new key
   WritePrivateProfileString("User Preferences", "FormLeft", std::nullopt, ini);  // delete
-  WritePrivateProfileString("Reports Setup", "Report Type", "1", ini);       // new section
+  WritePrivateProfileString("Reports Setup", "Report Type", "1", ini);           // new section
   EXPECT_EQ(ReadBytes(ini),
             "; written by hand\r\n"
             "\r\n"
@@ -122,7 +120,8 @@ TEST(Profile, LineBreaksInAValueCannotAddKeys) {
 TEST(Profile, BatchEditsAndFailures) {
   TempDir dir;
   ProfileFile ini(dir / "LUMTR96.INI");
-  for (int i = 0; i < 9; ++i) ini.Set("Lumetra Grid Column Configuration", "ColumnNames" + std::to_string(i), "N");
+  for (int i = 0; i < 9; ++i)
+    ini.Set("Lumetra Grid Column Configuration", "ColumnNames" + std::to_string(i), "N");
   ini.Delete("Lumetra Grid Column Configuration", "ColumnNames7");
   ASSERT_TRUE(ini.Save());
   ProfileFile back(dir / "LUMTR96.INI");

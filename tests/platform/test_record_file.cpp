@@ -1,9 +1,7 @@
-#include "platform/record_file.h"
-
+#include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
+#include "platform/record_file.h"
 #include "platform/vb_error.h"
 #include "tests/support/test_support.h"
 

@@ -1,6 +1,6 @@
-#include "platform/vb_format.h"
-
 #include <gtest/gtest.h>
+
+#include "platform/vb_format.h"
 
 namespace lumetra {
 namespace {
@@ -77,6 +77,7 @@ TEST(Format, EmptyPatternIsStrWithoutLeadingBlank) {
   EXPECT_EQ(Format(0, ""), "0");
   EXPECT_EQ(Format(1e20, ""), "1E+20");
   EXPECT_EQ(Format(0.1 + 0.2, ""), ".3");
+  EXPECT_EQ(Format(1.0 / 0.0, "#,##0"), "0");  // never a crash on a value VB cannot hold
 }
 
 TEST(FormatText, AtPatternsRightAlign) {
@@ -136,7 +137,8 @@ TEST(DateTimeText, DefaultUsForm) {
 }
 
 TEST(ParseDateTimeText, ReadsWhatDateTimeTextWrites) {
-  for (DateTime w : {kMorning, kEvening, DateTime{2026, 1, 5, 0, 30, 0}, DateTime{2000, 2, 29, 12, 0, 1}}) {
+  for (DateTime w :
+       {kMorning, kEvening, DateTime{2026, 1, 5, 0, 30, 0}, DateTime{2000, 2, 29, 12, 0, 1}}) {
     DateTime back;
     ASSERT_TRUE(ParseDateTimeText(DateTimeText(w), back)) << DateTimeText(w);
     EXPECT_EQ(DateTimeText(back), DateTimeText(w));

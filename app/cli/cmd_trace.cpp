@@ -1,0 +1,66 @@
+// lumetra-cli trace add|remove PROJECT: trace code in every procedure of the
+// project, with the trace module LUMTR96.BAS, or taken out again.
+// lumetra-cli module update PROJECT: regenerates the project's trace module from
+// the master and the project's column table.
+#include <cstdio>
+#include <string>
+
+#include "app/cli/cli_host.h"
+#include "app/cli/cli_project.h"
+#include "app/cli/command_registry.h"
+#include "core/session.h"
+#include "instrument/operations.h"
+#include "instrument/trace_module.h"
+#include "platform/file_system.h"
+
+namespace lumetra::cli {
+
+namespace {
+
+int RunTrace(const CliArgs& args) {
+  if (args.size() != 2 || (args[0] != "add" && args[0] != "remove")) {
+    std::fprintf(stderr, "usage: lumetra-cli trace add|remove PROJECT\n");
+    return 1;
+  }
+  CliHost host;
+  Session session;
+  // The scan gives the passed-variable slots and the procedure count.
+  if (!OpenProjectForCli(args[1], session, host)) return 1;
+  session.CurrentOperation = "TraceCode";
+  const OperationResult result =
+      args[0] == "add" ? AddtraceCode(session, host) : RemoveTraceCode(session, host);
+  if (!result.completed) return 1;  // the error was reported through the host
+  PrintText(stdout, result.message);
+  SaveCliSettings(session);
+  return 0;
+}
+
+int RunModule(const CliArgs& args) {
+  if (args.size() != 2 || args[0] != "update") {
+    std::fprintf(stderr, "usage: lumetra-cli module update PROJECT\n");
+    return 1;
+  }
+  CliHost host;
+  Session session;
+  if (!OpenProjectForCli(args[1], session, host)) return 1;
+  const std::filesystem::path module = session.projectDirectory / kTraceModuleName;
+  if (!FileExists(module)) {
+    PrintText(stderr, "No " + std::string(kTraceModuleName) + " In " +
+                          session.projectDirectory.string() + ": Add Trace Code First.");
+    return 1;
+  }
+  const int errorsBefore = host.errorsShown;
+  Update_LUMETRA_BAS(session, host);  // saves the settings itself
+  if (host.errorsShown != errorsBefore) return 1;
+  PrintText(stdout, std::string(kTraceModuleName) + " Updated.");
+  return 0;
+}
+
+const CliCommand kTrace{"trace", "trace add|remove PROJECT",
+                        "add or remove trace code in every procedure", RunTrace};
+const CliCommand kModule{"module", "module update PROJECT",
+                         "regenerate the project's trace module LUMTR96.BAS", RunModule};
+
+}  // namespace
+
+}  // namespace lumetra::cli
