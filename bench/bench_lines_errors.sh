@@ -6,8 +6,8 @@
 # `lines remove`, `errors add`, `errors remove` on a fresh copy (the removals on a
 # copy of what the matching add left), with times, ratios to cp and peak resident
 # memory. Each removal must give back the generated project byte for byte.
-# Every rewritten file is flushed to disk before it replaces the original, so the
-# wall times follow the disk; the cpu column shows the work itself.
+# Every rewritten file replaces its original by one rename; the cpu column shows
+# the work itself.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$root/build}"

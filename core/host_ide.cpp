@@ -119,10 +119,9 @@ void HostIde::KillVBApplication() {
 }
 
 void HostIde::ReloadCurrentProject() {
-  if (!session_.prefs.AutoReload || session_.environmentSwitch || !session_.HasProject())
-    return;
-  const std::string wanted = (session_.IsVB4Project ? session_.vb4TitlePrefix : std::string()) +
-                             kDesignTitle;
+  if (!session_.prefs.AutoReload || session_.environmentSwitch || !session_.HasProject()) return;
+  const std::string wanted =
+      (session_.IsVB4Project ? session_.vb4TitlePrefix : std::string()) + kDesignTitle;
   // The environment is activated by its title as Windows compares titles: whole,
   // without regard to case.
   TopLevelWindow environment;
@@ -182,8 +181,9 @@ bool HostIde::StartEnvironment(std::string& failureMessage) {
   if (!vbDirectory.empty() && vbDirectory.back() != '\\' && vbDirectory.back() != '/')
     vbDirectory += '\\';
   std::error_code ec;
-  const fs::path vbExe =
-      vbDirectory.empty() ? fs::path() : ResolveDosPath(vbDirectory + "VB.EXE", fs::current_path(ec));
+  const fs::path vbExe = vbDirectory.empty()
+                             ? fs::path()
+                             : ResolveDosPath(vbDirectory + "VB.EXE", fs::current_path(ec));
   int error = ENOENT;
   if (!vbExe.empty() && fs::is_regular_file(vbExe, ec)) {
     // An argument vector, never a shell command line: the project path is one

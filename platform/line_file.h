@@ -44,6 +44,7 @@ class LineReader {
   std::string style_ = "\r\n";
   bool styleKnown_ = false;
   long long consumed_ = 0;
+  long long unreadHint_ = -1;  // bytes the file still holds, when known
 };
 
 // Writes the work file "TempFile.$$$" in the target's directory; Commit() flushes it

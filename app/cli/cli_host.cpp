@@ -19,8 +19,8 @@ CliHost::~CliHost() = default;
 MsgAnswer CliHost::Message(const std::string& text, MsgButtons buttons, MsgIcon icon,
                            SoundType sound) {
   ++messagesShown;
-  const bool problem = icon == MsgIcon::Critical || icon == MsgIcon::Exclamation ||
-                       sound == SoundType::Fatal;
+  const bool problem =
+      icon == MsgIcon::Critical || icon == MsgIcon::Exclamation || sound == SoundType::Fatal;
   if (problem) ++errorsShown;
   PrintText(problem ? stderr : stdout, text);
   switch (buttons) {

@@ -216,7 +216,7 @@ void formLumetra::HelpMenu(int index) {
       if (services_.help) services_.help(this, kHelpHowToUse);
       break;
     case 7:
-      if (services_.about) services_.about(session_, this);
+      if (services_.about && !services_.about(session_, messages_, this)) close();
       break;
     default: break;
   }

@@ -4,7 +4,11 @@
 #include <QFileDialog>
 #include <QFontDialog>
 
+#include "core/ui/form_about.h"
+#include "core/ui/form_bar_setup.h"
+#include "core/ui/form_scan_panel.h"
 #include "core/ui/tool_windows.h"
+#include "platform/gui/help_window.h"
 
 namespace lumetra {
 
@@ -51,6 +55,21 @@ MainWindowServices DefaultMainWindowServices() {
   services.chooseProjectFile = ChooseProjectFile;
   services.chooseFont = ChooseFont;
   services.chooseColour = ChooseColour;
+  services.projectLoadScan = [](Session& session, MessageService& messages, IdeLink& ide,
+                                QWidget* parent) {
+    RunProjectLoadScan(session, messages, &ide, parent);
+  };
+  services.barSetup = [](BarHost& host, Session&, QWidget* parent) { ShowBarSetup(host, parent); };
+  services.about = ShowAbout;
+  services.help = [](QWidget*, int what) {
+    HelpWindow& help = HelpWindow::Instance();
+    if (what == kHelpSearch)
+      help.ShowSearch();
+    else if (what == kHelpHowToUse)
+      help.ShowHowToUseHelp();
+    else
+      help.ShowContents();
+  };
   return services;
 }
 

@@ -32,7 +32,8 @@ struct MainWindowServices {
   // The project-load panel (modal; runs the scan).
   std::function<void(Session&, MessageService&, IdeLink&, QWidget* parent)> projectLoadScan;
   std::function<void(BarHost&, Session&, QWidget* parent)> barSetup;
-  std::function<void(Session&, QWidget* parent)> about;
+  // false: the program has to end (a directory lookup failed; the message was shown).
+  std::function<bool(Session&, MessageService&, QWidget* parent)> about;
   // The help window: topic 0 = contents; "search" and "how to use help".
   std::function<void(QWidget* parent, int what)> help;
 };

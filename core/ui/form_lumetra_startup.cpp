@@ -17,6 +17,8 @@
 #include "core/ui/form_lumetra.h"
 #include "core/ui/single_instance.h"
 #include "instrument/project_file.h"
+#include "platform/gui/help_topics.h"
+#include "platform/gui/help_window.h"
 #include "platform/file_system.h"
 #include "platform/profile.h"
 #include "platform/vb_error.h"
@@ -116,6 +118,8 @@ bool formLumetra::Form_Load(const StartupOptions& options) {
 }
 
 bool formLumetra::TraceStartup() {
+  HelpWindow::SetHelpFile(session_.programDirectory / "LUMTR96.HLP");
+  InstallHelpKey(this, help::kMainWindow);
   firstRun_ = !FileExists(session_.CurProjIni());
   LoadPreferences(session_, ScreenTwips(true), ScreenTwips(false));
   // A project named on the command line replaces the last one.
@@ -239,6 +243,7 @@ bool formLumetra::Form_QueryUnload() {
 }
 
 void formLumetra::Form_Unload() {
+  HelpWindow::CloseHelp();
   StopResourceMonitor();
   HideBalloon();
   hide();

@@ -39,11 +39,11 @@ struct CodeKind {
 };
 
 const CodeKind kKinds[3] = {
-    {"TraceCode", "Trace Code", 1, 1192, 3, "Adding Trace Code To", "Removing Trace Code From",
+    {"TraceCode", "Trace Code", 1, help::kTraceCodeManager, 3, "Adding Trace Code To", "Removing Trace Code From",
      AddtraceCode, RemoveTraceCode},
-    {"ErrorCode", "Error Code", 4, 1057, 1, "Adding Error Code To", "Removing Error Code From",
+    {"ErrorCode", "Error Code", 4, help::kErrorCodeManager, 1, "Adding Error Code To", "Removing Error Code From",
      AddErrorCode, ReMoveErrorCode},
-    {"LineNumbers", "Line Number", 2, 1082, 2, "Adding Line Numbers To",
+    {"LineNumbers", "Line Number", 2, help::kLineNumberManager, 2, "Adding Line Numbers To",
      "Removing Line Numbers From", AddLineNumbers, ReMoveLineNumbers},
 };
 

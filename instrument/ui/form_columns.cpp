@@ -43,7 +43,7 @@ formColumns::formColumns(MainWindowLink& link)
   setWindowTitle("Lumetra 96  -  Watch Variables Manager");
   BuildControls();
   CenterToolWindow(this);
-  SetToolWindowHelpTopic(this, kWatchVariablesHelpTopic);
+  SetToolWindowHelpTopic(this, help::kWatchVariables);
   ResetDefaults();
 }
 

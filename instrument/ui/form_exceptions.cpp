@@ -88,7 +88,7 @@ formExceptions::formExceptions(MainWindowLink& link) : QDialog(link.window()), l
     connect(cmdException[i], &QPushButton::clicked, this, [this, i] { cmdException_Click(i); });
   }
   CenterToolWindow(this);
-  SetToolWindowHelpTopic(this, kExceptionsHelpTopic);
+  SetToolWindowHelpTopic(this, help::kExceptions);
   Form_Load();
 }
 

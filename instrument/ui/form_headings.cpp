@@ -45,7 +45,7 @@ formHeadings::formHeadings(MainWindowLink& link) : QDialog(link.window()), link_
             [this, i] { cmdHeadingsList_Click(i); });
   }
   CenterToolWindow(this);
-  SetToolWindowHelpTopic(this, kHeadingsHelpTopic);
+  SetToolWindowHelpTopic(this, help::kHeadings);
   Form_Load();
 }
 

@@ -1,31 +1,16 @@
 #include "instrument/ui/tool_window_support.h"
 
-#include <QCoreApplication>
-#include <QGuiApplication>
-#include <QKeyEvent>
-#include <QScreen>
-#include <QVariant>
-#include <QWidget>
+#include "platform/gui/center_form.h"
+#include "platform/gui/help_window.h"
 
 namespace lumetra {
 
-void CenterToolWindow(QWidget* form) {
-  if (QScreen* screen = QGuiApplication::primaryScreen()) {
-    const QRect area = screen->availableGeometry();
-    form->move(area.center() - QPoint(form->width() / 2, form->height() / 2));
-  }
-  if (QWidget* frame = form->findChild<QWidget*>("panFrame", Qt::FindDirectChildrenOnly))
-    frame->setGeometry(0, 0, form->width(), form->height());
-}
+void CenterToolWindow(QWidget* form) { CenterTheFormFor(form); }
 
-void SetToolWindowHelpTopic(QWidget* form, int topic) {
-  form->setProperty("helpTopic", topic);
-}
+void SetToolWindowHelpTopic(QWidget* form, int topic) { InstallHelpKey(form, topic); }
 
-void SendHelpKey(QWidget* form) {
-  QKeyEvent press(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
-  QCoreApplication::sendEvent(form, &press);
-}
+// The F1 key of the window is a shortcut; what it opens is the window's topic.
+void SendHelpKey(QWidget* form) { ShowHelpFor(form); }
 
 }  // namespace lumetra
 

@@ -2,16 +2,11 @@
 // stretched over it, the F1 help topic, and the "&Help" button's F1 key.
 #pragma once
 
+#include "platform/gui/help_topics.h"
+
 class QWidget;
 
 namespace lumetra {
-
-// Help topics of the tool windows in LUMTR96.HLP.
-inline constexpr int kWatchVariablesHelpTopic = 1300;
-inline constexpr int kExceptionsHelpTopic = 1310;
-inline constexpr int kHeadingsHelpTopic = 1320;
-inline constexpr int kBackupHelpTopic = 1330;
-inline constexpr int kBackupDirectoryHelpTopic = 1340;
 
 void CenterToolWindow(QWidget* form);
 // F1 in the window opens this topic of LUMTR96.HLP; may be called again when the

@@ -16,12 +16,12 @@ struct NamedKey {
 
 // SendKeys' key names (compared without regard to case) and their X keysyms.
 constexpr NamedKey kNamedKeys[] = {
-    {"ENTER", 0xff0d},     {"TAB", 0xff09},        {"HOME", 0xff50},     {"END", 0xff57},
-    {"ESC", 0xff1b},       {"ESCAPE", 0xff1b},     {"BACKSPACE", 0xff08}, {"BS", 0xff08},
-    {"BKSP", 0xff08},      {"BREAK", 0xff6b},      {"CAPSLOCK", 0xffe5}, {"DELETE", 0xffff},
-    {"DEL", 0xffff},       {"DOWN", 0xff54},       {"UP", 0xff52},       {"LEFT", 0xff51},
-    {"RIGHT", 0xff53},     {"HELP", 0xff6a},       {"INSERT", 0xff63},   {"INS", 0xff63},
-    {"NUMLOCK", 0xff7f},   {"PGDN", 0xff56},       {"PGUP", 0xff55},     {"PRTSC", 0xff61},
+    {"ENTER", 0xff0d},      {"TAB", 0xff09},    {"HOME", 0xff50},      {"END", 0xff57},
+    {"ESC", 0xff1b},        {"ESCAPE", 0xff1b}, {"BACKSPACE", 0xff08}, {"BS", 0xff08},
+    {"BKSP", 0xff08},       {"BREAK", 0xff6b},  {"CAPSLOCK", 0xffe5},  {"DELETE", 0xffff},
+    {"DEL", 0xffff},        {"DOWN", 0xff54},   {"UP", 0xff52},        {"LEFT", 0xff51},
+    {"RIGHT", 0xff53},      {"HELP", 0xff6a},   {"INSERT", 0xff63},    {"INS", 0xff63},
+    {"NUMLOCK", 0xff7f},    {"PGDN", 0xff56},   {"PGUP", 0xff55},      {"PRTSC", 0xff61},
     {"SCROLLLOCK", 0xff14},
 };
 constexpr uint32_t kKeysymF1 = 0xffbe;
@@ -47,9 +47,10 @@ bool EqualNoCase(std::string_view a, std::string_view b) {
 // start a valid sequence stands for itself (Latin-1).
 uint32_t NextCodePoint(std::string_view text, size_t& pos) {
   const unsigned char first = static_cast<unsigned char>(text[pos]);
-  const int extra = first >= 0xf0 && first < 0xf5 ? 3 : first >= 0xe0 && first < 0xf0 ? 2
-                    : first >= 0xc2 && first < 0xe0                           ? 1
-                                                                              : 0;
+  const int extra = first >= 0xf0 && first < 0xf5   ? 3
+                    : first >= 0xe0 && first < 0xf0 ? 2
+                    : first >= 0xc2 && first < 0xe0 ? 1
+                                                    : 0;
   uint32_t cp = first & (0x3f >> extra);
   for (int i = 1; i <= extra; ++i) {
     const size_t at = pos + i;

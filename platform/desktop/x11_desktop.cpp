@@ -32,8 +32,8 @@ Property ReadProperty(Display* d, Window w, Atom name, Atom type = AnyPropertyTy
   Property p;
   unsigned char* data = nullptr;
   unsigned long after = 0;
-  if (XGetWindowProperty(d, w, name, 0, 1 << 16, False, type, &p.type, &p.format, &p.count,
-                         &after, &data) != Success)
+  if (XGetWindowProperty(d, w, name, 0, 1 << 16, False, type, &p.type, &p.format, &p.count, &after,
+                         &data) != Success)
     return {};
   if (data) {
     const size_t itemSize = p.format == 32 ? sizeof(long) : p.format / 8;
@@ -76,8 +76,7 @@ std::unique_ptr<X11Desktop> X11Desktop::Open(const char* displayName) {
   return std::unique_ptr<X11Desktop>(new X11Desktop(display));
 }
 
-X11Desktop::X11Desktop(Display* display)
-    : display_(display), root_(DefaultRootWindow(display)) {}
+X11Desktop::X11Desktop(Display* display) : display_(display), root_(DefaultRootWindow(display)) {}
 
 X11Desktop::~X11Desktop() {
   ReleaseScratchKeycodes();
@@ -147,8 +146,8 @@ std::string X11Desktop::Title(WindowId window) {
     } else {
       char** list = nullptr;
       int count = 0;
-      if (Xutf8TextPropertyToTextList(display_, &text, &list, &count) >= Success &&
-          count > 0 && list)
+      if (Xutf8TextPropertyToTextList(display_, &text, &list, &count) >= Success && count > 0 &&
+          list)
         title = list[0];
       if (list) XFreeStringList(list);
     }
@@ -207,8 +206,7 @@ std::vector<TopLevelWindow> X11Desktop::Windows() {
   return windows;
 }
 
-void X11Desktop::SendClientMessage(WindowId window, const char* type, long d0, long d1,
-                                   long d2) {
+void X11Desktop::SendClientMessage(WindowId window, const char* type, long d0, long d1, long d2) {
   XEvent e{};
   e.xclient.type = ClientMessage;
   e.xclient.window = window;
@@ -293,8 +291,7 @@ bool X11Desktop::BelongsTo(WindowId window, WindowId owner) {
   WindowId w = window;
   for (int depth = 0; depth < 8; ++depth) {
     Window transientFor = 0;
-    if (!XGetTransientForHint(display_, w, &transientFor) || !transientFor ||
-        transientFor == root_)
+    if (!XGetTransientForHint(display_, w, &transientFor) || !transientFor || transientFor == root_)
       break;
     if (transientFor == owner) return true;
     w = transientFor;

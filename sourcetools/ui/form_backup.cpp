@@ -1,6 +1,7 @@
 #include "sourcetools/ui/form_backup.h"
 
 #include <QCheckBox>
+#include <QEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -80,7 +81,7 @@ formBackup::formBackup(MainWindowLink& link) : QDialog(link.window()), link_(lin
   }
   host_ = std::make_unique<Host>(link, *txtDirectoryPath);
   CenterToolWindow(this);
-  SetToolWindowHelpTopic(this, kBackupHelpTopic);
+  SetToolWindowHelpTopic(this, help::kBackup);
   Form_Load();
 }
 

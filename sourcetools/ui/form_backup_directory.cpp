@@ -1,6 +1,7 @@
 #include "sourcetools/ui/form_backup_directory.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -75,7 +76,7 @@ formBackupDirectory::formBackupDirectory(QLineEdit& pathBox, const fs::path& sta
   }
   connect(Drive1, &QComboBox::currentIndexChanged, this, [this] { Drive1_Change(); });
   CenterToolWindow(this);
-  SetToolWindowHelpTopic(this, kBackupDirectoryHelpTopic);
+  SetToolWindowHelpTopic(this, help::kBackupDirectory);
 }
 
 // The directory list as a directory list box shows it: the path from the root down

@@ -1,8 +1,7 @@
 // SendKeys strings into key strokes, and escaping text so it is typed as written.
-#include "platform/desktop/send_keys.h"
-
 #include <gtest/gtest.h>
 
+#include "platform/desktop/send_keys.h"
 #include "platform/vb_error.h"
 
 namespace lumetra {
@@ -28,10 +27,12 @@ TEST(SendKeys, ParsesTheStringsTheEnvironmentLinkSends) {
       {"^+a", "Ctrl+Shift+a"},
       {"{X 3}{TAB 2}", "Shift+x Shift+x Shift+x TAB TAB"},
       {"{a 0}b", "b"},
-      {"{{}{}}{+}{%}{^}{~}{(}{)}", "Shift+[ Shift+] Shift+= Shift+5 Shift+6 Shift+` Shift+9 Shift+0"},
+      {"{{}{}}{+}{%}{^}{~}{(}{)}",
+       "Shift+[ Shift+] Shift+= Shift+5 Shift+6 Shift+` Shift+9 Shift+0"},
       {"{[}{]}[]", "[ ] [ ]"},
       {"{} 2}", "Shift+] Shift+]"},
-      {"C:\\VB\\A-1.MAK", "Shift+c Shift+; \\ Shift+v Shift+b \\ Shift+a - 1 . Shift+m Shift+a Shift+k"},
+      {"C:\\VB\\A-1.MAK",
+       "Shift+c Shift+; \\ Shift+v Shift+b \\ Shift+a - 1 . Shift+m Shift+a Shift+k"},
       {"a b_\"?", "a space b Shift+- Shift+' Shift+/"},
       {"\xc3\xa9\xe2\x82\xac", "U+00E9 U+20AC"},  // UTF-8: keysyms of Latin-1 and Unicode
   };
@@ -40,8 +41,8 @@ TEST(SendKeys, ParsesTheStringsTheEnvironmentLinkSends) {
 }
 
 TEST(SendKeys, RejectsWhatSendKeysRejects) {
-  for (const char* keys : {"{ENTER", "}", "(ab", "ab)", "{NOPE}", "{F17}", "+", "%(a+)",
-                           "{X 3a}", "{}", "{X 999999}"}) {
+  for (const char* keys : {"{ENTER", "}", "(ab", "ab)", "{NOPE}", "{F17}", "+", "%(a+)", "{X 3a}",
+                           "{}", "{X 999999}"}) {
     try {
       ParseSendKeys(keys);
       ADD_FAILURE() << keys << " was accepted";

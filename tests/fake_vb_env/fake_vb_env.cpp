@@ -167,7 +167,8 @@ int main(int argc, char** argv) {
     const KeySym lower = sym < 0x80 ? std::tolower(static_cast<int>(sym)) : sym;
     if (menu == Menu::Run) {
       menu = Menu::Closed;
-      if (lower == XK_e && !ignoreEnd && (EndsWithNoCase(title, "[run]") || EndsWithNoCase(title, "[break]"))) {
+      if (lower == XK_e && !ignoreEnd &&
+          (EndsWithNoCase(title, "[run]") || EndsWithNoCase(title, "[break]"))) {
         title = title.substr(0, title.rfind('[')) + "[design]";
         SetTitle(mainWindow, title);
         Log("title " + title);

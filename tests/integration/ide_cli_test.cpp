@@ -105,9 +105,9 @@ TEST_F(IdeCliTest, WithIdeALineOperationEndsTheRunAndReloadsTheProject) {
   Result withIde = RunCli({"--ide", "lines", "add", makFile.string()});
   ASSERT_EQ(withIde.status, 0) << withIde.output;
   // The run ended first, so the title is the design-time one the reload looks for.
-  const std::vector<std::string> expectedStart{"ready", "key R Alt+Shift", "key E Shift",
-                                               "title Microsoft Visual Basic [design]",
-                                               "key F Alt+Shift", "key O Shift", "dialog"};
+  const std::vector<std::string> expectedStart{
+      "ready",           "key R Alt+Shift", "key E Shift", "title Microsoft Visual Basic [design]",
+      "key F Alt+Shift", "key O Shift",     "dialog"};
   ASSERT_TRUE(test::WaitUntil(5s, [&] { return Lines(log).size() > expectedStart.size() + 1; }));
   EXPECT_TRUE(test::WaitUntil(5s, [&] {
     const auto lines = Lines(log);

@@ -251,8 +251,8 @@ TEST_P(IdeLinkTest, RunProjectStartsTheEnvironmentWithAnArgumentVector) {
   EXPECT_EQ(Lines(recorded), (std::vector<std::string>{vbExe.string(), ToDosPath(project)}));
   EXPECT_FALSE(fs::exists(fs::current_path() / "x"));
 
-  const std::string badPath = "Invalid 'VBPath=C:\\NOPE\\' Statement In " +
-                              (dir_ / "windows").string() + "/VB.INI";
+  const std::string badPath =
+      "Invalid 'VBPath=C:\\NOPE\\' Statement In " + (dir_ / "windows").string() + "/VB.INI";
   session_.vbPath = "C:\\NOPE\\";
   EXPECT_FALSE(ide_->RunProject(failure));
   EXPECT_EQ(failure, badPath);
@@ -260,15 +260,16 @@ TEST_P(IdeLinkTest, RunProjectStartsTheEnvironmentWithAnArgumentVector) {
   session_.vbPath = "C:\\VB\\";
   ScopedEnv noWine("PATH", (dir_ / "empty").string());
   EXPECT_FALSE(ide_->RunProject(failure));
-  EXPECT_EQ(failure, "Invalid 'VBPath=C:\\VB\\' Statement In " + (dir_ / "windows").string() +
-                         "/VB.INI");
+  EXPECT_EQ(failure,
+            "Invalid 'VBPath=C:\\VB\\' Statement In " + (dir_ / "windows").string() + "/VB.INI");
 }
 
 TEST_P(IdeLinkTest, AWindowThatHasGoneEndsNothing) {
   const Window env = Show("Microsoft Visual Basic [run]", "gone.log");
   ASSERT_NE(env.id, 0u);
   server_->Stop(env.pid);
-  EXPECT_TRUE(WaitUntil(3s, [&] { return desktop_->FindWindow("Microsoft Visual Basic [run]") == 0; }));
+  EXPECT_TRUE(
+      WaitUntil(3s, [&] { return desktop_->FindWindow("Microsoft Visual Basic [run]") == 0; }));
   EXPECT_EQ(desktop_->Title(env.id), "");
   EXPECT_FALSE(desktop_->Activate(env.id, 200ms));
   EXPECT_FALSE(desktop_->SendKeys(env.id, ParseSendKeys("{E}")));

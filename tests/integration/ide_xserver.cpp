@@ -70,7 +70,8 @@ XServerForTest::XServerForTest(bool windowManager) {
   setenv("DISPLAY", display_.c_str(), 1);
 
   std::unique_ptr<X11Desktop> desktop;
-  if (!WaitUntil(std::chrono::seconds(10), [&] { return (desktop = X11Desktop::Open()) != nullptr; })) {
+  if (!WaitUntil(std::chrono::seconds(10),
+                 [&] { return (desktop = X11Desktop::Open()) != nullptr; })) {
     error_ = "cannot connect to " + display_;
     return;
   }

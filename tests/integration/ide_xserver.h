@@ -26,7 +26,7 @@ class XServerForTest {
   const std::string& display() const { return display_; }
 
   pid_t Start(const std::vector<std::string>& argv);  // on this display; -1 on failure
-  void Stop(pid_t pid);                              // SIGTERM and wait
+  void Stop(pid_t pid);                               // SIGTERM and wait
 
  private:
   std::string error_, display_;

@@ -134,6 +134,9 @@ TEST(DateTimeText, DefaultUsForm) {
   EXPECT_EQ(DateTimeText({2026, 1, 5, 0, 30, 0}), "1/5/2026 12:30:00 AM");
   EXPECT_EQ(DateTimeText({2026, 1, 5, 12, 0, 1}), "1/5/2026 12:00:01 PM");
   EXPECT_EQ(DateTimeText({2026, 1, 5, 23, 59, 59}), "1/5/2026 11:59:59 PM");
+  // As Visual Basic shows Dates: midnight has no time part, day 0 no date part.
+  EXPECT_EQ(DateTimeText({2026, 12, 22, 0, 0, 0}), "12/22/2026");
+  EXPECT_EQ(DateTimeText({1899, 12, 30, 9, 5, 0}), "9:05:00 AM");
 }
 
 TEST(ParseDateTimeText, ReadsWhatDateTimeTextWrites) {

@@ -6,6 +6,7 @@
 
 #include "core/settings.h"
 #include "core/ui/single_instance.h"
+#include "platform/gui/panel3d.h"
 #include "platform/gui/virtual_grid.h"
 #include "platform/profile.h"
 #include "tests/ui/test_mainwin_fixture.h"

@@ -1,0 +1,314 @@
+// Trace code: labels and passed-variable lists, inline exits, and the add and
+// remove operations on the fixture projects.
+#include "instrument/trace_code.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "core/project_scan.h"
+#include "core/session.h"
+#include "instrument/operations.h"
+#include "instrument/project_file.h"
+#include "instrument/source_lines.h"
+#include "instrument/trace_module.h"
+#include "tests/support/test_support.h"
+
+namespace lumetra {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string FullLabel(const std::string& header, const std::string& file, int slots) {
+  int16_t nameStart = 0;
+  EXPECT_TRUE(IsProcedureStart(header, nameStart)) << header;
+  const std::string label = ProcedureLabel(header, nameStart, file);
+  return label + PassedVariableList(header, nameStart, label, slots);
+}
+
+TEST(TraceCodeLabel, LabelsAndPassedVariables) {
+  struct Case {
+    const char* header;
+    int slots;
+    const char* expected;
+  } cases[] = {
+      {"Sub Command1_Click (Index As Integer)", 2,
+       R"("Command1_Click(FORM1.FRM)", "Index=", Index, "QRXB=", "")"},
+      {"Sub Form_Load ()", 1, R"("Form_Load(FORM1.FRM)", "QRXA=", "")"},
+      {"Sub Main", 1, R"("Main(FORM1.FRM)", "QRXA=", "")"},
+      // ByVal Long by its bare name; a Form is not recorded; an untyped last
+      // parameter loses the list's closing parenthesis.
+      {"Function F (ByVal N As Long, Target As Form, Flag) As Integer", 3,
+       R"("F(FORM1.FRM)", "N=", N, "Flag=", Flag, "QRXC=", "")"},
+      // An array parameter first: the parameters after it are still recorded.
+      {"Sub Fill (A() As Integer, B As Long)", 2, R"("Fill(FORM1.FRM)", "B=", B, "QRXB=", "")"},
+      {"Sub S (X As Integer) ' (Y As Long)", 1, R"("S(FORM1.FRM)", "X=", X)"},
+      {"Sub U (N%, S$, Item As StockItem, C As Control)", 4,
+       R"("U(FORM1.FRM)", "N%=", N%, "S$=", S$, "QRXC=", "", "QRXD=", "")"},
+      {"Private Static Function Total (Amount As Currency, ByVal Rate As Double) As Currency", 2,
+       R"("Total(FORM1.FRM)", "Amount=", Amount, "Rate=", Rate)"},
+      // More parameters than the module has slots for would not compile.
+      {"Sub T (A, B, C)", 2, R"("T(FORM1.FRM)", "A=", A, "B=", B)"},
+      {"Sub Blank ( )", 1, R"("Blank(FORM1.FRM)", "QRXA=", "")"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FullLabel(c.header, "FORM1.FRM", c.slots), c.expected);
+
+  // Beyond 26 slots the fillers go on with two letters.
+  const std::string wide = FullLabel("Sub W ()", "M.BAS", 28);
+  EXPECT_NE(wide.find(R"(, "QRXZ=", "", "QRXAA=", "", "QRXAB=", "")"), std::string::npos);
+  EXPECT_EQ(std::count(wide.begin(), wide.end(), ','), 56);
+}
+
+TEST(TraceCodeLine, InlineExitsGoInFrontOfTheKeywordInCodeOnly) {
+  const std::string label = R"("P(A.BAS)")";
+  struct Case {
+    const char* line;
+    const char* traced;  // nullptr: no way out in the code part
+  } cases[] = {
+      {"    If Done Then Exit Sub", R"(    If Done Then VBProcedureTrace 2, "P(A.BAS)": Exit Sub)"},
+      {"    If Bad Then Exit Function Else X = 1",
+       R"(    If Bad Then VBProcedureTrace 2, "P(A.BAS)": Exit Function Else X = 1)"},
+      {R"(    MsgBox "Exit Sub")", nullptr},
+      {R"(    MsgBox "Don't": If A Then Exit Sub)",
+       R"(    MsgBox "Don't": If A Then VBProcedureTrace 2, "P(A.BAS)": Exit Sub)"},
+      {"    X = 1 ' Exit Sub", nullptr},
+      {"    X = 1:Exit Sub", R"(    X = 1:VBProcedureTrace 2, "P(A.BAS)": Exit Sub)"},
+      {"Exit Sub", R"(VBProcedureTrace 2, "P(A.BAS)": Exit Sub)"},
+  };
+  for (const Case& c : cases) {
+    std::string line = c.line;
+    EXPECT_EQ(InsertInlineExit(line, label), c.traced != nullptr) << c.line;
+    EXPECT_EQ(line, c.traced ? c.traced : c.line);
+    // Removal gives back the line exactly, and never takes it for a whole trace line.
+    bool isEntry = true;
+    EXPECT_FALSE(IsTraceLine(TraceRemovalReduction(line), isEntry)) << line;
+    EXPECT_EQ(RemoveInlineExit(line), c.traced != nullptr);
+    EXPECT_EQ(line, c.line);
+  }
+  std::string legacy = R"(    If A Then Lumetra 2, "P(A.BAS)": Exit Sub)";
+  EXPECT_TRUE(RemoveInlineExit(legacy));
+  EXPECT_EQ(legacy, "    If A Then Exit Sub");
+}
+
+TEST(TraceCodeLine, WholeTraceLines) {
+  struct Case {
+    const char* line;
+    bool trace, entry;
+  } cases[] = {
+      {R"(VBProcedureTrace 1, "P(A.BAS)", "QRXA=", "")", true, true},
+      {R"(VBProcedureTrace 2, "P(A.BAS)", "QRXA=", "")", true, false},
+      {R"(  100 vbproceduretrace 2, "P(A.BAS)")", true, false},
+      {R"(Lumetra 1, "P(A.BAS)")", true, true},
+      {"Lumetra Total, 3", false, false},  // the user's own procedure named Lumetra
+      {"    X = VBProcedureTraceCount", false, false},
+  };
+  for (const Case& c : cases) {
+    bool entry = false;
+    EXPECT_EQ(IsTraceLine(TraceRemovalReduction(c.line), entry), c.trace) << c.line;
+    EXPECT_EQ(entry, c.entry) << c.line;
+  }
+}
+
+// A fixture project copied into a temporary directory, scanned, with a program
+// directory that holds the master.
+struct TraceProject {
+  test::TempDir dir;
+  fs::path project;
+  Session session;
+
+  TraceProject(const std::string& fixture, const std::string& projectName) {
+    project = test::CopyFixture(fixture, dir.path());
+    const fs::path program = dir / "program";
+    fs::create_directory(program);
+    fs::copy_file(fs::path(LUMETRA_SOURCE_DIR) / "resources" / kTraceModuleName,
+                  program / kTraceModuleName);
+    session.programDirectory = program;
+    session.configDirectory = program;
+    session.SetProject(project / projectName);
+    session.columns = DefaultColumnTable();
+    session.headings = DefaultHeadingsCollection();
+    session.IsVB4Project = ProjectIsVB4(session.ProjectFile);
+    test::RecordingHost scanHost;
+    EXPECT_TRUE(ScanProject(session, scanHost));
+  }
+
+  // The project's own files: what trace code may change and must give back.
+  std::vector<std::pair<std::string, std::string>> Sources() const {
+    auto files = test::Snapshot(project);
+    std::erase_if(files, [](const auto& f) { return f.first.rfind("LUMTR96.", 0) == 0; });
+    return files;
+  }
+};
+
+const char* kTracedEdge =
+    "' EDGE.BAS - trace code edge cases\r\n"
+    "Option Explicit\r\n"
+    "\r\n"
+    "Sub Idle ()\r\n"
+    "VBProcedureTrace 1, \"Idle(EDGE.BAS)\", \"QRXA=\", \"\", \"QRXB=\", \"\"\r\n"
+    "VBProcedureTrace 2, \"Idle(EDGE.BAS)\", \"QRXA=\", \"\", \"QRXB=\", \"\"\r\n"
+    "End Sub\r\n"
+    "\r\n"
+    "Sub Guarded (Count As Integer)\r\n"
+    "VBProcedureTrace 1, \"Guarded(EDGE.BAS)\", \"Count=\", Count, \"QRXB=\", \"\"\r\n"
+    "    If Count = 0 Then VBProcedureTrace 2, \"Guarded(EDGE.BAS)\", \"Count=\", Count, "
+    "\"QRXB=\", \"\": Exit Sub\r\n"
+    "    MsgBox \"Exit Sub is not a way out here\"\r\n"
+    "    If Count < 0 Then _\r\n"
+    "        VBProcedureTrace 2, \"Guarded(EDGE.BAS)\", \"Count=\", Count, \"QRXB=\", \"\": "
+    "Exit Sub\r\n"
+    "    Count = Count - 1:VBProcedureTrace 2, \"Guarded(EDGE.BAS)\", \"Count=\", Count, "
+    "\"QRXB=\", \"\": Exit Sub\r\n"
+    "VBProcedureTrace 2, \"Guarded(EDGE.BAS)\", \"Count=\", Count, \"QRXB=\", \"\"\r\n"
+    "End Sub\r\n"
+    "\r\n"
+    "Function Joined (First As Integer, _\r\n"
+    "        Second As String) As Integer\r\n"
+    "VBProcedureTrace 1, \"Joined(EDGE.BAS)\", \"First=\", First, \"Second=\", Second\r\n"
+    "    ' Exit Function in a comment stays\r\n"
+    "    Joined = First\r\n"
+    "VBProcedureTrace 2, \"Joined(EDGE.BAS)\", \"First=\", First, \"Second=\", Second\r\n"
+    "End Function\r\n"
+    "\r\n"
+    "Sub Numbered ()\r\n"
+    "VBProcedureTrace 1, \"Numbered(EDGE.BAS)\", \"QRXA=\", \"\", \"QRXB=\", \"\"\r\n"
+    "10  Dim A As Integer\r\n"
+    "20  If A Then VBProcedureTrace 2, \"Numbered(EDGE.BAS)\", \"QRXA=\", \"\", \"QRXB=\", \"\": "
+    "Exit Sub\r\n"
+    "VBProcedureTrace 2, \"Numbered(EDGE.BAS)\", \"QRXA=\", \"\", \"QRXB=\", \"\"\r\n"
+    "30  Exit Sub\r\n"
+    "VBProcedureTrace 2, \"Numbered(EDGE.BAS)\", \"QRXA=\", \"\", \"QRXB=\", \"\"\r\n"
+    "End Sub";
+
+TEST(TraceCodeAdd, EdgeFixtureGolden) {
+  TraceProject p("trace_edge", "TRACEDG.MAK");
+  ASSERT_EQ(p.session.scan.MaxPassedVariables, 2);
+  test::RecordingHost host;
+  const OperationResult result = AddtraceCode(p.session, host);
+  ASSERT_TRUE(result.completed);
+  EXPECT_TRUE(host.messages.empty()) << host.messages[0].text;
+  EXPECT_EQ(test::ReadBytes(p.project / "EDGE.BAS"), kTracedEdge);
+  EXPECT_EQ(result.message, "Added Trace Code To\n\r 6 Of 6 Procedures.");
+  // Six entry lines, five exit lines of EDGE.BAS, two in QUIET.BAS.
+  EXPECT_EQ(p.session.AddedLineCount, 6 + 5 + 2);
+  EXPECT_EQ(host.kills, 3);  // before the files, and twice by the generator
+  EXPECT_EQ(host.reloads, 1);
+
+  // The project file lists the module second; the module is generated.
+  EXPECT_EQ(test::ReadBytes(p.session.ProjectFile),
+            "EDGE.BAS\r\nLUMTR96.BAS\r\nQUIET.BAS\r\nProjWinSize=152,402,248,215\r\n"
+            "Title=\"TRACEDG\"\r\n");
+  const std::string module = test::ReadBytes(p.project / kTraceModuleName);
+  EXPECT_NE(module.find("TraceLabel As String, QRXA As Variant, QRX0 As Variant, QRXB As "
+                        "Variant, QRX1 As Variant)\r\n"),
+            std::string::npos);
+  EXPECT_NE(module.find("ThisProgramsSyncCode = \"" + p.session.SyncCode + "\""), std::string::npos);
+
+  // The progress bar rises to 95 with the lines, then takes the fixed steps.
+  const std::vector<int>& bar = host.progress;
+  ASSERT_GE(bar.size(), 4u);
+  EXPECT_TRUE(std::is_sorted(bar.begin(), bar.end()));
+  EXPECT_EQ(std::vector<int>(bar.end() - 4, bar.end()), (std::vector<int>{95, 97, 98, 100}));
+}
+
+TEST(TraceCodeAdd, ExceptionsLeaveFilesAndProceduresAlone) {
+  struct Case {
+    std::vector<std::string> exceptions;
+    const char* message;
+    bool quietTouched;
+  } cases[] = {
+      {{"quiet.bas"}, "Added Trace Code To\n\r 4 Of 4 Procedures With 1 Exception.", false},
+      {{"QUIET.BAS Mouse", "EDGE.BAS Idle"},
+       "Added Trace Code To\n\r 4 Of 6 Procedures With 2 Exceptions.", true},
+      // A procedure entry ahead of it ends the file entries: the file's procedures
+      // are then excepted one by one by the file name they start with.
+      {{"EDGE.BAS Idle", "QUIET.BAS"},
+       "Added Trace Code To\n\r 3 Of 6 Procedures With 3 Exceptions.", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    TraceProject p("trace_edge", "TRACEDG.MAK");
+    const std::string quiet = test::ReadBytes(p.project / "QUIET.BAS");
+    p.session.ExceptionEvents = c.exceptions;
+    test::RecordingHost host;
+    const OperationResult result = AddtraceCode(p.session, host);
+    EXPECT_EQ(result.message, c.message);
+    EXPECT_EQ(test::ReadBytes(p.project / "QUIET.BAS") != quiet, c.quietTouched);
+    if (c.quietTouched)
+      EXPECT_NE(test::ReadBytes(p.project / "QUIET.BAS").find("\"Counted(QUIET.BAS)\""),
+                std::string::npos);
+  }
+}
+
+TEST(TraceCodeAdd, AMissingMasterIsReported) {
+  TraceProject p("trace_edge", "TRACEDG.MAK");
+  fs::remove(p.session.programDirectory / kTraceModuleName);
+  test::RecordingHost host;
+  const OperationResult result = AddtraceCode(p.session, host);
+  EXPECT_FALSE(result.completed);
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_EQ(host.messages[0].text.rfind("Error 53 In ADDCODE.FRM(AddtraceCode)", 0), 0u)
+      << host.messages[0].text;
+}
+
+TEST(TraceCodeRoundTrip, RemovalGivesBackEveryByteOfEveryFixture) {
+  size_t projects = 0;
+  for (const auto& dir : fs::directory_iterator(LUMETRA_FIXTURES)) {
+    for (const auto& file : fs::directory_iterator(dir.path())) {
+      const std::string ext = file.path().extension().string();
+      if (ext != ".MAK" && ext != ".VBP") continue;
+      ++projects;
+      const std::string fixture = dir.path().filename().string();
+      SCOPED_TRACE(fixture);
+      TraceProject p(fixture, file.path().filename().string());
+      const auto original = p.Sources();
+
+      test::RecordingHost host;
+      const OperationResult added = AddtraceCode(p.session, host);
+      ASSERT_TRUE(added.completed);
+      const auto traced = p.Sources();
+      EXPECT_TRUE(fs::exists(p.project / kTraceModuleName));
+      EXPECT_EQ(TraceModuleEntry(p.session.IsVB4Project),
+                test::ReadBytes(p.session.ProjectFile).substr(
+                    test::ReadBytes(p.session.ProjectFile).find('\n') + 1,
+                    TraceModuleEntry(p.session.IsVB4Project).size()));
+
+      // Adding again changes nothing.
+      const OperationResult again = AddtraceCode(p.session, host);
+      EXPECT_EQ(again.message, "All Procedures Already Contain\n\rTrace Code.");
+      EXPECT_EQ(p.Sources(), traced);
+
+      test::WriteBytes(p.session.traceFile, std::string(600, ' '));
+      const OperationResult removed = RemoveTraceCode(p.session, host);
+      ASSERT_TRUE(removed.completed);
+      EXPECT_EQ(p.Sources(), original);
+      EXPECT_FALSE(fs::exists(p.project / kTraceModuleName));
+      EXPECT_FALSE(fs::exists(p.session.traceFile));
+      EXPECT_EQ(p.session.AddedLineCount, 0);
+      EXPECT_TRUE(host.messages.empty()) << host.messages[0].text;
+      const bool anyTraced = added.message != again.message;
+      EXPECT_EQ(removed.message == "No Trace Code Found.", !anyTraced) << removed.message;
+    }
+  }
+  EXPECT_GE(projects, 5u);
+}
+
+TEST(TraceCodeRemove, MessagesAndProgress) {
+  TraceProject p("vb3_basic", "ORDERS.MAK");
+  test::RecordingHost host;
+  ASSERT_TRUE(AddtraceCode(p.session, host).completed);
+  test::RecordingHost removing;
+  const OperationResult result = RemoveTraceCode(p.session, removing);
+  const std::string count = std::to_string(p.session.scan.ProcedureCount);
+  EXPECT_EQ(result.message, "Removed Trace Code From\n\r " + count + " Of " + count + " Procedures.");
+  EXPECT_EQ(removing.reloads, 1);
+  EXPECT_TRUE(std::is_sorted(removing.progress.rbegin(), removing.progress.rend()));
+  ASSERT_FALSE(removing.progress.empty());
+  EXPECT_EQ(removing.progress.back(), 0);
+  EXPECT_EQ(RemoveTraceCode(p.session, removing).message, "No Trace Code Found.");
+}
+
+}  // namespace
+}  // namespace lumetra

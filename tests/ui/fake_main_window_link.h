@@ -1,0 +1,72 @@
+// A main window for tool-window tests: a session, scripted message boxes, an
+// environment link that does nothing, and counters for the grid's follow-ups.
+#pragma once
+
+#include <QWidget>
+#include <memory>
+
+#include "core/ide_link.h"
+#include "core/session.h"
+#include "core/ui/main_window_link.h"
+#include "core/project_scan.h"
+#include "core/settings.h"
+#include "platform/message_service.h"
+#include "tests/support/test_support.h"
+
+namespace lumetra::test {
+
+class NullIdeLink : public IdeLink {
+ public:
+  void KillVBApplication() override { ++kills; }
+  void ReloadCurrentProject() override { ++reloads; }
+  bool RunProject(std::string&) override { return false; }
+  IdeState State(std::string*) override { return IdeState::None; }
+  void SetOwnWindow(unsigned long) override {}
+  int kills = 0, reloads = 0;
+};
+
+class FakeMainWindowLink : public MainWindowLink {
+ public:
+  Session& session() override { return session_; }
+  MessageService& messages() override { return messages_; }
+  IdeLink& ide() override { return ide_; }
+  QWidget* window() override { return nullptr; }
+  void ClearTraceIndicators() override { ++traceCleared; }
+  void InitializeColumnProperties() override { ++columnRebuilds; }
+  void RefreshTrace() override { ++refreshes; }
+
+  Session session_;
+  ScriptedMessages messages_;
+  NullIdeLink ide_;
+  int traceCleared = 0, columnRebuilds = 0, refreshes = 0;
+
+  // Texts shown so far, for compact checks.
+  std::vector<std::string> Texts() const {
+    std::vector<std::string> texts;
+    for (const auto& shown : messages_.shown) texts.push_back(shown.text);
+    return texts;
+  }
+};
+
+// A copy of the VB3 fixture loaded as the main window loads a project: settings,
+// scan, and the master trace module from the source tree's resources.
+struct ToolsProject {
+  TempDir temp;
+  std::filesystem::path dir;
+  FakeMainWindowLink link;
+
+  explicit ToolsProject(const std::string& fixture = "vb3_basic",
+                        const std::string& projectFile = "ORDERS.MAK") {
+    dir = CopyFixture(fixture, temp.path());
+    Session& s = link.session_;
+    s.programDirectory = std::filesystem::path(LUMETRA_SOURCE_DIR) / "resources";
+    s.configDirectory = temp.path();
+    s.prefs.PromptForBackup = 0;
+    s.SetProject(dir / projectFile);
+    LoadProjectSettings(s);
+    RecordingHost host;
+    ScanProject(s, host);
+  }
+};
+
+}  // namespace lumetra::test

@@ -1,0 +1,107 @@
+// formAddCode driven offscreen: its automatic runs, an add and a remove from its
+// buttons, and the panels and captions between them.
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include "core/project_scan.h"
+#include "core/settings.h"
+#include "core/ui/tool_windows.h"
+#include "instrument/ui/form_add_code.h"
+#include "platform/gui/panel3d.h"
+#include "tests/support/test_support.h"
+#include "tests/ui/fake_main_window_link.h"
+
+namespace lumetra {
+namespace {
+
+using test::ReadBytes;
+
+TEST(ToolsCodeManager, AddThenRemoveFromTheWindowGivesBackEveryByte) {
+  test::ToolsProject p;
+  const auto before = test::Snapshot(p.dir);
+  p.link.session_.CurrentOperation = "TraceCode";
+  formAddCode form(p.link);
+  form.show();
+  EXPECT_EQ(form.windowTitle().toStdString(), "Lumetra 96  -  Trace Code Manager");
+  EXPECT_EQ(form.MessagePanel()->Caption().toStdString(),
+            "Current Project\r\n" + p.link.session_.ProjectFile.string());
+
+  QTest::mouseClick(form.Button(0), Qt::LeftButton);
+  EXPECT_TRUE(std::filesystem::exists(p.dir / "LUMTR96.BAS"));
+  EXPECT_NE(ReadBytes(p.dir / "MAIN.FRM").find("VBProcedureTrace 1, \"Form_Load(MAIN.FRM)\""),
+            std::string::npos);
+  const std::string added = form.MessagePanel()->Caption().toStdString();
+  EXPECT_EQ(added.rfind("Added Trace Code To", 0), 0u) << added;
+  EXPECT_EQ(form.MessagePanel()->ForeColor(), QColor(255, 255, 255));
+  EXPECT_EQ(form.ProgressPanel()->FloodPercent(), 100);
+  EXPECT_TRUE(form.Button(3)->isEnabled());
+  EXPECT_FALSE(form.Busy());
+
+  QTest::mouseClick(form.Button(1), Qt::LeftButton);
+  EXPECT_EQ(form.MessagePanel()->Caption().toStdString().rfind("Removed Trace Code From", 0), 0u);
+  EXPECT_EQ(form.ProgressPanel()->FloodPercent(), 0);
+  EXPECT_EQ(test::Snapshot(p.dir), before);
+  EXPECT_GE(p.link.ide_.kills, 2);
+
+  // Another kind after a finished run: idle panels again.
+  form.Option(2)->click();
+  EXPECT_EQ(form.windowTitle().toStdString(), "Lumetra 96  -  Line Number Manager");
+  EXPECT_EQ(p.link.session_.CurrentOperation, "LineNumbers");
+  EXPECT_EQ(form.HelpTopic(), 1082);
+  EXPECT_EQ(form.MessagePanel()->Caption().toStdString(),
+            "Current Pdroject\r\n" + p.link.session_.ProjectFile.string());
+  EXPECT_EQ(form.MessagePanel()->ForeColor(), QColor(0, 0, 0));
+}
+
+TEST(ToolsCodeManager, KindsFromTheOperation) {
+  struct Case {
+    const char* operation;
+    const char* title;
+    int topic;
+    QColor colour;
+  };
+  const Case cases[] = {
+      {"TraceCode", "Lumetra 96  -  Trace Code Manager", 1192, QColor(0, 0, 128)},
+      {"ErrorCode", "Lumetra 96  -  Error Code Manager", 1057, QColor(128, 0, 0)},
+      {"LineNumbers", "Lumetra 96  -  Line Number Manager", 1082, QColor(0, 128, 0)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.operation);
+    test::ToolsProject p;
+    p.link.session_.CurrentOperation = c.operation;
+    formAddCode form(p.link);
+    EXPECT_EQ(form.windowTitle().toStdString(), c.title);
+    EXPECT_EQ(form.HelpTopic(), c.topic);
+    form.cmdCodeOperation_Click(0);
+    EXPECT_EQ(form.MessagePanel()->BackColor(), c.colour);
+  }
+}
+
+TEST(ToolsCodeManager, AddTraceNowRunsAndCloses) {
+  test::ToolsProject p;
+  p.link.session_.CurrentOperation = "TraceCode";
+  p.link.session_.AddTraceNow = true;
+  ShowCodeManager(p.link);  // returns only because the window closes itself
+  EXPECT_FALSE(p.link.session_.AddTraceNow);
+  EXPECT_TRUE(std::filesystem::exists(p.dir / "LUMTR96.BAS"));
+}
+
+TEST(ToolsCodeManager, BackupIsOfferedBeforeAnAdd) {
+  test::ToolsProject p;
+  p.link.session_.prefs.PromptForBackup = -1;
+  p.link.messages_.Answer(MsgAnswer::No);
+  p.link.session_.CurrentOperation = "ErrorCode";
+  formAddCode form(p.link);
+  form.cmdCodeOperation_Click(0);
+  ASSERT_FALSE(p.link.messages_.shown.empty());
+  EXPECT_EQ(p.link.messages_.shown[0].text, "Backup Project Before Adding Error Code?");
+  EXPECT_EQ(p.link.messages_.shown[0].buttons, MsgButtons::YesNo);
+  EXPECT_EQ(p.link.session_.CurrentOperation, "ErrorCode");
+  EXPECT_TRUE(std::filesystem::exists(p.dir / "LUMERR96.BAS"));
+}
+
+}  // namespace
+}  // namespace lumetra
