@@ -47,8 +47,10 @@ bool ListOrderLess(const std::string& a, const std::string& b) {
 }
 
 size_t InsertSorted(std::vector<std::string>& list, const std::string& entry) {
-  const auto at = std::upper_bound(list.begin(), list.end(), entry, ListOrderLess);
-  return static_cast<size_t>(list.insert(at, entry) - list.begin());
+  const size_t at = static_cast<size_t>(
+      std::upper_bound(list.begin(), list.end(), entry, ListOrderLess) - list.begin());
+  list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), entry);
+  return at;
 }
 
 std::vector<std::string> LoadProcedureNames(const Session& session, EngineHost& host,

@@ -43,19 +43,22 @@ size_t MatchingParen(std::string_view text, size_t open) {
   return std::string_view::npos;
 }
 
-// Position of keyword in the code part of line: outside string literals and
-// before a comment's apostrophe.
-size_t FindInCode(std::string_view line, std::string_view keyword) {
+// Whether position at of line is code: not inside a string literal and not in
+// the comment after an apostrophe.
+bool IsCodeAt(std::string_view line, size_t at) {
   bool inString = false;
-  for (size_t i = 0; i < line.size(); ++i) {
-    const char c = line[i];
-    if (c == '"') {
-      inString = !inString;
-      continue;
-    }
-    if (inString) continue;
-    if (c == '\'') break;
-    if (line.compare(i, keyword.size(), keyword) == 0) return i;
+  for (size_t i = 0; i < at; ++i) {
+    if (line[i] == '"') inString = !inString;
+    if (line[i] == '\'' && !inString) return false;
+  }
+  return !inString;
+}
+
+// Position of keyword in the code part of line, or npos.
+size_t FindInCode(std::string_view line, std::string_view keyword) {
+  for (size_t at = line.find(keyword); at != std::string_view::npos;
+       at = line.find(keyword, at + 1)) {
+    if (IsCodeAt(line, at)) return at;
   }
   return std::string_view::npos;
 }
@@ -206,23 +209,23 @@ class TraceInserter {
 
   void Run() {
     std::string line;
-    while (reader_.Next(line)) HandleLine(line, std::string(reader_.LastEol()), true);
+    while (reader_.Next(line)) HandleLine(line, reader_.LastEol(), true);
   }
 
  private:
-  void HandleLine(std::string line, const std::string& eol, bool countStep) {
+  void HandleLine(std::string& line, std::string_view eol, bool countStep) {
     const bool isContinuation = continued_;
     continued_ = CodeContinues(line);
     if (IsCommentLine(line)) {
       writer_.Write(line, eol);
       return;
     }
-    const std::string reduction = TraceReduction(line);
+    const std::string_view reduction = TraceReductionView(line);
     if (countStep) progress_.Step();
 
     int16_t nameStart = 0;
     if (!isContinuation && IsProcedureStart(reduction, nameStart)) {
-      HandleProcedure(line, eol, reduction, nameStart);
+      HandleProcedure(line, std::string(eol), std::string(reduction), nameStart);
       return;
     }
     if (IsWayOut(reduction)) {
@@ -240,7 +243,8 @@ class TraceInserter {
       if (IsProcedureEnd(reduction)) label_.clear();
       return;
     }
-    if (!label_.empty() && line.find(kCallName) == std::string::npos)
+    if (!label_.empty() && line.find("Exit ") != std::string::npos &&
+        line.find(kCallName) == std::string::npos)
       InsertInlineExit(line, label_);
     writer_.Write(line, eol);
   }
@@ -367,6 +371,21 @@ void DeleteIfExists(const std::filesystem::path& file) {
 }
 
 }  // namespace
+
+std::string_view TraceReductionView(std::string_view line) {
+  if (!line.empty() && line.front() >= '1' && line.front() <= '9') {
+    size_t digits = 0;
+    while (digits < line.size() && line[digits] >= '0' && line[digits] <= '9') ++digits;
+    line.remove_prefix(std::min(digits + 1, line.size()));
+  }
+  while (!line.empty() && line.front() == '\t') {
+    line.remove_prefix(1);
+    line.remove_prefix(std::min(line.find_first_not_of(' '), line.size()));
+  }
+  const size_t first = line.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return line.substr(first, line.find_last_not_of(' ') - first + 1);
+}
 
 std::string ProcedureNameOf(std::string_view header, int16_t nameStart) {
   std::string_view rest = header.substr(std::min<size_t>(std::max<int>(nameStart, 1) - 1, header.size()));

@@ -18,6 +18,10 @@
 
 namespace lumetra {
 
+// TraceReduction (instrument/source_lines.h) as a view into the line: the same
+// cuts without copying, for the per-line work of a large project.
+std::string_view TraceReductionView(std::string_view line);
+
 // The procedure's name: the header from nameStart (1-based) up to its first "(",
 // blank-trimmed; the whole rest when it has none.
 std::string ProcedureNameOf(std::string_view header, int16_t nameStart);

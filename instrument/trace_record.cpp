@@ -31,6 +31,8 @@ class FieldCursor {
   }
 
   std::string_view Rest() const { return AtEnd() ? std::string_view() : text_.substr(pos_); }
+  size_t Position() const { return pos_; }
+  void Rewind(size_t pos) { pos_ = pos; }
 
  private:
   std::string_view text_;
@@ -57,8 +59,14 @@ TraceRecordView ParseTraceRecord(std::string_view record) {
 
   FieldCursor cursor(record);
   while (cursor.HasField()) {
+    // Only whole pairs: a record cut inside a pair keeps the piece as its rest.
+    const size_t pairStart = cursor.Position();
     TraceField field;
     field.name = cursor.Next();
+    if (!cursor.HasField()) {
+      cursor.Rewind(pairStart);
+      break;
+    }
     field.value = cursor.Next();
     if (IsTerminator(field.name) && IsTerminator(field.value)) {
       view.terminated = true;

@@ -18,7 +18,9 @@ int main(int argc, char** argv) {
   std::unique_ptr<lumetra::IdeLink> ide = lumetra::MakeIdeLink(session);
   lumetra::formLumetra window(session, messages, *ide, lumetra::DefaultMainWindowServices());
   messages.SetParent(&window);
-  if (!window.Form_Load(options)) return 1;
+  // A copy that handed over to a running one ends quietly; a failed start-up
+  // (its message shown) ends with status 1.
+  if (!window.Form_Load(options)) return window.HandedOver() ? 0 : 1;
   ide->SetOwnWindow(static_cast<unsigned long>(window.winId()));
   return app.exec();
 }

@@ -52,6 +52,8 @@ class formLumetra : public QMainWindow, public MainWindowLink, public BarHost {
   // The start-up sequence. false: this copy is to end now (another copy was shown,
   // or a required file or directory is missing; the message has been shown).
   bool Form_Load(const StartupOptions& options);
+  // Form_Load ended this copy because a running copy was asked to show itself.
+  bool HandedOver() const { return handedOver_; }
 
   // MainWindowLink
   Session& session() override { return session_; }
@@ -93,6 +95,8 @@ class formLumetra : public QMainWindow, public MainWindowLink, public BarHost {
   void grdTrace_ColResized(int resizedCol);
   void SetMouseDownX(int x) { mouseDownX_ = x; }
   long long RowCount() const;
+  // Trace records read for the grid and status bar so far.
+  long long RecordsRead() const;
   std::vector<std::string> RowCells(long long row);
 
   // For tests and the bar setup: the widgets as the other routines reach them.
@@ -202,6 +206,7 @@ class formLumetra : public QMainWindow, public MainWindowLink, public BarHost {
   bool topmost_ = false;
   bool loaded_ = false;
   bool firstRun_ = false;
+  bool handedOver_ = false;
   std::filesystem::path pendingProject_;  // from the command line
 
   bool commandRunning_ = false;

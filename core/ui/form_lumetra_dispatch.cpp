@@ -124,9 +124,7 @@ void formLumetra::ClearTheTrace() {
   if (Say("Confirm You Want To Clear The Lumetra Listing.", MsgButtons::YesNo,
           MsgIcon::Question, SoundType::Question) != MsgAnswer::Yes)
     return;
-  grdTrace_->SetRowCount(0);
-  ShowStatus(StatusReadings{});
-  ShowLines();
+  ClearTraceIndicators();
   if (FileExists(session_.traceFile)) {
     dateSuffix_.clear();
     grdTrace_->SetCaption(QString::fromStdString(session_.ProjectFile.string()));

@@ -90,7 +90,10 @@ bool formLumetra::Form_Load(const StartupOptions& options) {
   const bool multiple =
       FileExists(curProj) &&
       ValInt(GetPrivateProfileString("User Preferences", "MultipleInstances", "0", curProj)) != 0;
-  if (!multiple && SingleInstance::AskRunningCopyToShow(name)) return false;
+  if (!multiple && SingleInstance::AskRunningCopyToShow(name)) {
+    handedOver_ = true;
+    return false;
+  }
   instance_ = std::make_unique<SingleInstance>();
   instance_->Listen(name);
   connect(instance_.get(), &SingleInstance::ShowRequested, this, [this] {
@@ -187,6 +190,8 @@ bool formLumetra::OpenProject() {
         dateSuffix_.clear();
         InitializeColumnProperties();
         SetRowCountFromFile();
+        // The first record current: the status bar shows its readings.
+        if (RowCount() > 0) grdTrace_->SetCurrentCell(0, 0);
         if (session_.lastLoadedProject != project && services_.projectLoadScan) {
           host_.Busy(false);
           services_.projectLoadScan(session_, messages_, ide_, this);

@@ -1,7 +1,10 @@
 #include "instrument/ui/tool_window_support.h"
 
+#include "core/session.h"
+#include "core/ui/main_window_link.h"
 #include "platform/gui/center_form.h"
 #include "platform/gui/help_window.h"
+#include "platform/message_service.h"
 
 namespace lumetra {
 
@@ -9,16 +12,8 @@ void CenterToolWindow(QWidget* form) { CenterTheFormFor(form); }
 
 void SetToolWindowHelpTopic(QWidget* form, int topic) { InstallHelpKey(form, topic); }
 
-// The F1 key of the window is a shortcut; what it opens is the window's topic.
+// The window's F1 key is a shortcut; the button opens the same topic.
 void SendHelpKey(QWidget* form) { ShowHelpFor(form); }
-
-}  // namespace lumetra
-
-#include "core/session.h"
-#include "core/ui/main_window_link.h"
-#include "platform/message_service.h"
-
-namespace lumetra {
 
 void PlaySound(MainWindowLink& link, int soundType) {
   if (link.session().prefs.WindowsSounds != 0)

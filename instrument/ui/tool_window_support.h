@@ -2,11 +2,15 @@
 // stretched over it, the F1 help topic, and the "&Help" button's F1 key.
 #pragma once
 
+#include <string>
+
 #include "platform/gui/help_topics.h"
 
 class QWidget;
 
 namespace lumetra {
+
+class MainWindowLink;
 
 void CenterToolWindow(QWidget* form);
 // F1 in the window opens this topic of LUMTR96.HLP; may be called again when the
@@ -14,14 +18,6 @@ void CenterToolWindow(QWidget* form);
 void SetToolWindowHelpTopic(QWidget* form, int topic);
 // The "&Help" buttons: send the F1 key ("{F1}") to the window.
 void SendHelpKey(QWidget* form);
-
-}  // namespace lumetra
-
-#include <string>
-
-namespace lumetra {
-
-class MainWindowLink;
 
 // MakeSound through the main window's message service, when sounds are on.
 void PlaySound(MainWindowLink& link, int soundType);

@@ -35,47 +35,47 @@ TEST(TraceCodeLabel, LabelsAndPassedVariables) {
     const char* expected;
   } cases[] = {
       {"Sub Command1_Click (Index As Integer)", 2,
-       R"("Command1_Click(FORM1.FRM)", "Index=", Index, "QRXB=", "")"},
-      {"Sub Form_Load ()", 1, R"("Form_Load(FORM1.FRM)", "QRXA=", "")"},
-      {"Sub Main", 1, R"("Main(FORM1.FRM)", "QRXA=", "")"},
+       R"x("Command1_Click(FORM1.FRM)", "Index=", Index, "QRXB=", "")x"},
+      {"Sub Form_Load ()", 1, R"x("Form_Load(FORM1.FRM)", "QRXA=", "")x"},
+      {"Sub Main", 1, R"x("Main(FORM1.FRM)", "QRXA=", "")x"},
       // ByVal Long by its bare name; a Form is not recorded; an untyped last
       // parameter loses the list's closing parenthesis.
       {"Function F (ByVal N As Long, Target As Form, Flag) As Integer", 3,
-       R"("F(FORM1.FRM)", "N=", N, "Flag=", Flag, "QRXC=", "")"},
+       R"x("F(FORM1.FRM)", "N=", N, "Flag=", Flag, "QRXC=", "")x"},
       // An array parameter first: the parameters after it are still recorded.
-      {"Sub Fill (A() As Integer, B As Long)", 2, R"("Fill(FORM1.FRM)", "B=", B, "QRXB=", "")"},
-      {"Sub S (X As Integer) ' (Y As Long)", 1, R"("S(FORM1.FRM)", "X=", X)"},
+      {"Sub Fill (A() As Integer, B As Long)", 2, R"x("Fill(FORM1.FRM)", "B=", B, "QRXB=", "")x"},
+      {"Sub S (X As Integer) ' (Y As Long)", 1, R"x("S(FORM1.FRM)", "X=", X)x"},
       {"Sub U (N%, S$, Item As StockItem, C As Control)", 4,
-       R"("U(FORM1.FRM)", "N%=", N%, "S$=", S$, "QRXC=", "", "QRXD=", "")"},
+       R"x("U(FORM1.FRM)", "N%=", N%, "S$=", S$, "QRXC=", "", "QRXD=", "")x"},
       {"Private Static Function Total (Amount As Currency, ByVal Rate As Double) As Currency", 2,
-       R"("Total(FORM1.FRM)", "Amount=", Amount, "Rate=", Rate)"},
+       R"x("Total(FORM1.FRM)", "Amount=", Amount, "Rate=", Rate)x"},
       // More parameters than the module has slots for would not compile.
-      {"Sub T (A, B, C)", 2, R"("T(FORM1.FRM)", "A=", A, "B=", B)"},
-      {"Sub Blank ( )", 1, R"("Blank(FORM1.FRM)", "QRXA=", "")"},
+      {"Sub T (A, B, C)", 2, R"x("T(FORM1.FRM)", "A=", A, "B=", B)x"},
+      {"Sub Blank ( )", 1, R"x("Blank(FORM1.FRM)", "QRXA=", "")x"},
   };
   for (const Case& c : cases) EXPECT_EQ(FullLabel(c.header, "FORM1.FRM", c.slots), c.expected);
 
   // Beyond 26 slots the fillers go on with two letters.
   const std::string wide = FullLabel("Sub W ()", "M.BAS", 28);
-  EXPECT_NE(wide.find(R"(, "QRXZ=", "", "QRXAA=", "", "QRXAB=", "")"), std::string::npos);
+  EXPECT_NE(wide.find(R"x(, "QRXZ=", "", "QRXAA=", "", "QRXAB=", "")x"), std::string::npos);
   EXPECT_EQ(std::count(wide.begin(), wide.end(), ','), 56);
 }
 
 TEST(TraceCodeLine, InlineExitsGoInFrontOfTheKeywordInCodeOnly) {
-  const std::string label = R"("P(A.BAS)")";
+  const std::string label = R"x("P(A.BAS)")x";
   struct Case {
     const char* line;
     const char* traced;  // nullptr: no way out in the code part
   } cases[] = {
-      {"    If Done Then Exit Sub", R"(    If Done Then VBProcedureTrace 2, "P(A.BAS)": Exit Sub)"},
+      {"    If Done Then Exit Sub", R"x(    If Done Then VBProcedureTrace 2, "P(A.BAS)": Exit Sub)x"},
       {"    If Bad Then Exit Function Else X = 1",
-       R"(    If Bad Then VBProcedureTrace 2, "P(A.BAS)": Exit Function Else X = 1)"},
-      {R"(    MsgBox "Exit Sub")", nullptr},
-      {R"(    MsgBox "Don't": If A Then Exit Sub)",
-       R"(    MsgBox "Don't": If A Then VBProcedureTrace 2, "P(A.BAS)": Exit Sub)"},
+       R"x(    If Bad Then VBProcedureTrace 2, "P(A.BAS)": Exit Function Else X = 1)x"},
+      {R"x(    MsgBox "Exit Sub")x", nullptr},
+      {R"x(    MsgBox "Don't": If A Then Exit Sub)x",
+       R"x(    MsgBox "Don't": If A Then VBProcedureTrace 2, "P(A.BAS)": Exit Sub)x"},
       {"    X = 1 ' Exit Sub", nullptr},
-      {"    X = 1:Exit Sub", R"(    X = 1:VBProcedureTrace 2, "P(A.BAS)": Exit Sub)"},
-      {"Exit Sub", R"(VBProcedureTrace 2, "P(A.BAS)": Exit Sub)"},
+      {"    X = 1:Exit Sub", R"x(    X = 1:VBProcedureTrace 2, "P(A.BAS)": Exit Sub)x"},
+      {"Exit Sub", R"x(VBProcedureTrace 2, "P(A.BAS)": Exit Sub)x"},
   };
   for (const Case& c : cases) {
     std::string line = c.line;
@@ -87,7 +87,7 @@ TEST(TraceCodeLine, InlineExitsGoInFrontOfTheKeywordInCodeOnly) {
     EXPECT_EQ(RemoveInlineExit(line), c.traced != nullptr);
     EXPECT_EQ(line, c.line);
   }
-  std::string legacy = R"(    If A Then Lumetra 2, "P(A.BAS)": Exit Sub)";
+  std::string legacy = R"x(    If A Then Lumetra 2, "P(A.BAS)": Exit Sub)x";
   EXPECT_TRUE(RemoveInlineExit(legacy));
   EXPECT_EQ(legacy, "    If A Then Exit Sub");
 }
@@ -97,10 +97,10 @@ TEST(TraceCodeLine, WholeTraceLines) {
     const char* line;
     bool trace, entry;
   } cases[] = {
-      {R"(VBProcedureTrace 1, "P(A.BAS)", "QRXA=", "")", true, true},
-      {R"(VBProcedureTrace 2, "P(A.BAS)", "QRXA=", "")", true, false},
-      {R"(  100 vbproceduretrace 2, "P(A.BAS)")", true, false},
-      {R"(Lumetra 1, "P(A.BAS)")", true, true},
+      {R"x(VBProcedureTrace 1, "P(A.BAS)", "QRXA=", "")x", true, true},
+      {R"x(VBProcedureTrace 2, "P(A.BAS)", "QRXA=", "")x", true, false},
+      {R"x(  100 vbproceduretrace 2, "P(A.BAS)")x", true, false},
+      {R"x(Lumetra 1, "P(A.BAS)")x", true, true},
       {"Lumetra Total, 3", false, false},  // the user's own procedure named Lumetra
       {"    X = VBProcedureTraceCount", false, false},
   };
@@ -108,6 +108,22 @@ TEST(TraceCodeLine, WholeTraceLines) {
     bool entry = false;
     EXPECT_EQ(IsTraceLine(TraceRemovalReduction(c.line), entry), c.trace) << c.line;
     EXPECT_EQ(entry, c.entry) << c.line;
+  }
+}
+
+TEST(TraceCodeLine, ReductionViewIsTheTraceReduction) {
+  // Seeded sweep over lines built from the characters the reduction looks at.
+  const char alphabet[] = {' ', '\t', '0', '1', '9', 'E', 'x', '\'', '_'};
+  uint32_t seed = 1996;
+  for (int n = 0; n < 20000; ++n) {
+    std::string line;
+    seed = seed * 1103515245u + 12345u;
+    const int length = (seed >> 16) % 9;
+    for (int i = 0; i < length; ++i) {
+      seed = seed * 1103515245u + 12345u;
+      line += alphabet[(seed >> 16) % sizeof alphabet];
+    }
+    ASSERT_EQ(TraceReductionView(line), TraceReduction(line)) << "seed step " << n << " [" << line << "]";
   }
 }
 

@@ -63,8 +63,8 @@ TEST(TraceDemo, RecordsDecodeWithTheDefaultColumns) {
   }
   // Every procedure was left as often as entered, and its records add up to the
   // cumulative time of its last record.
-  EXPECT_EQ(callsByName["FillList(INVMAIN.FRM)"], 11);
-  EXPECT_EQ(callsByName["StockStatus(INVUTIL.BAS)"], 66);
+  EXPECT_EQ(callsByName["FillList(INVMAIN.FRM)"], 9);
+  EXPECT_EQ(callsByName["StockStatus(INVUTIL.BAS)"], 54);
   EXPECT_EQ(callsByName["Form_Load(INVMAIN.FRM)"], 1);
   EXPECT_GT(timeByName["Form_Load(INVMAIN.FRM)"], timeByName["LoadInventory(INVGLOB.BAS)"]);
 }

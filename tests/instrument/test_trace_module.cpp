@@ -12,6 +12,7 @@
 #include "core/session.h"
 #include "instrument/operations.h"
 #include "platform/line_file.h"
+#include "platform/vb_error.h"
 #include "tests/support/test_support.h"
 
 namespace lumetra {

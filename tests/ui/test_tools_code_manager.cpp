@@ -19,9 +19,17 @@ namespace {
 
 using test::ReadBytes;
 
+// The project's files without the settings file, which the trace module's
+// generation saves.
+std::vector<std::pair<std::string, std::string>> Sources(const std::filesystem::path& dir) {
+  auto files = test::Snapshot(dir);
+  std::erase_if(files, [](const auto& f) { return f.first == "LUMTR96.INI"; });
+  return files;
+}
+
 TEST(ToolsCodeManager, AddThenRemoveFromTheWindowGivesBackEveryByte) {
   test::ToolsProject p;
-  const auto before = test::Snapshot(p.dir);
+  const auto before = Sources(p.dir);
   p.link.session_.CurrentOperation = "TraceCode";
   formAddCode form(p.link);
   form.show();
@@ -43,7 +51,7 @@ TEST(ToolsCodeManager, AddThenRemoveFromTheWindowGivesBackEveryByte) {
   QTest::mouseClick(form.Button(1), Qt::LeftButton);
   EXPECT_EQ(form.MessagePanel()->Caption().toStdString().rfind("Removed Trace Code From", 0), 0u);
   EXPECT_EQ(form.ProgressPanel()->FloodPercent(), 0);
-  EXPECT_EQ(test::Snapshot(p.dir), before);
+  EXPECT_EQ(Sources(p.dir), before);
   EXPECT_GE(p.link.ide_.kills, 2);
 
   // Another kind after a finished run: idle panels again.

@@ -1,0 +1,193 @@
+// The unbound grid: rows are asked for only as they are painted, cached until
+// Refresh, fixed columns stay put, and only the user's drags report widths.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QTableView>
+#include <QTest>
+#include <set>
+
+#include "platform/gui/virtual_grid.h"
+
+namespace lumetra {
+namespace {
+
+class CountingSource : public RowSource {
+ public:
+  void RowLoaded(long long row, QStringList& cells) override {
+    requests.push_back(row);
+    cells << QString::number(row + 1) << QStringLiteral("b%1").arg(row)
+          << QStringLiteral("Proc%1").arg(row);
+  }
+  std::vector<long long> requests;
+};
+
+struct GuikitGrid : ::testing::Test {
+  void SetUp() override {
+    grid.resize(400, 300);
+    grid.SetRowSource(&source);
+    grid.SetColumnCount(3);
+    for (int c = 0; c < 3; ++c) grid.SetColumnWidth(c, 120);
+    grid.SetColumnCaption(2, QStringLiteral(" Procedure Name"));
+    grid.SetRowHeight(16);
+  }
+  void Paint() {
+    QApplication::processEvents();
+    grid.View()->viewport()->repaint();
+    if (grid.FixedView()->isVisible()) grid.FixedView()->viewport()->repaint();
+  }
+  CountingSource source;
+  VirtualGrid grid;
+};
+
+TEST_F(GuikitGrid, AMillionRowsAskOnlyForTheRowsPaintedAndCacheThem) {
+  grid.SetRowCount(1'000'000);
+  grid.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+  Paint();
+  source.requests.clear();
+
+  QElapsedTimer timer;
+  timer.start();
+  grid.MoveToLastRow();
+  Paint();
+  const qint64 elapsed = timer.elapsed();
+
+  EXPECT_EQ(grid.CurrentRow(), 999'999);
+  const auto [first, last] = grid.VisibleRows();
+  EXPECT_EQ(last, 999'999);
+  ASSERT_FALSE(source.requests.empty());
+  const std::set<long long> asked(source.requests.begin(), source.requests.end());
+  EXPECT_GE(*asked.begin(), first);
+  EXPECT_LE(*asked.rbegin(), 999'999);
+  // Each row once, though every cell of it was painted.
+  EXPECT_EQ(asked.size(), source.requests.size());
+  EXPECT_LE(asked.size(), static_cast<size_t>(last - first + 1));
+  EXPECT_LT(elapsed, 2000) << "jump to the last row and paint took " << elapsed << " ms";
+  std::cout << "[ measured ] last row of 1,000,000 shown in " << elapsed << " ms, "
+            << asked.size() << " rows asked for\n";
+
+  source.requests.clear();
+  Paint();
+  EXPECT_TRUE(source.requests.empty()) << "a repaint is served from the cache";
+  EXPECT_EQ(grid.CellText(999'999, 2), QStringLiteral("Proc999999"));
+  EXPECT_TRUE(source.requests.empty());
+
+  grid.Refresh();
+  Paint();
+  EXPECT_FALSE(source.requests.empty()) << "Refresh asks for the rows again";
+
+  // Typing in the grid must not walk the rows looking for the text.
+  source.requests.clear();
+  grid.View()->keyboardSearch(QStringLiteral("P"));
+  EXPECT_TRUE(source.requests.empty());
+}
+
+TEST_F(GuikitGrid, RowCountChangesKeepTheCurrentRowAndReportMoves) {
+  grid.SetRowCount(10);
+  std::vector<std::pair<long long, int>> changes;
+  QObject::connect(&grid, &VirtualGrid::RowColChange,
+                   [&changes](long long row, int col) { changes.emplace_back(row, col); });
+  grid.SetCurrentCell(3, 1);
+  grid.SetCurrentCell(5, 2);
+  ASSERT_EQ(changes.size(), 2u);
+  EXPECT_EQ(changes[1], std::make_pair(3LL, 1));
+
+  grid.SetRowCount(20);  // the trace grew
+  EXPECT_EQ(grid.CurrentRow(), 5);
+  EXPECT_EQ(grid.RowCount(), 20);
+  grid.MoveToLastRow();
+  EXPECT_EQ(grid.CurrentRow(), 19);
+  EXPECT_EQ(grid.CurrentColumn(), 2);
+  grid.SetRowCount(0);
+  EXPECT_EQ(grid.CurrentRow(), -1);
+  EXPECT_EQ(grid.CellText(0, 0), QString());
+  EXPECT_GT(grid.MaxRowCount(), 10'000'000);
+}
+
+TEST_F(GuikitGrid, FixedColumnsStayInPlaceWhileTheOthersScroll) {
+  grid.SetColumnCount(6);
+  for (int c = 0; c < 6; ++c) grid.SetColumnWidth(c, 150);
+  grid.SetRowCount(100);
+  grid.SetFixedColumns(1);
+  grid.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+  Paint();
+
+  QTableView* fixed = grid.FixedView();
+  EXPECT_TRUE(fixed->isVisible());
+  EXPECT_FALSE(fixed->isColumnHidden(0));
+  for (int c = 1; c < 6; ++c) EXPECT_TRUE(fixed->isColumnHidden(c)) << c;
+  EXPECT_EQ(fixed->width(), 150);
+
+  const QPoint before = fixed->pos();
+  grid.SetCurrentCell(50, 5);  // far right: the view scrolls sideways
+  Paint();
+  EXPECT_GT(grid.View()->horizontalScrollBar()->value(), 0);
+  EXPECT_EQ(fixed->pos(), before);
+  EXPECT_EQ(fixed->verticalScrollBar()->value(), grid.View()->verticalScrollBar()->value());
+  // The scrolled cell is not hidden under the fixed column.
+  const QRect cell = grid.View()->visualRect(grid.View()->currentIndex());
+  EXPECT_GE(cell.left(), fixed->width());
+
+  // Going to a fixed column scrolls up or down only.
+  const int sideways = grid.View()->horizontalScrollBar()->value();
+  grid.SetCurrentCell(0, 0);
+  EXPECT_EQ(grid.View()->horizontalScrollBar()->value(), sideways);
+  EXPECT_EQ(grid.ColumnAt(10), 0);
+
+  grid.SetFixedColumns(0);
+  EXPECT_FALSE(fixed->isVisible());
+}
+
+TEST_F(GuikitGrid, OnlyTheUsersDragsReportColumnWidths) {
+  grid.SetFixedColumns(1);
+  std::vector<std::pair<int, int>> resized;
+  QObject::connect(&grid, &VirtualGrid::ColumnResized,
+                   [&resized](int col, int width) { resized.emplace_back(col, width); });
+  grid.SetColumnWidth(1, 90);
+  EXPECT_TRUE(resized.empty());
+
+  // What a drag on the header's divider does.
+  grid.View()->horizontalHeader()->resizeSection(1, 200);
+  ASSERT_EQ(resized.size(), 1u);
+  EXPECT_EQ(resized[0], std::make_pair(1, 200));
+  EXPECT_EQ(grid.ColumnWidth(1), 200);
+
+  // A drag in the fixed part reaches the scrolling view too, reported once.
+  grid.FixedView()->horizontalHeader()->resizeSection(0, 70);
+  ASSERT_EQ(resized.size(), 2u);
+  EXPECT_EQ(resized[1], std::make_pair(0, 70));
+  EXPECT_EQ(grid.ColumnWidth(0), 70);
+  EXPECT_EQ(grid.FixedView()->width(), 70);
+}
+
+TEST_F(GuikitGrid, ColumnsCarryTheirAlignmentAndColours) {
+  grid.SetRowCount(3);
+  grid.SetColors(Qt::black, Qt::white);
+  grid.SetColumnAlignment(0, VirtualGrid::AlignRight);
+  grid.SetColumnAlignment(1, VirtualGrid::AlignCentre);
+  QAbstractItemModel* model = grid.View()->model();
+  auto alignment = [model](int col) {
+    return model->data(model->index(0, col), Qt::TextAlignmentRole).value<Qt::Alignment>() &
+           Qt::AlignHorizontal_Mask;
+  };
+  EXPECT_EQ(alignment(0), Qt::AlignRight);
+  EXPECT_EQ(alignment(1), Qt::AlignHCenter);
+  EXPECT_EQ(alignment(2), Qt::AlignLeft);
+
+  // A column shown inverted, then back.
+  grid.SetColumnColors(2, Qt::white, Qt::black);
+  EXPECT_EQ(model->data(model->index(0, 2), Qt::BackgroundRole).value<QColor>(), QColor(Qt::black));
+  EXPECT_EQ(model->data(model->index(0, 1), Qt::BackgroundRole).value<QColor>(), QColor(Qt::white));
+  grid.SetColors(Qt::black, Qt::white);
+  EXPECT_EQ(grid.ColumnBackColor(2), QColor(Qt::white));
+  EXPECT_EQ(model->headerData(2, Qt::Horizontal, Qt::DisplayRole).toString(),
+            QStringLiteral(" Procedure Name"));
+}
+
+}  // namespace
+}  // namespace lumetra

@@ -1,0 +1,203 @@
+// The watch variables, exception, headings and backup windows driven offscreen.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include "core/ui/tool_windows.h"
+#include "instrument/operations.h"
+#include "instrument/ui/form_columns.h"
+#include "instrument/ui/form_exceptions.h"
+#include "instrument/ui/form_headings.h"
+#include "platform/profile.h"
+#include "sourcetools/ui/form_backup.h"
+#include "tests/support/test_support.h"
+#include "tests/ui/fake_main_window_link.h"
+
+namespace fs = std::filesystem;
+
+namespace lumetra {
+namespace {
+
+using test::ReadBytes;
+
+void AddTrace(test::ToolsProject& p) {
+  test::RecordingHost host;
+  ASSERT_TRUE(AddtraceCode(p.link.session_, host).completed);
+}
+
+TEST(ToolsWatchVariables, ArrayVariableWithIndexReachesTheTraceModule) {
+  test::ToolsProject p;
+  AddTrace(p);
+  formColumns form(p.link);
+  form.show();
+  form.cmdColumns_GotFocus(0);
+  form.cmdColumns_Click(0);
+  EXPECT_EQ(form.Mode(), 0);
+  EXPECT_EQ(form.Button(0)->text(), "&Add It");
+  EXPECT_EQ(form.Button(1)->text(), "C&ancel");
+  EXPECT_EQ(form.Field(5)->text(), "1");
+  form.Variables()->setCurrentText("Orders()");
+  form.Field(1)->setText("2");
+  form.Field(2)->setText("Ord");
+  form.Field(3)->setText("6");
+  EXPECT_FALSE(form.Button(0)->isEnabled());  // an array needs its index
+
+  form.cmdColumns_Click(0);
+  EXPECT_EQ(p.link.Texts().back().rfind("The Selected Global Variable Is Part Of An Array", 0), 0u);
+  form.Field(6)->setText("OrderCount");
+  EXPECT_TRUE(form.Button(0)->isEnabled());
+  form.cmdColumns_Click(0);
+  EXPECT_EQ(form.Mode(), -1);
+  EXPECT_EQ(form.Button(0)->text(), "&Add");
+
+  const auto& columns = p.link.session_.columns;
+  ASSERT_EQ(columns.size(), 10u);
+  EXPECT_EQ(columns[1].ColumnNames, "Orders()");
+  EXPECT_EQ(columns[1].ColumnIndexes, "OrderCount");
+  EXPECT_NE(ReadBytes(p.dir / "LUMTR96.BAS").find("Orders(OrderCount)"), std::string::npos);
+  EXPECT_GE(p.link.columnRebuilds, 1);
+
+  form.close();
+  EXPECT_GE(p.link.ide_.reloads, 1);
+  EXPECT_EQ(GetPrivateProfileString("Defined Headings Collection", "Heading2", "",
+                                    p.link.session_.ProjectIni()),
+            "Line, Ord, Prev, Time, Cum, %, ToTal, Enter, Exit,  Procedure Name");
+}
+
+TEST(ToolsWatchVariables, ProjectWithoutGlobalsClosesTheWindow) {
+  test::ToolsProject p("lf_endings", "LFTEST.MAK");
+  ShowWatchVariables(p.link);  // returns because the window closes itself
+  EXPECT_EQ(p.link.Texts(), std::vector<std::string>{"No Global Variables In This Project."});
+}
+
+TEST(ToolsExceptions, AnExceptedProcedureGetsNoTraceOnTheNextAdd) {
+  test::ToolsProject p;
+  {
+    formExceptions form(p.link);
+    form.show();
+    EXPECT_FALSE(form.Option(1)->isEnabled());
+    form.cboEventsList_DropDown(0);
+    const int row = form.List(0)->findText("MAIN.FRM Form_Load ");
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(form.List(0)->itemText(0), "CUSTOMER.FRM");
+    form.List(0)->setCurrentIndex(row);
+    form.cmdException_Click(0);
+    EXPECT_TRUE(form.Option(1)->isEnabled());
+    EXPECT_EQ(form.List(0)->findText("MAIN.FRM Form_Load "), -1);
+    form.close();
+  }
+  EXPECT_EQ(p.link.session_.ExceptionEvents, std::vector<std::string>{"MAIN.FRM Form_Load "});
+  ASSERT_TRUE(p.link.session_.ExceptionsChanged);
+
+  p.link.session_.CurrentOperation = "TraceCode";
+  ShowCodeManager(p.link);  // removes, adds again and closes by itself
+  const std::string main = ReadBytes(p.dir / "MAIN.FRM");
+  EXPECT_EQ(main.find("\"Form_Load(MAIN.FRM)\""), std::string::npos);
+  EXPECT_NE(main.find("VBProcedureTrace 1, \"cmdAdd_Click(MAIN.FRM)\""), std::string::npos);
+}
+
+TEST(ToolsExceptions, RemovingTheLastExceptionGoesBackToAdd) {
+  test::ToolsProject p;
+  p.link.session_.ExceptionEvents = {"UTIL.BAS"};
+  formExceptions form(p.link);
+  form.show();
+  form.Option(1)->click();
+  EXPECT_EQ(form.Button(0)->text(), "Remove Event From List");
+  form.cboEventsList_DropDown(1);
+  form.cmdException_Click(0);
+  EXPECT_TRUE(form.Option(0)->isChecked());
+  EXPECT_FALSE(form.Option(1)->isEnabled());
+  EXPECT_EQ(form.List(0)->findText("UTIL.BAS"), 0);
+  form.close();
+  EXPECT_TRUE(p.link.session_.ExceptionEvents.empty());
+}
+
+TEST(ToolsHeadings, OkAppliesTheChosenArrangement) {
+  test::ToolsProject p;
+  formHeadings form(p.link);
+  form.show();
+  EXPECT_EQ(form.List()->currentRow(), 0);
+  form.List()->setCurrentRow(1);
+  form.cmdHeadingsList_Click(0);
+  EXPECT_TRUE(p.link.session_.HeadingsChanged);
+  for (const ColumnDefinition& c : p.link.session_.columns) EXPECT_EQ(c.ColumnStatus, 1);
+}
+
+TEST(ToolsHeadings, CancelDropsDeletions) {
+  test::ToolsProject p;
+  const HeadingsCollection before = p.link.session_.headings;
+  formHeadings form(p.link);
+  form.show();
+  form.cmdHeadingsList_Click(1);
+  EXPECT_EQ(form.List()->count(), 1);
+  form.cmdHeadingsList_Click(1);
+  EXPECT_EQ(p.link.Texts().back(), "Cannot Delete Last Heading");
+  form.cmdHeadingsList_Click(2);
+  EXPECT_EQ(p.link.session_.headings, before);
+  EXPECT_FALSE(p.link.session_.HeadingsChanged);
+}
+
+TEST(ToolsBackup, BackupToANewDirectoryOnlyAfterYes) {
+  test::ToolsProject p;
+  p.link.session_.CurrentOperation = "Backup";
+  const std::string target = (p.temp / "SAVED").string();
+  formBackup form(p.link);
+  form.show();
+  EXPECT_EQ(form.DirectoryPath()->text().toStdString(), (p.dir / "Backup").string());
+  EXPECT_EQ(form.Button(0)->text(), "&Backup");
+
+  form.DirectoryPath()->setText(QString::fromStdString(target));
+  p.link.messages_.Answer(MsgAnswer::No);
+  form.cmdBackup_Click(0);
+  EXPECT_FALSE(fs::exists(target));
+
+  form.cmdBackup_Click(0);  // Yes
+  EXPECT_TRUE(fs::exists(p.temp / "SAVED" / "MAIN.FRM"));
+  EXPECT_EQ(p.link.Texts().back().rfind("Backed Up 5 Files From ", 0), 0u);
+  EXPECT_EQ(form.DirectoryPath()->text().toStdString(), target);
+}
+
+TEST(ToolsBackup, RestorePutsAFormBackInItsOwnDirectory) {
+  test::ToolsProject p;
+  // The project names a form kept in a directory of its own.
+  fs::create_directories(p.dir / "FORMS");
+  fs::rename(p.dir / "CUSTOMER.FRM", p.dir / "FORMS" / "CUSTOMER.FRM");
+  std::string mak = ReadBytes(p.dir / "ORDERS.MAK");
+  mak.replace(mak.find("CUSTOMER.FRM"), 12, "FORMS\\CUSTOMER.FRM");
+  test::WriteBytes(p.dir / "ORDERS.MAK", mak);
+  const std::string form1 = ReadBytes(p.dir / "FORMS" / "CUSTOMER.FRM");
+
+  p.link.session_.CurrentOperation = "Backup";
+  formBackup form(p.link);
+  form.show();
+  form.DirectoryPath()->setText(QString::fromStdString((p.temp / "SAVED").string()));
+  form.cmdBackup_Click(0);
+  ASSERT_TRUE(fs::exists(p.temp / "SAVED" / "CUSTOMER.FRM"));
+
+  fs::remove(p.dir / "FORMS" / "CUSTOMER.FRM");
+  form.Option(1)->click();
+  EXPECT_EQ(p.link.session_.CurrentOperation, "Restore");
+  EXPECT_EQ(form.Button(0)->text(), "&Restore");
+  form.cmdBackup_Click(0);
+  EXPECT_EQ(ReadBytes(p.dir / "FORMS" / "CUSTOMER.FRM"), form1);
+  EXPECT_FALSE(fs::exists(p.dir / "CUSTOMER.FRM"));
+
+  form.ProjectBox()->setChecked(false);
+  form.DirectoryBox()->setChecked(true);
+  form.close();
+  EXPECT_EQ(GetPrivateProfileString("User Preferences", "Backup Directory", "",
+                                    p.link.session_.ProjectIni()),
+            "1");
+  EXPECT_EQ(GetPrivateProfileString("User Preferences", "Backup Project", "",
+                                    p.link.session_.ProjectIni()),
+            "0");
+}
+
+}  // namespace
+}  // namespace lumetra
