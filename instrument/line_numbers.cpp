@@ -1,6 +1,10 @@
 #include "instrument/line_numbers.h"
 
-#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <filesystem>
 
@@ -64,7 +68,8 @@ long LumetraLineNumber(std::string_view line) {
   if (digits.empty()) return 0;
   if (!StartsWith(line.substr(digits.size()), LineNumberSeparator)) return 0;
   if (digits.size() > 9) return kHighestLineNumber + 1;  // far beyond any VB number
-  long value = std::stol(std::string(digits));
+  long value = 0;
+  std::from_chars(digits.data(), digits.data() + digits.size(), value);
   return value > kHighestProgrammerLineNumber ? value : 0;
 }
 
@@ -79,24 +84,26 @@ struct NumberingState {
   long long steps = 0;
 };
 
-bool StartsWithAny(std::string_view text, std::initializer_list<std::string_view> prefixes) {
-  for (std::string_view p : prefixes)
-    if (StartsWith(text, p)) return true;
-  return false;
+// StartsWith for the per-line tests: most lines differ from a prefix in their first
+// character, which is compared before anything else.
+bool Begins(std::string_view text, std::string_view prefix) {
+  return !text.empty() && text[0] == prefix[0] && StartsWith(text, prefix);
 }
 
-bool Contains(std::string_view text, std::string_view what) {
-  return text.find(what) != std::string_view::npos;
+bool StartsWithAny(std::string_view text, std::initializer_list<std::string_view> prefixes) {
+  for (std::string_view p : prefixes)
+    if (Begins(text, p)) return true;
+  return false;
 }
 
 // Lines that must not or need not carry a number, tested in this order.
 bool GetsNoNumber(std::string_view reduced) {
   if (StartsWithAny(reduced, {"Case ", "Select Case", "End Select", "Dim "})) return true;
-  if (StartsWith(reduced, "Sub ") || Contains(reduced, " Sub ")) return true;
+  if (Begins(reduced, "Sub ") || LineContains(reduced, " Sub ")) return true;
   if (StartsWithAny(reduced, {"Exit Sub", "End Sub"})) return true;
   if (EndsWith(reduced, ":")) return true;  // a label
-  if (StartsWith(reduced, "'")) return true;
-  if (StartsWith(reduced, "Function ") || Contains(reduced, " Function ")) return true;
+  if (Begins(reduced, "'")) return true;
+  if (Begins(reduced, "Function ") || LineContains(reduced, " Function ")) return true;
   if (StartsWithAny(reduced, {"Exit Function", "End Function"})) return true;
   if (StartsWithAny(reduced, {"Private ", "Static ", "Public "})) return true;
   if (HasLineNumber(reduced)) return true;
@@ -108,24 +115,36 @@ std::string_view WithoutLeadingBlanks(std::string_view line) {
   return first == std::string_view::npos ? std::string_view() : line.substr(first);
 }
 
+// "End Sub" or "End Function" anywhere in the line. Runs on every line of every
+// procedure, so both are looked for in one pass over the line.
 bool EndsProcedure(std::string_view line) {
-  return Contains(line, "End Sub") || Contains(line, "End Function");
+  for (size_t at = line.find('E'); at != std::string_view::npos; at = line.find('E', at + 1)) {
+    const std::string_view rest = line.substr(at);
+    if (StartsWith(rest, "End Sub") || StartsWith(rest, "End Function")) return true;
+  }
+  return false;
 }
 
-std::string FormatNumber(long number) {
-  char text[24];
-  std::snprintf(text, sizeof text, "%05ld", number);
-  return text;
+// Appends the number with at least five digits ("%05ld"; the numbers given are
+// 30001 to 65529). Not through printf: formatting took more time than the rest of
+// the line's work.
+void AppendNumber(std::string& out, long number) {
+  char digits[24];
+  const char* end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+  for (ptrdiff_t width = end - digits; width < 5; ++width) out += '0';
+  out.append(digits, static_cast<size_t>(end - digits));
 }
 
 // An upper bound of the numbers a file can take: its line count.
 long long CountLines(const std::filesystem::path& file) {
-  std::FILE* f = std::fopen(file.c_str(), "rb");
-  if (!f) return 0;  // the rewrite itself reports why
+  int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 0;  // the rewrite itself reports why
   char block[1 << 16];
   long long lines = 1;
-  size_t got;
-  while ((got = std::fread(block, 1, sizeof block, f)) > 0) {
+  for (;;) {
+    ssize_t got = ::read(fd, block, sizeof block);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
     const char* p = block;
     const char* end = block + got;
     while ((p = static_cast<const char*>(std::memchr(p, '\n', end - p))) != nullptr) {
@@ -133,14 +152,15 @@ long long CountLines(const std::filesystem::path& file) {
       ++p;
     }
   }
-  std::fclose(f);
+  ::close(fd);
   return lines;
 }
 
 // One line inside a procedure: the programmer's numbers stay, an earlier Lumetra
 // number is taken away, and the line gets the next number unless it is one that
-// must not carry one.
-std::string NumberLine(const std::string& line, NumberingState& state) {
+// must not carry one. Returns the line to write: a view into line, or into numbered
+// (a buffer kept across lines) when it gets a number.
+std::string_view NumberLine(std::string_view line, NumberingState& state, std::string& numbered) {
   std::string_view digits = LeadingLineNumber(line);
   std::string_view rest = line;
   long oldNumber = 0;
@@ -150,14 +170,15 @@ std::string NumberLine(const std::string& line, NumberingState& state) {
     rest.remove_prefix(digits.size() + LineNumberSeparator.size());
     --state.net;
   }
-  if (GetsNoNumber(NumberingReduction(rest)) || state.next >= kHighestLineNumber) {
+  if (GetsNoNumber(NumberingReductionView(rest)) || state.next >= kHighestLineNumber) {
     if (oldNumber != 0) ++state.changedLines;
-    return std::string(rest);
+    return rest;
   }
   ++state.next;
   ++state.net;
   if (oldNumber != state.next) ++state.changedLines;
-  std::string numbered = FormatNumber(state.next);
+  numbered.clear();
+  AppendNumber(numbered, state.next);
   numbered += LineNumberSeparator;
   numbered += rest;
   return numbered;
@@ -171,7 +192,7 @@ void NumberFile(const SourceEntry& entry, LineReader& reader, LineRewriter& writ
   if (state.next + CountLines(entry.path) > kHighestLineNumber)
     state.next = kHighestProgrammerLineNumber;
 
-  std::string line;
+  std::string line, numbered;
   int16_t nameStart = 0;
   bool inside = false;
   bool continued = false;  // the line before ends in " _": this line continues it
@@ -187,7 +208,8 @@ void NumberFile(const SourceEntry& entry, LineReader& reader, LineRewriter& writ
       bool continuation = continued;
       continued = IsContinued(line);
       // A statement continued over several lines takes its number on the first.
-      writer.Write(continuation ? line : NumberLine(line, state), reader.LastEol());
+      writer.Write(continuation ? std::string_view(line) : NumberLine(line, state, numbered),
+                   reader.LastEol());
     } while (!EndsProcedure(line));
   }
 }

@@ -1,6 +1,7 @@
 #include "instrument/source_lines.h"
 
 #include <array>
+#include <cstring>
 
 #include "platform/vb_value.h"
 
@@ -31,16 +32,14 @@ constexpr std::array<std::string_view, 16> kProcedurePrefixes = {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-std::string CutAtApostrophe(std::string text) {
+std::string_view CutAtApostrophe(std::string_view text) {
   // String literals are not looked at: an apostrophe inside quotes also cuts.
-  size_t quote = text.find('\'');
-  if (quote != std::string::npos) text.resize(quote);
-  return text;
+  return text.substr(0, text.find('\''));
 }
 
 // While the line starts with a tab, drop the tab and the blanks after it.
-std::string DropLeadingTabs(std::string text) {
-  while (!text.empty() && text.front() == '\t') text = LTrim(std::string_view(text).substr(1));
+std::string_view DropLeadingTabs(std::string_view text) {
+  while (!text.empty() && text.front() == '\t') text = LTrimView(text.substr(1));
   return text;
 }
 
@@ -90,31 +89,66 @@ std::string_view LeadingLineNumber(std::string_view line) {
   return line.substr(0, end);
 }
 
-std::string RemoveLineNumber(std::string_view line) {
+std::string_view RemoveLineNumberView(std::string_view line) {
   size_t digits = LeadingLineNumber(line).size();
-  if (digits == 0) return std::string(line);
+  if (digits == 0) return line;
   // The number and the one character after it (normally the separating blank).
   size_t cut = digits < line.size() ? digits + 1 : digits;
-  return std::string(line.substr(cut));
+  return line.substr(cut);
+}
+
+std::string RemoveLineNumber(std::string_view line) {
+  return std::string(RemoveLineNumberView(line));
+}
+
+std::string_view ErrorCodeReductionView(std::string_view line) {
+  std::string_view text = CutAtApostrophe(TrimView(line));
+  text = LTrimView(RemoveLineNumberView(text));
+  return DropLeadingTabs(text);
+}
+
+std::string_view TraceReductionView(std::string_view line) {
+  return TrimView(DropLeadingTabs(RemoveLineNumberView(line)));
+}
+
+std::string_view NumberingReductionView(std::string_view line) {
+  return TrimView(DropLeadingTabs(CutAtApostrophe(TrimView(line))));
 }
 
 std::string ErrorCodeReduction(std::string_view line) {
-  std::string text = CutAtApostrophe(Trim(line));
-  text = LTrim(RemoveLineNumber(text));
-  return DropLeadingTabs(std::move(text));
+  return std::string(ErrorCodeReductionView(line));
 }
 
 std::string TraceReduction(std::string_view line) {
-  return Trim(DropLeadingTabs(RemoveLineNumber(line)));
+  return std::string(TraceReductionView(line));
 }
 
 std::string TraceRemovalReduction(std::string_view line) {
-  return RemoveLineNumber(UCase(LTrim(line)));
+  return RemoveLineNumber(UCase(LTrimView(line)));
 }
 
 std::string NumberingReduction(std::string_view line) {
-  std::string text = CutAtApostrophe(Trim(line));
-  return Trim(DropLeadingTabs(std::move(text)));
+  return std::string(NumberingReductionView(line));
+}
+
+bool LineContains(std::string_view line, std::string_view what) {
+  // Keyed on the first character of what that is not a blank: blanks are the
+  // commonest bytes of a source line, so a search keyed on the blank of " Sub "
+  // would stop and compare at every word.
+  const size_t key = what.find_first_not_of(' ');
+  if (key == std::string_view::npos) return line.find(what) != std::string_view::npos;
+  if (what.size() > line.size()) return false;
+  // Candidates start at 0 .. last; the key character then sits key further on.
+  const size_t last = line.size() - what.size();
+  const char* const data = line.data();
+  for (size_t start = 0; start <= last;) {
+    const void* hit = std::memchr(data + start + key, what[key], last - start + 1);
+    if (!hit) return false;
+    start = static_cast<size_t>(static_cast<const char*>(hit) - data) - key;
+    if (line.compare(start, what.size(), what) == 0) return true;
+    ++start;
+  }
+  return false;
 }
 
 bool IsContinued(std::string_view line) {

@@ -27,12 +27,21 @@ bool IsSourceEntry(std::string_view projectLine);
 bool HasLineNumber(std::string_view line);
 std::string_view LeadingLineNumber(std::string_view line);  // "" when none
 std::string RemoveLineNumber(std::string_view line);
+std::string_view RemoveLineNumberView(std::string_view line);  // a view into line
 
 // The four reductions for keyword tests.
 std::string ErrorCodeReduction(std::string_view line);
 std::string TraceReduction(std::string_view line);
 std::string TraceRemovalReduction(std::string_view line);
 std::string NumberingReduction(std::string_view line);
+// The same reductions as views into line (all but TraceRemovalReduction only cut),
+// for the rewriters' per-line tests, which would otherwise copy every line.
+std::string_view ErrorCodeReductionView(std::string_view line);
+std::string_view TraceReductionView(std::string_view line);
+std::string_view NumberingReductionView(std::string_view line);
+
+// Whether line holds what, exact case, for keyword tests such as " Sub ".
+bool LineContains(std::string_view line, std::string_view what);
 
 // A line ending in " _" continues on the next line (VB4 and later).
 bool IsContinued(std::string_view line);

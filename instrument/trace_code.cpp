@@ -372,21 +372,6 @@ void DeleteIfExists(const std::filesystem::path& file) {
 
 }  // namespace
 
-std::string_view TraceReductionView(std::string_view line) {
-  if (!line.empty() && line.front() >= '1' && line.front() <= '9') {
-    size_t digits = 0;
-    while (digits < line.size() && line[digits] >= '0' && line[digits] <= '9') ++digits;
-    line.remove_prefix(std::min(digits + 1, line.size()));
-  }
-  while (!line.empty() && line.front() == '\t') {
-    line.remove_prefix(1);
-    line.remove_prefix(std::min(line.find_first_not_of(' '), line.size()));
-  }
-  const size_t first = line.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return line.substr(first, line.find_last_not_of(' ') - first + 1);
-}
-
 std::string ProcedureNameOf(std::string_view header, int16_t nameStart) {
   std::string_view rest = header.substr(std::min<size_t>(std::max<int>(nameStart, 1) - 1, header.size()));
   return Trim(rest.substr(0, rest.find('(')));
@@ -459,6 +444,7 @@ bool InsertInlineExit(std::string& line, std::string_view label) {
 }
 
 bool RemoveInlineExit(std::string& line) {
+  if (line.find(':') == std::string::npos) return false;  // every inline call has ": Exit"
   size_t call = FindNoCase(line, "VBProcedureTrace 2,");
   if (call == std::string::npos) call = FindNoCase(line, "Lumetra 2,");
   if (call == std::string::npos) return false;
@@ -471,19 +457,30 @@ bool RemoveInlineExit(std::string& line) {
   return true;
 }
 
-bool IsTraceLine(std::string_view reduction, bool& isEntry) {
+bool IsTraceLine(std::string_view line, bool& isEntry) {
   isEntry = false;
+  // The trace-removal reduction (leading blanks, capitals, a line number) read in
+  // place: only the start of the line decides.
+  std::string_view text = line.substr(std::min(line.find_first_not_of(' '), line.size()));
+  if (!text.empty() && text.front() >= '1' && text.front() <= '9') {
+    size_t digits = 0;
+    while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') ++digits;
+    text.remove_prefix(std::min(digits + 1, text.size()));
+  }
+  auto startsNoCase = [&](std::string_view prefix) {
+    return text.size() >= prefix.size() && EqualsNoCase(text.substr(0, prefix.size()), prefix);
+  };
   std::string_view rest;
-  if (StartsWith(reduction, "VBPROCEDURETRACE ")) {
-    rest = reduction.substr(16);
-  } else if (StartsWith(reduction, "LUMETRA 1,") || StartsWith(reduction, "LUMETRA 2,")) {
+  if (startsNoCase("VBPROCEDURETRACE ")) {
+    rest = text.substr(16);
+  } else if (startsNoCase("LUMETRA 1,") || startsNoCase("LUMETRA 2,")) {
     // Earlier versions' call; other lines that start with the word are the user's.
-    rest = reduction.substr(7);
+    rest = text.substr(7);
   } else {
     return false;
   }
   // An inline exit call at the start of a continuation line is cut, not dropped.
-  if (StartsWith(rest, " 2,") && reduction.find(": EXIT") != std::string_view::npos) return false;
+  if (StartsWith(rest, " 2,") && FindNoCase(rest, ": EXIT") != std::string_view::npos) return false;
   isEntry = StartsWith(rest, " 1");
   return true;
 }
@@ -561,7 +558,7 @@ OperationResult RemoveTraceCode(Session& session, EngineHost& runner) {
       while (reader.Next(line)) {
         progress.Step();
         bool isEntry = false;
-        if (IsTraceLine(TraceRemovalReduction(line), isEntry)) {
+        if (IsTraceLine(line, isEntry)) {
           ++counts.droppedLines;
           if (isEntry) ++counts.removed;
           continue;

@@ -18,10 +18,6 @@
 
 namespace lumetra {
 
-// TraceReduction (instrument/source_lines.h) as a view into the line: the same
-// cuts without copying, for the per-line work of a large project.
-std::string_view TraceReductionView(std::string_view line);
-
 // The procedure's name: the header from nameStart (1-based) up to its first "(",
 // blank-trimmed; the whole rest when it has none.
 std::string ProcedureNameOf(std::string_view header, int16_t nameStart);
@@ -46,8 +42,9 @@ bool InsertInlineExit(std::string& line, std::string_view label);
 // earlier versions). False when the line has none.
 bool RemoveInlineExit(std::string& line);
 
-// Whether a line, by its trace-removal reduction, is a whole trace line, and
-// whether it is an entry line.
-bool IsTraceLine(std::string_view removalReduction, bool& isEntry);
+// Whether a line is a whole trace line, judged by its trace-removal reduction
+// (TraceRemovalReduction: the call name at its start, any case), and whether it
+// is an entry line.
+bool IsTraceLine(std::string_view line, bool& isEntry);
 
 }  // namespace lumetra

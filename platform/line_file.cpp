@@ -30,16 +30,22 @@ mode_t NewFileMode() {
   return 0666 & ~mask;
 }
 
-void WriteAll(int fd, const char* data, size_t size) {
+// 0, or the errno of the write that failed.
+int WriteFully(int fd, const char* data, size_t size) {
   while (size > 0) {
     ssize_t n = ::write(fd, data, size);
     if (n < 0) {
       if (errno == EINTR) continue;
-      throw VBErrorFromErrno(errno);
+      return errno;
     }
     data += n;
     size -= static_cast<size_t>(n);
   }
+  return 0;
+}
+
+void WriteAll(int fd, const char* data, size_t size) {
+  if (int err = WriteFully(fd, data, size)) throw VBErrorFromErrno(err);
 }
 
 // After a rename the directory entry itself must reach the disk too.
@@ -53,26 +59,29 @@ void SyncDirectory(const std::filesystem::path& dir) {
 }  // namespace
 
 LineReader::LineReader(const std::filesystem::path& file) {
-  file_ = std::fopen(file.c_str(), "rb");
-  if (!file_) throw VBErrorFromErrno(errno);
+  fd_ = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd_ < 0) throw VBErrorFromErrno(errno);
   struct stat st;
-  if (::fstat(::fileno(file_), &st) == 0 && S_ISDIR(st.st_mode)) {
-    std::fclose(file_);
-    file_ = nullptr;
+  if (::fstat(fd_, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(fd_);
+    fd_ = -1;
     throw VBError(vberr::kPathFileAccessError);
   }
   if (S_ISREG(st.st_mode)) unreadHint_ = static_cast<long long>(st.st_size);
-  Fill();
+  try {
+    Fill();
+  } catch (...) {
+    ::close(fd_);
+    fd_ = -1;
+    throw;
+  }
   binaryForm_ = !buffer_.empty() && static_cast<unsigned char>(buffer_[0]) > 127;
   size_t lf = buffer_.find('\n');
-  if (lf != std::string::npos) {
-    style_ = (lf > 0 && buffer_[lf - 1] == '\r') ? "\r\n" : "\n";
-    styleKnown_ = true;
-  }
+  if (lf != std::string::npos) style_ = (lf > 0 && buffer_[lf - 1] == '\r') ? "\r\n" : "\n";
 }
 
 LineReader::~LineReader() {
-  if (file_) std::fclose(file_);
+  if (fd_ >= 0) ::close(fd_);
 }
 
 // Appends the next block to the unread rest of the buffer; false at end of file.
@@ -91,13 +100,21 @@ bool LineReader::Fill() {
   }
   size_t old = buffer_.size();
   buffer_.resize(old + want);
-  size_t got = std::fread(buffer_.data() + old, 1, want, file_);
+  size_t got = 0;
+  while (got < want) {
+    ssize_t n = ::read(fd_, buffer_.data() + old + got, want - got);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      int err = errno;
+      buffer_.resize(old + got);
+      throw VBErrorFromErrno(err);
+    }
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+  }
   buffer_.resize(old + got);
   if (unreadHint_ >= 0) unreadHint_ = unreadHint_ > static_cast<long long>(got) ? unreadHint_ - static_cast<long long>(got) : 0;
-  if (got < want) {
-    if (std::ferror(file_)) throw VBErrorFromErrno(errno ? errno : EIO);
-    eof_ = true;
-  }
+  if (got < want) eof_ = true;
   return got > 0;
 }
 
@@ -119,7 +136,7 @@ bool LineReader::Next(std::string& line) {
   }
   if (pos_ >= buffer_.size()) return false;
   line.assign(buffer_, pos_, std::string::npos);
-  lastEol_.clear();
+  lastEol_ = "";
   consumed_ += static_cast<long long>(buffer_.size() - pos_);
   pos_ = buffer_.size();
   return true;
@@ -132,51 +149,46 @@ LineRewriter::LineRewriter(const std::filesystem::path& target, std::string_view
   // A work file left by an earlier run is replaced. It is removed first and then
   // created anew, so a link planted under that name is never written through.
   if (::unlink(work_.c_str()) != 0 && errno != ENOENT) throw CreateError(errno, dir);
-  int fd = ::open(work_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (fd < 0) throw CreateError(errno, dir);
-  file_ = ::fdopen(fd, "wb");
-  if (!file_) {
-    int err = errno;
-    ::close(fd);
-    ::unlink(work_.c_str());
-    throw VBErrorFromErrno(err);
-  }
+  fd_ = ::open(work_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd_ < 0) throw CreateError(errno, dir);
   out_.reserve(kBlockSize + 4096);
 }
 
 LineRewriter::~LineRewriter() {
-  if (file_) std::fclose(file_);
+  if (fd_ >= 0) ::close(fd_);
   if (!committed_) ::unlink(work_.c_str());
+}
+
+// Writes out what is collected. A failed write is remembered and reported by
+// Commit, so the callers' line loops need no error handling of their own.
+void LineRewriter::Flush() {
+  if (fd_ >= 0 && writeError_ == 0 && !out_.empty())
+    writeError_ = WriteFully(fd_, out_.data(), out_.size());
+  out_.clear();
 }
 
 void LineRewriter::Write(std::string_view line, std::string_view eol) {
   out_.append(line);
   out_.append(eol);
-  if (out_.size() >= kBlockSize && file_) {
-    // A failed write shows up in ferror and is reported by Commit.
-    std::fwrite(out_.data(), 1, out_.size(), file_);
-    out_.clear();
-  }
+  if (out_.size() >= kBlockSize && fd_ >= 0) Flush();
 }
 
 void LineRewriter::WriteLine(std::string_view line) { Write(line, style_); }
 
 void LineRewriter::Commit() {
-  if (committed_ || !file_) throw VBError(vberr::kPathFileAccessError);
-  if (!out_.empty()) std::fwrite(out_.data(), 1, out_.size(), file_);
-  out_.clear();
-  int fd = ::fileno(file_);
-  if (std::fflush(file_) != 0 || std::ferror(file_)) throw VBErrorFromErrno(errno ? errno : EIO);
+  if (committed_ || fd_ < 0) throw VBError(vberr::kPathFileAccessError);
+  Flush();
+  if (writeError_ != 0) throw VBErrorFromErrno(writeError_);
   struct stat st;
-  if (::stat(target_.c_str(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
+  if (::stat(target_.c_str(), &st) == 0) ::fchmod(fd_, st.st_mode & 07777);
   // No fsync here: rewriting a project touches a thousand files, and a flush per
   // file made that twenty times slower than copying them. The rename replaces the
   // target in one step, so a crash of the program leaves the old file or the new
   // one; on a system crash ext4 and the other journalling file systems write the
   // data of a file renamed over another before the rename itself.
-  std::FILE* f = file_;
-  file_ = nullptr;
-  if (std::fclose(f) != 0) throw VBErrorFromErrno(errno);
+  int fd = fd_;
+  fd_ = -1;
+  if (::close(fd) != 0) throw VBErrorFromErrno(errno);
   if (std::rename(work_.c_str(), target_.c_str()) != 0) throw VBErrorFromErrno(errno);
   committed_ = true;
 }

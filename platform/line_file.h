@@ -35,14 +35,13 @@ class LineReader {
 
  private:
   bool Fill();
-  std::FILE* file_ = nullptr;
+  int fd_ = -1;
   std::string buffer_;
   size_t pos_ = 0;
   bool eof_ = false;
   bool binaryForm_ = false;
-  std::string lastEol_;
-  std::string style_ = "\r\n";
-  bool styleKnown_ = false;
+  std::string_view lastEol_;          // one of the literals "\r\n", "\n", ""
+  std::string_view style_ = "\r\n";  // "\r\n" or "\n", a literal too
   long long consumed_ = 0;
   long long unreadHint_ = -1;  // bytes the file still holds, when known
 };
@@ -69,9 +68,11 @@ class LineRewriter {
   void Commit();
 
  private:
+  void Flush();
   std::filesystem::path target_;
   std::filesystem::path work_;
-  std::FILE* file_ = nullptr;
+  int fd_ = -1;
+  int writeError_ = 0;  // errno of the first failed write, reported by Commit
   std::string style_;
   std::string out_;
   bool committed_ = false;

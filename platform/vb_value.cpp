@@ -102,17 +102,21 @@ int32_t ValLong(std::string_view text) {
 
 std::string IntText(long long value) { return std::to_string(value); }
 
-std::string LTrim(std::string_view s) {
+std::string_view LTrimView(std::string_view s) {
   size_t b = s.find_first_not_of(' ');
-  return b == std::string_view::npos ? std::string() : std::string(s.substr(b));
+  return b == std::string_view::npos ? std::string_view() : s.substr(b);
 }
 
-std::string RTrim(std::string_view s) {
+std::string_view RTrimView(std::string_view s) {
   size_t e = s.find_last_not_of(' ');
-  return e == std::string_view::npos ? std::string() : std::string(s.substr(0, e + 1));
+  return e == std::string_view::npos ? std::string_view() : s.substr(0, e + 1);
 }
 
-std::string Trim(std::string_view s) { return LTrim(RTrim(s)); }
+std::string_view TrimView(std::string_view s) { return LTrimView(RTrimView(s)); }
+
+std::string LTrim(std::string_view s) { return std::string(LTrimView(s)); }
+std::string RTrim(std::string_view s) { return std::string(RTrimView(s)); }
+std::string Trim(std::string_view s) { return std::string(TrimView(s)); }
 
 std::string UCase(std::string_view s) {
   std::string out(s);

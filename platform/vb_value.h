@@ -23,6 +23,10 @@ std::string IntText(long long value);
 std::string LTrim(std::string_view s);
 std::string RTrim(std::string_view s);
 std::string Trim(std::string_view s);
+// The same trims as views into s, for per-line tests that keep no copy.
+std::string_view LTrimView(std::string_view s);
+std::string_view RTrimView(std::string_view s);
+std::string_view TrimView(std::string_view s);
 std::string UCase(std::string_view s);   // ASCII letters only; other bytes unchanged
 std::string LCase(std::string_view s);
 bool EqualsNoCase(std::string_view a, std::string_view b);

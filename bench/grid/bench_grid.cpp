@@ -76,6 +76,7 @@ int main(int argc, char** argv) {
   }
   lumetra::VirtualGrid* grid = window.grdTrace();
   grid->MoveToLastRow();
+  QApplication::processEvents();
   grid->grab();  // paints the rows in view
   const double openMs = timer.nsecsElapsed() / 1e6;
   const long long openReads = window.RecordsRead();
@@ -88,7 +89,7 @@ int main(int argc, char** argv) {
   const long long pageReads = window.RecordsRead() - before;
   const auto [pageFirst, pageLast] = grid->VisibleRows();
 
-  std::printf("records: %lld\n", window.RowCount());
+  std::printf("records: %lld, current row %lld\n", window.RowCount(), grid->CurrentRow() + 1);
   std::printf("open, last row, paint: %.1f ms (goal < 300 ms)\n", openMs);
   std::printf("peak RSS: %.1f MB (goal < 150 MB)\n", PeakRssKb() / 1024.0);
   std::printf("records read to open and show rows %lld..%lld: %lld\n", first + 1, last + 1,

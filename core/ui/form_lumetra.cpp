@@ -263,20 +263,24 @@ void formLumetra::changeEvent(QEvent* event) {
     if (isMinimized()) {
       topmost_ = true;
       StartResourceMonitor();
-    } else if (topmost_) {
+    } else if (iconTimer_->isActive()) {
       topmost_ = false;
       StopResourceMonitor();
       UserCameBack();
     }
   } else if (event->type() == QEvent::ActivationChange && loaded_) {
     if (!isActiveWindow()) {
-      userAway_ = true;
-      rowsWhenLeft_ = RowCount();
+      UserLeft();
     } else if (userAway_) {
       UserCameBack();
     }
   }
   QMainWindow::changeEvent(event);
+}
+
+void formLumetra::UserLeft() {
+  userAway_ = true;
+  rowsWhenLeft_ = RowCount();
 }
 
 }  // namespace lumetra

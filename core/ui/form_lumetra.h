@@ -89,6 +89,11 @@ class formLumetra : public QMainWindow, public MainWindowLink, public BarHost {
   void MakeSound(SoundType sound);
   MsgAnswer Say(const std::string& text, MsgButtons buttons, MsgIcon icon, SoundType sound);
 
+  // The user went to another window / came back: coming back re-reads the trace
+  // file's length and shows new records (the traced program ran meanwhile).
+  void UserLeft();
+  void UserCameBack();
+
   // Grid
   void UpdateGrid(long long rowNum);
   void QuickDeleteAColumn();
@@ -159,7 +164,6 @@ class formLumetra : public QMainWindow, public MainWindowLink, public BarHost {
   void StartResourceMonitor();
   void StopResourceMonitor();
   void DrawResourceIcon();
-  void UserCameBack();
   // form_lumetra_startup.cpp
   bool TraceStartup();
   bool Form_QueryUnload();

@@ -72,7 +72,8 @@ QString formLumetra::GridCaption() const { return grdTrace_->Caption(); }
 
 void formLumetra::ApplyGridFont() {
   Preferences& p = session_.prefs;
-  if (!FontAvailable(QString::fromStdString(p.GridFontName))) {
+  // "Courier" is the last resort: it is not warned about again.
+  if (p.GridFontName != "Courier" && !FontAvailable(QString::fromStdString(p.GridFontName))) {
     Say(kFontMissing, MsgButtons::OK, MsgIcon::Information, SoundType::Warning);
     p.GridFontName = "Courier";
     p.GridFontBold = 0;
@@ -102,6 +103,7 @@ void formLumetra::InitializeColumnProperties() {
     grdTrace_->SetColumnCaption(column, QString::fromStdString(entry.ColumnHeadings));
     ++column;
   }
+  grdTrace_->SetFixedColumns(p.FixedColumns);
   grdTrace_->Refresh();
   grdTrace_->SetRedraw(true);
   if (grdTrace_->isVisible() && grdTrace_->isEnabled()) grdTrace_->setFocus();

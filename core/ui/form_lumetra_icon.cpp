@@ -45,6 +45,7 @@ void formLumetra::StopResourceMonitor() {
 void formLumetra::DrawResourceIcon() {
   if (!isMinimized()) {
     StopResourceMonitor();
+    UserCameBack();
     return;
   }
   const SystemResources now = ReadSystemResources();

@@ -131,7 +131,6 @@ bool formLumetra::TraceStartup() {
   messages_.SetSoundsOn(p.WindowsSounds != 0);
   SetMenuChecks();
   ApplyBars(Bars());
-  grdTrace_->SetFixedColumns(p.FixedColumns);
   if (!session_.HasProject()) InstallDefaults();
 
   // A stored size of 1000 twips or less is no size: full screen at (0, 0).

@@ -83,7 +83,7 @@ TEST(TraceCodeLine, InlineExitsGoInFrontOfTheKeywordInCodeOnly) {
     EXPECT_EQ(line, c.traced ? c.traced : c.line);
     // Removal gives back the line exactly, and never takes it for a whole trace line.
     bool isEntry = true;
-    EXPECT_FALSE(IsTraceLine(TraceRemovalReduction(line), isEntry)) << line;
+    EXPECT_FALSE(IsTraceLine(line, isEntry)) << line;
     EXPECT_EQ(RemoveInlineExit(line), c.traced != nullptr);
     EXPECT_EQ(line, c.line);
   }
@@ -106,24 +106,8 @@ TEST(TraceCodeLine, WholeTraceLines) {
   };
   for (const Case& c : cases) {
     bool entry = false;
-    EXPECT_EQ(IsTraceLine(TraceRemovalReduction(c.line), entry), c.trace) << c.line;
+    EXPECT_EQ(IsTraceLine(c.line, entry), c.trace) << c.line;
     EXPECT_EQ(entry, c.entry) << c.line;
-  }
-}
-
-TEST(TraceCodeLine, ReductionViewIsTheTraceReduction) {
-  // Seeded sweep over lines built from the characters the reduction looks at.
-  const char alphabet[] = {' ', '\t', '0', '1', '9', 'E', 'x', '\'', '_'};
-  uint32_t seed = 1996;
-  for (int n = 0; n < 20000; ++n) {
-    std::string line;
-    seed = seed * 1103515245u + 12345u;
-    const int length = (seed >> 16) % 9;
-    for (int i = 0; i < length; ++i) {
-      seed = seed * 1103515245u + 12345u;
-      line += alphabet[(seed >> 16) % sizeof alphabet];
-    }
-    ASSERT_EQ(TraceReductionView(line), TraceReduction(line)) << "seed step " << n << " [" << line << "]";
   }
 }
 
