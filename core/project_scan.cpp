@@ -22,11 +22,6 @@ constexpr const char* kOptionExplicitWarnings = "Option Explicit Warnings";
 // Letting events run on every line would cost more than the scan itself.
 constexpr unsigned kLinesPerEventPass = 256;
 
-// StartsWith for the per-line tests: most lines differ in their first character.
-inline bool Begins(std::string_view line, std::string_view prefix) {
-  return !line.empty() && line[0] == prefix[0] && line.substr(0, prefix.size()) == prefix;
-}
-
 int16_t Saturated16(long long value) {
   return static_cast<int16_t>(std::min<long long>(value, std::numeric_limits<int16_t>::max()));
 }
@@ -85,11 +80,11 @@ FileCounts ScanSourceFile(const SourceEntry& entry, Session& session, EngineHost
     line.remove_suffix(line.size() - (line.find_last_not_of(' ') + 1));
     if (inProcedure) {
       ++counts.procedureLines;
-      if (Begins(line, "End Sub") || Begins(line, "End Function")) inProcedure = false;
+      if (LineBegins(line, "End Sub") || LineBegins(line, "End Function")) inProcedure = false;
       continue;
     }
     int16_t nameStart = 0;
-    if (Begins(line, "Option Explicit")) {
+    if (LineBegins(line, "Option Explicit")) {
       seenOptionExplicit = true;
     } else if (IsProcedureStart(line, nameStart)) {
       if (!seenProcedure && !seenOptionExplicit &&

@@ -104,22 +104,23 @@ bool IsEndLine(std::string_view reduced) {
 }
 
 bool BeginsEnd(std::string_view reduced) {
-  return StartsWith(reduced, "End Sub") || StartsWith(reduced, "End Function");
+  return LineBegins(reduced, "End Sub") || LineBegins(reduced, "End Function");
 }
 
 bool BeginsExit(std::string_view reduced) {
-  return StartsWith(reduced, "Exit Sub") || StartsWith(reduced, "Exit Function");
+  return LineBegins(reduced, "Exit Sub") || LineBegins(reduced, "Exit Function");
 }
 
 bool IsLumetraOnError(std::string_view reduced) {
-  return reduced.size() >= kOnErrorLabel.size() &&
+  // Without regard to case; the first letter rules out nearly every line at once.
+  return reduced.size() >= kOnErrorLabel.size() && (reduced[0] == 'O' || reduced[0] == 'o') &&
          EqualsNoCase(reduced.substr(0, kOnErrorLabel.size()), kOnErrorLabel);
 }
 
 // The trace entry call right after a header, of this version or of earlier ones; the
 // error trap goes after it so that the trace code still finds its entry line there.
 bool IsTraceEntry(std::string_view reduced) {
-  return StartsWith(reduced, "Lumetra ") || StartsWith(reduced, "VBProcedureTrace ");
+  return LineBegins(reduced, "Lumetra ") || LineBegins(reduced, "VBProcedureTrace ");
 }
 
 // A header continued over several lines, read as one: each " _" joins the next line.
@@ -183,7 +184,7 @@ class ErrorCodeAdder {
       steps_.Step();
       int16_t nameStart = 0;
       if (!continued) {
-        std::string reduced = ErrorCodeReduction(line);
+        const std::string_view reduced = ErrorCodeReductionView(line);
         if (IsProcedureStart(reduced, nameStart)) {
           Procedure(line, reduced, nameStart);
           continue;
@@ -195,12 +196,12 @@ class ErrorCodeAdder {
   }
 
  private:
-  void Procedure(const std::string& headerLine, const std::string& reduced, int16_t nameStart) {
+  void Procedure(const std::string& headerLine, std::string_view reduced, int16_t nameStart) {
     ++state_.seen;
     buffer_.Clear();
     buffer_.Append(headerLine, reader_.LastEol());
 
-    std::string header = reduced;
+    std::string header(reduced);
     size_t headerLines = 1;
     bool continued = IsContinued(headerLine);
     std::string line;
@@ -208,7 +209,7 @@ class ErrorCodeAdder {
       steps_.Step();
       buffer_.Append(line, reader_.LastEol());
       ++headerLines;
-      header = JoinContinued(header, ErrorCodeReduction(line));
+      header = JoinContinued(header, ErrorCodeReductionView(line));
       continued = IsContinued(line);
     }
     const std::string signature = SignatureText(header, nameStart);
@@ -224,7 +225,7 @@ class ErrorCodeAdder {
       buffer_.Append(line, reader_.LastEol());
       bool continuation = continued;
       continued = IsContinued(line);
-      std::string lineReduced = ErrorCodeReduction(line);
+      const std::string_view lineReduced = ErrorCodeReductionView(line);
       if (!continuation && IsEndLine(lineReduced)) {
         endFound = true;
         break;
@@ -234,7 +235,7 @@ class ErrorCodeAdder {
         indentation = LeadingBlanks(line);
         indented = true;
       }
-      if (lineReduced.find("On Error GoTo ") != std::string::npos) handled = true;
+      if (LineContains(lineReduced, "On Error GoTo ")) handled = true;
     }
     state_.indentation = indentation;
     // A procedure cut off by the end of its file is left as it is.
@@ -264,7 +265,7 @@ class ErrorCodeAdder {
         take();
       }
     }
-    if (remaining > 0 && IsTraceEntry(ErrorCodeReduction(line))) {
+    if (remaining > 0 && IsTraceEntry(ErrorCodeReductionView(line))) {
       bool continued;
       do {
         continued = IsContinued(line);
@@ -337,7 +338,7 @@ class ErrorCodeRemover {
     steps_.Step();
     continuation_ = continued_;
     continued_ = IsContinued(line);
-    reduced_ = ErrorCodeReduction(line);
+    reduced_ = ErrorCodeReductionView(line);
     return true;
   }
 
@@ -367,7 +368,7 @@ class ErrorCodeRemover {
         hasHeld_ = true;
         continue;
       }
-      if (statement && StartsWith(reduced_, "LMT_ErrorLabel")) {
+      if (statement && LineBegins(reduced_, "LMT_ErrorLabel")) {
         if (hasHeld_) ++state_.linesRemoved;
         hasHeld_ = false;
         ++state_.linesRemoved;
@@ -393,7 +394,7 @@ class ErrorCodeRemover {
   LineRewriter& writer_;
   RemoveState& state_;
   OperationSteps& steps_;
-  std::string reduced_;
+  std::string_view reduced_;  // of the line last read, a view into it
   bool continued_ = false;
   bool continuation_ = false;
   std::string held_, heldEol_;

@@ -64,6 +64,7 @@ void ReportOperationError(RetryWatchingHost& host, const VBError& error,
 }
 
 long LumetraLineNumber(std::string_view line) {
+  if (!HasLineNumber(line)) return 0;
   std::string_view digits = LeadingLineNumber(line);
   if (digits.empty()) return 0;
   if (!StartsWith(line.substr(digits.size()), LineNumberSeparator)) return 0;
@@ -84,26 +85,20 @@ struct NumberingState {
   long long steps = 0;
 };
 
-// StartsWith for the per-line tests: most lines differ from a prefix in their first
-// character, which is compared before anything else.
-bool Begins(std::string_view text, std::string_view prefix) {
-  return !text.empty() && text[0] == prefix[0] && StartsWith(text, prefix);
-}
-
 bool StartsWithAny(std::string_view text, std::initializer_list<std::string_view> prefixes) {
   for (std::string_view p : prefixes)
-    if (Begins(text, p)) return true;
+    if (LineBegins(text, p)) return true;
   return false;
 }
 
 // Lines that must not or need not carry a number, tested in this order.
 bool GetsNoNumber(std::string_view reduced) {
   if (StartsWithAny(reduced, {"Case ", "Select Case", "End Select", "Dim "})) return true;
-  if (Begins(reduced, "Sub ") || LineContains(reduced, " Sub ")) return true;
+  if (LineBegins(reduced, "Sub ") || LineContains(reduced, " Sub ")) return true;
   if (StartsWithAny(reduced, {"Exit Sub", "End Sub"})) return true;
   if (EndsWith(reduced, ":")) return true;  // a label
-  if (Begins(reduced, "'")) return true;
-  if (Begins(reduced, "Function ") || LineContains(reduced, " Function ")) return true;
+  if (LineBegins(reduced, "'")) return true;
+  if (LineBegins(reduced, "Function ") || LineContains(reduced, " Function ")) return true;
   if (StartsWithAny(reduced, {"Exit Function", "End Function"})) return true;
   if (StartsWithAny(reduced, {"Private ", "Static ", "Public "})) return true;
   if (HasLineNumber(reduced)) return true;

@@ -1,5 +1,7 @@
 #include "instrument/project_rewrite.h"
 
+#include <unistd.h>
+
 #include "core/engine_host.h"
 #include "core/session.h"
 #include "platform/file_system.h"
@@ -13,17 +15,20 @@ namespace {
 // instead of asking for ever.
 constexpr int kMaxRetriesOn75 = 5;
 
-// The DOS read-only attribute as Wine shows it: no write permission bits at all.
-// Also true for a file we may not write (one of another user). The bits are looked
-// at themselves because access() lets root write anything.
-bool HasReadOnlyAttribute(const std::filesystem::path& file) {
+// An existing file with the DOS read-only attribute as Wine shows it: no write
+// permission bits at all. Also true for a file we may not write (one of another
+// user). The bits are looked at themselves because access() lets root write
+// anything. One status call answers both questions (it runs for every file of
+// every rewrite).
+bool IsExistingReadOnlyFile(const std::filesystem::path& file) {
   namespace fs = std::filesystem;
   std::error_code ec;
-  const fs::perms perms = fs::status(file, ec).permissions();
-  if (ec) return false;
+  const fs::file_status status = fs::status(file, ec);
+  if (ec || !fs::is_regular_file(status)) return false;
   constexpr fs::perms kWrite =
       fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
-  return (perms & kWrite) == fs::perms::none || IsReadOnly(file);
+  return (status.permissions() & kWrite) == fs::perms::none ||
+         ::access(file.c_str(), W_OK) != 0;
 }
 
 }  // namespace
@@ -45,7 +50,7 @@ RewriteCounts ForEachSourceFile(Session& session, EngineHost& host, EntryFilter 
                                 const LineTransform& transform) {
   RewriteCounts counts;
   for (const SourceEntry& entry : ReadSourceEntries(session.ProjectFile, filter)) {
-    if (FileExists(entry.path) && HasReadOnlyAttribute(entry.path)) {
+    if (IsExistingReadOnlyFile(entry.path)) {
       ++counts.filesSkipped;  // skipped without a message
       continue;
     }

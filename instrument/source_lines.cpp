@@ -66,7 +66,7 @@ bool IsProcedureStart(std::string_view codeLine, int16_t& nameStart) {
   if (codeLine.empty() || (codeLine[0] != 'S' && codeLine[0] != 'P' && codeLine[0] != 'F'))
     return false;
   for (std::string_view prefix : kProcedurePrefixes) {
-    if (StartsWith(codeLine, prefix)) {
+    if (LineBegins(codeLine, prefix)) {
       nameStart = static_cast<int16_t>(prefix.size() + 1);
       return true;
     }
@@ -76,10 +76,6 @@ bool IsProcedureStart(std::string_view codeLine, int16_t& nameStart) {
 
 bool IsSourceEntry(std::string_view projectLine) {
   return EndsWith(projectLine, ".BAS") || EndsWith(projectLine, ".FRM");
-}
-
-bool HasLineNumber(std::string_view line) {
-  return !line.empty() && line.front() >= '1' && line.front() <= '9';
 }
 
 std::string_view LeadingLineNumber(std::string_view line) {
@@ -152,9 +148,12 @@ bool LineContains(std::string_view line, std::string_view what) {
 }
 
 bool IsContinued(std::string_view line) {
-  size_t end = line.find_last_not_of(" \t");
-  if (end == std::string_view::npos || end < 1) return false;
-  return line[end] == '_' && line[end - 1] == ' ';
+  // The last character that is neither blank nor tab, found by hand: asked of every
+  // line, and find_last_not_of(" \t") costs a library search per character.
+  size_t end = line.size();
+  while (end > 0 && (line[end - 1] == ' ' || line[end - 1] == '\t')) --end;
+  if (end < 2) return false;
+  return line[end - 1] == '_' && line[end - 2] == ' ';
 }
 
 }  // namespace lumetra

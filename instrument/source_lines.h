@@ -24,7 +24,10 @@ bool IsSourceEntry(std::string_view projectLine);
 // Leading line number: a line starting with a digit 1..9 carries one; it is the run
 // of digits from the start. Removing it removes the digits and the one character
 // that follows them.
-bool HasLineNumber(std::string_view line);
+// (Inline: asked of nearly every line a rewriter reads.)
+inline bool HasLineNumber(std::string_view line) {
+  return !line.empty() && line.front() >= '1' && line.front() <= '9';
+}
 std::string_view LeadingLineNumber(std::string_view line);  // "" when none
 std::string RemoveLineNumber(std::string_view line);
 std::string_view RemoveLineNumberView(std::string_view line);  // a view into line
@@ -42,6 +45,13 @@ std::string_view NumberingReductionView(std::string_view line);
 
 // Whether line holds what, exact case, for keyword tests such as " Sub ".
 bool LineContains(std::string_view line, std::string_view what);
+
+// StartsWith for the per-line keyword tests, exact case. Most lines differ from a
+// keyword in their first character, which is compared before anything else.
+inline bool LineBegins(std::string_view line, std::string_view prefix) {
+  return prefix.empty() ||
+         (!line.empty() && line[0] == prefix[0] && line.substr(0, prefix.size()) == prefix);
+}
 
 // A line ending in " _" continues on the next line (VB4 and later).
 bool IsContinued(std::string_view line);

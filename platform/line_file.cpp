@@ -14,6 +14,7 @@ namespace lumetra {
 namespace {
 
 constexpr size_t kBlockSize = 1u << 20;
+constexpr size_t kSmallFileSize = 64u << 10;
 
 // The error for a file that cannot be created in dir: a missing directory is
 // "Path not found" rather than "File not found".
@@ -146,12 +147,20 @@ LineRewriter::LineRewriter(const std::filesystem::path& target, std::string_view
     : target_(target), style_(style) {
   std::filesystem::path dir = target.parent_path();
   work_ = dir / kWorkFileName;
-  // A work file left by an earlier run is replaced. It is removed first and then
-  // created anew, so a link planted under that name is never written through.
-  if (::unlink(work_.c_str()) != 0 && errno != ENOENT) throw CreateError(errno, dir);
-  fd_ = ::open(work_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  // A work file left by an earlier run is replaced. It is removed and then created
+  // anew, so a link planted under that name is never written through. Normally
+  // there is none, and the exclusive create alone finds that out.
+  constexpr int kCreate = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+  fd_ = ::open(work_.c_str(), kCreate, 0666);
+  if (fd_ < 0 && errno == EEXIST) {
+    if (::unlink(work_.c_str()) != 0 && errno != ENOENT) throw CreateError(errno, dir);
+    fd_ = ::open(work_.c_str(), kCreate, 0666);
+  }
   if (fd_ < 0) throw CreateError(errno, dir);
-  out_.reserve(kBlockSize + 4096);
+  // Room for a typical source file; a larger one grows the buffer up to about a
+  // block. Reserving a whole block would take it from the system and give it back
+  // for every file.
+  out_.reserve(kSmallFileSize);
 }
 
 LineRewriter::~LineRewriter() {
@@ -169,7 +178,9 @@ void LineRewriter::Flush() {
 
 void LineRewriter::Write(std::string_view line, std::string_view eol) {
   out_.append(line);
-  out_.append(eol);
+  // The line end char by char: a library copy call for one or two bytes cost more
+  // than the copy of the line itself.
+  for (char c : eol) out_.push_back(c);
   if (out_.size() >= kBlockSize && fd_ >= 0) Flush();
 }
 

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <tuple>
 
 #include "core/ide_link.h"
 #include "core/session.h"
@@ -78,9 +79,16 @@ int main(int argc, char** argv) {
   grid->MoveToLastRow();
   QApplication::processEvents();
   grid->grab();  // paints the rows in view
+  auto [first, last] = grid->VisibleRows();
+  if (last + 1 < window.RowCount()) {
+    // Once the view has its final size the last row comes fully into view.
+    QApplication::processEvents();
+    grid->MoveToLastRow();
+    grid->grab();
+    std::tie(first, last) = grid->VisibleRows();
+  }
   const double openMs = timer.nsecsElapsed() / 1e6;
   const long long openReads = window.RecordsRead();
-  const auto [first, last] = grid->VisibleRows();
 
   QScrollBar* bar = grid->View()->verticalScrollBar();
   const long long before = window.RecordsRead();

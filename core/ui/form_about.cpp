@@ -79,11 +79,13 @@ formAbout::formAbout(Session& session, MessageService& messages, QWidget* parent
   panFrame->lower();
 
   Picture(this);
-  labAbout[0] = Label(this, QString::fromLatin1(kProductName), kLabelLeft, 360, 4300);
+  labAbout[0] = Label(this, QString::fromLatin1(kProductName), kLabelLeft, 300, 4200);
+  labAbout[0]->setWordWrap(true);
+  ResizeTwips(labAbout[0], 4200, 2 * kRowHeight);
   QFont bold = labAbout[0]->font();
   bold.setBold(true);
   labAbout[0]->setFont(bold);
-  labAbout[1] = Label(this, QString::fromLatin1(kVersion), kLabelLeft, 660, 4300);
+  labAbout[1] = Label(this, QString::fromLatin1(kVersion), kLabelLeft, 300 + 2 * kRowHeight, 4200);
   Line(this, 1260);
   int top = 1440;
   labAbout[2] = Label(this, QStringLiteral("User:"), kLabelLeft, top, 1700);

@@ -226,8 +226,11 @@ bool formLumetra::eventFilter(QObject* watched, QEvent* event) {
   if (watched == client_ && event->type() == QEvent::Resize) {
     Form_Resize();
   } else if (event->type() == QEvent::MouseMove && watched->property("toolIndex").isValid()) {
-    const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    const QPoint at = mouse->position().toPoint();
     MouseHelp(watched->property("toolIndex").toInt(), at.x(), at.y());
+    // An idle button passes the move on to the bar, whose own move hides the tip.
+    if (mouse->buttons() == Qt::NoButton) return true;
   } else if (watched == grdTrace_ && event->type() == QEvent::KeyPress && keyPreview_) {
     auto* key = static_cast<QKeyEvent*>(event);
     Form_KeyDown(key->key(), key->modifiers());

@@ -139,6 +139,11 @@ std::vector<const HelpTopic*> HelpEngine::Search(const QString& query) const {
   };
   for (const HelpTopic& topic : topics_) {
     for (const QString& keyword : topic.keywords) {
+      if (keyword.compare(wanted, Qt::CaseInsensitive) == 0) add(&topic);
+    }
+  }
+  for (const HelpTopic& topic : topics_) {
+    for (const QString& keyword : topic.keywords) {
       if (keyword.startsWith(wanted, Qt::CaseInsensitive)) add(&topic);
     }
   }

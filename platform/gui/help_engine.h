@@ -38,7 +38,8 @@ class HelpEngine {
   const HelpTopic* HowToUseHelp() const;
   // Every keyword once, sorted without regard to case.
   QStringList Keywords() const;
-  // Topics for a query, best first: keywords starting with it, then titles
+  // Topics for a query, best first: keywords equal to it, keywords starting
+  // with it, then titles
   // holding it, then topics whose text holds every word of it. Case is ignored.
   std::vector<const HelpTopic*> Search(const QString& query) const;
 

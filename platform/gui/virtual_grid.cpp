@@ -152,7 +152,8 @@ class GridView : public QTableView {
   std::function<int()> fixedColumns;
 
   void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override {
-    if (index.isValid() && index.column() < fixedColumns()) {
+    const int fixed = fixedColumns ? fixedColumns() : 0;
+    if (index.isValid() && index.column() < fixed) {
       // A fixed column is always in view sideways: scroll only up or down.
       const int x = horizontalScrollBar()->value();
       QTableView::scrollTo(index, hint);
@@ -160,7 +161,7 @@ class GridView : public QTableView {
       return;
     }
     QTableView::scrollTo(index, hint);
-    if (index.isValid() && fixedColumns() > 0) {
+    if (index.isValid() && fixed > 0) {
       const int left = visualRect(index).left();
       if (left < fixedWidth()) {
         horizontalScrollBar()->setValue(horizontalScrollBar()->value() + left - fixedWidth());

@@ -49,7 +49,7 @@ TEST(GuikitHelpFile, HasATopicForEveryWindowAndCommand) {
 // handed to the help in the sources must be in the file too.
 TEST(GuikitHelpFile, EveryTopicNumberInTheSourcesExists) {
   const HelpEngine engine = LoadedEngine();
-  const std::regex call(R"((?:InstallHelpKey|ShowTopic)\s*\([^;]*?\b(\d{1,5})\s*\))");
+  const std::regex call(R"((?:InstallHelpKey\s*\([^,;()]+,|ShowTopic\s*\()\s*(\d{1,5})\s*\))");
   int calls = 0;
   for (const auto& entry :
        std::filesystem::recursive_directory_iterator(LUMETRA_SOURCE_DIR)) {
@@ -69,6 +69,21 @@ TEST(GuikitHelpFile, EveryTopicNumberInTheSourcesExists) {
     }
   }
   std::cout << "[ checked  ] " << calls << " help calls with a literal topic number\n";
+
+  // And every context number named in help_topics.h.
+  std::ifstream header(std::filesystem::path(LUMETRA_SOURCE_DIR) / "platform/gui/help_topics.h");
+  std::stringstream text;
+  text << header.rdbuf();
+  const std::string names = text.str();
+  const std::regex constant(R"(constexpr int (k\w+) = (\d+);)");
+  int constants = 0;
+  for (std::sregex_iterator it(names.begin(), names.end(), constant), end; it != end; ++it) {
+    const std::string name = (*it)[1];
+    if (name == "kCommandBase" || name == "kCommandCount") continue;
+    ++constants;
+    EXPECT_NE(engine.Topic(std::stoi((*it)[2])), nullptr) << name;
+  }
+  EXPECT_GT(constants, 30);
 }
 
 TEST(GuikitHelpFile, SearchFindsKeywordsFirstThenWords) {

@@ -4,6 +4,11 @@
 #include <QCoreApplication>
 #include <QMouseEvent>
 
+#include <QDialog>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include "platform/gui/center_form.h"
 #include "platform/gui/panel3d.h"
 #include "platform/gui/text_1252.h"
 #include "platform/gui/toolbar_pictures.h"
@@ -99,6 +104,23 @@ TEST(GuikitTwips, ConvertsAtTheScreenDpiAndBetweenColourForms) {
                                              {10, 255 * 256}, {12, 255},        {14, 65535},
                                              {15, 16777215}};
   for (const auto& [index, vb] : palette) EXPECT_EQ(QBColor(index), vb) << index;
+}
+
+TEST(GuikitCenterForm, CentresTheWindowAndStretchesItsFramePanel) {
+  QDialog form;
+  form.resize(300, 200);
+  auto* frame = new Panel3D(&form);
+  frame->setObjectName(QStringLiteral("panFrame"));
+  frame->setGeometry(10, 10, 50, 50);
+  auto* other = new Panel3D(&form);
+  other->setGeometry(10, 10, 50, 50);
+  CenterTheFormFor(&form);
+  const QRect screen = QGuiApplication::primaryScreen()->geometry();
+  EXPECT_EQ(form.pos(), QPoint(screen.left() + (screen.width() - 300) / 2,
+                               screen.top() + (screen.height() - 200) / 2));
+  EXPECT_EQ(frame->geometry(), QRect(0, 0, 300, 200));
+  EXPECT_EQ(other->geometry(), QRect(10, 10, 50, 50));
+  CenterTheFormFor(nullptr);  // harmless
 }
 
 TEST(GuikitText1252, RoundTripsEveryByteThatHasACharacter) {

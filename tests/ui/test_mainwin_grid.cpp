@@ -1,6 +1,8 @@
 // The trace grid of the main window: rows and status bar from a trace, columns
 // removed and widths kept, clearing and resetting, balloon anchors, the grid font.
 #include <QFrame>
+#include <QMouseEvent>
+#include <QTest>
 #include <QLabel>
 #include <QTimer>
 #include <QToolButton>
@@ -231,6 +233,16 @@ TEST_F(MainWindowGridTest, BalloonAnchors) {
   w.MouseHelp(25, 2, 2);
   EXPECT_EQ(w.picHelpMessage()->geometry().bottom() + 1, w.panStatusBar()->y());
   EXPECT_EQ(w.labHelpMessage()->text(), "  Shows The Global Heap Memory Available.  ");
+
+  // The real mouse: moving over a button shows its tip 600 ms later.
+  w.HideBalloon();
+  w.show();
+  QMouseEvent move(QEvent::MouseMove, QPointF(4, 4), QPointF(4, 4), Qt::NoButton, Qt::NoButton,
+                   Qt::NoModifier);
+  QApplication::sendEvent(w.gpbToolButton(3), &move);
+  EXPECT_EQ(w.labHelpMessage()->text(), "  Add Or Remove Trace Code From The Current Project.  ");
+  QTest::qWait(700);
+  EXPECT_TRUE(w.picHelpMessage()->isVisible());
 
   // Balloon help off: nothing moves.
   w.HelpMenu(0);
