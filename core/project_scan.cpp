@@ -1,5 +1,7 @@
 #include "core/project_scan.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -21,6 +23,14 @@ constexpr const char* kAsciiWarnings = "ASCII Format Warnings";
 constexpr const char* kOptionExplicitWarnings = "Option Explicit Warnings";
 // Letting events run on every line would cost more than the scan itself.
 constexpr unsigned kLinesPerEventPass = 256;
+
+// The length of a regular file (following links), -1 for anything else: whether
+// it exists and how long it is in one system call.
+long long RegularFileLength(const std::filesystem::path& file) {
+  struct stat st;
+  if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+  return static_cast<long long>(st.st_size);
+}
 
 int16_t Saturated16(long long value) {
   return static_cast<int16_t>(std::min<long long>(value, std::numeric_limits<int16_t>::max()));
@@ -117,14 +127,18 @@ bool ScanProject(Session& session, EngineHost& host) {
 
   // First pass: every listed file must exist; their lengths weigh the progress.
   const std::vector<SourceEntry> entries = ReadSourceEntries(session.ProjectFile);
+  std::vector<long long> lengths;
+  lengths.reserve(entries.size());
   long long byteTotal = 0;
   for (const SourceEntry& entry : entries) {
-    if (!FileExists(entry.path)) {
+    const long long length = RegularFileLength(entry.path);
+    if (length < 0) {
       host.Message("Cannot Find Project File " + entry.name + ".", MsgButtons::OK,
                    MsgIcon::Exclamation, SoundType::Warning);
       return false;
     }
-    byteTotal += std::max(0LL, FileLength(entry.path));
+    lengths.push_back(length);
+    byteTotal += length;
   }
 
   WarningMemory warnings(session.ProjectIni());
@@ -132,11 +146,12 @@ bool ScanProject(Session& session, EngineHost& host) {
   int progress = 0;
   int maxCommas = 0;
   ScanResults& scan = session.scan;
-  for (const SourceEntry& entry : entries) {
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const SourceEntry& entry = entries[i];
     if (FindNoCase(entry.line, "LUMERR96.BAS") != std::string::npos) continue;
     session.IsVB4Project = entry.isVB4;
     if (byteTotal > 0) {
-      const double share = static_cast<double>(FileLength(entry.path)) / byteTotal * 100.0;
+      const double share = static_cast<double>(lengths[i]) / byteTotal * 100.0;
       progress = std::clamp(static_cast<int>(std::lround(progress + share)), 0, 100);
       meter.Show(progress);
     }

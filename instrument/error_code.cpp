@@ -61,24 +61,30 @@ class ProcedureBuffer {
       throw VBErrorFromErrno(errno);
   }
 
-  void Next(std::string& line, std::string& eol) {
+  // The next line and its line end. The line is a view into the buffer, or into
+  // scratch for a procedure that went to the temporary file; it stays valid until
+  // the next call.
+  std::string_view Next(std::string& scratch, std::string_view& eol) {
     uint32_t size = 0;
     char code = 0;
+    std::string_view line;
     if (spill_) {
-      line.resize(0);
+      scratch.resize(0);
       if (std::fread(&size, sizeof size, 1, spill_) != 1) throw VBError(vberr::kInputPastEndOfFile);
-      line.resize(size);
-      if ((size && std::fread(line.data(), 1, size, spill_) != size) ||
+      scratch.resize(size);
+      if ((size && std::fread(scratch.data(), 1, size, spill_) != size) ||
           std::fread(&code, 1, 1, spill_) != 1)
         throw VBError(vberr::kInputPastEndOfFile);
+      line = scratch;
     } else {
       std::memcpy(&size, memory_.data() + readPos_, sizeof size);
       readPos_ += sizeof size;
-      line.assign(memory_, readPos_, size);
+      line = std::string_view(memory_).substr(readPos_, size);
       readPos_ += size;
       code = memory_[readPos_++];
     }
     eol = code == 2 ? "\r\n" : code == 1 ? "\n" : "";
+    return line;
   }
 
  private:
@@ -247,9 +253,10 @@ class ErrorCodeAdder {
                  const std::string& indentation, bool handled) {
     buffer_.Rewind();
     size_t remaining = buffer_.Size();
-    std::string line, eol;
+    std::string scratch;
+    std::string_view line, eol;
     auto take = [&] {
-      buffer_.Next(line, eol);
+      line = buffer_.Next(scratch, eol);
       --remaining;
     };
     for (size_t i = 0; i < headerLines && remaining > 0; ++i) {

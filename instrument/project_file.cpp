@@ -57,13 +57,20 @@ void AddModuleEntry(const std::filesystem::path& projectFile, const std::string&
   LineReader reader(projectFile);
   LineRewriter writer(projectFile, reader.Style());
   std::string line;
+  bool oneLineWithoutEnd = false;
   if (reader.Next(line)) {
-    // A one-line file without a line end still needs one before the new entry.
+    // A one-line file without a line end still needs one before the new entry;
+    // the entry then ends the file without one, so removing it gives the file back.
     std::string_view eol = reader.LastEol();
-    writer.Write(line, eol.empty() ? reader.Style() : eol);
+    oneLineWithoutEnd = eol.empty();
+    writer.Write(line, oneLineWithoutEnd ? reader.Style() : eol);
   }
   // Always the second line; an older entry of the same module is dropped below.
-  writer.WriteLine(entryLine);
+  if (oneLineWithoutEnd) {
+    writer.Write(entryLine, "");
+  } else {
+    writer.WriteLine(entryLine);
+  }
   while (reader.Next(line)) {
     if (Contains(line, moduleFileName, false)) continue;
     writer.Write(line, reader.LastEol());
@@ -76,11 +83,22 @@ void RemoveModuleEntry(const std::filesystem::path& projectFile,
   RequireProjectFile(projectFile);
   LineReader reader(projectFile);
   LineRewriter writer(projectFile, reader.Style());
-  std::string line;
+  // Each kept line is written one step late: when the dropped line was the last one
+  // and had no line end, the line before it becomes the last and loses its own, so
+  // the file keeps whether it ended in a line end.
+  std::string line, pending, pendingEol;
+  bool havePending = false;
   while (reader.Next(line)) {
-    if (Contains(line, moduleFileName, matchCase)) continue;
-    writer.Write(line, reader.LastEol());
+    if (Contains(line, moduleFileName, matchCase)) {
+      if (reader.LastEol().empty()) pendingEol.clear();
+      continue;
+    }
+    if (havePending) writer.Write(pending, pendingEol);
+    pending.swap(line);
+    pendingEol = reader.LastEol();
+    havePending = true;
   }
+  if (havePending) writer.Write(pending, pendingEol);
   writer.Commit();
 }
 

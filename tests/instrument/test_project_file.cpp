@@ -128,6 +128,21 @@ TEST(ModuleEntries, AddThenRemoveGivesBackEveryByte) {
   }
 }
 
+TEST(ModuleEntries, AddThenRemoveKeepsAMissingFinalLineEnd) {
+  // The added entry may become the file's last line; removing it must not leave a
+  // line end the file never had.
+  for (const std::string original : {"MAIN.FRM", "MAIN.FRM\n", "A.FRM\nB.BAS"}) {
+    TempDir dir;
+    const fs::path project = dir / "P.MAK";
+    WriteBytes(project, original);
+    AddModuleEntry(project, TraceModuleEntry(false), "LUMTR96.BAS");
+    EXPECT_EQ(ReadSourceEntries(project, {false}).size(),
+              ReadSourceEntries(project).size() + 1) << original;
+    RemoveModuleEntry(project, "LUMTR96.BAS", true);
+    EXPECT_EQ(ReadBytes(project), original) << original;
+  }
+}
+
 // A project of three files: a text module, a read-only module and a binary form.
 struct IterationProject {
   TempDir dir;
