@@ -22,6 +22,7 @@ cli="$bin/lumetra-cli"
 cp -r "$scratch" "$scratch.orig"
 set -x
 "$cli" scan "$project"
+"$cli" show "$project" 1 15
 "$cli" trace add "$project"
 "$cli" trace remove "$project"
 set +x

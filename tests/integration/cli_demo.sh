@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# The command-line program end to end on a copy of the demo project: the counts of
+# the scan, the sample trace as the grid shows it, every add followed by its remove
+# giving back every byte, and a clear failure for a missing project.
+#   cli_demo.sh LUMETRA_CLI SOURCE_DIR
+set -euo pipefail
+cli="$1"
+src="$2/examples/demo"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+export LUMETRA_HOME="$work/home"
+mkdir -p "$LUMETRA_HOME"
+cp "$(dirname "$cli")"/LUMTR96.BAS "$(dirname "$cli")"/LUMTR96.HLP "$LUMETRA_HOME/"
+cp -r "$src" "$work/demo"
+project="$work/demo/DEMO.MAK"
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+expect_line() {  # expect_line OUTPUT LINE
+  grep -qxF -- "$2" <<<"$1" || fail "expected line '$2' in:"$'\n'"$1"
+}
+
+out="$("$cli" scan "$project" 2>/dev/null)"
+expect_line "$out" "Procedures: 23"
+expect_line "$out" "MaxPassedVariables: 4"
+expect_line "$out" "INVMAIN.FRM: procedure lines 51, leading lines 71"
+
+out="$("$cli" show "$project" 1 3)"
+expect_line "$out" "Lines: 346"
+expect_line "$out" "  1     0        0   1      0   .Form_Load(INVMAIN.FRM)"
+
+cp -r "$work/demo" "$work/orig"
+for op in trace lines errors; do
+  "$cli" "$op" add "$project" >/dev/null || fail "$op add"
+  if diff -r -q -x LUMTR96.INI -x LUMTR96.DAT "$work/orig" "$work/demo" >/dev/null; then
+    fail "$op add changed nothing"
+  fi
+  "$cli" "$op" remove "$project" >/dev/null || fail "$op remove"
+  diff -r -q -x LUMTR96.INI -x LUMTR96.DAT "$work/orig" "$work/demo" ||
+    fail "$op add then remove did not give back every byte"
+done
+
+if err="$("$cli" scan "$work/none/NONE.MAK" 2>&1 >/dev/null)"; then
+  fail "a missing project reported success"
+fi
+grep -q "Cannot Find" <<<"$err" || fail "missing project message: $err"
+echo "cli_demo: ok"
