@@ -7,7 +7,10 @@
 # copy of what the matching add left), with times, ratios to cp and peak resident
 # memory. Each removal must give back the generated project byte for byte.
 # Every rewritten file replaces its original by one rename; the cpu column shows
-# the work itself.
+# the work itself, and "cpu/cp" compares it with the time of cp -r. The elapsed
+# time also holds the wait for the disk: the settings file written at the end is
+# flushed (fsync), and on ext4 that commits the journal with the rewritten files'
+# data, which cp -r leaves in the page cache.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$root/build}"
@@ -65,9 +68,10 @@ run() {
   rss=$(awk -F': ' '/Maximum resident set size/ { print $2 }' "$home/time.txt")
   cpu=$(awk -F': ' '/User time/ { u = $2 } /System time/ { s = $2 } END { printf "%.2f+%.2f", u, s }' \
     "$home/time.txt")
-  printf "%-14s %8s s   ratio to cp %6.2f   cpu user+sys %s s   peak RSS %6d kB   %s\n" \
-    "$name" "$t" "$(awk -v t="$t" -v c="$cp_time" 'BEGIN { print t / c }')" "$cpu" "$rss" \
-    "$(tr -s '\r\n' ' ' <"$home/out.txt")"
+  printf "%-14s %8s s   ratio to cp %6.2f   cpu user+sys %s s   cpu/cp %5.2f   peak RSS %6d kB   %s\n" \
+    "$name" "$t" "$(awk -v t="$t" -v c="$cp_time" 'BEGIN { print t / c }')" "$cpu" \
+    "$(awk -v c="$cp_time" -v u="$cpu" 'BEGIN { split(u, p, "+"); print (p[1] + p[2]) / c }')" \
+    "$rss" "$(tr -s '\r\n' ' ' <"$home/out.txt")"
 }
 
 # The same bytes as the generated project, apart from the settings file the CLI writes.

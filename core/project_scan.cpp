@@ -10,7 +10,6 @@
 #include "core/session.h"
 #include "instrument/project_file.h"
 #include "instrument/source_lines.h"
-#include "platform/file_system.h"
 #include "platform/line_file.h"
 #include "platform/profile.h"
 #include "platform/vb_value.h"

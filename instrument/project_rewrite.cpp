@@ -4,7 +4,6 @@
 
 #include "core/engine_host.h"
 #include "core/session.h"
-#include "platform/file_system.h"
 #include "platform/vb_error.h"
 
 namespace lumetra {

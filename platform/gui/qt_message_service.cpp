@@ -1,8 +1,11 @@
 #include "platform/gui/qt_message_service.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpacerItem>
 
 #include "platform/gui/text_1252.h"
 
@@ -52,6 +55,21 @@ std::vector<ButtonChoice> Buttons(MsgButtons buttons) {
   return {{QMessageBox::Ok, MsgAnswer::OK}};
 }
 
+// Window managers elide a title that does not fit the frame, and a short message
+// makes a narrow box: keep the box wide enough for the whole title, measured in
+// bold (as most title bars draw it) with room for the frame's buttons.
+void KeepTitleWhole(QMessageBox& box) {
+  auto* grid = qobject_cast<QGridLayout*>(box.layout());
+  if (grid == nullptr) return;
+  QFont bold = box.font();
+  bold.setBold(true);
+  const QFontMetrics metrics(bold);
+  constexpr int kFrameButtonsRoom = 8;  // title-bar icon and buttons, in line heights
+  const int width = metrics.horizontalAdvance(box.windowTitle()) + kFrameButtonsRoom * metrics.height();
+  grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                grid->rowCount(), 0, 1, grid->columnCount());
+}
+
 // What closing the box without a button (Esc, the window's close box) answers.
 MsgAnswer EscapeAnswer(MsgButtons buttons) {
   switch (buttons) {
@@ -83,6 +101,7 @@ MsgAnswer QtMessageService::Show(const std::string& text, MsgButtons buttons, Ms
   const std::vector<ButtonChoice> choices = Buttons(buttons);
   for (const ButtonChoice& choice : choices) box.addButton(choice.button);
   box.setDefaultButton(choices.front().button);
+  KeepTitleWhole(box);
   box.exec();
   const auto clicked = box.standardButton(box.clickedButton());
   for (const ButtonChoice& choice : choices) {
