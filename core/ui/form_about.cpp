@@ -59,8 +59,10 @@ QLabel* Picture(QWidget* parent) {
   painter.setPen(QColor(128, 128, 128));
   painter.drawLine(side - 1, 0, side - 1, side - 1);
   painter.drawLine(0, side - 1, side - 1, side - 1);
+  // The icon does not grow past its own size: centre it on the tile.
   const QPixmap book = ToolBarPicture(11).pixmap(QSize(side - 12, side - 12));
-  painter.drawPixmap(6, 6, book);
+  const QSizeF bookSize = book.deviceIndependentSize();
+  painter.drawPixmap(QPointF((side - bookSize.width()) / 2, (side - bookSize.height()) / 2), book);
   painter.end();
   picture->setPixmap(pixmap);
   SetGeometryTwips(picture, 360, 300, 900, 900);

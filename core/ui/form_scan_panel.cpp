@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFocusEvent>
+#include <QPalette>
 #include <QThread>
 #include <QTimer>
 #include <filesystem>
@@ -92,6 +93,11 @@ formScanPanel::formScanPanel(Session& session, MessageService& messages, IdeLink
   setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint & ~Qt::WindowCloseButtonHint);
   ResizeTwips(this, kFormWidth, kFormHeight);
   setFixedSize(size());
+  // The margin round the panel in the light grey of the other windows' frames.
+  QPalette background = palette();
+  background.setColor(QPalette::Window, QBQColor(7));
+  setPalette(background);
+  setAutoFillBackground(true);
 
   panProjectLoadStatus = new Panel3D(this);
   panProjectLoadStatus->setObjectName(QStringLiteral("panProjectLoadStatus"));

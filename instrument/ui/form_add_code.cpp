@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
+#include <algorithm>
+#include <initializer_list>
 
 #include "core/error_report.h"
 #include "core/session.h"
@@ -16,6 +18,7 @@
 #include "core/ui/tool_windows.h"
 #include "instrument/operations.h"
 #include "instrument/ui/tool_window_support.h"
+#include "platform/gui/center_form.h"
 #include "platform/gui/panel3d.h"
 #include "platform/gui/twips.h"
 #include "platform/vb_error.h"
@@ -96,6 +99,7 @@ formAddCode::formAddCode(MainWindowLink& link)
 formAddCode::~formAddCode() = default;
 
 void formAddCode::BuildControls() {
+  UseFormFont(this);  // the options are measured in it
   ResizeTwips(this, 6075, 2985);
   panFrame = new Panel3D(this);
   panFrame->setObjectName("panFrame");
@@ -144,6 +148,29 @@ void formAddCode::BuildControls() {
             [this, i] { cmdCodeOperation_Click(i); });
   }
   setTabOrder(Picture1, optAddOperationType[0]);
+  FitOptionsToCaptions();
+}
+
+// The options' twips fit their captions in MS Sans Serif 8; where the font or
+// the style's indicator is wider, "&Line Numbers" would be cut. The three panels
+// grow alike to the widest caption, and everything right of them and below them
+// grows or moves with them.
+void formAddCode::FitOptionsToCaptions() {
+  int need = 0;
+  for (const QRadioButton* option : optAddOperationType)
+    need = std::max(need, option->sizeHint().width());
+  const int grow = need - optAddOperationType[0]->width();
+  if (grow <= 0) return;
+  for (int i = 0; i < 3; ++i) {
+    optAddOperationType[i]->resize(need, optAddOperationType[i]->height());
+    Panel3D* panel = panAddOperationType[i];
+    panel->setGeometry(panel->x() + i * grow, panel->y(), panel->width() + grow, panel->height());
+  }
+  const int total = 3 * grow;
+  for (QWidget* wider : std::initializer_list<QWidget*>{
+           Frame3D1, frmOperationStatus, panCodeOperation[0], panCodeOperation[1], this})
+    wider->resize(wider->width() + total, wider->height());
+  frmCodeOperation->move(frmCodeOperation->x() + total, frmCodeOperation->y());
 }
 
 int formAddCode::HelpTopic() const { return kKinds[kind_].helpTopic; }

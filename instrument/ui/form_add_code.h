@@ -55,6 +55,7 @@ class formAddCode : public QDialog {
  private:
   class Host;
   void BuildControls();
+  void FitOptionsToCaptions();
   void ResetPanels();
   void ColourPanelsForRun();
   OperationResult RunOperation(bool adding);

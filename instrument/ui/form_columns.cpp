@@ -1,5 +1,6 @@
 #include "instrument/ui/form_columns.h"
 
+#include <QButtonGroup>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -90,12 +91,15 @@ void formColumns::BuildControls() {
   frmDataAlignment = new QGroupBox("Data Alignment", panFrame);
   SetGeometryTwips(frmDataAlignment, 120, 2160, 5610, 1185);
   const char* alignments[3] = {"Left", "Center", "Right"};
+  // Each option sits on its own panel: the group keeps them exclusive.
+  auto* alignmentGroup = new QButtonGroup(frmDataAlignment);
   for (int i = 0; i < 3; ++i) {
     panDataAlignment[i] = new Panel3D(frmDataAlignment);
     SetGeometryTwips(panDataAlignment[i], 120 + i * 1830, 420, 1710, 480);
     optDataAlignment[i] = new QRadioButton(alignments[i], panDataAlignment[i]);
     // 50 twips below and 60 twips right of the panel's corner.
     SetGeometryTwips(optDataAlignment[i], 60, 50, 1590, 380);
+    alignmentGroup->addButton(optDataAlignment[i], i);
   }
 
   frmActions = new QGroupBox("Actions", panFrame);

@@ -112,6 +112,11 @@ void formExceptions::optOperation_Click(int Index, bool Value) {
   if (choosing_) return;
   choosing_ = true;
   operation_ = Index == 0 ? "Add" : "Remove";
+  // Each option sits on its own panel, so Qt does not uncheck the other one.
+  for (int i = 0; i < 2; ++i) {
+    QSignalBlocker quiet(optOperation[i]);
+    optOperation[i]->setChecked(i == Index);
+  }
   cmdException[0]->setText(Index == 0 ? "Add Event to Lst" : "Remove Event From List");
   cboEventsList[1 - Index]->hide();
   cboEventsList[Index]->show();

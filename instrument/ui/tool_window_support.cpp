@@ -8,7 +8,12 @@
 
 namespace lumetra {
 
-void CenterToolWindow(QWidget* form) { CenterTheFormFor(form); }
+void CenterToolWindow(QWidget* form) {
+  CenterTheFormFor(form);
+  // Fixed dialog borders: the controls stand at fixed places, and a resizable
+  // window would also get the window manager's resize handle along its bottom.
+  form->setFixedSize(form->size());
+}
 
 void SetToolWindowHelpTopic(QWidget* form, int topic) { InstallHelpKey(form, topic); }
 

@@ -1,5 +1,6 @@
 // What every tool window does the same way: centring with its frame panel
-// stretched over it, the F1 help topic, and the "&Help" button's F1 key.
+// stretched over it and a fixed size, the F1 help topic, and the "&Help"
+// button's F1 key.
 #pragma once
 
 #include <string>

@@ -1,13 +1,22 @@
 #include "platform/gui/center_form.h"
 
+#include <QFont>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
 
 namespace lumetra {
 
+void UseFormFont(QWidget* form) {
+  QFont font = form->font();
+  font.setFamily(QStringLiteral("Arial"));
+  font.setPointSizeF(8.25);
+  form->setFont(font);
+}
+
 void CenterTheFormFor(QWidget* form) {
   if (form == nullptr) return;
+  UseFormFont(form);
   QScreen* screen = form->screen();
   if (screen == nullptr) screen = QGuiApplication::primaryScreen();
   if (screen != nullptr) {

@@ -6,7 +6,14 @@ class QWidget;
 namespace lumetra {
 
 // Centres the window on its screen and stretches its frame panel, the child
-// named "panFrame", over the window's inner area at (0, 0).
+// named "panFrame", over the window's inner area at (0, 0). Gives the window the
+// form font first.
 void CenterTheFormFor(QWidget* form);
+
+// The forms' twip layouts were made for an 8-point sans font (MS Sans Serif 8);
+// the desktop's default is wider and cuts captions. Arial resolves to a font of
+// the same widths (Liberation Sans) and to the default sans where there is none.
+// Controls that set only a size of their own keep it.
+void UseFormFont(QWidget* form);
 
 }  // namespace lumetra

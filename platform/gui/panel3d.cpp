@@ -2,6 +2,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPalette>
 #include <algorithm>
 
 namespace lumetra {
@@ -14,6 +15,12 @@ const QColor kShadow(128, 128, 128);
 Panel3D::Panel3D(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   setMouseTracking(true);
+  // Controls on the panel draw on its grey, where the desktop's light grey for
+  // disabled text would vanish: disabled captions are dark grey, as in VB.
+  QPalette colours = palette();
+  for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+    colours.setColor(QPalette::Disabled, role, kShadow);
+  setPalette(colours);
 }
 
 Panel3D::Panel3D(const QString& caption, QWidget* parent) : Panel3D(parent) {

@@ -1,5 +1,6 @@
 #include "sourcetools/ui/form_backup.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QEvent>
 #include <QGroupBox>
@@ -61,10 +62,14 @@ formBackup::formBackup(MainWindowLink& link) : QDialog(link.window()), link_(lin
   // Each control sits 60 twips right of and 40 twips below its panel's corner.
   QWidget* inPanels[4] = {optBackup[0], optBackup[1], ckbProject, ckbDirectory};
   for (QWidget* control : inPanels) SetGeometryTwips(control, 60, 40, 1980, 340);
-  for (int i = 0; i < 2; ++i)
+  // The options sit on panels of their own: the group keeps them exclusive.
+  auto* backupGroup = new QButtonGroup(frmBackup);
+  for (int i = 0; i < 2; ++i) {
+    backupGroup->addButton(optBackup[i], i);
     connect(optBackup[i], &QRadioButton::toggled, this, [this, i](bool on) {
       if (on) optBackup_Click(i, true);
     });
+  }
 
   Label1 = new QLabel("Backup Directory Path", frmBackup);
   SetGeometryTwips(Label1, 120, 1440, 4335, 255);

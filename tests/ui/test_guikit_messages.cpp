@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFontMetrics>
 #include <QMessageBox>
 #include <QTimer>
 #include <functional>
@@ -25,11 +26,12 @@ void WhenBoxShows(std::function<void(QMessageBox&)> act) {
 TEST(GuikitMessages, ShowsTitleTextAndButtonsAndGivesTheAnswer) {
   QtMessageService messages;
   QString title, text;
-  int buttons = 0;
+  int buttons = 0, width = 0;
   WhenBoxShows([&](QMessageBox& box) {
     title = box.windowTitle();
     text = box.text();
     buttons = static_cast<int>(box.buttons().size());
+    width = box.width();
     box.button(QMessageBox::No)->click();
   });
   EXPECT_EQ(messages.Show("Line one\n\rLine two\r\nLine three\rEnd", MsgButtons::YesNo,
@@ -38,6 +40,12 @@ TEST(GuikitMessages, ShowsTitleTextAndButtonsAndGivesTheAnswer) {
   EXPECT_EQ(title, QString::fromLatin1(kProgramTitle));
   EXPECT_EQ(text, QStringLiteral("Line one\nLine two\nLine three\nEnd"));
   EXPECT_EQ(buttons, 2);
+  // A short message still gives a box wide enough for the whole title in a bold
+  // title-bar font, with room for the frame's icon and three buttons.
+  QFont bold = QApplication::font();
+  bold.setBold(true);
+  const QFontMetrics titleFont(bold);
+  EXPECT_GE(width, titleFont.horizontalAdvance(title) + 4 * titleFont.height());
 
   struct Case {
     MsgButtons buttons;

@@ -46,6 +46,10 @@ TEST(ToolsWatchVariables, ArrayVariableWithIndexReachesTheTraceModule) {
   form.Field(1)->setText("2");
   form.Field(2)->setText("Ord");
   form.Field(3)->setText("6");
+  // The alignment options sit on separate panels and still exclude each other.
+  form.Alignment(2)->click();
+  form.Alignment(1)->click();
+  EXPECT_FALSE(form.Alignment(2)->isChecked());
   EXPECT_FALSE(form.Button(0)->isEnabled());  // an array needs its index
 
   form.cmdColumns_Click(0);
@@ -60,6 +64,7 @@ TEST(ToolsWatchVariables, ArrayVariableWithIndexReachesTheTraceModule) {
   ASSERT_EQ(columns.size(), 10u);
   EXPECT_EQ(columns[1].ColumnNames, "Orders()");
   EXPECT_EQ(columns[1].ColumnIndexes, "OrderCount");
+  EXPECT_EQ(columns[1].ColumnAlignments, 1);
   EXPECT_NE(ReadBytes(p.dir / "LUMTR96.BAS").find("Orders(OrderCount)"), std::string::npos);
   EXPECT_GE(p.link.columnRebuilds, 1);
 
@@ -108,10 +113,12 @@ TEST(ToolsExceptions, RemovingTheLastExceptionGoesBackToAdd) {
   formExceptions form(p.link);
   form.show();
   form.Option(1)->click();
+  EXPECT_FALSE(form.Option(0)->isChecked());  // the options sit on separate panels
   EXPECT_EQ(form.Button(0)->text(), "Remove Event From List");
   form.cboEventsList_DropDown(1);
   form.cmdException_Click(0);
   EXPECT_TRUE(form.Option(0)->isChecked());
+  EXPECT_FALSE(form.Option(1)->isChecked());
   EXPECT_FALSE(form.Option(1)->isEnabled());
   EXPECT_EQ(form.List(0)->findText("UTIL.BAS"), 0);
   form.close();
@@ -182,6 +189,7 @@ TEST(ToolsBackup, RestorePutsAFormBackInItsOwnDirectory) {
 
   fs::remove(p.dir / "FORMS" / "CUSTOMER.FRM");
   form.Option(1)->click();
+  EXPECT_FALSE(form.Option(0)->isChecked());
   EXPECT_EQ(p.link.session_.CurrentOperation, "Restore");
   EXPECT_EQ(form.Button(0)->text(), "&Restore");
   form.cmdBackup_Click(0);
