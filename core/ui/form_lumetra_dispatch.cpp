@@ -44,6 +44,10 @@ void formLumetra::ButtonOperations(int index) {
   if (picHelpMessage_ && picHelpMessage_->isVisible()) {
     HideBalloon();
     QCoreApplication::processEvents();
+  } else if (mouseHelpTimer_) {
+    // A tip still waiting for its timer would otherwise pop up over the window
+    // the command opens.
+    mouseHelpTimer_->stop();
   }
   if (!session_.HasProject() && !WorksWithoutProject(index)) {
     Say("No Project Selected.", MsgButtons::OK, MsgIcon::Exclamation, SoundType::Warning);

@@ -244,6 +244,15 @@ TEST_F(MainWindowGridTest, BalloonAnchors) {
   QTest::qWait(700);
   EXPECT_TRUE(w.picHelpMessage()->isVisible());
 
+  // A command stops a tip still waiting for its timer, so it cannot pop up over
+  // the command's own window.
+  w.HideBalloon();
+  w.MouseHelp(14, 5, 5);
+  ASSERT_TRUE(w.MouseHelpTimer()->isActive());
+  w.ButtonOperations(14);
+  EXPECT_FALSE(w.MouseHelpTimer()->isActive());
+  EXPECT_FALSE(w.picHelpMessage()->isVisible());
+
   // Balloon help off: nothing moves.
   w.HelpMenu(0);
   EXPECT_FALSE(w.picHelpMessage()->isVisible());
