@@ -31,7 +31,7 @@ struct Session {
   std::string vbPath;                      // "VBPath" of VB.INI, DOS form
 
   // The current project. ProjectFile keeps the path's real case on this file system
-  // (the spec's capitals would name another file here); empty = no project.
+  // (upper-casing a Linux path would name another file); empty = no project.
   std::filesystem::path ProjectFile;
   std::filesystem::path projectDirectory;  // the project file's directory
   std::filesystem::path traceFile;         // projectDirectory / "LUMTR96.DAT"
@@ -42,7 +42,7 @@ struct Session {
   Preferences prefs;
   ColumnTable columns;
   HeadingsCollection headings;
-  std::vector<std::string> ExceptionEvents;  // element 1 of the spec is index 0 here
+  std::vector<std::string> ExceptionEvents;  // key "Event Name0" is index 0
   std::string SyncCode;
   ScanResults scan;
 

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
-#include <vector>
 
 #include "core/engine_host.h"
 #include "core/error_report.h"
@@ -28,10 +29,101 @@ constexpr std::string_view kExitCall = "VBProcedureTrace 2, ";
 constexpr std::string_view kCallName = "VBProcedureTrace ";
 constexpr std::string_view kLineBreak = "\n\r";
 
-// Types whose values a trace record can show, tested in this order.
+// Types whose values a trace record can show, as they follow " As ".
 constexpr std::array<std::string_view, 7> kRecordedTypes = {
-    " As Integer", " As Single", " As Double", " As String",
-    " As Currency", " As Long", " As Variant"};
+    "Integer", "Single", "Double", "String", "Currency", "Long", "Variant"};
+
+// The line tests below run on every line of a project; they are written as plain
+// loops over the line, each with a cheap first test that rules out most lines,
+// because the shared helpers cost a library call per position or per keyword.
+
+char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// FindNoCase (ASCII letters, any case) comparing a position only where the
+// first character of what that is not a blank is found: blanks are the commonest
+// bytes of a line.
+size_t FindNoCaseQuick(std::string_view text, std::string_view what) {
+  if (what.empty()) return 0;
+  if (what.size() > text.size()) return std::string_view::npos;
+  const size_t key = std::min(what.find_first_not_of(' '), what.size() - 1);
+  const char keyChar = UpperAscii(what[key]);
+  for (size_t i = 0; i + what.size() <= text.size(); ++i) {
+    if (UpperAscii(text[i + key]) != keyChar) continue;
+    size_t k = 0;
+    while (k < what.size() && UpperAscii(text[i + k]) == UpperAscii(what[k])) ++k;
+    if (k == what.size()) return i;
+  }
+  return std::string_view::npos;
+}
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (size_t i = 0; i < prefix.size(); ++i)
+    if (UpperAscii(text[i]) != UpperAscii(prefix[i])) return false;
+  return true;
+}
+
+// Whether a parameter's text from its " As " on holds " As " and a recorded type
+// (any case): one search for the " As " words instead of one per type.
+bool NamesRecordedType(std::string_view type) {
+  for (size_t as = FindNoCaseQuick(type, " AS "); as != std::string_view::npos;) {
+    const std::string_view name = type.substr(as + 4);
+    if (std::any_of(kRecordedTypes.begin(), kRecordedTypes.end(),
+                    [&](std::string_view t) { return StartsWithNoCase(name, t); }))
+      return true;
+    const size_t next = FindNoCaseQuick(type.substr(as + 1), " AS ");
+    as = next == std::string_view::npos ? next : as + 1 + next;
+  }
+  return false;
+}
+
+// Indentation is a good part of most lines: the blanks are counted eight at a
+// time while there are that many.
+size_t LeadingBlanks(std::string_view line) {
+  constexpr uint64_t kEightBlanks = 0x2020202020202020;
+  size_t n = 0;
+  for (uint64_t word; n + 8 <= line.size(); n += 8) {
+    std::memcpy(&word, line.data() + n, 8);
+    if (word != kEightBlanks) break;
+  }
+  while (n < line.size() && line[n] == ' ') ++n;
+  return n;
+}
+
+// FindNoCase(text, ": Exit"): the colon and the blank have no case, so the
+// library search finds the places to compare.
+size_t ColonExitAt(std::string_view text) {
+  for (size_t at = text.find(": "); at != std::string_view::npos; at = text.find(": ", at + 1)) {
+    if (StartsWithNoCase(text.substr(at + 2), "Exit")) return at;
+  }
+  return std::string_view::npos;
+}
+
+// TraceReductionView worked out in place, given the line's leading blanks: the
+// line number and the character after it cut, then leading tabs (each with the
+// blanks after it) dropped, then the blanks at both ends trimmed. A line that
+// starts with a blank has neither number nor leading tab to drop.
+std::string_view ReductionAfter(std::string_view line, size_t indent) {
+  size_t begin = indent;
+  size_t end = line.size();
+  if (indent == 0) {
+    if (HasLineNumber(line)) {
+      while (begin < end && line[begin] >= '0' && line[begin] <= '9') ++begin;
+      if (begin < end) ++begin;
+    }
+    while (begin < end && line[begin] == '\t') {
+      ++begin;
+      while (begin < end && line[begin] == ' ') ++begin;
+    }
+    while (begin < end && line[begin] == ' ') ++begin;
+  }
+  while (end > begin && line[end - 1] == ' ') --end;
+  return line.substr(begin, end - begin);
+}
+
+std::string_view ReductionOf(std::string_view line) {
+  return ReductionAfter(line, LeadingBlanks(line));
+}
 
 // The closing parenthesis that belongs to the one at open, or npos.
 size_t MatchingParen(std::string_view text, size_t open) {
@@ -54,22 +146,50 @@ bool IsCodeAt(std::string_view line, size_t at) {
   return !inString;
 }
 
-// Position of keyword in the code part of line, or npos.
-size_t FindInCode(std::string_view line, std::string_view keyword) {
-  for (size_t at = line.find(keyword); at != std::string_view::npos;
-       at = line.find(keyword, at + 1)) {
-    if (IsCodeAt(line, at)) return at;
+// Where an inline exit call goes in front of a way out: the first "Exit Sub" in
+// code, else the first "Exit Function" in code; npos when there is none. One
+// pass over the "Exit " words.
+size_t InlineExitAt(std::string_view line) {
+  size_t at = std::string_view::npos;
+  for (size_t word = line.find("Exit "); word != std::string_view::npos;
+       word = line.find("Exit ", word + 1)) {
+    const std::string_view rest = line.substr(word + 5);
+    const bool isSub = LineBegins(rest, "Sub");
+    if (!isSub && (at != std::string_view::npos || !LineBegins(rest, "Function"))) continue;
+    if (!IsCodeAt(line, word)) continue;
+    at = word;
+    if (isSub) break;
   }
-  return std::string_view::npos;
+  return at;
+}
+
+// The start of the first "VBProcedureTrace 2," in line (any case), else of the
+// first "Lumetra 2," of earlier versions; npos when neither. Found by their "2,",
+// which few lines hold, and the name in front of it.
+size_t InlineCallAt(std::string_view line) {
+  constexpr std::string_view kName = "VBProcedureTrace ";
+  constexpr std::string_view kLegacyName = "Lumetra ";
+  size_t legacy = std::string_view::npos;
+  for (size_t two = line.find("2,"); two != std::string_view::npos; two = line.find("2,", two + 1)) {
+    if (two >= kName.size() && StartsWithNoCase(line.substr(two - kName.size()), kName))
+      return two - kName.size();
+    if (legacy == std::string_view::npos && two >= kLegacyName.size() &&
+        StartsWithNoCase(line.substr(two - kLegacyName.size()), kLegacyName))
+      legacy = two - kLegacyName.size();
+  }
+  return legacy;
 }
 
 bool IsWayOut(std::string_view reduction) {
-  return StartsWith(reduction, "Exit Sub") || StartsWith(reduction, "End Sub") ||
-         StartsWith(reduction, "Exit Function") || StartsWith(reduction, "End Function");
+  // Every way out starts with "E" and is at least "End Sub" long.
+  if (reduction.size() < 7 || reduction[0] != 'E') return false;
+  return LineBegins(reduction, "Exit Sub") || LineBegins(reduction, "End Sub") ||
+         LineBegins(reduction, "Exit Function") || LineBegins(reduction, "End Function");
 }
 
 bool IsProcedureEnd(std::string_view reduction) {
-  return StartsWith(reduction, "End Sub") || StartsWith(reduction, "End Function");
+  if (reduction.size() < 7 || reduction[0] != 'E') return false;
+  return LineBegins(reduction, "End Sub") || LineBegins(reduction, "End Function");
 }
 
 // Where a comment starts: the first apostrophe outside a string literal.
@@ -92,25 +212,22 @@ bool IsCommentLine(std::string_view line) {
   return first != std::string_view::npos && line[first] == '\'';
 }
 
-// A header continued over several lines read as one: the "_" dropped, the next
-// line's text (reduced) put after the blank before it.
-std::string JoinContinued(std::string joined, std::string_view next) {
-  if (!joined.empty() && joined.back() == '_') joined.pop_back();
-  return joined + TraceReduction(next);
-}
-
 // The operation's progress bar: every examined line is a step, counted up when
 // adding and down from the total when removing; a new whole percentage within
-// 0..upperLimit goes to the bar.
+// 0..upperLimit goes to the bar. The percentage is worked out again only when
+// the count reaches the next one (a division per line cost as much as the rest
+// of a line's tests).
 class TraceProgress {
  public:
   TraceProgress(EngineHost& host, long long total, bool countDown, int upperLimit)
       : host_(host), meter_(host), total_(std::max<long long>(1, total)),
-        count_(countDown ? total : 0), countDown_(countDown), upperLimit_(upperLimit) {}
+        count_(countDown ? total : 0), countDown_(countDown), upperLimit_(upperLimit),
+        nextChange_(countDown ? count_ - 1 : count_ + 1) {}
 
   void Step() {
-    count_ += countDown_ ? -1 : 1;
+    if (countDown_ ? --count_ > nextChange_ : ++count_ < nextChange_) return;
     const long long percent = count_ * 100 / total_;
+    nextChange_ = NextChange(percent);
     if (percent == lastPercent_) return;
     lastPercent_ = percent;
     if (percent >= 0 && percent <= upperLimit_) meter_.Show(static_cast<double>(percent));
@@ -119,14 +236,98 @@ class TraceProgress {
   void SetBar(int percent) { meter_.Show(percent); }
 
  private:
+  // The nearest count, in the direction of counting, whose percentage differs
+  // from percent (the percentage only moves one way). Below zero, where
+  // truncation makes the steps uneven, every count is looked at.
+  long long NextChange(long long percent) const {
+    if (count_ <= 0) return countDown_ ? count_ - 1 : count_ + 1;
+    if (!countDown_) return ((percent + 1) * total_ + 99) / 100;
+    if (percent == 0) return count_ - 1;
+    return (percent * total_ + 99) / 100 - 1;
+  }
+
   EngineHost& host_;
   ProgressMeter meter_;
   long long total_;
   long long count_;
   bool countDown_;
   int upperLimit_;
+  long long nextChange_;
   long long lastPercent_ = -1;
 };
+
+// A header continued over several lines read as one: the "_" dropped, the next
+// line's text (reduced) put after the blank before it.
+void JoinContinued(std::string& joined, std::string_view next) {
+  if (!joined.empty() && joined.back() == '_') joined.pop_back();
+  joined += ReductionOf(next);
+}
+
+// '"' + name + "(" + fileName + ")" + '"', the name as ProcedureNameOf gives it.
+void AppendProcedureLabel(std::string& out, std::string_view header, int16_t nameStart,
+                          std::string_view fileName) {
+  std::string_view rest = header.substr(std::min<size_t>(std::max<int>(nameStart, 1) - 1, header.size()));
+  out += '"';
+  out += TrimView(rest.substr(0, rest.find('(')));
+  out += '(';
+  out += fileName;
+  out += ")\"";
+}
+
+// PassedVariableList appended to out, which holds the label: the pairs are
+// counted by the commas of both.
+void AppendPassedVariables(std::string& out, std::string_view header, int16_t nameStart,
+                           int slots) {
+  std::string_view text = header.substr(std::min<size_t>(std::max<int>(nameStart, 1) - 1, header.size()));
+  text = text.substr(0, text.find('\''));
+
+  // The label's commas, and two for each pair (a name holds none).
+  long commas = std::count(out.begin(), out.end(), ',');
+  int pairs = 0;
+  const size_t open = text.find('(');
+  if (open != std::string_view::npos) {
+    // The list ends at the parenthesis matching its opening one, so an array
+    // parameter's "()" does not end it early.
+    const size_t close = MatchingParen(text, open);
+    const std::string_view params =
+        text.substr(open + 1, close == std::string_view::npos ? std::string_view::npos : close - open - 1);
+    const bool noParams = TrimView(params).empty();
+    size_t from = 0;
+    while (from <= params.size() && !noParams) {
+      const size_t comma = params.find(',', from);
+      const std::string_view param =
+          params.substr(from, comma == std::string_view::npos ? std::string_view::npos : comma - from);
+      from = comma == std::string_view::npos ? params.size() + 1 : comma + 1;
+
+      std::string_view name = param;
+      const size_t as = FindNoCaseQuick(param, " AS ");
+      if (as != std::string_view::npos) {
+        if (!NamesRecordedType(param.substr(as))) continue;
+        name = TrimView(param.substr(0, as));
+      }
+      const size_t byVal = FindNoCaseQuick(name, "BYVAL ");
+      if (byVal != std::string_view::npos) name.remove_prefix(byVal + 6);
+      name = TrimView(name);
+      if (EndsWith(name, ")") && !EndsWith(name, "()")) name = TrimView(name.substr(0, name.size() - 1));
+      if (name.empty() || EndsWith(name, "()")) continue;  // arrays are not recorded
+      // The module's header has slots pairs; a call with more would not compile.
+      if (pairs == slots) break;
+      out += ", \"";
+      out += name;
+      out += "=\", ";
+      out += name;
+      ++pairs;
+      commas += 2;
+    }
+  }
+
+  while (commas < 2L * slots) {
+    out += ", \"QRX";
+    out += SlotLetters(static_cast<int>(commas / 2));
+    out += "=\", \"\"";
+    commas += 2;
+  }
+}
 
 long long ProgressTotal(const Session& session) {
   return static_cast<long long>(session.scan.TotalProcedureLines) +
@@ -216,82 +417,97 @@ class TraceInserter {
   void HandleLine(std::string& line, std::string_view eol, bool countStep) {
     const bool isContinuation = continued_;
     continued_ = CodeContinues(line);
-    if (IsCommentLine(line)) {
+    // The comment test and the reduction both start after the leading blanks.
+    const size_t indent = LeadingBlanks(line);
+    if (indent < line.size() && line[indent] == '\'') {
       writer_.Write(line, eol);
       return;
     }
-    const std::string_view reduction = TraceReductionView(line);
+    const std::string_view reduction = ReductionAfter(line, indent);
     if (countStep) progress_.Step();
 
     int16_t nameStart = 0;
     if (!isContinuation && IsProcedureStart(reduction, nameStart)) {
-      HandleProcedure(line, std::string(eol), std::string(reduction), nameStart);
+      HandleProcedure(line, eol, reduction, nameStart);
       return;
     }
     if (IsWayOut(reduction)) {
+      // Asked before the line changes: reduction is a view of it.
+      const bool endsProcedure = IsProcedureEnd(reduction);
       if (!label_.empty()) {
         // A statement continued onto this line cannot take a line in between:
         // the call goes in front of the keyword instead.
         if (isContinuation) {
-          InsertInlineExit(line, label_);
+          const size_t at = InlineExitAt(line);
+          if (at != std::string::npos) line.insert(at, inlineExit_);
         } else {
-          writer_.WriteLine(std::string(kExitCall) + label_);
+          writer_.WriteLine(exitLine_);
           ++counts_.addedLines;
         }
       }
       writer_.Write(line, eol);
-      if (IsProcedureEnd(reduction)) label_.clear();
+      if (endsProcedure) label_.clear();
       return;
     }
-    if (!label_.empty() && line.find("Exit ") != std::string::npos &&
-        line.find(kCallName) == std::string::npos)
-      InsertInlineExit(line, label_);
+    if (!label_.empty()) {
+      const size_t at = InlineExitAt(line);
+      if (at != std::string::npos && line.find(kCallName) == std::string::npos)
+        line.insert(at, inlineExit_);
+    }
     writer_.Write(line, eol);
   }
 
-  void HandleProcedure(const std::string& first, const std::string& firstEol,
-                       const std::string& reduction, int16_t nameStart) {
+  // line holds the header; it is read on into, so reduction (a view of it) is
+  // used up before the next read.
+  void HandleProcedure(std::string& line, std::string_view eol, std::string_view reduction,
+                       int16_t nameStart) {
     ++counts_.seen;
     label_.clear();
-    // The header and the lines it continues onto.
-    std::vector<std::pair<std::string, std::string>> header{{first, firstEol}};
-    std::string joined = reduction;
-    std::string line;
-    while (CodeContinues(header.back().first) && reader_.Next(line)) {
-      header.emplace_back(line, std::string(reader_.LastEol()));
-      joined = JoinContinued(std::move(joined), line);
-      progress_.Step();
+    // The header and the lines it continues onto go out unchanged, and before
+    // anything that is added, so each is written as it is read.
+    writer_.Write(line, eol);
+    std::string_view joined = reduction;
+    if (CodeContinues(line)) {
+      joined_.assign(reduction);
+      while (reader_.Next(line)) {
+        writer_.Write(line, reader_.LastEol());
+        JoinContinued(joined_, line);
+        progress_.Step();
+        if (!CodeContinues(line)) break;
+      }
+      joined = joined_;
     }
     continued_ = false;
-    auto writeHeader = [&] {
-      for (const auto& [text, eol] : header) writer_.Write(text, eol);
-    };
 
     if (IsExcepted(joined.substr(std::min<size_t>(nameStart - 1, joined.size())))) {
       ++counts_.exceptions;
-      writeHeader();
       while (reader_.Next(line)) {
         writer_.Write(line, reader_.LastEol());
-        if (!IsCommentLine(line) && IsProcedureEnd(TraceReduction(line))) break;
+        if (!IsCommentLine(line) && IsProcedureEnd(ReductionOf(line))) break;
       }
       return;
     }
 
-    if (!reader_.Next(line)) {  // a header on the file's last line
-      writeHeader();
-      return;
-    }
-    const std::string secondEol(reader_.LastEol());
+    // The label is made before the next read, which may replace the text joined
+    // views; an already traced procedure then does not use it.
+    nextLabel_.clear();
+    AppendProcedureLabel(nextLabel_, joined, nameStart, entry_.name);
+    if (!session_.IsVB4Project) AppendPassedVariables(nextLabel_, joined, nameStart, slots_);
+
+    if (!reader_.Next(line)) return;  // a header on the file's last line
+    const std::string_view secondEol = reader_.LastEol();
     progress_.Step();
-    writeHeader();
-    if (StartsWith(line, kCallName)) {  // already traced: left as it is
+    if (LineBegins(line, kCallName)) {  // already traced: left as it is
       writer_.Write(line, secondEol);
       continued_ = CodeContinues(line);
       return;
     }
-    label_ = ProcedureLabel(joined, nameStart, entry_.name);
-    if (!session_.IsVB4Project) label_ += PassedVariableList(joined, nameStart, label_, slots_);
-    writer_.WriteLine(std::string(kEntryCall) + label_);
+    label_.swap(nextLabel_);
+    // The procedure's calls, put together once for all its ways out.
+    callLine_.assign(kEntryCall).append(label_);
+    writer_.WriteLine(callLine_);
+    exitLine_.assign(kExitCall).append(label_);
+    inlineExit_.assign(exitLine_).append(": ");
     ++counts_.addedLines;
     ++counts_.traced;
     // The body's first line may itself be a way out ("End Sub" of an empty
@@ -301,11 +517,12 @@ class TraceInserter {
 
   // A procedure entry of the exceptions matches every procedure of the file whose
   // name starts with the entry's text after the file name.
-  bool IsExcepted(std::string_view fromName) const {
-    const std::string key = entry_.name + " " + std::string(fromName);
+  bool IsExcepted(std::string_view fromName) {
+    if (session_.ExceptionEvents.empty()) return false;
+    key_.assign(entry_.name).append(" ").append(fromName);
     for (const std::string& exception : session_.ExceptionEvents) {
-      if (exception.size() <= key.size() &&
-          EqualsNoCase(std::string_view(key).substr(0, exception.size()), exception))
+      if (exception.size() <= key_.size() &&
+          EqualsNoCase(std::string_view(key_).substr(0, exception.size()), exception))
         return true;
     }
     return false;
@@ -320,6 +537,8 @@ class TraceInserter {
   const int slots_;
   std::string label_;       // set while inside a procedure that received trace code
   bool continued_ = false;  // the previous line ended in " _"
+  // Buffers kept from procedure to procedure.
+  std::string nextLabel_, joined_, key_, callLine_, exitLine_, inlineExit_;
 };
 
 // The file entries at the head of the exception list name files left untraced.
@@ -378,77 +597,30 @@ std::string ProcedureNameOf(std::string_view header, int16_t nameStart) {
 }
 
 std::string ProcedureLabel(std::string_view header, int16_t nameStart, std::string_view fileName) {
-  return "\"" + ProcedureNameOf(header, nameStart) + "(" + std::string(fileName) + ")\"";
+  std::string label;
+  AppendProcedureLabel(label, header, nameStart, fileName);
+  return label;
 }
 
 std::string PassedVariableList(std::string_view header, int16_t nameStart, std::string_view label,
                                int slots) {
-  std::string text(header.substr(std::min<size_t>(std::max<int>(nameStart, 1) - 1, header.size())));
-  text = text.substr(0, text.find('\''));
-
-  std::string list;
-  int pairs = 0;
-  const size_t open = text.find('(');
-  if (open != std::string::npos) {
-    // The list ends at the parenthesis matching its opening one, so an array
-    // parameter's "()" does not end it early.
-    const size_t close = MatchingParen(text, open);
-    const std::string params =
-        text.substr(open + 1, close == std::string::npos ? std::string::npos : close - open - 1);
-    size_t from = 0;
-    while (from <= params.size() && !Trim(params).empty()) {
-      const size_t comma = params.find(',', from);
-      std::string param = params.substr(from, comma == std::string::npos ? std::string::npos
-                                                                          : comma - from);
-      from = comma == std::string::npos ? params.size() + 1 : comma + 1;
-
-      std::string name = param;
-      const size_t as = FindNoCase(param, " AS ");
-      if (as != std::string::npos) {
-        const std::string_view type = std::string_view(param).substr(as);
-        const bool recorded = std::any_of(kRecordedTypes.begin(), kRecordedTypes.end(),
-                                          [&](std::string_view t) {
-                                            return FindNoCase(type, t) != std::string::npos;
-                                          });
-        if (!recorded) continue;
-        name = Trim(param.substr(0, as));
-      }
-      const size_t byVal = FindNoCase(name, "BYVAL ");
-      if (byVal != std::string::npos) name.erase(0, byVal + 6);
-      name = Trim(name);
-      if (EndsWith(name, ")") && !EndsWith(name, "()")) name = Trim(name.substr(0, name.size() - 1));
-      if (name.empty() || EndsWith(name, "()")) continue;  // arrays are not recorded
-      // The module's header has slots pairs; a call with more would not compile.
-      if (pairs == slots) break;
-      list += ", \"" + name + "=\", " + name;
-      ++pairs;
-    }
-  }
-
-  long commas = std::count(label.begin(), label.end(), ',') + std::count(list.begin(), list.end(), ',');
-  while (commas < 2L * slots) {
-    list += ", \"QRX" + SlotLetters(static_cast<int>(commas / 2)) + "=\", \"\"";
-    commas += 2;
-  }
-  return list;
+  std::string text(label);
+  AppendPassedVariables(text, header, nameStart, slots);
+  return text.substr(label.size());
 }
 
 bool InsertInlineExit(std::string& line, std::string_view label) {
-  for (std::string_view keyword : {std::string_view("Exit Sub"), std::string_view("Exit Function")}) {
-    const size_t at = FindInCode(line, keyword);
-    if (at == std::string_view::npos) continue;
-    line.insert(at, std::string(kExitCall) + std::string(label) + ": ");
-    return true;
-  }
-  return false;
+  const size_t at = InlineExitAt(line);
+  if (at == std::string::npos) return false;
+  line.insert(at, std::string(kExitCall) + std::string(label) + ": ");
+  return true;
 }
 
 bool RemoveInlineExit(std::string& line) {
   if (line.find(':') == std::string::npos) return false;  // every inline call has ": Exit"
-  size_t call = FindNoCase(line, "VBProcedureTrace 2,");
-  if (call == std::string::npos) call = FindNoCase(line, "Lumetra 2,");
+  const size_t call = InlineCallAt(line);
   if (call == std::string::npos) return false;
-  const size_t colon = FindNoCase(std::string_view(line).substr(call), ": Exit");
+  const size_t colon = ColonExitAt(std::string_view(line).substr(call));
   if (colon == std::string::npos) return false;
   // Exactly what was put in: the call, its label, the colon and the blank after.
   size_t end = call + colon + 1;
@@ -461,27 +633,27 @@ bool IsTraceLine(std::string_view line, bool& isEntry) {
   isEntry = false;
   // The trace-removal reduction (leading blanks, capitals, a line number) read in
   // place: only the start of the line decides.
-  std::string_view text = line.substr(std::min(line.find_first_not_of(' '), line.size()));
-  if (!text.empty() && text.front() >= '1' && text.front() <= '9') {
+  std::string_view text = line.substr(LeadingBlanks(line));
+  if (HasLineNumber(text)) {
     size_t digits = 0;
     while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') ++digits;
     text.remove_prefix(std::min(digits + 1, text.size()));
   }
-  auto startsNoCase = [&](std::string_view prefix) {
-    return text.size() >= prefix.size() && EqualsNoCase(text.substr(0, prefix.size()), prefix);
-  };
+  // Both call names start with a V or an L; one compare rules out nearly every line.
+  if (text.empty() || (UpperAscii(text[0]) != 'V' && UpperAscii(text[0]) != 'L')) return false;
   std::string_view rest;
-  if (startsNoCase("VBPROCEDURETRACE ")) {
+  if (StartsWithNoCase(text, "VBPROCEDURETRACE ")) {
     rest = text.substr(16);
-  } else if (startsNoCase("LUMETRA 1,") || startsNoCase("LUMETRA 2,")) {
+  } else if (StartsWithNoCase(text, "LUMETRA 1,") || StartsWithNoCase(text, "LUMETRA 2,")) {
     // Earlier versions' call; other lines that start with the word are the user's.
     rest = text.substr(7);
   } else {
     return false;
   }
   // An inline exit call at the start of a continuation line is cut, not dropped.
-  if (StartsWith(rest, " 2,") && FindNoCase(rest, ": EXIT") != std::string_view::npos) return false;
-  isEntry = StartsWith(rest, " 1");
+  if (LineBegins(rest, " 2,") && ColonExitAt(rest) != std::string_view::npos)
+    return false;
+  isEntry = LineBegins(rest, " 1");
   return true;
 }
 

@@ -28,10 +28,10 @@ bool IsHeaderLine(std::string_view line) {
   return StartsWith(line, "Sub ") || line.find(" Sub ") != std::string_view::npos;
 }
 
-bool StartsColumnBlock(std::string_view line) { return StartsWith(LTrim(line), kGridVariable); }
+bool StartsColumnBlock(std::string_view line) { return StartsWith(LTrimView(line), kGridVariable); }
 
 bool InColumnBlock(std::string_view line) {
-  const std::string text = LTrim(line);
+  const std::string_view text = LTrimView(line);
   return StartsWith(text, kGridVariable) || StartsWith(text, kOutRecord);
 }
 
