@@ -99,7 +99,8 @@ size_t ColonExitAt(std::string_view text) {
   return std::string_view::npos;
 }
 
-// TraceReductionView worked out in place, given the line's leading blanks: the
+// TraceReductionView kept here to be inlined into the line loop, given the
+// line's leading blanks, which the comment test counted already: the
 // line number and the character after it cut, then leading tabs (each with the
 // blanks after it) dropped, then the blanks at both ends trimmed. A line that
 // starts with a blank has neither number nor leading tab to drop.
@@ -170,7 +171,8 @@ size_t InlineCallAt(std::string_view line) {
   constexpr std::string_view kName = "VBProcedureTrace ";
   constexpr std::string_view kLegacyName = "Lumetra ";
   size_t legacy = std::string_view::npos;
-  for (size_t two = line.find("2,"); two != std::string_view::npos; two = line.find("2,", two + 1)) {
+  for (size_t two = line.find("2,"); two != std::string_view::npos;
+       two = line.find("2,", two + 1)) {
     if (two >= kName.size() && StartsWithNoCase(line.substr(two - kName.size()), kName))
       return two - kName.size();
     if (legacy == std::string_view::npos && two >= kLegacyName.size() &&
@@ -266,7 +268,8 @@ void JoinContinued(std::string& joined, std::string_view next) {
 // '"' + name + "(" + fileName + ")" + '"', the name as ProcedureNameOf gives it.
 void AppendProcedureLabel(std::string& out, std::string_view header, int16_t nameStart,
                           std::string_view fileName) {
-  std::string_view rest = header.substr(std::min<size_t>(std::max<int>(nameStart, 1) - 1, header.size()));
+  const std::string_view rest =
+      header.substr(std::min<size_t>(std::max<int>(nameStart, 1) - 1, header.size()));
   out += '"';
   out += TrimView(rest.substr(0, rest.find('(')));
   out += '(';
@@ -278,7 +281,8 @@ void AppendProcedureLabel(std::string& out, std::string_view header, int16_t nam
 // counted by the commas of both.
 void AppendPassedVariables(std::string& out, std::string_view header, int16_t nameStart,
                            int slots) {
-  std::string_view text = header.substr(std::min<size_t>(std::max<int>(nameStart, 1) - 1, header.size()));
+  std::string_view text =
+      header.substr(std::min<size_t>(std::max<int>(nameStart, 1) - 1, header.size()));
   text = text.substr(0, text.find('\''));
 
   // The label's commas, and two for each pair (a name holds none).
@@ -289,14 +293,14 @@ void AppendPassedVariables(std::string& out, std::string_view header, int16_t na
     // The list ends at the parenthesis matching its opening one, so an array
     // parameter's "()" does not end it early.
     const size_t close = MatchingParen(text, open);
-    const std::string_view params =
-        text.substr(open + 1, close == std::string_view::npos ? std::string_view::npos : close - open - 1);
+    const std::string_view params = text.substr(
+        open + 1, close == std::string_view::npos ? std::string_view::npos : close - open - 1);
     const bool noParams = TrimView(params).empty();
     size_t from = 0;
     while (from <= params.size() && !noParams) {
       const size_t comma = params.find(',', from);
-      const std::string_view param =
-          params.substr(from, comma == std::string_view::npos ? std::string_view::npos : comma - from);
+      const std::string_view param = params.substr(
+          from, comma == std::string_view::npos ? std::string_view::npos : comma - from);
       from = comma == std::string_view::npos ? params.size() + 1 : comma + 1;
 
       std::string_view name = param;
@@ -308,7 +312,8 @@ void AppendPassedVariables(std::string& out, std::string_view header, int16_t na
       const size_t byVal = FindNoCaseQuick(name, "BYVAL ");
       if (byVal != std::string_view::npos) name.remove_prefix(byVal + 6);
       name = TrimView(name);
-      if (EndsWith(name, ")") && !EndsWith(name, "()")) name = TrimView(name.substr(0, name.size() - 1));
+      if (EndsWith(name, ")") && !EndsWith(name, "()"))
+        name = TrimView(name.substr(0, name.size() - 1));
       if (name.empty() || EndsWith(name, "()")) continue;  // arrays are not recorded
       // The module's header has slots pairs; a call with more would not compile.
       if (pairs == slots) break;
