@@ -5,18 +5,11 @@
 # offscreen, goes to the last row and paints it, and scrolls one page: prints the
 # wall time, the peak resident memory and the records each step read.
 set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
-build="${1:-$root/build}"
-bin="$build/bin"
+. "$(dirname "$0")/lib.sh" "$@"
 out="$root/bench/out"
 trace="$out/trace_1m.dat"
 
-for tool in "$bin/bench_grid" "$bin/lumetra-bench-gen"; do
-  if [ ! -x "$tool" ]; then
-    echo "missing $tool: build the targets bench_grid and lumetra-bench-gen first" >&2
-    exit 1
-  fi
-done
+need_built "bench_grid and lumetra-bench-gen" "$bin/bench_grid" "$bin/lumetra-bench-gen"
 mkdir -p "$out"
 if [ ! -f "$trace" ]; then
   "$bin/lumetra-bench-gen" trace "$trace" 1000000

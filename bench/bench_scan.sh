@@ -5,17 +5,10 @@
 # times, in one run, cat of every source file to /dev/null and `lumetra-cli scan`,
 # and prints both times, their ratio and the scan's peak resident memory.
 set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
-build="${1:-$root/build}"
-bin="$build/bin"
+. "$(dirname "$0")/lib.sh" "$@"
 out="$root/bench/out/scan"
 
-for tool in "$bin/lumetra-cli" "$bin/lumetra-bench-gen"; do
-  if [ ! -x "$tool" ]; then
-    echo "missing $tool: build the targets lumetra-cli and lumetra-bench-gen first" >&2
-    exit 1
-  fi
-done
+need_built "lumetra-cli and lumetra-bench-gen" "$bin/lumetra-cli" "$bin/lumetra-bench-gen"
 if [ ! -f "$out/BENCH.MAK" ]; then
   "$bin/lumetra-bench-gen" project "$out"
 fi
@@ -25,7 +18,6 @@ rm -f "$out/LUMTR96.INI"
 files=("$out"/*.BAS "$out"/*.FRM)
 echo "files: ${#files[@]}, lines: $(cat "${files[@]}" | wc -l), bytes: $(cat "${files[@]}" | wc -c)"
 
-now() { date +%s.%N; }
 cat "${files[@]}" >/dev/null  # warm the page cache for both runs
 
 t0=$(now)

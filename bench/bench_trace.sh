@@ -8,17 +8,11 @@
 # peak resident memory; the removal must give back the project byte for byte. The
 # long-file project shows that memory does not grow with the size of a file.
 set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
-build="${1:-$root/build}"
-bin="$build/bin"
+. "$(dirname "$0")/lib.sh" "$@"
 out="$root/bench/out/trace"
 
-for tool in "$bin/lumetra-cli" "$bin/lumetra-bench-gen" "$bin/LUMTR96.BAS"; do
-  if [ ! -e "$tool" ]; then
-    echo "missing $tool: build the targets lumetra-cli and lumetra-bench-gen first" >&2
-    exit 1
-  fi
-done
+need_built "lumetra-cli and lumetra-bench-gen" "$bin/lumetra-cli" "$bin/lumetra-bench-gen" \
+  "$bin/LUMTR96.BAS"
 [ -f "$out/source/BENCH.MAK" ] || "$bin/lumetra-bench-gen" project "$out/source"
 [ -f "$out/long/BENCH.MAK" ] || "$bin/lumetra-bench-gen" project "$out/long" 100 11000
 
@@ -28,42 +22,14 @@ cp "$bin/LUMTR96.BAS" "$home/"
 trap 'rm -rf "$home" "$out"/work-*' EXIT
 rm -rf "$out"/work-*
 
-now() { date +%s.%N; }
-elapsed() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", b - a }'; }
+cli_env=(LUMETRA_HOME="$home" XDG_CONFIG_HOME="$home")
 
-# run NAME FROM-DIR WORK-DIR COMMAND...: copies FROM-DIR to WORK-DIR (not timed),
-# then times lumetra-cli COMMAND on the copy's project file.
+# run NAME FROM-DIR WORK-DIR COMMAND...: time_cli, then a line of times and ratios.
 run() {
-  local name="$1" from="$2" work="$3"
-  shift 3
-  cp -r "$from" "$work"
-  rm -f "$work/LUMTR96.INI"
-  local a b t rss cpu
-  a=$(now)
-  LUMETRA_HOME="$home" XDG_CONFIG_HOME="$home" /usr/bin/time -v -o "$home/time.txt" \
-    "$bin/lumetra-cli" "$@" "$work/BENCH.MAK" >"$home/out.txt" 2>"$home/err.txt" || {
-    echo "$name failed:" >&2
-    cat "$home/err.txt" >&2
-    exit 1
-  }
-  b=$(now)
-  t=$(elapsed "$a" "$b")
-  rss=$(awk -F': ' '/Maximum resident set size/ { print $2 }' "$home/time.txt")
-  cpu=$(awk -F': ' '/User time/ { u = $2 } /System time/ { s = $2 } END { printf "%.2f+%.2f", u, s }' \
-    "$home/time.txt")
+  time_cli "$@"
   printf "%-22s %8s s   ratio to cp %6.2f   cpu user+sys %s s   peak RSS %6d kB   %s\n" \
-    "$name" "$t" "$(awk -v t="$t" -v c="$cp_time" 'BEGIN { print t / c }')" "$cpu" "$rss" \
-    "$(tr -s '\r\n' ' ' <"$home/out.txt")"
-}
-
-same_as() {
-  rm -f "$2/LUMTR96.INI"
-  if diff -r -q "$1" "$2" >/dev/null; then
-    echo "  $3: round trip gives back every byte"
-  else
-    echo "  $3: round trip DIFFERS" >&2
-    exit 1
-  fi
+    "$1" "$run_time" "$(awk -v t="$run_time" -v c="$cp_time" 'BEGIN { print t / c }')" "$run_cpu" \
+    "$run_rss" "$run_out"
 }
 
 for project in source long; do

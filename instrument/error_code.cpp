@@ -8,6 +8,7 @@
 
 #include "core/session.h"
 #include "instrument/line_numbers.h"
+#include "instrument/operation_support.h"
 #include "instrument/project_file.h"
 #include "instrument/project_rewrite.h"
 #include "instrument/source_lines.h"
@@ -497,20 +498,15 @@ bool IsGeneratedErrorModule(const std::string& bytes) {
 }
 
 OperationResult AddErrorCodeSeeded(Session& session, EngineHost& runner, uint32_t seed) {
-  RetryWatchingHost host(runner);
-  try {
+  return RunOperation(runner, "AddErrorCode", [&](RetryWatchingHost& host) -> OperationResult {
     host.KillVBApplication();
     OperationSteps steps(host, ProgressTotal(session), false);
     AddState state;
     state.random.seed(seed);
-    PerFileState<AddState> perFile(host, state);
-    ForEachSourceFile(session, host, EntryFilter{true, true},
-                      [&](const SourceEntry& entry, LineReader& reader, LineRewriter& writer) {
-                        perFile.BeginFile(entry.path);
-                        steps.SetCount(state.steps);
-                        ErrorCodeAdder(entry, reader, writer, state, steps).Run();
-                        state.steps = steps.Count();
-                      });
+    RewriteEachFile(session, host, EntryFilter{true, true}, state, steps,
+                    [&](const SourceEntry& entry, LineReader& reader, LineRewriter& writer) {
+                      ErrorCodeAdder(entry, reader, writer, state, steps).Run();
+                    });
     session.AddedLineCount += state.given * kLinesPerProcedure;
 
     // A module the programmer has made his own handler stays as he wrote it.
@@ -533,12 +529,7 @@ OperationResult AddErrorCodeSeeded(Session& session, EngineHost& runner, uint32_
     host.Status("Module LUMERR96.BAS Added To Project.");
     return {true, "Added Error Code\r\nTo " + IntText(state.given) + " Of " + IntText(state.seen) +
                       " Procedures."};
-  } catch (const VBError& e) {
-    ReportOperationError(host, e, "AddErrorCode");
-  } catch (const std::filesystem::filesystem_error& e) {
-    ReportOperationError(host, VBErrorFromErrno(e.code().value()), "AddErrorCode");
-  }
-  return {false, ""};
+  });
 }
 
 OperationResult AddErrorCode(Session& session, EngineHost& host) {
@@ -546,20 +537,15 @@ OperationResult AddErrorCode(Session& session, EngineHost& host) {
 }
 
 OperationResult ReMoveErrorCode(Session& session, EngineHost& runner) {
-  RetryWatchingHost host(runner);
-  try {
+  return RunOperation(runner, "ReMoveErrorCode", [&](RetryWatchingHost& host) -> OperationResult {
     host.KillVBApplication();
     OperationSteps steps(host, ProgressTotal(session), true);
     RemoveState state;
     state.steps = steps.Count();
-    PerFileState<RemoveState> perFile(host, state);
-    ForEachSourceFile(session, host, EntryFilter{true, true},
-                      [&](const SourceEntry& entry, LineReader& reader, LineRewriter& writer) {
-                        perFile.BeginFile(entry.path);
-                        steps.SetCount(state.steps);
-                        ErrorCodeRemover(reader, writer, state, steps).Run();
-                        state.steps = steps.Count();
-                      });
+    RewriteEachFile(session, host, EntryFilter{true, true}, state, steps,
+                    [&](const SourceEntry&, LineReader& reader, LineRewriter& writer) {
+                      ErrorCodeRemover(reader, writer, state, steps).Run();
+                    });
     session.AddedLineCount -= state.linesRemoved;
 
     const std::filesystem::path module = ErrorModulePath(session);
@@ -578,12 +564,7 @@ OperationResult ReMoveErrorCode(Session& session, EngineHost& runner) {
     host.Status("Module LUMERR96.BAS Removed From Project.");
     return {true, "Removed Error Code\r\nFrom " + IntText(state.removed) + " Of " +
                       IntText(state.seen) + " Procedures."};
-  } catch (const VBError& e) {
-    ReportOperationError(host, e, "ReMoveErrorCode");
-  } catch (const std::filesystem::filesystem_error& e) {
-    ReportOperationError(host, VBErrorFromErrno(e.code().value()), "ReMoveErrorCode");
-  }
-  return {false, ""};
+  });
 }
 
 }  // namespace lumetra

@@ -8,60 +8,14 @@
 #include <cstring>
 #include <filesystem>
 
-#include "core/error_report.h"
 #include "core/session.h"
-#include "instrument/operations.h"
+#include "instrument/operation_support.h"
 #include "instrument/project_rewrite.h"
 #include "instrument/source_lines.h"
 #include "platform/vb_error.h"
 #include "platform/vb_value.h"
 
 namespace lumetra {
-
-// --- shared by the line-number and error-code rewriters ---------------------------
-
-OperationSteps::OperationSteps(EngineHost& host, long long total, bool countDown)
-    : host_(host),
-      meter_(host),
-      total_(total),
-      count_(countDown ? total : 0),
-      countDown_(countDown) {}
-
-void OperationSteps::Step() {
-  count_ += countDown_ ? -1 : 1;
-  if (total_ <= 0) return;
-  long long percent = count_ * 100 / total_;
-  if (percent == lastPercent_) return;
-  lastPercent_ = percent;
-  meter_.Show(static_cast<double>(percent));
-  host_.LetEventsRun();
-}
-
-long long ProgressTotal(const Session& session) {
-  return static_cast<long long>(session.scan.TotalProcedureLines) + session.scan.TotalLeadingLines +
-         session.AddedLineCount;
-}
-
-bool RetryWatchingHost::UnloadApplicationAndProceed(const std::string& fileName) {
-  bool retry = host_.UnloadApplicationAndProceed(fileName);
-  if (retry)
-    retryPending_ = true;
-  else
-    declined_ = true;
-  return retry;
-}
-
-bool RetryWatchingHost::TakeRetry() {
-  bool pending = retryPending_;
-  retryPending_ = false;
-  return pending;
-}
-
-void ReportOperationError(RetryWatchingHost& host, const VBError& error,
-                          const std::string& procedure) {
-  if (error.Number() == vberr::kPathFileAccessError && host.Declined()) return;
-  ReportError(host, error.Number(), "ADDCODE.FRM", procedure, error.what());
-}
 
 long LumetraLineNumber(std::string_view line) {
   if (!HasLineNumber(line)) return 0;
@@ -260,56 +214,36 @@ std::string RemovedMessage(long removed) {
 }  // namespace
 
 OperationResult AddLineNumbers(Session& session, EngineHost& runner) {
-  RetryWatchingHost host(runner);
-  try {
+  return RunOperation(runner, "AddLineNumbers", [&](RetryWatchingHost& host) -> OperationResult {
     host.KillVBApplication();
     OperationSteps steps(host, ProgressTotal(session), false);
     NumberingState state;
-    PerFileState<NumberingState> perFile(host, state);
-    ForEachSourceFile(session, host, EntryFilter{},
-                      [&](const SourceEntry& entry, LineReader& reader, LineRewriter& writer) {
-                        perFile.BeginFile(entry.path);
-                        steps.SetCount(state.steps);
-                        NumberFile(entry, reader, writer, state, steps);
-                        state.steps = steps.Count();
-                      });
+    RewriteEachFile(session, host, EntryFilter{}, state, steps,
+                    [&](const SourceEntry& entry, LineReader& reader, LineRewriter& writer) {
+                      NumberFile(entry, reader, writer, state, steps);
+                    });
     steps.SetBar(100);
     // Renumbering can change lines while the net count stays 0; the environment
     // must not keep its old copy then either.
     if (state.changedLines != 0) host.ReloadCurrentProject();
     return {true, AddedMessage(state.net)};
-  } catch (const VBError& e) {
-    ReportOperationError(host, e, "AddLineNumbers");
-  } catch (const std::filesystem::filesystem_error& e) {
-    ReportOperationError(host, VBErrorFromErrno(e.code().value()), "AddLineNumbers");
-  }
-  return {false, ""};
+  });
 }
 
 OperationResult ReMoveLineNumbers(Session& session, EngineHost& runner) {
-  RetryWatchingHost host(runner);
-  try {
+  return RunOperation(runner, "ReMoveLineNumbers", [&](RetryWatchingHost& host) -> OperationResult {
     host.KillVBApplication();
     OperationSteps steps(host, ProgressTotal(session), true);
     RemovalState state;
     state.steps = steps.Count();
-    PerFileState<RemovalState> perFile(host, state);
-    ForEachSourceFile(session, host, EntryFilter{},
-                      [&](const SourceEntry& entry, LineReader& reader, LineRewriter& writer) {
-                        perFile.BeginFile(entry.path);
-                        steps.SetCount(state.steps);
-                        UnnumberFile(reader, writer, state, steps);
-                        state.steps = steps.Count();
-                      });
+    RewriteEachFile(session, host, EntryFilter{}, state, steps,
+                    [&](const SourceEntry&, LineReader& reader, LineRewriter& writer) {
+                      UnnumberFile(reader, writer, state, steps);
+                    });
     steps.SetBar(0);
     if (state.removed != 0) host.ReloadCurrentProject();
     return {true, RemovedMessage(state.removed)};
-  } catch (const VBError& e) {
-    ReportOperationError(host, e, "ReMoveLineNumbers");
-  } catch (const std::filesystem::filesystem_error& e) {
-    ReportOperationError(host, VBErrorFromErrno(e.code().value()), "ReMoveLineNumbers");
-  }
-  return {false, ""};
+  });
 }
 
 }  // namespace lumetra

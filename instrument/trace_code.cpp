@@ -7,9 +7,8 @@
 #include <filesystem>
 
 #include "core/engine_host.h"
-#include "core/error_report.h"
 #include "core/session.h"
-#include "instrument/operations.h"
+#include "instrument/operation_support.h"
 #include "instrument/project_file.h"
 #include "instrument/project_rewrite.h"
 #include "instrument/source_lines.h"
@@ -214,50 +213,6 @@ bool IsCommentLine(std::string_view line) {
   return first != std::string_view::npos && line[first] == '\'';
 }
 
-// The operation's progress bar: every examined line is a step, counted up when
-// adding and down from the total when removing; a new whole percentage within
-// 0..upperLimit goes to the bar. The percentage is worked out again only when
-// the count reaches the next one (a division per line cost as much as the rest
-// of a line's tests).
-class TraceProgress {
- public:
-  TraceProgress(EngineHost& host, long long total, bool countDown, int upperLimit)
-      : host_(host), meter_(host), total_(std::max<long long>(1, total)),
-        count_(countDown ? total : 0), countDown_(countDown), upperLimit_(upperLimit),
-        nextChange_(countDown ? count_ - 1 : count_ + 1) {}
-
-  void Step() {
-    if (countDown_ ? --count_ > nextChange_ : ++count_ < nextChange_) return;
-    const long long percent = count_ * 100 / total_;
-    nextChange_ = NextChange(percent);
-    if (percent == lastPercent_) return;
-    lastPercent_ = percent;
-    if (percent >= 0 && percent <= upperLimit_) meter_.Show(static_cast<double>(percent));
-    host_.LetEventsRun();
-  }
-  void SetBar(int percent) { meter_.Show(percent); }
-
- private:
-  // The nearest count, in the direction of counting, whose percentage differs
-  // from percent (the percentage only moves one way). Below zero, where
-  // truncation makes the steps uneven, every count is looked at.
-  long long NextChange(long long percent) const {
-    if (count_ <= 0) return countDown_ ? count_ - 1 : count_ + 1;
-    if (!countDown_) return ((percent + 1) * total_ + 99) / 100;
-    if (percent == 0) return count_ - 1;
-    return (percent * total_ + 99) / 100 - 1;
-  }
-
-  EngineHost& host_;
-  ProgressMeter meter_;
-  long long total_;
-  long long count_;
-  bool countDown_;
-  int upperLimit_;
-  long long nextChange_;
-  long long lastPercent_ = -1;
-};
-
 // A header continued over several lines read as one: the "_" dropped, the next
 // line's text (reduced) put after the blank before it.
 void JoinContinued(std::string& joined, std::string_view next) {
@@ -334,71 +289,6 @@ void AppendPassedVariables(std::string& out, std::string_view header, int16_t na
   }
 }
 
-long long ProgressTotal(const Session& session) {
-  return static_cast<long long>(session.scan.TotalProcedureLines) +
-         session.scan.TotalLeadingLines + session.AddedLineCount;
-}
-
-// Passes everything to the runner's host and notes when the user let a locked
-// file's rewrite be tried again, so the counts of the failed attempt are undone.
-class RetryNotingHost : public EngineHost {
- public:
-  explicit RetryNotingHost(EngineHost& host) : host_(host) {}
-  void Progress(int percent) override { host_.Progress(percent); }
-  void Status(const std::string& text) override { host_.Status(text); }
-  void LetEventsRun() override { host_.LetEventsRun(); }
-  bool CancelRequested() override { return host_.CancelRequested(); }
-  MsgAnswer Message(const std::string& text, MsgButtons buttons, MsgIcon icon,
-                    SoundType sound) override {
-    return host_.Message(text, buttons, icon, sound);
-  }
-  void KillVBApplication() override { host_.KillVBApplication(); }
-  void ReloadCurrentProject() override { host_.ReloadCurrentProject(); }
-  bool UnloadApplicationAndProceed(const std::string& fileName) override {
-    const bool retry = host_.UnloadApplicationAndProceed(fileName);
-    retryPending = retry;
-    declined = !retry;
-    return retry;
-  }
-  void TraceFileCleared() override { host_.TraceFileCleared(); }
-  void ColumnsChanged() override { host_.ColumnsChanged(); }
-  void Busy(bool on) override { host_.Busy(on); }
-
-  bool declined = false;      // the user was told about a locked file and let it be
-  bool retryPending = false;  // the failed step is being tried again
-
- private:
-  EngineHost& host_;
-};
-
-// The counts of a run across files. A file whose rewrite is tried again after a
-// locked-file answer starts over from the counts it began with; moving on to the
-// next file means the previous one was written.
-template <class Counts>
-class FileTally {
- public:
-  explicit FileTally(RetryNotingHost& host) : host_(host) {}
-  Counts& Begin(const std::filesystem::path& file) {
-    if (host_.retryPending && file == file_) {
-      current = atFileStart_;
-    } else {
-      atFileStart_ = current;
-      file_ = file;
-    }
-    host_.retryPending = false;
-    return current;
-  }
-  // What the files written so far counted (the file being rewritten left out).
-  const Counts& Written(bool allFilesDone) const { return allFilesDone ? current : atFileStart_; }
-
-  Counts current{};
-
- private:
-  RetryNotingHost& host_;
-  Counts atFileStart_{};
-  std::filesystem::path file_;
-};
-
 struct AddCounts {
   int seen = 0, traced = 0, exceptions = 0;
   long addedLines = 0;
@@ -408,7 +298,7 @@ struct AddCounts {
 class TraceInserter {
  public:
   TraceInserter(const SourceEntry& entry, LineReader& reader, LineRewriter& writer,
-                const Session& session, TraceProgress& progress, AddCounts& counts)
+                const Session& session, OperationSteps& progress, AddCounts& counts)
       : entry_(entry), reader_(reader), writer_(writer), session_(session),
         progress_(progress), counts_(counts),
         slots_(std::max<int>(1, session.scan.MaxPassedVariables)) {}
@@ -537,7 +427,7 @@ class TraceInserter {
   LineReader& reader_;
   LineRewriter& writer_;
   const Session& session_;
-  TraceProgress& progress_;
+  OperationSteps& progress_;
   AddCounts& counts_;
   const int slots_;
   std::string label_;       // set while inside a procedure that received trace code
@@ -578,16 +468,6 @@ std::string RemoveResultMessage(int removed, int procedures) {
   if (removed == 1) return "Trace Code Removed From One Procedure.";
   return "Removed Trace Code From" + std::string(kLineBreak) + CountText(removed) + " Of" +
          CountText(procedures) + " Procedures.";
-}
-
-void ReportFailure(RetryNotingHost& host, const VBError& error, const char* procedure) {
-  // A locked file the user chose not to free was answered already.
-  if (error.Number() == vberr::kPathFileAccessError && host.declined) return;
-  ReportError(host, error.Number(), "ADDCODE.FRM", procedure, error.what());
-}
-
-VBError AsVBError(const std::filesystem::filesystem_error& e) {
-  return VBErrorFromErrno(e.code().value());
 }
 
 void DeleteIfExists(const std::filesystem::path& file) {
@@ -663,16 +543,17 @@ bool IsTraceLine(std::string_view line, bool& isEntry) {
 }
 
 OperationResult AddtraceCode(Session& session, EngineHost& runner) {
-  RetryNotingHost host(runner);
+  RetryWatchingHost host(runner);
   OperationResult result;
   host.KillVBApplication();
-  FileTally<AddCounts> tally(host);
+  AddCounts counts;
+  PerFileState<AddCounts> perFile(host, counts);
   bool filesDone = false;
-  TraceProgress progress(host, ProgressTotal(session), false, 95);
+  OperationSteps progress(host, ProgressTotal(session), false, 95);
   try {
     ForEachSourceFile(session, host, EntryFilter{}, [&](const SourceEntry& entry, LineReader& reader,
                                                         LineRewriter& writer) {
-      AddCounts& counts = tally.Begin(entry.path);
+      perFile.BeginFile(entry.path);
       if (IsExceptedFile(session, entry.name)) {
         ++counts.exceptions;
         std::string line;
@@ -682,7 +563,6 @@ OperationResult AddtraceCode(Session& session, EngineHost& runner) {
       TraceInserter(entry, reader, writer, session, progress, counts).Run();
     });
     filesDone = true;
-    const AddCounts& counts = tally.current;
     session.AddedLineCount += counts.addedLines;
 
     progress.SetBar(95);
@@ -706,11 +586,11 @@ OperationResult AddtraceCode(Session& session, EngineHost& runner) {
     result.completed = true;
     result.message = AddResultMessage(counts);
   } catch (const VBError& e) {
-    if (!filesDone) session.AddedLineCount += tally.Written(false).addedLines;
-    ReportFailure(host, e, "AddtraceCode");
+    if (!filesDone) session.AddedLineCount += perFile.AtFileStart().addedLines;
+    ReportOperationError(host, e, "AddtraceCode");
   } catch (const std::filesystem::filesystem_error& e) {
-    if (!filesDone) session.AddedLineCount += tally.Written(false).addedLines;
-    ReportFailure(host, AsVBError(e), "AddtraceCode");
+    if (!filesDone) session.AddedLineCount += perFile.AtFileStart().addedLines;
+    ReportOperationError(host, e, "AddtraceCode");
   }
   return result;
 }
@@ -721,16 +601,17 @@ struct RemoveCounts {
 };
 
 OperationResult RemoveTraceCode(Session& session, EngineHost& runner) {
-  RetryNotingHost host(runner);
+  RetryWatchingHost host(runner);
   OperationResult result;
   host.KillVBApplication();
-  FileTally<RemoveCounts> tally(host);
+  RemoveCounts counts;
+  PerFileState<RemoveCounts> perFile(host, counts);
   bool filesDone = false;
-  TraceProgress progress(host, ProgressTotal(session), true, 100);
+  OperationSteps progress(host, ProgressTotal(session), true);
   try {
     ForEachSourceFile(session, host, EntryFilter{}, [&](const SourceEntry& entry, LineReader& reader,
                                                         LineRewriter& writer) {
-      RemoveCounts& counts = tally.Begin(entry.path);
+      perFile.BeginFile(entry.path);
       std::string line;
       while (reader.Next(line)) {
         progress.Step();
@@ -745,7 +626,6 @@ OperationResult RemoveTraceCode(Session& session, EngineHost& runner) {
       }
     });
     filesDone = true;
-    const RemoveCounts& counts = tally.current;
     session.AddedLineCount -= counts.droppedLines;
 
     WithRetryOn75(host, session.ProjectFile.filename().string(),
@@ -759,11 +639,11 @@ OperationResult RemoveTraceCode(Session& session, EngineHost& runner) {
     result.completed = true;
     result.message = RemoveResultMessage(counts.removed, session.scan.ProcedureCount);
   } catch (const VBError& e) {
-    if (!filesDone) session.AddedLineCount -= tally.Written(false).droppedLines;
-    ReportFailure(host, e, "RemoveTraceCode");
+    if (!filesDone) session.AddedLineCount -= perFile.AtFileStart().droppedLines;
+    ReportOperationError(host, e, "RemoveTraceCode");
   } catch (const std::filesystem::filesystem_error& e) {
-    if (!filesDone) session.AddedLineCount -= tally.Written(false).droppedLines;
-    ReportFailure(host, AsVBError(e), "RemoveTraceCode");
+    if (!filesDone) session.AddedLineCount -= perFile.AtFileStart().droppedLines;
+    ReportOperationError(host, e, "RemoveTraceCode");
   }
   return result;
 }

@@ -80,16 +80,7 @@ long long FileLength(const std::filesystem::path& file) {
 DateTime FileDateTime(const std::filesystem::path& file) {
   struct stat st;
   if (::stat(file.c_str(), &st) != 0) throw VBErrorFromErrno(errno);
-  std::tm tm{};
-  localtime_r(&st.st_mtime, &tm);
-  DateTime w;
-  w.year = tm.tm_year + 1900;
-  w.month = tm.tm_mon + 1;
-  w.day = tm.tm_mday;
-  w.hour = tm.tm_hour;
-  w.minute = tm.tm_min;
-  w.second = tm.tm_sec;
-  return w;
+  return DateTime::Local(st.st_mtime);
 }
 
 void CopyFileAtomically(const std::filesystem::path& from, const std::filesystem::path& to) {

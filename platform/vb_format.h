@@ -1,6 +1,7 @@
 // Format$ for the patterns the program uses, and date/time texts.
 #pragma once
 
+#include <ctime>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,7 @@ struct DateTime {
   int year = 1899, month = 12, day = 30;
   int hour = 0, minute = 0, second = 0;
   static DateTime Now();  // local time
+  static DateTime Local(std::time_t t);  // t as local time
 };
 
 // Date patterns: "MMMM D, YYYY" -> "December 22, 2026"; "H:MM AM/PM" -> "9:05 AM";

@@ -168,8 +168,9 @@ bool ParseTime(std::string_view text, size_t& pos, DateTime& w) {
 
 }  // namespace
 
-DateTime DateTime::Now() {
-  std::time_t t = std::time(nullptr);
+DateTime DateTime::Now() { return Local(std::time(nullptr)); }
+
+DateTime DateTime::Local(std::time_t t) {
   std::tm tm{};
   localtime_r(&t, &tm);
   DateTime w;

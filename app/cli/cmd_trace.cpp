@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/cli/cli_host.h"
+#include "app/cli/cli_operation.h"
 #include "app/cli/cli_project.h"
 #include "app/cli/command_registry.h"
 #include "core/session.h"
@@ -18,21 +19,8 @@ namespace lumetra::cli {
 namespace {
 
 int RunTrace(const CliArgs& args) {
-  if (args.size() != 2 || (args[0] != "add" && args[0] != "remove")) {
-    std::fprintf(stderr, "usage: lumetra-cli trace add|remove PROJECT\n");
-    return 1;
-  }
-  CliHost host;
-  Session session;
   // The scan gives the passed-variable slots and the procedure count.
-  if (!OpenProjectForCli(args[1], session, host)) return 1;
-  session.CurrentOperation = "TraceCode";
-  const OperationResult result =
-      args[0] == "add" ? AddtraceCode(session, host) : RemoveTraceCode(session, host);
-  if (!result.completed) return 1;  // the error was reported through the host
-  PrintText(stdout, result.message);
-  SaveCliSettings(session);
-  return 0;
+  return RunAddRemove(args, "trace", "TraceCode", AddtraceCode, RemoveTraceCode, true);
 }
 
 int RunModule(const CliArgs& args) {

@@ -268,13 +268,8 @@ void formAddCode::cmdCodeOperation_Click(int Index) {
         cmdCodeOperation[3]->setFocus();
         break;
       }
-      case 2:
-        SendHelpKey(this);
-        break;
-      case 3:
-        close();
-        break;
       default:
+        HelpOrCloseButton(this, Index);
         break;
     }
   } catch (const VBError& e) {

@@ -203,13 +203,8 @@ void formColumns::cmdColumns_Click(int Index) {
       case 1:
         ResetDefaults();
         break;
-      case 2:
-        SendHelpKey(this);
-        break;
-      case 3:
-        close();
-        break;
       default:
+        HelpOrCloseButton(this, Index);
         break;
     }
   } catch (const VBError& e) {

@@ -20,6 +20,11 @@ void SetToolWindowHelpTopic(QWidget* form, int topic) { InstallHelpKey(form, top
 // The window's F1 key is a shortcut; the button opens the same topic.
 void SendHelpKey(QWidget* form) { ShowHelpFor(form); }
 
+void HelpOrCloseButton(QWidget* form, int index) {
+  if (index == 2) SendHelpKey(form);
+  if (index == 3) form->close();
+}
+
 void PlaySound(MainWindowLink& link, int soundType) {
   if (link.session().prefs.WindowsSounds != 0)
     link.messages().Sound(static_cast<SoundType>(soundType));

@@ -19,6 +19,9 @@ void CenterToolWindow(QWidget* form);
 void SetToolWindowHelpTopic(QWidget* form, int topic);
 // The "&Help" buttons: send the F1 key ("{F1}") to the window.
 void SendHelpKey(QWidget* form);
+// The "&Help" and "&Close" buttons third and fourth in a window's command column:
+// index 2 sends the F1 key, index 3 closes the window; other indexes do nothing.
+void HelpOrCloseButton(QWidget* form, int index);
 
 // MakeSound through the main window's message service, when sounds are on.
 void PlaySound(MainWindowLink& link, int soundType);

@@ -142,13 +142,8 @@ void formBackup::cmdBackup_Click(int Index) {
         txtDirectoryPath->setFocus();
         break;
       }
-      case 2:
-        SendHelpKey(this);
-        break;
-      case 3:
-        close();
-        break;
       default:
+        HelpOrCloseButton(this, Index);
         break;
     }
   } catch (const VBError& e) {

@@ -8,6 +8,7 @@
 
 #include "core/session.h"
 #include "instrument/line_numbers.h"
+#include "instrument/operation_support.h"
 #include "instrument/operations.h"
 #include "tests/support/test_support.h"
 

@@ -1,0 +1,30 @@
+#include "app/cli/cli_operation.h"
+
+#include <cstdio>
+#include <string>
+
+#include "app/cli/cli_host.h"
+#include "app/cli/cli_project.h"
+#include "core/session.h"
+#include "instrument/operations.h"
+
+namespace lumetra::cli {
+
+int RunAddRemove(const CliArgs& args, const char* name, const char* operation, CliOperation add,
+                 CliOperation remove, bool scan) {
+  if (args.size() != 2 || (args[0] != "add" && args[0] != "remove")) {
+    std::fprintf(stderr, "usage: lumetra-cli %s add|remove PROJECT\n", name);
+    return 1;
+  }
+  CliHost host;
+  Session session;
+  if (!OpenProjectForCli(args[1], session, host, scan)) return 1;
+  session.CurrentOperation = operation;
+  const OperationResult result = (args[0] == "add" ? add : remove)(session, host);
+  if (!result.completed) return 1;  // the error was reported through the host
+  PrintText(stdout, result.message);
+  SaveCliSettings(session);
+  return 0;
+}
+
+}  // namespace lumetra::cli

@@ -1,0 +1,59 @@
+# What the bench scripts share; sourced by each after `set -euo pipefail`:
+#   . "$(dirname "$0")/lib.sh" "$@"
+# Sets root (the repository), build (the first argument, default build) and bin.
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${1:-$root/build}"
+bin="$build/bin"
+
+# need_built TARGETS FILE...: stops, naming the targets to build, when a file is not
+# there (a program, a name without a dot, also when it is not executable).
+need_built() {
+  local targets="$1" file
+  shift
+  for file in "$@"; do
+    if [ ! -e "$file" ] || { [[ "$(basename "$file")" != *.* ]] && [ ! -x "$file" ]; }; then
+      echo "missing $file: build the targets $targets first" >&2
+      exit 1
+    fi
+  done
+}
+
+now() { date +%s.%N; }
+elapsed() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", b - a }'; }
+
+# time_cli NAME FROM-DIR WORK-DIR COMMAND...: copies FROM-DIR to WORK-DIR (not
+# timed), then times lumetra-cli COMMAND on the copy's project file with the
+# environment in cli_env (an array) and the scratch directory $home. Sets run_time,
+# run_rss (kB), run_cpu (user+sys) and run_out (its output on one line).
+time_cli() {
+  local name="$1" from="$2" work="$3"
+  shift 3
+  cp -r "$from" "$work"
+  rm -f "$work/LUMTR96.INI"
+  local a b
+  a=$(now)
+  env "${cli_env[@]}" /usr/bin/time -v -o "$home/time.txt" \
+    "$bin/lumetra-cli" "$@" "$work/BENCH.MAK" >"$home/out.txt" 2>"$home/err.txt" || {
+    echo "$name failed:" >&2
+    cat "$home/err.txt" >&2
+    exit 1
+  }
+  b=$(now)
+  run_time=$(elapsed "$a" "$b")
+  run_rss=$(awk -F': ' '/Maximum resident set size/ { print $2 }' "$home/time.txt")
+  run_cpu=$(awk -F': ' '/User time/ { u = $2 } /System time/ { s = $2 } END { printf "%.2f+%.2f", u, s }' \
+    "$home/time.txt")
+  run_out=$(tr -s '\r\n' ' ' <"$home/out.txt")
+}
+
+# same_as ORIGINAL-DIR WORK-DIR LABEL: the same bytes, apart from the settings file
+# the CLI writes; stops when they differ.
+same_as() {
+  rm -f "$2/LUMTR96.INI"
+  if diff -r -q "$1" "$2" >/dev/null; then
+    echo "  $3: round trip gives back every byte"
+  else
+    echo "  $3: round trip DIFFERS" >&2
+    exit 1
+  fi
+}

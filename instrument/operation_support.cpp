@@ -1,0 +1,82 @@
+#include "instrument/operation_support.h"
+
+#include <limits>
+
+#include "core/error_report.h"
+#include "core/session.h"
+
+namespace lumetra {
+
+OperationSteps::OperationSteps(EngineHost& host, long long total, bool countDown, int upperLimit)
+    : host_(host),
+      meter_(host),
+      total_(total),
+      count_(countDown ? total : 0),
+      countDown_(countDown),
+      upperLimit_(upperLimit) {
+  SetCount(count_);
+}
+
+void OperationSteps::SetCount(long long count) {
+  count_ = count;
+  if (total_ <= 0) {
+    // Never reached: without a total there is no percentage to show.
+    nextChange_ = countDown_ ? std::numeric_limits<long long>::min()
+                             : std::numeric_limits<long long>::max();
+    return;
+  }
+  nextChange_ = countDown_ ? count_ - 1 : count_ + 1;  // the next step looks again
+}
+
+void OperationSteps::ShowCount() {
+  const long long percent = count_ * 100 / total_;
+  nextChange_ = NextChange(percent);
+  if (percent == lastPercent_) return;
+  lastPercent_ = percent;
+  if (percent >= 0 && percent <= upperLimit_) meter_.Show(static_cast<double>(percent));
+  host_.LetEventsRun();
+}
+
+// The nearest count, in the direction of counting, whose percentage differs from
+// percent (the percentage only moves one way). Below zero, where truncation makes
+// the steps uneven, every count is looked at.
+long long OperationSteps::NextChange(long long percent) const {
+  if (count_ <= 0) return countDown_ ? count_ - 1 : count_ + 1;
+  if (!countDown_) return ((percent + 1) * total_ + 99) / 100;
+  if (percent == 0) return count_ - 1;
+  return (percent * total_ + 99) / 100 - 1;
+}
+
+long long ProgressTotal(const Session& session) {
+  return static_cast<long long>(session.scan.TotalProcedureLines) +
+         session.scan.TotalLeadingLines + session.AddedLineCount;
+}
+
+bool RetryWatchingHost::UnloadApplicationAndProceed(const std::string& fileName) {
+  bool retry = host_.UnloadApplicationAndProceed(fileName);
+  if (retry)
+    retryPending_ = true;
+  else
+    declined_ = true;
+  return retry;
+}
+
+bool RetryWatchingHost::TakeRetry() {
+  bool pending = retryPending_;
+  retryPending_ = false;
+  return pending;
+}
+
+void ReportOperationError(RetryWatchingHost& host, const VBError& error,
+                          const std::string& procedure) {
+  if (error.Number() == vberr::kPathFileAccessError && host.Declined()) return;
+  ReportError(host, error.Number(), "ADDCODE.FRM", procedure, error.what());
+}
+
+void ReportOperationError(RetryWatchingHost& host,
+                          const std::filesystem::filesystem_error& error,
+                          const std::string& procedure) {
+  ReportOperationError(host, VBErrorFromErrno(error.code().value()), procedure);
+}
+
+}  // namespace lumetra

@@ -1,0 +1,152 @@
+// What the code manager's add and remove operations (trace code, line numbers,
+// error code) share: the step progress, the total it runs to, a host that notices
+// locked-file retries, the counts a retried file puts back, and how an error that
+// ends an operation is reported.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <utility>
+
+#include "core/engine_host.h"
+#include "instrument/operations.h"
+#include "instrument/project_rewrite.h"
+#include "platform/vb_error.h"
+
+namespace lumetra {
+
+struct Session;
+
+// The progress of one operation: every examined line is a step, counted up from 0
+// when adding and down from the total when removing; a new whole percentage within
+// 0..upperLimit goes to the bar, and any new one lets pending events run. With no
+// total nothing is shown and no events run. The percentage is worked out again only
+// when the count reaches the next one (a division per line cost as much as the rest
+// of a line's tests).
+class OperationSteps {
+ public:
+  // total: the project's line count plus the lines instrumentation added.
+  OperationSteps(EngineHost& host, long long total, bool countDown, int upperLimit = 100);
+  void Step() {
+    if (countDown_ ? --count_ > nextChange_ : ++count_ < nextChange_) return;
+    ShowCount();
+  }
+  void SetBar(int percent) { meter_.Show(percent); }
+  long long Count() const { return count_; }
+  void SetCount(long long count);
+
+ private:
+  void ShowCount();
+  long long NextChange(long long percent) const;
+
+  EngineHost& host_;
+  ProgressMeter meter_;
+  long long total_;
+  long long count_;
+  bool countDown_;
+  int upperLimit_;
+  long long nextChange_;
+  long long lastPercent_ = -1;
+};
+
+// The progress total of the code-manager operations.
+long long ProgressTotal(const Session& session);
+
+// Passes everything on to the runner's host and remembers how the user answered a
+// locked file (run-time error 75), so that a rewriter can undo the counts of a
+// file whose rewrite is tried again, and knows the user was already told when he
+// declined.
+class RetryWatchingHost : public EngineHost {
+ public:
+  explicit RetryWatchingHost(EngineHost& host) : host_(host) {}
+
+  void Progress(int percent) override { host_.Progress(percent); }
+  void Status(const std::string& text) override { host_.Status(text); }
+  void LetEventsRun() override { host_.LetEventsRun(); }
+  bool CancelRequested() override { return host_.CancelRequested(); }
+  MsgAnswer Message(const std::string& text, MsgButtons buttons, MsgIcon icon,
+                    SoundType sound) override {
+    return host_.Message(text, buttons, icon, sound);
+  }
+  void KillVBApplication() override { host_.KillVBApplication(); }
+  void ReloadCurrentProject() override { host_.ReloadCurrentProject(); }
+  bool UnloadApplicationAndProceed(const std::string& fileName) override;
+  void TraceFileCleared() override { host_.TraceFileCleared(); }
+  void ColumnsChanged() override { host_.ColumnsChanged(); }
+  void Busy(bool on) override { host_.Busy(on); }
+
+  bool TakeRetry();  // true once after the user agreed to a retry
+  bool Declined() const { return declined_; }
+
+ private:
+  EngineHost& host_;
+  bool retryPending_ = false;
+  bool declined_ = false;
+};
+
+// Reports an error that ended an operation through the shared error report, with
+// the code manager's module name and the operation's procedure text; a locked file
+// the user chose not to free was already answered and is not reported again.
+void ReportOperationError(RetryWatchingHost& host, const VBError& error,
+                          const std::string& procedure);
+void ReportOperationError(RetryWatchingHost& host,
+                          const std::filesystem::filesystem_error& error,
+                          const std::string& procedure);
+
+// The state a rewriter keeps across files, put back to where it stood when a file
+// is rewritten again after a locked-file retry.
+template <class State>
+class PerFileState {
+ public:
+  PerFileState(RetryWatchingHost& host, State& state) : host_(host), state_(state) {}
+  // At the start of each file's transformation.
+  void BeginFile(const std::filesystem::path& file) {
+    if (host_.TakeRetry() && file == file_) {
+      state_ = saved_;
+      return;
+    }
+    file_ = file;
+    saved_ = state_;
+  }
+  // The state as the files written so far left it (the one being rewritten left out).
+  const State& AtFileStart() const { return saved_; }
+
+ private:
+  RetryWatchingHost& host_;
+  State& state_;
+  State saved_{};
+  std::filesystem::path file_;
+};
+
+// ForEachSourceFile for a rewriter that counts its steps in state.steps: a file
+// tried again after a locked-file retry starts from the state, and the progress
+// count, it began with. rewrite(entry, reader, writer) does one file.
+template <class State, class Rewrite>
+void RewriteEachFile(Session& session, RetryWatchingHost& host, EntryFilter filter,
+                     State& state, OperationSteps& steps, Rewrite rewrite) {
+  PerFileState<State> perFile(host, state);
+  ForEachSourceFile(session, host, filter,
+                    [&](const SourceEntry& entry, LineReader& reader, LineRewriter& writer) {
+                      perFile.BeginFile(entry.path);
+                      steps.SetCount(state.steps);
+                      rewrite(entry, reader, writer);
+                      state.steps = steps.Count();
+                    });
+}
+
+// Runs an operation's body(host) with a RetryWatchingHost around runner; an error
+// that ends it is reported under procedure and gives an operation not completed.
+template <class Body>
+OperationResult RunOperation(EngineHost& runner, const std::string& procedure, Body body) {
+  RetryWatchingHost host(runner);
+  try {
+    return body(host);
+  } catch (const VBError& e) {
+    ReportOperationError(host, e, procedure);
+  } catch (const std::filesystem::filesystem_error& e) {
+    ReportOperationError(host, e, procedure);
+  }
+  return {false, ""};
+}
+
+}  // namespace lumetra
