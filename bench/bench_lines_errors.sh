@@ -36,6 +36,9 @@ cp -r "$src" "$out/work-cp"
 t1=$(now)
 cp_time=$(elapsed "$t0" "$t1")
 printf "%-14s %8s s\n" "cp -r" "$cp_time"
+time_floor "$src" "$out/work-floor"
+printf "%-14s %8s s   ratio to cp %6.2f   (every file replaced by a copy through a rename)\n" \
+  "replace floor" "$floor_time" "$(awk -v t="$floor_time" -v c="$cp_time" 'BEGIN { print t / c }')"
 
 cli_env=(LUMETRA_HOME="$home")
 

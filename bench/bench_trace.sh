@@ -44,6 +44,9 @@ for project in source long; do
   t1=$(now)
   cp_time=$(elapsed "$t0" "$t1")
   printf "%-22s %8s s\n" "cp -r" "$cp_time"
+  time_floor "$src" "$out/work-floor-$project"
+  printf "%-22s %8s s   ratio to cp %6.2f   (every file replaced by a copy through a rename)\n" \
+    "replace floor" "$floor_time" "$(awk -v t="$floor_time" -v c="$cp_time" 'BEGIN { print t / c }')"
 
   run "trace add ($project)" "$src" "$out/work-add-$project" trace add
   run "trace remove ($project)" "$out/work-add-$project" "$out/work-rm-$project" trace remove

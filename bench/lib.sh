@@ -57,3 +57,16 @@ same_as() {
     exit 1
   fi
 }
+
+# time_floor FROM-DIR WORK-DIR: copies FROM-DIR to WORK-DIR (not timed), then times
+# replacing each of its files by an identical copy through a work file and a
+# rename: the file system's own cost of any safe in-place rewrite. Sets floor_time.
+time_floor() {
+  cp -r "$1" "$2"
+  sync
+  local a b
+  a=$(now)
+  "$bin/lumetra-bench-gen" replace "$2"
+  b=$(now)
+  floor_time=$(elapsed "$a" "$b")
+}

@@ -4,6 +4,9 @@
 //       LINES_PER_FILE lines each (default 1,000 files of 1,100 lines)
 //   lumetra-bench-gen trace FILE [RECORDS]
 //       a trace file of RECORDS 600-byte records (default 1,000,000)
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -223,7 +226,8 @@ int GenerateTrace(const fs::path& file, long long records) {
 int Usage() {
   std::fprintf(stderr,
                "usage: lumetra-bench-gen project DIR [FILES] [LINES_PER_FILE]\n"
-               "       lumetra-bench-gen trace FILE [RECORDS]\n");
+               "       lumetra-bench-gen trace FILE [RECORDS]\n"
+               "       lumetra-bench-gen replace DIR\n");
   return 1;
 }
 
@@ -232,6 +236,42 @@ long long Arg(int argc, char** argv, int i, long long fallback) {
   char* end = nullptr;
   long long v = std::strtoll(argv[i], &end, 10);
   return (end && *end == '\0' && v > 0) ? v : -1;
+}
+
+// The least any safe in-place rewrite of a project costs: every file of DIR read and
+// replaced by an identical copy through a work file and one rename, with no line
+// handling at all. The benchmarks set the rewriters beside this floor as well as
+// beside cp -r, which writes new files and never replaces one.
+int ReplaceEveryFile(const std::filesystem::path& dir) {
+  std::vector<char> buffer(1 << 20);
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
+    if (!entry.is_regular_file()) continue;
+    const std::filesystem::path work = dir / "TempFile.$$$";
+    int in = ::open(entry.path().c_str(), O_RDONLY);
+    int out = ::open(work.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in < 0 || out < 0) {
+      std::perror(entry.path().c_str());
+      return 1;
+    }
+    for (ssize_t n; (n = ::read(in, buffer.data(), buffer.size())) > 0;) {
+      if (::write(out, buffer.data(), static_cast<size_t>(n)) != n) {
+        std::perror(work.c_str());
+        return 1;
+      }
+    }
+    ::close(in);
+    ::close(out);
+    if (std::rename(work.c_str(), entry.path().c_str()) != 0) {
+      std::perror(entry.path().c_str());
+      return 1;
+    }
+  }
+  if (ec) {
+    std::fprintf(stderr, "%s: %s\n", dir.c_str(), ec.message().c_str());
+    return 1;
+  }
+  return 0;
 }
 
 }  // namespace
@@ -250,5 +290,6 @@ int main(int argc, char** argv) {
     if (records < 1 || argc > 4) return Usage();
     return GenerateTrace(argv[2], records);
   }
+  if (what == "replace" && argc == 3) return ReplaceEveryFile(argv[2]);
   return Usage();
 }
