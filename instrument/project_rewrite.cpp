@@ -46,10 +46,10 @@ void WithRetryOn75(EngineHost& host, const std::string& fileName,
 }
 
 RewriteCounts ForEachSourceFile(Session& session, EngineHost& host, EntryFilter filter,
-                                const LineTransform& transform) {
+                                const LineTransform& transform, const EntrySkip& skip) {
   RewriteCounts counts;
   for (const SourceEntry& entry : ReadSourceEntries(session.ProjectFile, filter)) {
-    if (IsExistingReadOnlyFile(entry.path)) {
+    if ((skip && skip(entry)) || IsExistingReadOnlyFile(entry.path)) {
       ++counts.filesSkipped;  // skipped without a message
       continue;
     }

@@ -23,10 +23,13 @@ struct RewriteCounts {
 // A VBError 75 (file held open) on a file goes to host.UnloadApplicationAndProceed;
 // when it answers true the file's rewrite is tried again from its start, otherwise
 // the VBError is rethrown (every file is then either old or new). Other errors are
-// thrown to the caller. Events run after every file.
+// thrown to the caller. Events run after every file. skip(entry), when given, is
+// asked first, before the read-only test: true leaves the file unopened (a file
+// the operation excepts).
 using LineTransform = std::function<void(const SourceEntry&, LineReader&, LineRewriter&)>;
+using EntrySkip = std::function<bool(const SourceEntry&)>;
 RewriteCounts ForEachSourceFile(Session& session, EngineHost& host, EntryFilter filter,
-                                const LineTransform& transform);
+                                const LineTransform& transform, const EntrySkip& skip = {});
 
 // Runs step (a whole-file action such as a project-file rewrite) with the same
 // retry rule for error 75.

@@ -551,17 +551,20 @@ OperationResult AddtraceCode(Session& session, EngineHost& runner) {
   bool filesDone = false;
   OperationSteps progress(host, ProgressTotal(session), false, 95);
   try {
-    ForEachSourceFile(session, host, EntryFilter{}, [&](const SourceEntry& entry, LineReader& reader,
-                                                        LineRewriter& writer) {
-      perFile.BeginFile(entry.path);
-      if (IsExceptedFile(session, entry.name)) {
-        ++counts.exceptions;
-        std::string line;
-        while (reader.Next(line)) writer.Write(line, reader.LastEol());
-        return;
-      }
-      TraceInserter(entry, reader, writer, session, progress, counts).Run();
-    });
+    // An excepted file is counted before the read-only test and never opened, so a
+    // read-only or missing excepted file counts as one exception as well.
+    const EntrySkip excepted = [&](const SourceEntry& entry) {
+      if (!IsExceptedFile(session, entry.name)) return false;
+      ++counts.exceptions;
+      return true;
+    };
+    ForEachSourceFile(
+        session, host, EntryFilter{},
+        [&](const SourceEntry& entry, LineReader& reader, LineRewriter& writer) {
+          perFile.BeginFile(entry.path);
+          TraceInserter(entry, reader, writer, session, progress, counts).Run();
+        },
+        excepted);
     filesDone = true;
     session.AddedLineCount += counts.addedLines;
 

@@ -165,15 +165,19 @@ std::optional<ColumnProblem> DoColumnOperation(Session& session, EngineHost& hos
     if (!add) text += "  The Procedure Name Column May Not Be Modified.";
     host.LetEventsRun();
     problem = ColumnProblem{text, FieldFocus::Position};
-  } else {
-    for (const ColumnDefinition& column : table) {
-      if (EqualsNoCase(Trim(column.ColumnHeadings), Trim(fields.heading)) &&
-          !EqualsNoCase(column.ColumnNames, fields.variable)) {
-        problem = ColumnProblem{"Heading '" + fields.heading + "' Already In Use For " +
-                                    column.ColumnNames + ".",
-                                FieldFocus::None};
-        break;
-      }
+  }
+  // A heading in use is told even when the position is out of range too; the focus
+  // stays where the range check put it.
+  for (const ColumnDefinition& column : table) {
+    if (EqualsNoCase(Trim(column.ColumnHeadings), Trim(fields.heading)) &&
+        !EqualsNoCase(column.ColumnNames, fields.variable)) {
+      const std::string text =
+          "Heading '" + fields.heading + "' Already In Use For " + column.ColumnNames + ".";
+      if (problem)
+        problem->text = text;
+      else
+        problem = ColumnProblem{text, FieldFocus::None};
+      break;
     }
   }
   if (problem) {

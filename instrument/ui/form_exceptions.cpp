@@ -10,6 +10,7 @@
 #include "core/ui/main_window_link.h"
 #include "instrument/exceptions_headings.h"
 #include "instrument/ui/tool_window_support.h"
+#include "instrument/ui/wrapping_button.h"
 #include "platform/gui/panel3d.h"
 #include "platform/gui/twips.h"
 #include "platform/vb_error.h"
@@ -82,7 +83,8 @@ formExceptions::formExceptions(MainWindowLink& link) : QDialog(link.window()), l
   SetGeometryTwips(frmException[0], 5640, 60, 1575, 2445);
   const char* captions[3] = {"&Add Event To List", "&Help", "&Close"};
   for (int i = 0; i < 3; ++i) {
-    cmdException[i] = new QPushButton(captions[i], frmException[0]);
+    // "Remove Event From List" needs two lines on a button this wide.
+    cmdException[i] = new WrappingButton(captions[i], frmException[0]);
     cmdException[i]->setAutoDefault(false);
     SetGeometryTwips(cmdException[i], 120, 300 + i * 690, 1335, 540);
     connect(cmdException[i], &QPushButton::clicked, this, [this, i] { cmdException_Click(i); });
@@ -128,7 +130,10 @@ void formExceptions::optOperation_Click(int Index, bool Value) {
 
 void formExceptions::cboEventsList_DropDown(int Index) {
   try {
-    if (Index == 0 && cboEventsList[0]->count() == 0) LoadProcedureNames();
+    // Filled at the first drop-down, not whenever it is empty: an exception taken
+    // back before then is already in list 0 and would keep the project's files and
+    // procedures out of it.
+    if (Index == 0 && !listFilled_) LoadProcedureNames();
     if (cboEventsList[Index]->count() > 0) {
       cboEventsList[Index]->setCurrentIndex(0);
       cmdException[0]->setEnabled(true);
@@ -148,7 +153,10 @@ void formExceptions::LoadProcedureNames() {
     FillHost host(link_, *panExceptionStatus);
     const std::vector<std::string> entries =
         lumetra::LoadProcedureNames(link_.session(), host, Entries(cboEventsList[1]));
+    listFilled_ = true;
     QSignalBlocker quiet(cboEventsList[0]);
+    // What was taken back from list 1 before is among the entries again.
+    cboEventsList[0]->clear();
     for (const std::string& entry : entries)
       cboEventsList[0]->addItem(QString::fromStdString(entry));
   } catch (const VBError& e) {

@@ -44,6 +44,7 @@ class formExceptions : public QDialog {
   MainWindowLink& link_;
   std::string operation_ = "Add";
   bool choosing_ = false;
+  bool listFilled_ = false;  // list 0 is filled once per opening
 
   Panel3D* panFrame = nullptr;
   std::array<QGroupBox*, 2> frmException{};

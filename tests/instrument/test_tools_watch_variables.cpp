@@ -87,6 +87,8 @@ TEST(WatchVariables, ProblemsChangeNothing) {
        "  The Procedure Name Column May Not Be Modified."},
       {kAddColumn, Watch("OrderCount", "2", "enter"),
        "Heading 'enter' Already In Use For EntryCount()."},
+      {kAddColumn, Watch("OrderCount", "9", "Time"),
+       "Heading 'Time' Already In Use For ElapsedTime."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);

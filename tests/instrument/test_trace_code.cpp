@@ -214,10 +214,12 @@ TEST(TraceCodeAdd, EdgeFixtureGolden) {
 }
 
 TEST(TraceCodeAdd, ExceptionsLeaveFilesAndProceduresAlone) {
+  enum class Quiet { AsIs, ReadOnly, Missing };  // QUIET.BAS after the scan
   struct Case {
     std::vector<std::string> exceptions;
     const char* message;
     bool quietTouched;
+    Quiet quietFile = Quiet::AsIs;
   } cases[] = {
       {{"quiet.bas"}, "Added Trace Code To\n\r 4 Of 4 Procedures With 1 Exception.", false},
       {{"QUIET.BAS Mouse", "EDGE.BAS Idle"},
@@ -226,15 +228,27 @@ TEST(TraceCodeAdd, ExceptionsLeaveFilesAndProceduresAlone) {
       // are then excepted one by one by the file name they start with.
       {{"EDGE.BAS Idle", "QUIET.BAS"},
        "Added Trace Code To\n\r 3 Of 6 Procedures With 3 Exceptions.", false},
+      // An excepted file counts before it would be skipped as read-only, and is
+      // never opened.
+      {{"QUIET.BAS"}, "Added Trace Code To\n\r 4 Of 4 Procedures With 1 Exception.", false,
+       Quiet::ReadOnly},
+      {{"QUIET.BAS"}, "Added Trace Code To\n\r 4 Of 4 Procedures With 1 Exception.", false,
+       Quiet::Missing},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
     TraceProject p("trace_edge", "TRACEDG.MAK");
-    const std::string quiet = test::ReadBytes(p.project / "QUIET.BAS");
+    const fs::path quietPath = p.project / "QUIET.BAS";
+    if (c.quietFile == Quiet::ReadOnly)
+      fs::permissions(quietPath, fs::perms::owner_write | fs::perms::group_write |
+                                     fs::perms::others_write, fs::perm_options::remove);
+    const std::string quiet = test::ReadBytes(quietPath);
+    if (c.quietFile == Quiet::Missing) fs::remove(quietPath);
     p.session.ExceptionEvents = c.exceptions;
     test::RecordingHost host;
     const OperationResult result = AddtraceCode(p.session, host);
     EXPECT_EQ(result.message, c.message);
+    if (c.quietFile == Quiet::Missing) continue;
     EXPECT_EQ(test::ReadBytes(p.project / "QUIET.BAS") != quiet, c.quietTouched);
     if (c.quietTouched)
       EXPECT_NE(test::ReadBytes(p.project / "QUIET.BAS").find("\"Counted(QUIET.BAS)\""),

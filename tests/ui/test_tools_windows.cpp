@@ -121,6 +121,14 @@ TEST(ToolsExceptions, RemovingTheLastExceptionGoesBackToAdd) {
   EXPECT_FALSE(form.Option(1)->isChecked());
   EXPECT_FALSE(form.Option(1)->isEnabled());
   EXPECT_EQ(form.List(0)->findText("UTIL.BAS"), 0);
+  // The list of files and procedures is still filled at its first drop-down, and
+  // holds the file taken back once.
+  form.cboEventsList_DropDown(0);
+  EXPECT_GE(form.List(0)->findText("MAIN.FRM Form_Load "), 0);
+  int utilEntries = 0;
+  for (int i = 0; i < form.List(0)->count(); ++i)
+    utilEntries += form.List(0)->itemText(i) == "UTIL.BAS";
+  EXPECT_EQ(utilEntries, 1);
   form.close();
   EXPECT_TRUE(p.link.session_.ExceptionEvents.empty());
 }
