@@ -282,6 +282,9 @@ void formLumetra::changeEvent(QEvent* event) {
 }
 
 void formLumetra::UserLeft() {
+  // A tip left standing would cover the window the user went to, or wait there
+  // until the mouse comes back over a bar.
+  HideBalloon();
   userAway_ = true;
   rowsWhenLeft_ = RowCount();
 }

@@ -82,6 +82,7 @@ void formLumetra::BuildButtonBar() {
     auto* panel = new Panel3D(kCommandCaptions[i], panButtonBar_);
     panel->setObjectName(QStringLiteral("panCommand%1").arg(i));
     panel->SetBevelWidth(2);
+    panel->SetSingleLine(true);
     connect(panel, &Panel3D::Clicked, this, [this, i] { panCommand_Click(i); });
     panCommand_[i] = panel;
   }
@@ -95,6 +96,7 @@ void formLumetra::BuildStatusBar() {
     auto* panel = new Panel3D(kStatusPanels[i].caption, panStatusBar_);
     panel->setObjectName(QStringLiteral("panStatus%1").arg(i));
     panel->SetBevelOuter(Panel3D::Bevel::Inset);
+    panel->SetSingleLine(true);
     panel->setMouseTracking(true);
     if (i == 3 || i == 4 || i == 5 || i == 6) panel->SetAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     if (i == 1 || i == 2) panel->SetFloodShown(true);

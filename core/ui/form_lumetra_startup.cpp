@@ -133,15 +133,20 @@ bool formLumetra::TraceStartup() {
   ApplyBars(Bars());
   if (!session_.HasProject()) InstallDefaults();
 
-  // A stored size of 1000 twips or less is no size: full screen at (0, 0).
-  int left = p.FormLeft, top = p.FormTop, width = p.FormWidth, height = p.FormHeight;
-  if (height <= 1000 || width < 1000) {
-    left = top = 0;
-    width = ScreenTwips(true);
-    height = ScreenTwips(false);
+  // A stored size of 1000 twips or less is no size: the whole screen. So is a first
+  // run, whose size defaults to the screen's.
+  const bool wholeScreen = p.FormHeight <= 1000 || p.FormWidth < 1000 ||
+                           (p.FormWidth >= ScreenTwips(true) && p.FormHeight >= ScreenTwips(false));
+  if (wholeScreen) {
+    // As a maximised window: a client area of the screen's size at (0, 0) would
+    // push the title bar and the frame off the screen.
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+      setGeometry(screen->availableGeometry());
+    showMaximized();
+  } else {
+    setGeometry(Px(p.FormLeft), Px(p.FormTop), Px(p.FormWidth), Px(p.FormHeight));
+    show();
   }
-  setGeometry(Px(left), Px(top), Px(width), Px(height));
-  show();
 
   const std::string fatal = GetSystemDirectories(session_);
   if (!fatal.empty()) {

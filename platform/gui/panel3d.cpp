@@ -1,5 +1,6 @@
 #include "platform/gui/panel3d.h"
 
+#include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPalette>
@@ -56,6 +57,37 @@ void Panel3D::SetCaption(const QString& caption) {
 void Panel3D::SetAlignment(Qt::Alignment alignment) {
   alignment_ = alignment;
   update();
+}
+
+void Panel3D::SetSingleLine(bool on) {
+  singleLine_ = on;
+  update();
+}
+
+QRect Panel3D::TextRect() const {
+  QRect r = rect();
+  if (outer_ != Bevel::None) r.adjust(bevelWidth_, bevelWidth_, -bevelWidth_, -bevelWidth_);
+  if (inner_ != Bevel::None) {
+    const int inset = bevelWidth_ + 1;  // one pixel of gap inside
+    r.adjust(inset, inset, -inset, -inset);
+  }
+  return r.adjusted(2, 0, -2, 0);
+}
+
+QFont Panel3D::DisplayFont() const {
+  QFont shown = font();
+  if (!singleLine_) return shown;
+  const QString text = DisplayText();
+  const int room = TextRect().width();
+  if (text.isEmpty() || room <= 0) return shown;
+  // Half a point at a time, down to a size that is still legible.
+  constexpr double kSmallest = 5.0;
+  double size = shown.pointSizeF() > 0 ? shown.pointSizeF() : 9.0;
+  while (QFontMetrics(shown).horizontalAdvance(text) > room && size > kSmallest) {
+    size = std::max(kSmallest, size - 0.5);
+    shown.setPointSizeF(size);
+  }
+  return shown;
 }
 
 void Panel3D::SetForeColor(const QColor& color) {
@@ -176,12 +208,13 @@ void Panel3D::paintEvent(QPaintEvent*) {
 
   const QString text = DisplayText();
   if (!text.isEmpty()) {
-    painter.setFont(font());
+    painter.setFont(DisplayFont());
     painter.setPen(TextColor());
     const QRect textRect = rect.adjusted(2, 0, -2, 0);
+    const int flags =
+        static_cast<int>(alignment_) | (singleLine_ ? Qt::TextSingleLine : Qt::TextWordWrap);
     // Pressed panels show their caption one pixel down and right, as a button does.
-    painter.drawText(outerFlat_ ? textRect.translated(1, 1) : textRect,
-                     static_cast<int>(alignment_) | Qt::TextWordWrap, text);
+    painter.drawText(outerFlat_ ? textRect.translated(1, 1) : textRect, flags, text);
   }
 }
 

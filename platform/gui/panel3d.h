@@ -33,6 +33,15 @@ class Panel3D : public QWidget {
   QString Caption() const { return caption_; }
   void SetAlignment(Qt::Alignment alignment);
   Qt::Alignment Alignment() const { return alignment_; }
+  // A single-line panel (a status reading, a button-bar command) never wraps its
+  // caption: a caption too wide for the panel is drawn in a smaller font instead,
+  // so that it stays whole and readable. Multi-line panels wrap at blanks.
+  void SetSingleLine(bool on);
+  bool SingleLine() const { return singleLine_; }
+  // The font the caption is drawn in (the panel's, or smaller for a single line).
+  QFont DisplayFont() const;
+  // The area inside the bevels that the caption is drawn into.
+  QRect TextRect() const;
 
   void SetForeColor(const QColor& color);
   void SetBackColor(const QColor& color);
@@ -87,6 +96,7 @@ class Panel3D : public QWidget {
   int floodPercent_ = 0;
   QColor floodColor_ = QColor(0, 0, 255);
   bool pressed_ = false;
+  bool singleLine_ = false;
 };
 
 }  // namespace lumetra

@@ -160,7 +160,22 @@ class GridView : public QTableView {
       horizontalScrollBar()->setValue(x);
       return;
     }
+    // A cell wider than the view that is already partly in sight (the procedure
+    // name column) is not scrolled to sideways: that would push every column
+    // before it out of view on each click or search hit.
+    bool keepSideways = false;
+    if (index.isValid()) {
+      const QRect cell = visualRect(index);
+      const int leftEdge = fixed > 0 ? fixedWidth() : 0;
+      keepSideways = cell.width() > viewport()->width() - leftEdge &&
+                     cell.left() < viewport()->width() && cell.right() >= leftEdge;
+    }
+    const int x = horizontalScrollBar()->value();
     QTableView::scrollTo(index, hint);
+    if (keepSideways) {
+      horizontalScrollBar()->setValue(x);
+      return;
+    }
     if (index.isValid() && fixed > 0) {
       const int left = visualRect(index).left();
       if (left < fixedWidth()) {

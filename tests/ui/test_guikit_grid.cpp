@@ -143,6 +143,29 @@ TEST_F(GuikitGrid, FixedColumnsStayInPlaceWhileTheOthersScroll) {
   EXPECT_FALSE(fixed->isVisible());
 }
 
+TEST_F(GuikitGrid, ACellWiderThanTheViewAndPartlyInSightIsNotScrolledToSideways) {
+  // The procedure-name column, wider than the view, starts inside it.
+  grid.SetColumnWidth(2, 700);
+  grid.SetRowCount(100);
+  grid.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+  Paint();
+  QScrollBar* sideways = grid.View()->horizontalScrollBar();
+  grid.SetCurrentCell(3, 2);   // a click on it
+  EXPECT_EQ(sideways->value(), 0);
+  grid.SetCurrentCell(80, 2);  // a search hit far down: only up or down
+  EXPECT_EQ(sideways->value(), 0);
+  EXPECT_LE(grid.VisibleRows().first, 80);
+  EXPECT_GE(grid.VisibleRows().second, 80);
+
+  // Out of sight it is still brought into view.
+  grid.SetColumnWidth(0, 600);
+  grid.SetCurrentCell(80, 0);
+  sideways->setValue(0);
+  grid.SetCurrentCell(81, 2);
+  EXPECT_GT(sideways->value(), 0);
+}
+
 TEST_F(GuikitGrid, OnlyTheUsersDragsReportColumnWidths) {
   grid.SetFixedColumns(1);
   std::vector<std::pair<int, int>> resized;

@@ -243,6 +243,10 @@ TEST_F(MainWindowGridTest, BalloonAnchors) {
   EXPECT_EQ(w.labHelpMessage()->text(), "  Add Or Remove Trace Code From The Current Project.  ");
   QTest::qWait(700);
   EXPECT_TRUE(w.picHelpMessage()->isVisible());
+  // Going to another window (a menu command's dialog, another program) takes the
+  // tip away; it would otherwise stand over the window until the mouse came back.
+  w.UserLeft();
+  EXPECT_FALSE(w.picHelpMessage()->isVisible());
 
   // A command stops a tip still waiting for its timer, so it cannot pop up over
   // the command's own window.

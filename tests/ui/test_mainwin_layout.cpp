@@ -1,5 +1,6 @@
 // Layout, menus, coming back to the window, and the engine host's unload rule.
 #include <QAction>
+#include <QFontMetrics>
 #include <QToolButton>
 
 #include "core/ui/gui_engine_host.h"
@@ -62,6 +63,29 @@ TEST_F(MainWindowTest, BarsScaleAndDock) {
   w.ApplyBars(bars);
   EXPECT_FALSE(w.panToolBar()->isVisible());
   EXPECT_EQ(w.grdTrace()->geometry().bottom() + 1, client->height());
+}
+
+TEST_F(MainWindowTest, BarTextsStayWholeOnOneLineAtTheDesignSize) {
+  WriteTrace(2);
+  WritePreferences("ButtonBar=-1\r\n");
+  formLumetra& w = Start();
+  QWidget* client = w.centralWidget();
+  w.resize(TwipsToPixels(9480) + w.width() - client->width(), TwipsToPixels(7200));
+  QApplication::processEvents();
+  // Readings as wide as they come: a large heap and disk, two-digit forms.
+  w.panStatus(4)->SetCaption("Forms: 12");
+  w.panStatus(5)->SetCaption("Mem: 1,048,576");
+  w.panStatus(6)->SetCaption("C 183,500,800,512 ");
+  std::vector<Panel3D*> panels;
+  for (int i = 1; i <= 8; ++i) panels.push_back(w.panStatus(i));
+  for (int i = 0; i < 18; ++i) panels.push_back(w.panCommand(i));
+  for (Panel3D* panel : panels) {
+    const QFontMetrics metrics(panel->DisplayFont());
+    EXPECT_TRUE(panel->SingleLine()) << panel->objectName().toStdString();
+    EXPECT_LE(metrics.horizontalAdvance(panel->DisplayText()), panel->TextRect().width())
+        << panel->objectName().toStdString() << " \"" << panel->DisplayText().toStdString()
+        << "\"";
+  }
 }
 
 TEST_F(MainWindowTest, ComingBackShowsNewRecords) {

@@ -7,6 +7,7 @@
 #include "core/settings.h"
 #include "core/ui/single_instance.h"
 #include "platform/gui/panel3d.h"
+#include "platform/gui/twips.h"
 #include "platform/gui/virtual_grid.h"
 #include "platform/profile.h"
 #include "tests/ui/test_mainwin_fixture.h"
@@ -84,6 +85,33 @@ TEST_F(MainWindowTest, MissingProjectFallsBackToNoProject) {
   EXPECT_EQ(session.columns, DefaultColumnTable());
   EXPECT_EQ(w.RowCount(), 0);
   EXPECT_EQ(scans, 0);
+}
+
+TEST_F(MainWindowTest, NoUsableStoredSizeGivesTheWholeScreenWithItsFrameInSight) {
+  struct Case {
+    const char* name;
+    const char* sizeKeys;
+    bool wholeScreen;
+  } cases[] = {
+      {"height of 1000", "FormLeft=300\r\nFormTop=300\r\nFormWidth=9600\r\nFormHeight=1000\r\n",
+       true},
+      {"width below 1000", "FormWidth=999\r\nFormHeight=7200\r\n", true},
+      {"first run: no size", "", true},
+      {"a stored size", "FormLeft=300\r\nFormTop=450\r\nFormWidth=9600\r\nFormHeight=7200\r\n",
+       false}};
+  for (const Case& c : cases) {
+    WriteBytes(config / "CURPROJ.INI",
+               std::string("[User Preferences]\r\nWindowsSounds=0\r\n") + c.sizeKeys);
+    window.reset();
+    session = Session();
+    formLumetra& w = Start();
+    EXPECT_EQ(w.isMaximized(), c.wholeScreen) << c.name;
+    if (!c.wholeScreen) {
+      EXPECT_EQ(w.geometry(), QRect(TwipsToPixels(300), TwipsToPixels(450), TwipsToPixels(9600),
+                                    TwipsToPixels(7200)))
+          << c.name;
+    }
+  }
 }
 
 TEST_F(MainWindowTest, RememberedProjectLoadsWithItsTrace) {
