@@ -32,8 +32,8 @@ constexpr uint32_t kEventsIntervalMs = 5;
 // The scan's host: progress and caption to the panel, messages with the sound first.
 class ScanPanelHost : public EngineHost {
  public:
-  ScanPanelHost(Panel3D& panel, Session& session, MessageService& messages, IdeLink* ide)
-      : panel_(panel), session_(session), messages_(messages), ide_(ide) {}
+  ScanPanelHost(Panel3D& panel, Session& session, MessageService& messages)
+      : panel_(panel), session_(session), messages_(messages) {}
 
   void Progress(int percent) override {
     panel_.SetFloodPercent(percent);
@@ -54,15 +54,13 @@ class ScanPanelHost : public EngineHost {
     if (session_.prefs.WindowsSounds != 0) messages_.Sound(sound);
     return messages_.Show(text, buttons, icon);
   }
-  void KillVBApplication() override {
-    if (ide_ != nullptr) ide_->KillVBApplication();
-  }
+  // The panel has ended the run already, before its pause.
+  void KillVBApplication() override {}
 
  private:
   Panel3D& panel_;
   Session& session_;
   MessageService& messages_;
-  IdeLink* ide_;
   uint32_t lastEvents_ = 0;
 };
 
@@ -133,6 +131,10 @@ void formScanPanel::picFocus_GotFocus() {
   started_ = true;
   running_ = true;
 
+  // A run of the traced program ends first, then the project directory becomes
+  // current, then the panel stands its moment.
+  if (ide_ != nullptr) ide_->KillVBApplication();
+
   // The project's relative file names and the About window's drive read from here.
   std::error_code error;
   if (!session_.projectDirectory.empty()) {
@@ -147,7 +149,7 @@ void formScanPanel::picFocus_GotFocus() {
     QThread::msleep(10);
   }
 
-  ScanPanelHost host(*panProjectLoadStatus, session_, messages_, ide_);
+  ScanPanelHost host(*panProjectLoadStatus, session_, messages_);
   scanned_ = ScanProject(session_, host);
   running_ = false;
   accept();
