@@ -106,7 +106,11 @@ class ProcedureBuffer {
   std::FILE* spill_ = nullptr;
 };
 
+// The reduction keeps the blanks before a cut-off comment ("End Sub ' done"); without
+// them dropped such an end line would not end its procedure, and the trap's label
+// would land in the next one.
 bool IsEndLine(std::string_view reduced) {
+  reduced = reduced.substr(0, reduced.find_last_not_of(' ') + 1);
   return reduced == "End Sub" || reduced == "End Function";
 }
 

@@ -73,9 +73,11 @@ BackupOutcome Backup(const Session& session, EngineHost& host, const BackupReque
   int count = 0;
   try {
     if (request.choices.directory != 0) {
+      // Each directory file is shown once it is copied; a failed one leaves the
+      // last copied in the path box.
       for (const std::string& name : OrdinaryFiles(projectDir)) {
-        host.Status("Backing Up " + name);
         CopyFileAtomically(projectDir / name, target / name);
+        host.Status("Backing Up " + name);
         ++count;
         host.LetEventsRun();
       }
@@ -111,8 +113,8 @@ BackupOutcome Restore(const Session& session, EngineHost& host, const BackupRequ
     if (request.choices.directory != 0) {
       for (const std::string& name : OrdinaryFiles(source)) {
         bare = name;
-        host.Status("Restoring " + name);
         CopyFileAtomically(source / name, projectDir / name);
+        host.Status("Restoring " + name);
         ++count;
         host.LetEventsRun();
       }

@@ -6,8 +6,7 @@
 
 namespace lumetra {
 
-QString WrappedCaption(const QString& caption,
-                       const std::function<bool(const QString&)>& fits) {
+QString WrappedCaption(const QString& caption, const std::function<bool(const QString&)>& fits) {
   if (fits(caption)) return caption;
   const qsizetype middle = caption.size() / 2;
   qsizetype best = -1;
@@ -27,9 +26,8 @@ QString CaptionFor(const QPushButton& button, const QStyleOptionButton& option) 
   const QRect contents =
       button.style()->subElementRect(QStyle::SE_PushButtonContents, &option, &button);
   // Room for the focus frame on either side of the text.
-  const int room =
-      contents.width() - 2 * button.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, &option,
-                                                          &button);
+  const int room = contents.width() -
+                   2 * button.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, &option, &button);
   return WrappedCaption(option.text, [&](const QString& text) {
     return option.fontMetrics.size(Qt::TextShowMnemonic, text).width() <= room;
   });

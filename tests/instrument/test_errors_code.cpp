@@ -253,6 +253,24 @@ TEST(ErrorsCode, RemovalKeepsTheProgrammersExits) {
   EXPECT_EQ(p.host.reloads, 2);
 }
 
+TEST(ErrorsCode, EndLineWithACommentEndsItsProcedure) {
+  const std::string original =
+      Lines({"Sub A ()", "    X = 1", "End Sub ' done", "Function B ()", "    B = 2",
+             "End Function   ' also done"});
+  TinyProject p({{"C.BAS", original}});
+  EXPECT_EQ(AddErrorCodeSeeded(p.session, p.host, 4).message,
+            "Added Error Code\r\nTo 2 Of 2 Procedures.");
+  const std::string text = p.Read("C.BAS");
+  const std::string a = text.substr(0, text.find("Function B ()"));
+  const std::vector<std::string> labels = Labels(text);
+  ASSERT_EQ(labels.size(), 2u) << text;
+  EXPECT_NE(a.find(labels[0] + ":\r\n"), std::string::npos) << text;
+  EXPECT_NE(a.find("Exit Sub\r\nEnd Sub ' done\r\n"), std::string::npos) << text;
+  EXPECT_EQ(ReMoveErrorCode(p.session, p.host).message,
+            "Removed Error Code\r\nFrom 2 Of 2 Procedures.");
+  EXPECT_EQ(p.Read("C.BAS"), original);
+}
+
 TEST(ErrorsCode, ModuleEntryInBothProjectForms) {
   TinyProject vb4({{"FORM1.FRM", Lines({"Private Sub Form_Load()", "    Show", "End Sub"})},
                    {"UTILS.BAS", Lines({"Attribute VB_Name = \"Utils\""})}},

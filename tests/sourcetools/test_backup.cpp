@@ -177,6 +177,38 @@ TEST(Backup, AFailedCopyLeavesTheOldTargetWhole) {
   EXPECT_EQ(names, (std::vector<std::string>{"MAIN.FRM", "SHOP.MAK"}));  // no stray temp file
 }
 
+TEST(Backup, DirectoryFilesAreShownOnceCopied) {
+  // A directory in the way of one file stops the run there; the path box shows
+  // only files that were copied.
+  struct Case {
+    BackupMode mode;
+    const char* blocked;  // made a directory on the receiving side
+    const char* shown;
+  };
+  const Case cases[] = {
+      {BackupMode::Backup, "NOTES.TXT", "Backing Up "},
+      {BackupMode::Restore, "OLD.TXT", "Restoring "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.blocked);
+    ShopProject p;
+    RecordingHost host;
+    const fs::path save = p.temp / "SAVE";
+    WriteBytes(save / "OLD.TXT", "kept\r\n");
+    WriteBytes(save / "OTHER.TXT", "kept\r\n");
+    const fs::path to = c.mode == BackupMode::Backup ? save : p.dir;
+    fs::create_directories(to / c.blocked);
+    EXPECT_EQ(RunBackupOrRestore(p.session, host, p.Request(c.mode, 0, 1, save.string())),
+              BackupOutcome::Failed);
+    for (const std::string& status : host.statuses) {
+      ASSERT_EQ(status.rfind(c.shown, 0), 0u) << status;
+      const std::string name = status.substr(std::string(c.shown).size());
+      EXPECT_NE(name, c.blocked);
+      EXPECT_TRUE(fs::is_regular_file(to / name)) << name;
+    }
+  }
+}
+
 TEST(Backup, ChoicesAreKeptInTheProjectSettings) {
   TempDir temp;
   const fs::path ini = temp / "LUMTR96.INI";

@@ -14,6 +14,7 @@
 #include "instrument/ui/form_columns.h"
 #include "instrument/ui/form_exceptions.h"
 #include "instrument/ui/form_headings.h"
+#include "instrument/ui/wrapping_button.h"
 #include "platform/profile.h"
 #include "sourcetools/ui/form_backup.h"
 #include "tests/support/test_support.h"
@@ -131,6 +132,37 @@ TEST(ToolsExceptions, RemovingTheLastExceptionGoesBackToAdd) {
   EXPECT_EQ(utilEntries, 1);
   form.close();
   EXPECT_TRUE(p.link.session_.ExceptionEvents.empty());
+}
+
+TEST(ToolsExceptions, LongCaptionsBreakAtTheBlankNearestTheMiddle) {
+  struct Case {
+    const char* caption;
+    int room;  // characters that fit
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"Remove Event From List", 12, "Remove Event\nFrom List"},
+      {"&Add Event To List", 12, "&Add Event\nTo List"},
+      {"Add Event to Lst", 12, "Add Event\nto Lst"},
+      {"&Help", 12, "&Help"},
+      {"Unbreakable", 5, "Unbreakable"},
+  };
+  for (const Case& c : cases) {
+    const QString shown = WrappedCaption(
+        c.caption, [&](const QString& text) { return text.size() <= c.room; });
+    EXPECT_EQ(shown.toStdString(), c.shown) << c.caption;
+  }
+
+  test::ToolsProject p;
+  p.link.session_.ExceptionEvents = {"UTIL.BAS"};
+  formExceptions form(p.link);
+  form.show();
+  form.Option(1)->click();
+  auto* button = qobject_cast<WrappingButton*>(form.Button(0));
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(button->text(), "Remove Event From List");
+  EXPECT_EQ(button->ShownCaption(), "Remove Event\nFrom List");
+  EXPECT_EQ(qobject_cast<WrappingButton*>(form.Button(2))->ShownCaption(), "&Close");
 }
 
 TEST(ToolsHeadings, OkAppliesTheChosenArrangement) {
