@@ -58,10 +58,11 @@ struct FileCounts {
   long long leadingLines = 0;
 };
 
-FileCounts ScanSourceFile(const SourceEntry& entry, Session& session, EngineHost& host,
-                          WarningMemory& warnings, int& maxCommas) {
+// length: the file's length as the first pass found it (a regular file).
+FileCounts ScanSourceFile(const SourceEntry& entry, long long length, Session& session,
+                          EngineHost& host, WarningMemory& warnings, int& maxCommas) {
   FileCounts counts;
-  LineReader reader(entry.path);
+  LineReader reader(entry.path, length);
   if (reader.IsBinaryForm()) {
     if (warnings.NotYetWarned(kAsciiWarnings, entry.name)) {
       host.Message("WARNING! " + entry.name +
@@ -78,8 +79,8 @@ FileCounts ScanSourceFile(const SourceEntry& entry, Session& session, EngineHost
   bool seenProcedure = false;
   bool inProcedure = false;
   unsigned sinceEvents = 0;
-  std::string raw;
-  while (reader.Next(raw)) {
+  std::string_view raw;  // not used after the next read
+  while (reader.NextView(raw)) {
     if (++sinceEvents == kLinesPerEventPass) {
       sinceEvents = 0;
       host.LetEventsRun();
@@ -154,7 +155,7 @@ bool ScanProject(Session& session, EngineHost& host) {
       progress = std::clamp(static_cast<int>(std::lround(progress + share)), 0, 100);
       meter.Show(progress);
     }
-    const FileCounts counts = ScanSourceFile(entry, session, host, warnings, maxCommas);
+    const FileCounts counts = ScanSourceFile(entry, lengths[i], session, host, warnings, maxCommas);
     scan.FileNames.push_back(entry.name);
     scan.ProcedureLines.push_back(Saturated16(counts.procedureLines));
     scan.LeadingLines.push_back(Saturated16(counts.leadingLines));

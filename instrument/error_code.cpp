@@ -188,10 +188,12 @@ class ErrorCodeAdder {
                  AddState& state, OperationSteps& steps)
       : entry_(entry), reader_(reader), writer_(writer), state_(state), steps_(steps) {}
 
+  // Lines are views of the reader's buffer, each used up before the next read; a
+  // procedure is copied into buffer_ as it is read.
   void Run() {
-    std::string line;
+    std::string_view line;
     bool continued = false;
-    while (reader_.Next(line)) {
+    while (reader_.NextView(line)) {
       steps_.Step();
       int16_t nameStart = 0;
       if (!continued) {
@@ -207,7 +209,9 @@ class ErrorCodeAdder {
   }
 
  private:
-  void Procedure(const std::string& headerLine, std::string_view reduced, int16_t nameStart) {
+  // headerLine and reduced are views of the reader's buffer, used up (copied) before
+  // the next read.
+  void Procedure(std::string_view headerLine, std::string_view reduced, int16_t nameStart) {
     ++state_.seen;
     buffer_.Clear();
     buffer_.Append(headerLine, reader_.LastEol());
@@ -215,8 +219,8 @@ class ErrorCodeAdder {
     std::string header(reduced);
     size_t headerLines = 1;
     bool continued = IsContinued(headerLine);
-    std::string line;
-    while (continued && reader_.Next(line)) {
+    std::string_view line;
+    while (continued && reader_.NextView(line)) {
       steps_.Step();
       buffer_.Append(line, reader_.LastEol());
       ++headerLines;
@@ -231,7 +235,7 @@ class ErrorCodeAdder {
     std::string indentation;
     bool indented = false, endFound = false;
     continued = false;
-    while (reader_.Next(line)) {
+    while (reader_.NextView(line)) {
       steps_.Step();
       buffer_.Append(line, reader_.LastEol());
       bool continuation = continued;
@@ -329,8 +333,9 @@ class ErrorCodeRemover {
                    OperationSteps& steps)
       : reader_(reader), writer_(writer), state_(state), steps_(steps) {}
 
+  // Lines are views of the reader's buffer; a line held back is copied (held_).
   void Run() {
-    std::string line;
+    std::string_view line;
     while (Read(line)) {
       int16_t nameStart = 0;
       if (!continuation_ && IsProcedureStart(reduced_, nameStart)) ++state_.seen;
@@ -345,8 +350,8 @@ class ErrorCodeRemover {
   }
 
  private:
-  bool Read(std::string& line) {
-    if (!reader_.Next(line)) return false;
+  bool Read(std::string_view& line) {
+    if (!reader_.NextView(line)) return false;
     steps_.Step();
     continuation_ = continued_;
     continued_ = IsContinued(line);
@@ -365,7 +370,7 @@ class ErrorCodeRemover {
   // is generated.
   void RestOfProcedure() {
     hasHeld_ = false;
-    std::string line;
+    std::string_view line;
     while (Read(line)) {
       const bool statement = !continuation_;
       if (statement && BeginsEnd(reduced_)) {

@@ -152,23 +152,24 @@ void NumberFile(const SourceEntry& entry, LineReader& reader, LineRewriter& writ
   if (state.next + CountLines(entry.path) > kHighestLineNumber)
     state.next = kHighestProgrammerLineNumber;
 
-  std::string line, numbered;
+  std::string_view line;  // a view of the reader's buffer, used before the next read
+  std::string numbered;
   int16_t nameStart = 0;
   bool inside = false;
   bool continued = false;  // the line before ends in " _": this line continues it
-  while (reader.Next(line)) {
+  while (reader.NextView(line)) {
     steps.Step();
     if (!continued && IsProcedureStart(WithoutLeadingBlanks(line), nameStart)) inside = true;
     continued = IsContinued(line);
     writer.Write(line, reader.LastEol());
     if (!inside) continue;
     do {
-      if (!reader.Next(line)) return;
+      if (!reader.NextView(line)) return;
       steps.Step();
       bool continuation = continued;
       continued = IsContinued(line);
       // A statement continued over several lines takes its number on the first.
-      writer.Write(continuation ? std::string_view(line) : NumberLine(line, state, numbered),
+      writer.Write(continuation ? line : NumberLine(line, state, numbered),
                    reader.LastEol());
     } while (!EndsProcedure(line));
   }
@@ -189,9 +190,9 @@ struct RemovalState {
 
 void UnnumberFile(LineReader& reader, LineRewriter& writer, RemovalState& state,
                   OperationSteps& steps) {
-  std::string line;
+  std::string_view line;  // a view of the reader's buffer, used before the next read
   bool continued = false;
-  while (reader.Next(line)) {
+  while (reader.NextView(line)) {
     steps.Step();
     bool continuation = continued;
     continued = IsContinued(line);

@@ -4,6 +4,7 @@
 
 #include "core/engine_host.h"
 #include "core/session.h"
+#include "platform/line_file.h"
 #include "platform/vb_error.h"
 
 namespace lumetra {
@@ -55,9 +56,15 @@ RewriteCounts ForEachSourceFile(Session& session, EngineHost& host, EntryFilter 
     }
     bool rewritten = false;
     WithRetryOn75(host, entry.name, [&] {
-      rewritten = RewriteLines(entry.path, [&](LineReader& reader, LineRewriter& writer) {
-        transform(entry, reader, writer);
-      });
+      // As RewriteLines, with the permissions found on opening handed on to the
+      // rewrite, so that the commit needs no status call of its own.
+      LineReader reader(entry.path);
+      if (reader.IsBinaryForm()) return;
+      LineRewriter writer(entry.path, reader.Style());
+      writer.KeepPermissions(reader.Permissions());
+      transform(entry, reader, writer);
+      writer.Commit();
+      rewritten = true;
     });
     if (rewritten)
       ++counts.filesRewritten;

@@ -303,13 +303,21 @@ class TraceInserter {
         progress_(progress), counts_(counts),
         slots_(std::max<int>(1, session.scan.MaxPassedVariables)) {}
 
+  // Lines are views of the reader's buffer: each is done with before the next read.
   void Run() {
-    std::string line;
-    while (reader_.Next(line)) HandleLine(line, reader_.LastEol(), true);
+    std::string_view line;
+    while (reader_.NextView(line)) HandleLine(line, reader_.LastEol(), true);
   }
 
  private:
-  void HandleLine(std::string& line, std::string_view eol, bool countStep) {
+  // The line with the inline exit call put in at at.
+  void WriteWithInlineExit(std::string_view line, size_t at, std::string_view eol) {
+    writer_.Write(line.substr(0, at), {});
+    writer_.Write(inlineExit_, {});
+    writer_.Write(line.substr(at), eol);
+  }
+
+  void HandleLine(std::string_view line, std::string_view eol, bool countStep) {
     const bool isContinuation = continued_;
     continued_ = CodeContinues(line);
     // The comment test and the reduction both start after the leading blanks.
@@ -334,7 +342,11 @@ class TraceInserter {
         // the call goes in front of the keyword instead.
         if (isContinuation) {
           const size_t at = InlineExitAt(line);
-          if (at != std::string::npos) line.insert(at, inlineExit_);
+          if (at != std::string::npos) {
+            WriteWithInlineExit(line, at, eol);
+            if (endsProcedure) label_.clear();
+            return;
+          }
         } else {
           writer_.WriteLine(exitLine_);
           ++counts_.addedLines;
@@ -346,15 +358,17 @@ class TraceInserter {
     }
     if (!label_.empty()) {
       const size_t at = InlineExitAt(line);
-      if (at != std::string::npos && line.find(kCallName) == std::string::npos)
-        line.insert(at, inlineExit_);
+      if (at != std::string::npos && line.find(kCallName) == std::string::npos) {
+        WriteWithInlineExit(line, at, eol);
+        return;
+      }
     }
     writer_.Write(line, eol);
   }
 
-  // line holds the header; it is read on into, so reduction (a view of it) is
-  // used up before the next read.
-  void HandleProcedure(std::string& line, std::string_view eol, std::string_view reduction,
+  // line views the header; it is read on into, so it and reduction (a view of it)
+  // are used up before the next read.
+  void HandleProcedure(std::string_view line, std::string_view eol, std::string_view reduction,
                        int16_t nameStart) {
     ++counts_.seen;
     label_.clear();
@@ -364,7 +378,7 @@ class TraceInserter {
     std::string_view joined = reduction;
     if (CodeContinues(line)) {
       joined_.assign(reduction);
-      while (reader_.Next(line)) {
+      while (reader_.NextView(line)) {
         writer_.Write(line, reader_.LastEol());
         JoinContinued(joined_, line);
         progress_.Step();
@@ -376,7 +390,7 @@ class TraceInserter {
 
     if (IsExcepted(joined.substr(std::min<size_t>(nameStart - 1, joined.size())))) {
       ++counts_.exceptions;
-      while (reader_.Next(line)) {
+      while (reader_.NextView(line)) {
         writer_.Write(line, reader_.LastEol());
         if (!IsCommentLine(line) && IsProcedureEnd(ReductionOf(line))) break;
       }
@@ -389,7 +403,7 @@ class TraceInserter {
     AppendProcedureLabel(nextLabel_, joined, nameStart, entry_.name);
     if (!session_.IsVB4Project) AppendPassedVariables(nextLabel_, joined, nameStart, slots_);
 
-    if (!reader_.Next(line)) return;  // a header on the file's last line
+    if (!reader_.NextView(line)) return;  // a header on the file's last line
     const std::string_view secondEol = reader_.LastEol();
     progress_.Step();
     if (LineBegins(line, kCallName)) {  // already traced: left as it is
@@ -615,8 +629,9 @@ OperationResult RemoveTraceCode(Session& session, EngineHost& runner) {
     ForEachSourceFile(session, host, EntryFilter{}, [&](const SourceEntry& entry, LineReader& reader,
                                                         LineRewriter& writer) {
       perFile.BeginFile(entry.path);
-      std::string line;
-      while (reader.Next(line)) {
+      std::string_view line;  // a view of the reader's buffer, used before the next read
+      std::string edited;
+      while (reader.NextView(line)) {
         progress.Step();
         bool isEntry = false;
         if (IsTraceLine(line, isEntry)) {
@@ -624,8 +639,13 @@ OperationResult RemoveTraceCode(Session& session, EngineHost& runner) {
           if (isEntry) ++counts.removed;
           continue;
         }
-        RemoveInlineExit(line);
-        writer.Write(line, reader.LastEol());
+        if (line.find(':') == std::string_view::npos) {  // every inline call has ": Exit"
+          writer.Write(line, reader.LastEol());
+          continue;
+        }
+        edited.assign(line);
+        RemoveInlineExit(edited);
+        writer.Write(edited, reader.LastEol());
       }
     });
     filesDone = true;

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -59,16 +60,30 @@ void SyncDirectory(const std::filesystem::path& dir) {
 
 }  // namespace
 
-LineReader::LineReader(const std::filesystem::path& file) {
+LineReader::LineReader(const std::filesystem::path& file) { Open(file, -1); }
+
+LineReader::LineReader(const std::filesystem::path& file, long long fileLength) {
+  Open(file, fileLength < 0 ? 0 : fileLength);
+}
+
+// knownLength -1: the file's kind and length are looked up here.
+void LineReader::Open(const std::filesystem::path& file, long long knownLength) {
   fd_ = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd_ < 0) throw VBErrorFromErrno(errno);
-  struct stat st;
-  if (::fstat(fd_, &st) == 0 && S_ISDIR(st.st_mode)) {
-    ::close(fd_);
-    fd_ = -1;
-    throw VBError(vberr::kPathFileAccessError);
+  if (knownLength >= 0) {
+    unreadHint_ = knownLength;
+  } else {
+    struct stat st;
+    if (::fstat(fd_, &st) == 0) {
+      if (S_ISDIR(st.st_mode)) {
+        ::close(fd_);
+        fd_ = -1;
+        throw VBError(vberr::kPathFileAccessError);
+      }
+      if (S_ISREG(st.st_mode)) unreadHint_ = static_cast<long long>(st.st_size);
+      permissions_ = static_cast<int>(st.st_mode & 07777);
+    }
   }
-  if (S_ISREG(st.st_mode)) unreadHint_ = static_cast<long long>(st.st_size);
   try {
     Fill();
   } catch (...) {
@@ -76,9 +91,11 @@ LineReader::LineReader(const std::filesystem::path& file) {
     fd_ = -1;
     throw;
   }
-  binaryForm_ = !buffer_.empty() && static_cast<unsigned char>(buffer_[0]) > 127;
-  size_t lf = buffer_.find('\n');
-  if (lf != std::string::npos) style_ = (lf > 0 && buffer_[lf - 1] == '\r') ? "\r\n" : "\n";
+  binaryForm_ = size_ > 0 && static_cast<unsigned char>(buffer_[0]) > 127;
+  if (const char* lf = size_ > 0 ? static_cast<const char*>(std::memchr(buffer_.get(), '\n', size_)) : nullptr) {
+    const size_t at = static_cast<size_t>(lf - buffer_.get());
+    style_ = (at > 0 && buffer_[at - 1] == '\r') ? "\r\n" : "\n";
+  }
 }
 
 LineReader::~LineReader() {
@@ -89,57 +106,74 @@ LineReader::~LineReader() {
 bool LineReader::Fill() {
   if (eof_) return false;
   if (pos_ > 0) {
-    buffer_.erase(0, pos_);
+    std::memmove(buffer_.get(), buffer_.get() + pos_, size_ - pos_);
+    size_ -= pos_;
     pos_ = 0;
   }
   // Most source files are far smaller than a block: ask only for what the file
   // still holds (one byte more, to see its end), so a small file costs no 1 MiB
-  // zero-fill of the buffer.
+  // buffer.
   size_t want = kBlockSize;
   if (unreadHint_ >= 0 && static_cast<unsigned long long>(unreadHint_) < kBlockSize) {
     want = static_cast<size_t>(unreadHint_) + 1;
   }
-  size_t old = buffer_.size();
-  buffer_.resize(old + want);
+  if (size_ + want > capacity_) {
+    const size_t capacity = std::max(size_ + want, capacity_ * 2);
+    std::unique_ptr<char[]> grown(new char[capacity]);
+    if (size_ > 0) std::memcpy(grown.get(), buffer_.get(), size_);
+    buffer_ = std::move(grown);
+    capacity_ = capacity;
+  }
   size_t got = 0;
   while (got < want) {
-    ssize_t n = ::read(fd_, buffer_.data() + old + got, want - got);
+    ssize_t n = ::read(fd_, buffer_.get() + size_ + got, want - got);
     if (n < 0) {
       if (errno == EINTR) continue;
       int err = errno;
-      buffer_.resize(old + got);
+      size_ += got;
       throw VBErrorFromErrno(err);
     }
     if (n == 0) break;
     got += static_cast<size_t>(n);
   }
-  buffer_.resize(old + got);
+  size_ += got;
   if (unreadHint_ >= 0) unreadHint_ = unreadHint_ > static_cast<long long>(got) ? unreadHint_ - static_cast<long long>(got) : 0;
   if (got < want) eof_ = true;
+  // More than the file was thought to hold: it grew, so read on in whole blocks.
+  if (!eof_ && unreadHint_ == 0) unreadHint_ = -1;
   return got > 0;
 }
 
-bool LineReader::Next(std::string& line) {
+bool LineReader::NextView(std::string_view& line) {
   size_t scanFrom = pos_;
   for (;;) {
-    size_t lf = buffer_.find('\n', scanFrom);
-    if (lf != std::string::npos) {
-      size_t end = (lf > pos_ && buffer_[lf - 1] == '\r') ? lf - 1 : lf;
-      line.assign(buffer_, pos_, end - pos_);
-      lastEol_ = end < lf ? "\r\n" : "\n";
+    const char* data = buffer_.get();
+    if (const void* found = size_ > scanFrom ? std::memchr(data + scanFrom, '\n', size_ - scanFrom) : nullptr) {
+      const size_t lf = static_cast<size_t>(static_cast<const char*>(found) - data);
+      size_t end = (lf > pos_ && data[lf - 1] == '\r') ? lf - 1 : lf;
+      line = std::string_view(data + pos_, end - pos_);
+      // Views of the literals built here, not from a pointer (no length count per line).
+      lastEol_ = end < lf ? std::string_view("\r\n") : std::string_view("\n");
       consumed_ += static_cast<long long>(lf + 1 - pos_);
       pos_ = lf + 1;
       return true;
     }
-    size_t scanned = buffer_.size() - pos_;
+    size_t scanned = size_ - pos_;
     if (!Fill()) break;
     scanFrom = scanned;  // Fill moved the unread rest to the front
   }
-  if (pos_ >= buffer_.size()) return false;
-  line.assign(buffer_, pos_, std::string::npos);
-  lastEol_ = "";
-  consumed_ += static_cast<long long>(buffer_.size() - pos_);
-  pos_ = buffer_.size();
+  if (pos_ >= size_) return false;
+  line = std::string_view(buffer_.get() + pos_, size_ - pos_);
+  lastEol_ = std::string_view("", 0);
+  consumed_ += static_cast<long long>(size_ - pos_);
+  pos_ = size_;
+  return true;
+}
+
+bool LineReader::Next(std::string& line) {
+  std::string_view view;
+  if (!NextView(view)) return false;
+  line.assign(view);
   return true;
 }
 
@@ -190,8 +224,12 @@ void LineRewriter::Commit() {
   if (committed_ || fd_ < 0) throw VBError(vberr::kPathFileAccessError);
   Flush();
   if (writeError_ != 0) throw VBErrorFromErrno(writeError_);
-  struct stat st;
-  if (::stat(target_.c_str(), &st) == 0) ::fchmod(fd_, st.st_mode & 07777);
+  if (permissions_ >= 0) {
+    ::fchmod(fd_, static_cast<mode_t>(permissions_));
+  } else {
+    struct stat st;
+    if (::stat(target_.c_str(), &st) == 0) ::fchmod(fd_, st.st_mode & 07777);
+  }
   // No fsync here: rewriting a project touches a thousand files, and a flush per
   // file made that twenty times slower than copying them. The rename replaces the
   // target in one step, so a crash of the program leaves the old file or the new

@@ -17,12 +17,20 @@ class LineReader {
  public:
   // Throws VBError (53 file not found, 70 permission denied, 75 ...).
   explicit LineReader(const std::filesystem::path& file);
+  // For a file the caller has just found to be a regular file of fileLength bytes
+  // (one status call less per file in the project loops); the length is only a
+  // read-size hint, so a file that changed since is still read whole.
+  LineReader(const std::filesystem::path& file, long long fileLength);
   ~LineReader();
   LineReader(const LineReader&) = delete;
   LineReader& operator=(const LineReader&) = delete;
 
   // Next line without its line end; false at end of file.
   bool Next(std::string& line);
+  // The same without a copy: line views the reader's buffer and stays valid only
+  // until the next call of Next or NextView (or the reader's end). A caller that
+  // keeps a line past the next read copies it first.
+  bool NextView(std::string_view& line);
   // The line end that followed the line last returned: "\r\n", "\n" or "" (last line
   // without one).
   std::string_view LastEol() const { return lastEol_; }
@@ -32,12 +40,21 @@ class LineReader {
   // opened (CR LF when the first block read holds none).
   std::string_view Style() const { return style_; }
   long long BytesRead() const { return consumed_; }
+  // The file's permission bits (st_mode & 07777) as found when it was opened, -1
+  // when not known.
+  int Permissions() const { return permissions_; }
 
  private:
+  void Open(const std::filesystem::path& file, long long knownLength);
   bool Fill();
   int fd_ = -1;
-  std::string buffer_;
+  // The unread rest of the file read so far is [pos_, size_). A plain array, not a
+  // string: growing a string zero-fills what read() then overwrites.
+  std::unique_ptr<char[]> buffer_;
+  size_t capacity_ = 0;
+  size_t size_ = 0;
   size_t pos_ = 0;
+  int permissions_ = -1;
   bool eof_ = false;
   bool binaryForm_ = false;
   std::string_view lastEol_;          // one of the literals "\r\n", "\n", ""
@@ -64,6 +81,10 @@ class LineRewriter {
   void Write(std::string_view line, std::string_view eol);
   // A new line with the file's style.
   void WriteLine(std::string_view line);
+  // The permission bits Commit gives the new file, when the caller knows the
+  // target's already (LineReader::Permissions() of the file being rewritten);
+  // otherwise Commit looks them up.
+  void KeepPermissions(int permissions) { permissions_ = permissions; }
   // Throws VBError on failure (61 disk full, 70, 75); the target is then unchanged.
   void Commit();
 
@@ -75,6 +96,7 @@ class LineRewriter {
   int writeError_ = 0;  // errno of the first failed write, reported by Commit
   std::string style_;
   std::string out_;
+  int permissions_ = -1;
   bool committed_ = false;
 };
 

@@ -2,6 +2,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <memory>
+
 #include "platform/line_file.h"
 #include "platform/vb_error.h"
 #include "tests/support/test_support.h"
@@ -87,6 +89,47 @@ TEST(LineFile, LinesAcrossReadBlocks) {
   EXPECT_EQ(reader.BytesRead(), static_cast<long long>(bytes.size()));
   CopyThrough(file);
   EXPECT_EQ(ReadBytes(file), bytes);
+}
+
+// Views and copies give the same lines, also across read blocks and with a length
+// hint that no longer fits the file (it changed after its length was taken).
+TEST(LineFile, ViewsMatchCopies) {
+  const size_t block = 1u << 20;
+  const std::string bytes = "Sub A ()\r\n\nx" + std::string(block - 4, 'a') + "\r\n" +
+                            std::string(block * 2 + 3, 'b') + "\nlast";
+  TempDir dir;
+  const auto file = dir / "V.BAS";
+  WriteBytes(file, bytes);
+  const std::vector<Line> expected = ReadAll(file);
+  ASSERT_EQ(expected.size(), 5u);
+  const long long size = static_cast<long long>(bytes.size());
+  for (long long hint : {-2LL, 0LL, 5LL, size, size + 100}) {
+    auto reader = hint == -2 ? std::make_unique<LineReader>(file)
+                             : std::make_unique<LineReader>(file, hint);
+    std::vector<Line> lines;
+    std::string_view view;
+    while (reader->NextView(view)) lines.push_back({std::string(view), std::string(reader->LastEol())});
+    EXPECT_EQ(lines, expected) << "hint " << hint;
+    EXPECT_EQ(reader->BytesRead(), size) << "hint " << hint;
+    EXPECT_EQ(reader->Style(), "\r\n") << "hint " << hint;
+  }
+}
+
+TEST(LineRewriter, KeptPermissionsAreGiven) {
+  TempDir dir;
+  const auto file = dir / "P.BAS";
+  WriteBytes(file, "a\r\n");
+  ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
+  LineReader reader(file);
+  EXPECT_EQ(reader.Permissions(), 0640);
+  LineRewriter writer(file, reader.Style());
+  writer.KeepPermissions(0604);
+  writer.WriteLine("b");
+  writer.Commit();
+  struct stat st;
+  ASSERT_EQ(::stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0604u);
+  EXPECT_EQ(ReadBytes(file), "b\r\n");
 }
 
 TEST(LineFile, BinaryFormIsNeverRewritten) {
