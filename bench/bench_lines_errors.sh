@@ -22,23 +22,14 @@ if [ ! -f "$src/BENCH.MAK" ]; then
 fi
 rm -f "$src/LUMTR96.INI"
 
-files=("$src"/*.BAS "$src"/*.FRM)
-echo "files: ${#files[@]}, lines: $(cat "${files[@]}" | wc -l), bytes: $(cat "${files[@]}" | wc -c)"
+describe_project "$src"
 
 # A private program directory so the runs leave the user's CURPROJ.INI alone.
 home="$(mktemp -d)"
 trap 'rm -rf "$home" "$out"/work-*' EXIT
 rm -rf "$out"/work-*
-cat "${files[@]}" >/dev/null  # warm the page cache
 
-t0=$(now)
-cp -r "$src" "$out/work-cp"
-t1=$(now)
-cp_time=$(elapsed "$t0" "$t1")
-printf "%-14s %8s s\n" "cp -r" "$cp_time"
-time_floor "$src" "$out/work-floor"
-printf "%-14s %8s s   ratio to cp %6.2f   (every file replaced by a copy through a rename)\n" \
-  "replace floor" "$floor_time" "$(awk -v t="$floor_time" -v c="$cp_time" 'BEGIN { print t / c }')"
+time_baselines "$src" "$out/work" 14
 
 cli_env=(LUMETRA_HOME="$home")
 

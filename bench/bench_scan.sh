@@ -15,8 +15,8 @@ fi
 # The warnings go to LUMTR96.INI; start from none so every run does the same work.
 rm -f "$out/LUMTR96.INI"
 
+describe_project "$out"
 files=("$out"/*.BAS "$out"/*.FRM)
-echo "files: ${#files[@]}, lines: $(cat "${files[@]}" | wc -l), bytes: $(cat "${files[@]}" | wc -c)"
 
 cat "${files[@]}" >/dev/null  # warm the page cache for both runs
 

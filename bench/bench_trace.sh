@@ -35,18 +35,8 @@ run() {
 for project in source long; do
   src="$out/$project"
   rm -f "$src/LUMTR96.INI"
-  files=("$src"/*.BAS "$src"/*.FRM)
-  echo "$project: files: ${#files[@]}, lines: $(cat "${files[@]}" | wc -l), bytes: $(cat "${files[@]}" | wc -c)"
-  cat "${files[@]}" >/dev/null  # warm the page cache
-
-  t0=$(now)
-  cp -r "$src" "$out/work-cp-$project"
-  t1=$(now)
-  cp_time=$(elapsed "$t0" "$t1")
-  printf "%-22s %8s s\n" "cp -r" "$cp_time"
-  time_floor "$src" "$out/work-floor-$project"
-  printf "%-22s %8s s   ratio to cp %6.2f   (every file replaced by a copy through a rename)\n" \
-    "replace floor" "$floor_time" "$(awk -v t="$floor_time" -v c="$cp_time" 'BEGIN { print t / c }')"
+  describe_project "$src" "$project"
+  time_baselines "$src" "$out/work-$project" 22
 
   run "trace add ($project)" "$src" "$out/work-add-$project" trace add
   run "trace remove ($project)" "$out/work-add-$project" "$out/work-rm-$project" trace remove

@@ -70,3 +70,24 @@ time_floor() {
   b=$(now)
   floor_time=$(elapsed "$a" "$b")
 }
+
+# describe_project DIR [LABEL]: prints the project's file, line and byte counts and
+# reads its sources once, so the timed runs start with a warm page cache.
+describe_project() {
+  local files=("$1"/*.BAS "$1"/*.FRM)
+  echo "${2:+$2: }files: ${#files[@]}, lines: $(cat "${files[@]}" | wc -l), bytes: $(cat "${files[@]}" | wc -c)"
+}
+
+# time_baselines FROM-DIR WORK-PREFIX WIDTH: times cp -r of the project and the
+# replace floor, printing both with labels WIDTH wide. Sets cp_time and floor_time.
+time_baselines() {
+  local a b
+  a=$(now)
+  cp -r "$1" "$2-cp"
+  b=$(now)
+  cp_time=$(elapsed "$a" "$b")
+  printf "%-${3}s %8s s\n" "cp -r" "$cp_time"
+  time_floor "$1" "$2-floor"
+  printf "%-${3}s %8s s   ratio to cp %6.2f   (every file replaced by a copy through a rename)\n" \
+    "replace floor" "$floor_time" "$(awk -v t="$floor_time" -v c="$cp_time" 'BEGIN { print t / c }')"
+}

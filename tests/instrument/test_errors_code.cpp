@@ -17,11 +17,7 @@ namespace {
 using test::ReadBytes;
 using test::WriteBytes;
 
-std::string Lines(std::initializer_list<std::string> lines) {
-  std::string text;
-  for (const std::string& line : lines) text += line + "\r\n";
-  return text;
-}
+using test::Lines;
 
 struct TinyProject {
   // A project of the given files; the project file lists them in order (VB3) unless

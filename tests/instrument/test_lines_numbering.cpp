@@ -18,11 +18,7 @@ namespace {
 using test::ReadBytes;
 using test::WriteBytes;
 
-std::string Lines(std::initializer_list<std::string> lines) {
-  std::string text;
-  for (const std::string& line : lines) text += line + "\r\n";
-  return text;
-}
+using test::Lines;
 
 // A VB3 project listing the given files in order.
 struct TinyProject {

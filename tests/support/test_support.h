@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,8 @@ std::filesystem::path CopyFixture(const std::string& name, const std::filesystem
 void CopyTree(const std::filesystem::path& from, const std::filesystem::path& to);
 
 std::string ReadBytes(const std::filesystem::path& file);
+// The lines joined, each ended by CR LF: the text of a small VB source file.
+std::string Lines(std::initializer_list<std::string> lines);
 void WriteBytes(const std::filesystem::path& file, const std::string& bytes);
 // Every regular file under dir (relative path -> bytes), for whole-tree comparisons.
 std::vector<std::pair<std::string, std::string>> Snapshot(const std::filesystem::path& dir);
