@@ -6,12 +6,12 @@
 #include <cstring>
 #include <random>
 
-#include "core/session.h"
+#include "model/session.h"
 #include "instrument/line_numbers.h"
 #include "instrument/operation_support.h"
-#include "instrument/project_file.h"
-#include "instrument/project_rewrite.h"
-#include "instrument/source_lines.h"
+#include "model/project_file.h"
+#include "model/project_rewrite.h"
+#include "model/source_lines.h"
 #include "platform/dos_path.h"
 #include "platform/file_system.h"
 #include "platform/vb_error.h"

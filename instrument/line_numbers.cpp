@@ -8,10 +8,10 @@
 #include <cstring>
 #include <filesystem>
 
-#include "core/session.h"
+#include "model/session.h"
 #include "instrument/operation_support.h"
-#include "instrument/project_rewrite.h"
-#include "instrument/source_lines.h"
+#include "model/project_rewrite.h"
+#include "model/source_lines.h"
 #include "platform/vb_error.h"
 #include "platform/vb_value.h"
 

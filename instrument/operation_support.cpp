@@ -2,8 +2,8 @@
 
 #include <limits>
 
-#include "core/error_report.h"
-#include "core/session.h"
+#include "model/error_report.h"
+#include "model/session.h"
 
 namespace lumetra {
 

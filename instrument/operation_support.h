@@ -8,9 +8,9 @@
 #include <string>
 #include <utility>
 
-#include "core/engine_host.h"
+#include "model/engine_host.h"
 #include "instrument/operations.h"
-#include "instrument/project_rewrite.h"
+#include "model/project_rewrite.h"
 #include "platform/vb_error.h"
 
 namespace lumetra {

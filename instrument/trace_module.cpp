@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <system_error>
 
-#include "core/engine_host.h"
-#include "core/error_report.h"
-#include "core/session.h"
-#include "core/settings.h"
+#include "model/engine_host.h"
+#include "model/error_report.h"
+#include "model/session.h"
+#include "model/settings.h"
 #include "instrument/operations.h"
 #include "platform/file_system.h"
 #include "platform/line_file.h"

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "core/engine_host.h"
-#include "core/session.h"
+#include "model/engine_host.h"
+#include "model/session.h"
 #include "instrument/operations.h"
-#include "instrument/source_lines.h"
+#include "model/source_lines.h"
 #include "platform/dos_path.h"
 #include "platform/file_system.h"
 #include "platform/line_file.h"

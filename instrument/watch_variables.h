@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/column_table.h"
+#include "model/column_table.h"
 
 namespace lumetra {
 

@@ -3,9 +3,9 @@
 #include <system_error>
 #include <vector>
 
-#include "core/engine_host.h"
-#include "core/session.h"
-#include "instrument/source_lines.h"
+#include "model/engine_host.h"
+#include "model/session.h"
+#include "model/source_lines.h"
 #include "platform/dos_path.h"
 #include "platform/file_system.h"
 #include "platform/line_file.h"

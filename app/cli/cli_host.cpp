@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "app/cli/command_registry.h"
-#include "core/ide_link.h"
+#include "idelink/ide_link.h"
 
 namespace lumetra::cli {
 

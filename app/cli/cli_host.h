@@ -11,8 +11,8 @@
 #include <set>
 #include <string>
 
-#include "core/engine_host.h"
-#include "core/session.h"
+#include "model/engine_host.h"
+#include "model/session.h"
 
 namespace lumetra {
 class IdeLink;

@@ -5,7 +5,7 @@
 
 #include "app/cli/cli_host.h"
 #include "app/cli/cli_project.h"
-#include "core/session.h"
+#include "model/session.h"
 #include "instrument/operations.h"
 
 namespace lumetra::cli {

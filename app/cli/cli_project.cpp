@@ -4,12 +4,12 @@
 #include <system_error>
 
 #include "app/cli/cli_host.h"
-#include "core/engine_host.h"
-#include "core/program_directory.h"
-#include "core/project_scan.h"
-#include "core/session.h"
-#include "core/settings.h"
-#include "instrument/project_file.h"
+#include "model/engine_host.h"
+#include "model/program_directory.h"
+#include "model/project_scan.h"
+#include "model/session.h"
+#include "model/settings.h"
+#include "model/project_file.h"
 #include "platform/file_system.h"
 #include "platform/vb_error.h"
 #include "platform/vb_format.h"

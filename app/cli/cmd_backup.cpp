@@ -8,7 +8,7 @@
 #include "app/cli/cli_host.h"
 #include "app/cli/cli_project.h"
 #include "app/cli/command_registry.h"
-#include "core/session.h"
+#include "model/session.h"
 #include "sourcetools/backup.h"
 
 namespace lumetra::cli {

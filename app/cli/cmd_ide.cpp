@@ -6,9 +6,9 @@
 #include "app/cli/cli_host.h"
 #include "app/cli/cli_project.h"
 #include "app/cli/command_registry.h"
-#include "core/host_ide.h"
-#include "core/session.h"
-#include "core/system_directories.h"
+#include "idelink/host_ide.h"
+#include "model/session.h"
+#include "model/system_directories.h"
 
 namespace lumetra::cli {
 

@@ -4,7 +4,7 @@
 #include "app/cli/cli_host.h"
 #include "app/cli/cli_project.h"
 #include "app/cli/command_registry.h"
-#include "core/session.h"
+#include "model/session.h"
 
 namespace lumetra::cli {
 

@@ -7,9 +7,9 @@
 #include "app/cli/cli_host.h"
 #include "app/cli/cli_project.h"
 #include "app/cli/command_registry.h"
-#include "core/session.h"
-#include "core/trace_rows.h"
-#include "instrument/trace_record.h"
+#include "model/session.h"
+#include "model/trace_rows.h"
+#include "model/trace_record.h"
 #include "platform/file_system.h"
 #include "platform/record_file.h"
 

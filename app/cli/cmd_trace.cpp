@@ -9,7 +9,7 @@
 #include "app/cli/cli_operation.h"
 #include "app/cli/cli_project.h"
 #include "app/cli/command_registry.h"
-#include "core/session.h"
+#include "model/session.h"
 #include "instrument/operations.h"
 #include "instrument/trace_module.h"
 #include "platform/file_system.h"

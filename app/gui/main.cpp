@@ -1,9 +1,9 @@
 // lumetra: the desktop program. Builds the main window, which runs the start-up.
 #include <QApplication>
 
-#include "core/ide_link.h"
-#include "core/session.h"
-#include "core/ui/form_lumetra.h"
+#include "idelink/ide_link.h"
+#include "model/session.h"
+#include "mainwin/form_lumetra.h"
 #include "platform/gui/qt_message_service.h"
 
 int main(int argc, char** argv) {

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "instrument/trace_record.h"
+#include "model/trace_record.h"
 
 namespace fs = std::filesystem;
 

@@ -13,9 +13,9 @@
 #include <fstream>
 #include <tuple>
 
-#include "core/ide_link.h"
-#include "core/session.h"
-#include "core/ui/form_lumetra.h"
+#include "idelink/ide_link.h"
+#include "model/session.h"
+#include "mainwin/form_lumetra.h"
 #include "platform/gui/virtual_grid.h"
 #include "platform/message_service.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/session.h"
+#include "model/session.h"
 #include "instrument/error_code.h"
 #include "instrument/operations.h"
 #include "tests/support/test_support.h"

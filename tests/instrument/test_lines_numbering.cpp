@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/session.h"
+#include "model/session.h"
 #include "instrument/line_numbers.h"
 #include "instrument/operation_support.h"
 #include "instrument/operations.h"

@@ -2,7 +2,7 @@
 // non-blank character, it must find exactly what std::string_view::find finds.
 #include <gtest/gtest.h>
 
-#include "instrument/source_lines.h"
+#include "model/source_lines.h"
 
 namespace lumetra {
 namespace {

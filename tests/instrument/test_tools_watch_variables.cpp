@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/session.h"
+#include "model/session.h"
 #include "tests/support/test_support.h"
 
 namespace lumetra {

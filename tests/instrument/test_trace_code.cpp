@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "core/project_scan.h"
-#include "core/session.h"
+#include "model/project_scan.h"
+#include "model/session.h"
 #include "instrument/operations.h"
-#include "instrument/project_file.h"
-#include "instrument/source_lines.h"
+#include "model/project_file.h"
+#include "model/source_lines.h"
 #include "instrument/trace_module.h"
 #include "tests/support/test_support.h"
 

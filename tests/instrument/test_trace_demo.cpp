@@ -7,8 +7,8 @@
 #include <map>
 #include <string>
 
-#include "core/column_table.h"
-#include "instrument/trace_record.h"
+#include "model/column_table.h"
+#include "model/trace_record.h"
 #include "platform/vb_value.h"
 #include "tests/support/test_support.h"
 #include "tests/support/trace_writer.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/session.h"
+#include "model/session.h"
 #include "instrument/operations.h"
 #include "platform/line_file.h"
 #include "platform/vb_error.h"

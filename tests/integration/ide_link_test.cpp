@@ -11,8 +11,8 @@
 #include <fstream>
 #include <memory>
 
-#include "core/host_ide.h"
-#include "core/session.h"
+#include "idelink/host_ide.h"
+#include "model/session.h"
 #include "platform/desktop/x11_desktop.h"
 #include "platform/dos_path.h"
 #include "tests/integration/ide_xserver.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "core/engine_host.h"
-#include "core/error_report.h"
+#include "model/engine_host.h"
+#include "model/error_report.h"
 #include "platform/message_service.h"
 #include "platform/vb_error.h"
 #include "tests/support/test_support.h"

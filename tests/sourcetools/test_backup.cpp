@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "core/session.h"
+#include "model/session.h"
 #include "tests/support/test_support.h"
 
 namespace fs = std::filesystem;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/engine_host.h"
+#include "model/engine_host.h"
 
 namespace lumetra::test {
 

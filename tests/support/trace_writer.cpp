@@ -6,7 +6,7 @@
 #include <functional>
 #include <stdexcept>
 
-#include "instrument/trace_record.h"
+#include "model/trace_record.h"
 #include "platform/vb_value.h"
 
 namespace lumetra::test {

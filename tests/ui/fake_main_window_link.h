@@ -5,11 +5,11 @@
 #include <QWidget>
 #include <memory>
 
-#include "core/ide_link.h"
-#include "core/session.h"
-#include "core/ui/main_window_link.h"
-#include "core/project_scan.h"
-#include "core/settings.h"
+#include "idelink/ide_link.h"
+#include "model/session.h"
+#include "ui_common/main_window_link.h"
+#include "model/project_scan.h"
+#include "model/settings.h"
 #include "platform/message_service.h"
 #include "tests/support/test_support.h"
 

@@ -9,10 +9,10 @@
 #include <QRadioButton>
 #include <QTimer>
 
-#include "core/session.h"
-#include "core/ui/form_about.h"
-#include "core/ui/form_bar_setup.h"
-#include "core/ui/form_scan_panel.h"
+#include "model/session.h"
+#include "mainwin/form_about.h"
+#include "mainwin/form_bar_setup.h"
+#include "mainwin/form_scan_panel.h"
 #include "platform/gui/panel3d.h"
 #include "platform/message_service.h"
 #include "platform/profile.h"

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "core/ide_link.h"
-#include "core/session.h"
-#include "core/ui/form_lumetra.h"
-#include "instrument/trace_record.h"
+#include "idelink/ide_link.h"
+#include "model/session.h"
+#include "mainwin/form_lumetra.h"
+#include "model/trace_record.h"
 #include "platform/message_service.h"
 #include "tests/support/test_support.h"
 

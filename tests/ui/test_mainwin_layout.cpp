@@ -3,7 +3,7 @@
 #include <QFontMetrics>
 #include <QToolButton>
 
-#include "core/ui/gui_engine_host.h"
+#include "ui_common/gui_engine_host.h"
 #include "platform/gui/panel3d.h"
 #include "platform/gui/twips.h"
 #include "platform/gui/virtual_grid.h"

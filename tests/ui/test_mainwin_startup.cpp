@@ -4,8 +4,8 @@
 #include <QThread>
 #include <QToolButton>
 
-#include "core/settings.h"
-#include "core/ui/single_instance.h"
+#include "model/settings.h"
+#include "mainwin/single_instance.h"
 #include "platform/gui/panel3d.h"
 #include "platform/gui/twips.h"
 #include "platform/gui/virtual_grid.h"

@@ -6,10 +6,10 @@
 #include <QRadioButton>
 #include <QTest>
 
-#include "core/project_scan.h"
-#include "core/settings.h"
-#include "core/ui/tool_windows.h"
-#include "instrument/ui/form_add_code.h"
+#include "model/project_scan.h"
+#include "model/settings.h"
+#include "ui_common/tool_windows.h"
+#include "instrument_ui/form_add_code.h"
 #include "platform/gui/panel3d.h"
 #include "tests/support/test_support.h"
 #include "tests/ui/fake_main_window_link.h"

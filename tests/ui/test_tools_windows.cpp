@@ -9,14 +9,14 @@
 #include <QRadioButton>
 #include <QTest>
 
-#include "core/ui/tool_windows.h"
+#include "ui_common/tool_windows.h"
 #include "instrument/operations.h"
-#include "instrument/ui/form_columns.h"
-#include "instrument/ui/form_exceptions.h"
-#include "instrument/ui/form_headings.h"
-#include "instrument/ui/wrapping_button.h"
+#include "instrument_ui/form_columns.h"
+#include "instrument_ui/form_exceptions.h"
+#include "instrument_ui/form_headings.h"
+#include "instrument_ui/wrapping_button.h"
 #include "platform/profile.h"
-#include "sourcetools/ui/form_backup.h"
+#include "sourcetools_ui/form_backup.h"
 #include "tests/support/test_support.h"
 #include "tests/ui/fake_main_window_link.h"
 

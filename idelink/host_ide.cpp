@@ -1,0 +1,212 @@
+#include "idelink/host_ide.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+#include <thread>
+
+#include "model/session.h"
+#include "platform/desktop/launch.h"
+#include "platform/desktop/null_desktop.h"
+#include "platform/desktop/send_keys.h"
+#include "platform/dos_path.h"
+#include "platform/vb_error.h"
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace lumetra {
+
+namespace {
+
+char Lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
+
+bool EqualNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (Lower(a[i]) != Lower(b[i])) return false;
+  return true;
+}
+
+bool EndsWith(std::string_view text, std::string_view tail, bool ignoreCase) {
+  if (text.size() < tail.size()) return false;
+  const std::string_view end = text.substr(text.size() - tail.size());
+  return ignoreCase ? EqualNoCase(end, tail) : end == tail;
+}
+
+}  // namespace
+
+bool IsEnvironmentTitle(std::string_view title) {
+  constexpr std::string_view kName = "microsoft visual basic";
+  if (title.size() < kName.size()) return false;
+  for (size_t at = 0; at + kName.size() <= title.size(); ++at)
+    if (EqualNoCase(title.substr(at, kName.size()), kName)) return true;
+  return false;
+}
+
+bool EndsInRunOrBreak(std::string_view title, bool ignoreCase) {
+  return EndsWith(title, "[run]", ignoreCase) || EndsWith(title, "[break]", ignoreCase);
+}
+
+IdeState StateOfTitle(std::string_view title) {
+  if (!IsEnvironmentTitle(title)) return IdeState::None;
+  if (EndsWith(title, "[run]", true)) return IdeState::Run;
+  if (EndsWith(title, "[break]", true)) return IdeState::Break;
+  return IdeState::Design;
+}
+
+HostIde::HostIde(Session& session, std::unique_ptr<Desktop> desktop, IdeTiming timing)
+    : session_(session), desktop_(std::move(desktop)), timing_(timing) {}
+
+TopLevelWindow HostIde::FindEnvironment(bool runningOnly) {
+  for (TopLevelWindow& w : desktop_->Windows()) {
+    if (letEventsRun_) letEventsRun_();
+    if (IsEnvironmentTitle(w.title) && (!runningOnly || EndsInRunOrBreak(w.title, true)))
+      return std::move(w);
+  }
+  return {};
+}
+
+bool HostIde::WaitFor(std::chrono::milliseconds limit, const std::function<bool()>& done) {
+  const auto deadline = Clock::now() + limit;
+  for (;;) {
+    if (done()) return true;
+    if (Clock::now() >= deadline) return false;
+    if (letEventsRun_) letEventsRun_();
+    std::this_thread::sleep_for(timing_.poll);
+  }
+}
+
+bool HostIde::Activate(WindowId window) {
+  if (letEventsRun_) letEventsRun_();
+  return desktop_->Activate(window, timing_.focus);
+}
+
+bool HostIde::Send(WindowId target, std::string_view keys) {
+  if (session_.environmentSwitch) return false;  // we run inside the environment
+  std::vector<KeyStroke> strokes;
+  try {
+    strokes = ParseSendKeys(keys);
+  } catch (const VBError&) {
+    return false;
+  }
+  const bool sent = desktop_->SendKeys(target, strokes);
+  // SendKeys waited until each key was processed; here the environment gets a
+  // moment to act on the sequence (open its menu, its dialog) before the next.
+  WaitFor(timing_.settle, [] { return false; });
+  return sent;
+}
+
+void HostIde::EndRun(const TopLevelWindow& environment) {
+  if (!Send(environment.id, "%{R}") || !Send(environment.id, "{E}")) return;
+  // The title changes to design mode once the run has ended. An environment that
+  // never ends it (a modal message box of the traced program) must not hang us:
+  // after the bound we go on and the caller's file access reports what is open.
+  WaitFor(timing_.runEnd, [&] { return desktop_->FindWindow(environment.title) == 0; });
+}
+
+void HostIde::BackToOwnWindow() {
+  if (ownWindow_) Activate(ownWindow_);
+}
+
+void HostIde::KillVBApplication() {
+  if (session_.environmentSwitch) return;
+  const TopLevelWindow environment = FindEnvironment(true);
+  if (!environment.id) return;
+  if (Activate(environment.id)) EndRun(environment);
+  BackToOwnWindow();
+}
+
+void HostIde::ReloadCurrentProject() {
+  if (!session_.prefs.AutoReload || session_.environmentSwitch || !session_.HasProject()) return;
+  const std::string wanted =
+      (session_.IsVB4Project ? session_.vb4TitlePrefix : std::string()) + kDesignTitle;
+  // The environment is activated by its title as Windows compares titles: whole,
+  // without regard to case.
+  TopLevelWindow environment;
+  for (TopLevelWindow& w : desktop_->Windows())
+    if (EqualNoCase(w.title, wanted)) {
+      environment = std::move(w);
+      break;
+    }
+  if (!environment.id || !Activate(environment.id)) return;
+
+  const WindowId env = environment.id;
+  if (Send(env, "%F") && Send(env, "O")) {
+    // Typed before the dialog has the focus, the path would land in the code window.
+    const bool dialogOpen = WaitFor(timing_.dialog, [&] {
+      const WindowId focused = desktop_->FocusedWindow();
+      return focused && focused != env && desktop_->BelongsTo(focused, env);
+    });
+    // Escaped, so "+", "%", "^", "~", parentheses and braces in the path arrive as
+    // written instead of being taken as Shift, Alt, Ctrl, Enter and groups.
+    if (dialogOpen) Send(env, EscapeSendKeys(ToDosPath(session_.ProjectFile)) + "{ENTER}");
+  }
+  BackToOwnWindow();
+}
+
+IdeState HostIde::State(std::string* title) {
+  const TopLevelWindow environment = FindEnvironment(false);
+  if (title) *title = environment.title;
+  return environment.id ? StateOfTitle(environment.title) : IdeState::None;
+}
+
+bool HostIde::RunProject(std::string& failureMessage) {
+  failureMessage.clear();
+  if (ownWindow_) {
+    // Minimised and kept on top, our icon shows the resource monitor over the
+    // environment while the traced program runs.
+    desktop_->Minimise(ownWindow_);
+    desktop_->KeepAbove(ownWindow_, true);
+  }
+  const TopLevelWindow environment = FindEnvironment(false);
+  if (environment.id) {
+    // Here the state is read in the title's exact case, unlike when ending a run
+    // before files change.
+    if (Activate(environment.id) && !session_.environmentSwitch &&
+        EndsInRunOrBreak(environment.title, false))
+      EndRun(environment);
+    return true;
+  }
+  if (!desktop_->Available()) {
+    failureMessage = "No X display: the Visual Basic environment cannot be reached.";
+    return false;
+  }
+  return StartEnvironment(failureMessage);
+}
+
+bool HostIde::StartEnvironment(std::string& failureMessage) {
+  std::string vbDirectory = session_.vbPath;
+  if (!vbDirectory.empty() && vbDirectory.back() != '\\' && vbDirectory.back() != '/')
+    vbDirectory += '\\';
+  std::error_code ec;
+  const fs::path vbExe = vbDirectory.empty()
+                             ? fs::path()
+                             : ResolveDosPath(vbDirectory + "VB.EXE", fs::current_path(ec));
+  int error = ENOENT;
+  if (!vbExe.empty() && fs::is_regular_file(vbExe, ec)) {
+    // An argument vector, never a shell command line: the project path is one
+    // argument whatever characters it holds.
+    std::vector<std::string> argv{"wine", vbExe.string()};
+    if (session_.HasProject()) argv.push_back(ToDosPath(session_.ProjectFile));
+    error = LaunchDetached(argv);
+  }
+  if (error == 0) return true;
+
+  std::string windowsDirectory = session_.windowsDirectory.string();
+  if (!windowsDirectory.empty() && windowsDirectory.back() != '/') windowsDirectory += '/';
+  failureMessage =
+      "Invalid 'VBPath=" + session_.vbPath + "' Statement In " + windowsDirectory + "VB.INI";
+  return false;
+}
+
+std::unique_ptr<IdeLink> MakeIdeLink(Session& session) {
+  std::unique_ptr<Desktop> desktop;
+  const char* display = std::getenv("DISPLAY");
+  if (display && *display) desktop = OpenX11Desktop(display);
+  if (!desktop) desktop = std::make_unique<NullDesktop>();
+  return std::make_unique<HostIde>(session, std::move(desktop));
+}
+
+}  // namespace lumetra

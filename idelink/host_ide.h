@@ -1,0 +1,72 @@
+// The link to the Visual Basic environment over a Desktop: the environment's main
+// window is found by its title ("Microsoft Visual Basic ... [run]"), activated and
+// driven with SendKeys strings; keys go only to a window that has the focus and
+// belongs to the environment, and every wait is bounded.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "idelink/ide_link.h"
+#include "platform/desktop/desktop.h"
+
+namespace lumetra {
+
+// How long the link waits; tests shorten them.
+struct IdeTiming {
+  std::chrono::milliseconds focus{2000};   // activation until the focus has arrived
+  std::chrono::milliseconds settle{250};   // after each key sequence, for the environment to act
+  std::chrono::milliseconds runEnd{5000};  // "%{R}" "{E}" until the run title has gone
+  std::chrono::milliseconds dialog{3000};  // "%F" "O" until the open dialog has the focus
+  std::chrono::milliseconds poll{20};
+};
+
+// The design-time title of the Visual Basic 3 environment ("MicroSoft" as it writes it).
+inline constexpr const char* kDesignTitle = "MicroSoft Visual Basic [design]";
+
+// Contains "Microsoft Visual Basic" without regard to case.
+bool IsEnvironmentTitle(std::string_view title);
+// Ends in "[run]" or "[break]", with or without regard to case.
+bool EndsInRunOrBreak(std::string_view title, bool ignoreCase);
+// None for a title that is not the environment's; Run, Break or else Design.
+IdeState StateOfTitle(std::string_view title);
+
+class HostIde : public IdeLink {
+ public:
+  HostIde(Session& session, std::unique_ptr<Desktop> desktop, IdeTiming timing = {});
+
+  void KillVBApplication() override;
+  void ReloadCurrentProject() override;
+  bool RunProject(std::string& failureMessage) override;
+  IdeState State(std::string* title = nullptr) override;
+  void SetOwnWindow(unsigned long windowId) override { ownWindow_ = windowId; }
+  void SetEventPump(std::function<void()> letEventsRun) override {
+    letEventsRun_ = std::move(letEventsRun);
+  }
+
+  Desktop& desktop() { return *desktop_; }
+
+ private:
+  // The first environment window, top-most first; with runningOnly, the first whose
+  // title ends in "[run]" or "[break]" (any case). id 0 when none.
+  TopLevelWindow FindEnvironment(bool runningOnly);
+  bool Activate(WindowId window);
+  // Parses and sends keys to target (or a dialog of it), then lets it act on them.
+  bool Send(WindowId target, std::string_view keys);
+  // "%{R}" "{E}" and the wait until no window has the run title any more.
+  void EndRun(const TopLevelWindow& environment);
+  bool WaitFor(std::chrono::milliseconds limit, const std::function<bool()>& done);
+  void BackToOwnWindow();
+  bool StartEnvironment(std::string& failureMessage);
+
+  Session& session_;
+  std::unique_ptr<Desktop> desktop_;
+  IdeTiming timing_;
+  WindowId ownWindow_ = 0;
+  std::function<void()> letEventsRun_;
+};
+
+}  // namespace lumetra

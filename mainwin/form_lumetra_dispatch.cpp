@@ -1,0 +1,193 @@
+// ButtonOperations: every command of the main window, whichever surface ran it.
+#include <QApplication>
+#include <QCoreApplication>
+#include <QFrame>
+#include <QTimer>
+#include <QToolButton>
+
+#include "model/column_table.h"
+#include "model/error_report.h"
+#include "idelink/ide_link.h"
+#include "model/session.h"
+#include "mainwin/form_lumetra.h"
+#include "instrument/operations.h"
+#include "platform/file_system.h"
+#include "platform/vb_error.h"
+#include "platform/gui/virtual_grid.h"
+
+namespace lumetra {
+
+namespace {
+
+constexpr const char* kModule = "LUMETRA.FRM";
+
+// Commands that need no project: Exit, Open, Headings, Reset All, Online Help,
+// Mouse Help.
+bool WorksWithoutProject(int index) {
+  return index == 0 || index == 1 || index == 8 || index == 9 || index == 11 || index == 14;
+}
+
+constexpr const char* kMouseHelpText =
+    "For Information On Items On The Toolbar And Status Bar, Select 'Balloon Help' From The "
+    "Help Menu, Then Move The Cursor Over The Desired Item. For Help On Other Forms, Press F1 "
+    "While The Form Is Visible, Then Click On Any Item On The Form To See Information On That "
+    "Item.";
+
+constexpr const char* kNoTraceFile =
+    "No Trace File. Run The Selected Application To Create A Trace File.";
+
+}  // namespace
+
+void formLumetra::ButtonOperations(int index) {
+  // Commands never nest: a click arriving while one runs is dropped.
+  if (commandRunning_) return;
+  if (picHelpMessage_ && picHelpMessage_->isVisible()) {
+    HideBalloon();
+    QCoreApplication::processEvents();
+  } else if (mouseHelpTimer_) {
+    // A tip still waiting for its timer would otherwise pop up over the window
+    // the command opens.
+    mouseHelpTimer_->stop();
+  }
+  if (!session_.HasProject() && !WorksWithoutProject(index)) {
+    Say("No Project Selected.", MsgButtons::OK, MsgIcon::Exclamation, SoundType::Warning);
+    if (index >= 0 && index < 20 && gpbToolButton_[index]) gpbToolButton_[index]->setDown(false);
+    SelectAProject();
+    return;
+  }
+  commandRunning_ = true;
+  session_.CurrentOperation.clear();
+  try {
+    RunCommand(index);
+  } catch (const VBError& e) {
+    ReportError(messages_, e.Number(), kModule, "ButtonOperations (Index As Integer", e.what());
+  } catch (const std::exception& e) {
+    ReportError(messages_, vberr::kIllegalFunctionCall, kModule,
+                "ButtonOperations (Index As Integer", e.what());
+  }
+  commandRunning_ = false;
+}
+
+void formLumetra::RunCommand(int index) {
+  switch (index) {
+    case 0:
+      session_.CurrentOperation = "Exit";
+      // Closing is queued so the command finishes before the window goes.
+      QTimer::singleShot(0, this, [this] { close(); });
+      break;
+    case 1: SelectAProject(); break;
+    case 2: ClearTheTrace(); break;
+    case 3: OpenTool(ToolWindow::CodeManager, "TraceCode"); break;
+    case 4: WatchVariables(); break;
+    case 5:
+      if (RowCount() == 0) {
+        Say("Nothing To Search.", MsgButtons::OK, MsgIcon::None, SoundType::Warning);
+        break;
+      }
+      NotInThisVersion("Procedure Search");
+      break;
+    case 6: NotInThisVersion("Report Manager"); break;
+    case 7: OpenTool(ToolWindow::CodeManager, "LineNumbers"); break;
+    case 8: ShowHeadingsCommand(); break;
+    case 9: ResetAll(); break;
+    case 10: OpenTool(ToolWindow::Backup, "Backup"); break;
+    case 11: HelpMenu(2); break;
+    case 12: RunProject(); break;
+    case 13: OpenTool(ToolWindow::CodeManager, "ErrorCode"); break;
+    case 14: Say(kMouseHelpText, MsgButtons::OK, MsgIcon::Information, SoundType::Default); break;
+    case 15: ExceptionEventsCommand(); break;
+    case 16: NotInThisVersion("Source Code Printer"); break;
+    case 17: NotInThisVersion("Duplicate Files"); break;
+    case 18:
+      if (RowCount() == 0) {
+        Say(kNoTraceFile, MsgButtons::OK, MsgIcon::None, SoundType::Warning);
+        break;
+      }
+      NotInThisVersion("Procedures By Time");
+      break;
+    case 19: NotInThisVersion("Source Code Formatter"); break;
+    default: break;
+  }
+}
+
+void formLumetra::NotInThisVersion(const std::string& window) {
+  Say("The " + window + " Window Is Not Part Of This Version Of Lumetra 96 Yet.", MsgButtons::OK,
+      MsgIcon::Information, SoundType::Default);
+}
+
+void formLumetra::OpenTool(ToolWindow tool, const std::string& operation) {
+  session_.CurrentOperation = operation;
+  if (services_.openTool) services_.openTool(tool, *this);
+}
+
+void formLumetra::ClearTheTrace() {
+  if (RowCount() == 0) {
+    Say("Nothing To Clear.", MsgButtons::OK, MsgIcon::None, SoundType::Warning);
+    return;
+  }
+  if (Say("Confirm You Want To Clear The Lumetra Listing.", MsgButtons::YesNo,
+          MsgIcon::Question, SoundType::Question) != MsgAnswer::Yes)
+    return;
+  ClearTraceIndicators();
+  if (FileExists(session_.traceFile)) {
+    dateSuffix_.clear();
+    grdTrace_->SetCaption(QString::fromStdString(session_.ProjectFile.string()));
+    DeleteFile(session_.traceFile);
+  }
+}
+
+void formLumetra::WatchVariables() {
+  if (!FileExists(session_.projectDirectory / "LUMTR96.BAS")) {
+    if (Say("Trace Code Must Be Added To The Project Before Adding Or Removing Watch "
+            "Variables.  Do You Want To Add Trace Code Now?",
+            MsgButtons::YesNo, MsgIcon::Question, SoundType::Warning) != MsgAnswer::Yes)
+      return;
+    session_.AddTraceNow = true;
+    OpenTool(ToolWindow::CodeManager, "TraceCode");
+  }
+  OpenTool(ToolWindow::WatchVariables, "WatchVariables");
+}
+
+void formLumetra::ShowHeadingsCommand() {
+  OpenTool(ToolWindow::Headings, "ChangeHeading");
+  if (!session_.HeadingsChanged) return;
+  InitializeColumnProperties();
+  grdTrace_->SetCurrentCell(grdTrace_->CurrentRow(), 0);  // the {HOME} key
+  session_.HeadingsChanged = false;
+}
+
+void formLumetra::ResetAll() {
+  session_.CurrentOperation = "ResetToDefaultHeading";
+  if (Say("Confirm That You Want To Reset The Watch Variables And Headings Collection To The "
+          "Default Configuration.  Any Headings And Watch Variables You Have Defined Will Be "
+          "Lost.",
+          MsgButtons::YesNo, MsgIcon::Question, SoundType::Question) != MsgAnswer::Yes)
+    return;
+  session_.columns = DefaultColumnTable();
+  session_.headings = DefaultHeadingsCollection();
+  HideBalloon();
+  InitializeColumnProperties();
+  Update_LUMETRA_BAS(session_, host_);
+  if (session_.prefs.AutoReload != 0 && FileExists(session_.projectDirectory / "LUMTR96.BAS"))
+    ide_.ReloadCurrentProject();
+}
+
+void formLumetra::ExceptionEventsCommand() {
+  OpenTool(ToolWindow::Exceptions, "Exceptions");
+  if (!session_.ExceptionsChanged) return;
+  if (Say("Update Trace Code Configuration In Project?", MsgButtons::YesNo, MsgIcon::Question,
+          SoundType::Warning) == MsgAnswer::Yes)
+    OpenTool(ToolWindow::CodeManager, "TraceCode");
+  session_.ExceptionsChanged = false;
+}
+
+void formLumetra::RunProject() {
+  // Minimised first: the icon then shows the resource monitor above other windows.
+  showMinimized();
+  QCoreApplication::processEvents();
+  std::string failure;
+  if (!ide_.RunProject(failure) && !failure.empty())
+    Say(failure, MsgButtons::OK, MsgIcon::Exclamation, SoundType::Warning);
+}
+
+}  // namespace lumetra

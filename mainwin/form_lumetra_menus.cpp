@@ -1,0 +1,225 @@
+// The menus File, Operations, User, Setup and Help, and what their items do.
+#include <QAction>
+#include <QMenu>
+#include <QLabel>
+#include <QMenuBar>
+#include <cmath>
+
+#include "model/session.h"
+#include "model/settings.h"
+#include "mainwin/form_lumetra.h"
+#include "platform/gui/twips.h"
+#include "platform/profile.h"
+
+namespace lumetra {
+
+namespace {
+
+struct MenuEntry {
+  int index;
+  const char* caption;
+};
+
+// Each menu keeps its item numbers; a gap in the numbers is where a separator stands.
+const MenuEntry kFileItems[] = {{0, "&1 Select A Project"},
+                               {2, "&2 Backup Project Files"},
+                               {3, "&3 Restore Project Files"},
+                               {5, "E&xit Lumetra"}};
+const MenuEntry kOperationItems[] = {
+    {0, "&1 Watch Variables Manager"}, {1, "&2 Trace Code Manager"},
+    {3, "&3 Procedure Search"},        {5, "&4 Report Manager"},
+    {7, "&5 Show Headings Collection"}, {10, "&6 Clear The Listing"},
+    {12, "&7 Exemption Events"},       {14, "&8 Line Number Manager"},
+    {15, "&9 Error Code Manager"},     {17, "&0 Print Source Code"}};
+const MenuEntry kUserItems[] = {{0, "&1 Confirm On Exit"},       {2, "&2 Auto Reload Project"},
+                               {4, "&3 Multiple Instances"},    {6, "&4 Enable Windows Sounds"},
+                               {8, "&5 Prompt For Backup"},     {10, "&6 Toolbar Setup"}};
+const MenuEntry kSetupItems[] = {{0, "&1 Grid Font Type && Size"},
+                                {2, "&2 Grid Text Color"},
+                                {3, "&3 Grid Background Color"}};
+const MenuEntry kHelpItems[] = {{0, "&1 Balloon Help"},       {2, "&2 Help Contents"},
+                               {3, "&3 Search Help"},        {5, "&4 How To Use Help"},
+                               {7, "&5 About Lumetra"}};
+
+// Operations menu item -> command (the tool-bar button it presses).
+int OperationCommand(int item) {
+  switch (item) {
+    case 0: return 4;
+    case 1: return 3;
+    case 3: return 5;
+    case 5: return 6;
+    case 7: return 8;
+    case 10: return 2;
+    case 12: return 15;
+    case 14: return 7;
+    case 15: return 13;
+    case 17: return 16;
+    default: return -1;
+  }
+}
+
+void Toggle(int16_t& flag) { flag = flag != 0 ? 0 : -1; }
+
+}  // namespace
+
+int formLumetra::CommandForOperationItem(int item) { return OperationCommand(item); }
+
+void formLumetra::BuildMenus() {
+  struct Title {
+    const char* name;
+    const char* title;
+    const MenuEntry* items;
+    size_t count;
+    void (formLumetra::*handler)(int);
+  };
+  const Title titles[] = {
+      {"mnuFile", "&File", kFileItems, std::size(kFileItems), &formLumetra::mnuFile_Click},
+      {"mnuOperation", "&Operations", kOperationItems, std::size(kOperationItems),
+       &formLumetra::mnuOperation_Click},
+      {"mnuUser", "&User", kUserItems, std::size(kUserItems), &formLumetra::mnuUser_Click},
+      {"mnuSetup", "&Setup", kSetupItems, std::size(kSetupItems), &formLumetra::mnuSetup_Click},
+      {"mnuHelp", "&Help", kHelpItems, std::size(kHelpItems), &formLumetra::HelpMenu}};
+  for (const Title& t : titles) {
+    QMenu* menu = menuBar()->addMenu(QString::fromUtf8(t.title));
+    menu->setObjectName(t.name);
+    std::vector<QAction*> actions;
+    for (size_t i = 0; i < t.count; ++i) {
+      const MenuEntry& item = t.items[i];
+      if (static_cast<int>(actions.size()) < item.index) {
+        menu->addSeparator();
+        actions.resize(item.index, nullptr);
+      }
+      QAction* action = menu->addAction(QString::fromUtf8(item.caption));
+      action->setObjectName(QStringLiteral("%1%2").arg(t.name).arg(item.index));
+      const int index = item.index;
+      const auto handler = t.handler;
+      connect(action, &QAction::triggered, this, [this, handler, index] { (this->*handler)(index); });
+      actions.push_back(action);
+    }
+    menus_.emplace_back(t.name, std::move(actions));
+  }
+  for (int i : {0, 2, 4, 6, 8}) MenuItem("mnuUser", i)->setCheckable(true);
+  MenuItem("mnuHelp", 0)->setCheckable(true);
+}
+
+QAction* formLumetra::MenuItem(const QString& menu, int index) const {
+  for (const auto& [name, actions] : menus_)
+    if (name == menu && index >= 0 && index < static_cast<int>(actions.size()))
+      return actions[index];
+  return nullptr;
+}
+
+void formLumetra::SetMenuChecks() {
+  const Preferences& p = session_.prefs;
+  MenuItem("mnuUser", 0)->setChecked(p.ConfirmOnExit != 0);
+  MenuItem("mnuUser", 2)->setChecked(p.AutoReload != 0);
+  MenuItem("mnuUser", 4)->setChecked(p.MultipleInstances != 0);
+  MenuItem("mnuUser", 6)->setChecked(p.WindowsSounds != 0);
+  MenuItem("mnuUser", 8)->setChecked(p.PromptForBackup != 0);
+  MenuItem("mnuHelp", 0)->setChecked(p.BalloonHelp != 0);
+}
+
+void formLumetra::mnuFile_Click(int index) {
+  switch (index) {
+    case 0:
+      SaveSettings(session_);
+      SelectAProject();
+      break;
+    case 2:
+    case 3:
+      // The backup window works on the current project, as command 10 does.
+      if (!session_.HasProject()) {
+        Say("No Project Selected.", MsgButtons::OK, MsgIcon::Exclamation, SoundType::Warning);
+        SelectAProject();
+        break;
+      }
+      session_.CurrentOperation = index == 2 ? "Backup" : "Restore";
+      if (services_.openTool) services_.openTool(ToolWindow::Backup, *this);
+      break;
+    case 5: close(); break;
+    default: break;
+  }
+}
+
+void formLumetra::mnuOperation_Click(int index) {
+  const int command = OperationCommand(index);
+  if (command >= 0) gpbToolButton_Click(command);
+}
+
+void formLumetra::mnuUser_Click(int index) {
+  Preferences& p = session_.prefs;
+  switch (index) {
+    case 0: Toggle(p.ConfirmOnExit); break;
+    case 2: Toggle(p.AutoReload); break;
+    case 4:
+      Toggle(p.MultipleInstances);
+      // Written at once: a second copy started before this one exits reads it.
+      WritePrivateProfileString("User Preferences", "MultipleInstances",
+                                std::to_string(p.MultipleInstances), session_.CurProjIni());
+      break;
+    case 6:
+      Toggle(p.WindowsSounds);
+      messages_.SetSoundsOn(p.WindowsSounds != 0);
+      break;
+    case 8: Toggle(p.PromptForBackup); break;
+    case 10:
+      if (services_.barSetup) services_.barSetup(*this, session_, this);
+      return;
+    default: return;
+  }
+  SetMenuChecks();
+}
+
+void formLumetra::mnuSetup_Click(int index) {
+  Preferences& p = session_.prefs;
+  if (index == 0) {
+    if (!services_.chooseFont) return;
+    QFont current(QString::fromStdString(p.GridFontName));
+    current.setPointSizeF(p.GridFontSize);
+    current.setBold(p.GridFontBold != 0);
+    const std::optional<QFont> chosen = services_.chooseFont(this, current);
+    if (!chosen) return;  // cancelled: nothing changes
+    if (!chosen->family().isEmpty()) p.GridFontName = chosen->family().toStdString();
+    if (chosen->pointSizeF() > 0) p.GridFontSize = chosen->pointSizeF();
+    // Courier New at 7.5 points is unreadable on screen; 8.25 is its smallest good size.
+    if (p.GridFontName == "Courier New" && std::fabs(p.GridFontSize - 7.5) < 0.01)
+      p.GridFontSize = 8.25;
+    p.GridFontBold = chosen->bold() ? -1 : 0;
+    InitializeColumnProperties();
+  } else if (index == 2 || index == 3) {
+    if (!services_.chooseColour) return;
+    int32_t& colour = index == 2 ? p.GridTextColor : p.GridBackgroundColor;
+    const std::optional<QColor> chosen = services_.chooseColour(this, VBColorToQColor(colour));
+    if (!chosen) return;
+    colour = QColorToVBColor(*chosen);
+    InitializeColumnProperties();
+  }
+}
+
+void formLumetra::HelpMenu(int index) {
+  switch (index) {
+    case 0:
+      Toggle(session_.prefs.BalloonHelp);
+      if (session_.prefs.BalloonHelp == 0) {
+        HideBalloon();
+        labHelpMessage_->clear();
+      }
+      SetMenuChecks();
+      break;
+    case 2:
+      if (services_.help) services_.help(this, kHelpContents);
+      break;
+    case 3:
+      if (services_.help) services_.help(this, kHelpSearch);
+      break;
+    case 5:
+      if (services_.help) services_.help(this, kHelpHowToUse);
+      break;
+    case 7:
+      if (services_.about && !services_.about(session_, messages_, this)) close();
+      break;
+    default: break;
+  }
+}
+
+}  // namespace lumetra

@@ -1,0 +1,37 @@
+// The main window's tool windows, each opened modally and released when it closes.
+#include "ui_common/tool_windows.h"
+
+#include "instrument_ui/form_add_code.h"
+#include "instrument_ui/form_columns.h"
+#include "instrument_ui/form_exceptions.h"
+#include "instrument_ui/form_headings.h"
+#include "sourcetools_ui/form_backup.h"
+
+namespace lumetra {
+
+void ShowCodeManager(MainWindowLink& link) {
+  formAddCode form(link);
+  form.exec();
+}
+
+void ShowWatchVariables(MainWindowLink& link) {
+  formColumns form(link);
+  form.exec();
+}
+
+void ShowExceptions(MainWindowLink& link) {
+  formExceptions form(link);
+  form.exec();
+}
+
+void ShowHeadings(MainWindowLink& link) {
+  formHeadings form(link);
+  form.exec();
+}
+
+void ShowBackup(MainWindowLink& link) {
+  formBackup form(link);
+  form.exec();
+}
+
+}  // namespace lumetra

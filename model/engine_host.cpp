@@ -1,0 +1,17 @@
+#include "model/engine_host.h"
+
+#include <cmath>
+
+namespace lumetra {
+
+void ProgressMeter::Show(double percent) {
+  if (!std::isfinite(percent)) return;
+  const double whole = std::round(percent);
+  if (whole < 0 || whole > 100) return;
+  const int value = static_cast<int>(whole);
+  if (value == last_) return;
+  last_ = value;
+  host_.Progress(value);
+}
+
+}  // namespace lumetra

@@ -1,0 +1,112 @@
+#include "model/project_file.h"
+
+#include "model/source_lines.h"
+#include "platform/dos_path.h"
+#include "platform/file_system.h"
+#include "platform/line_file.h"
+#include "platform/vb_error.h"
+#include "platform/vb_value.h"
+
+namespace lumetra {
+
+namespace {
+
+bool Contains(std::string_view line, std::string_view what, bool matchCase) {
+  return matchCase ? line.find(what) != std::string_view::npos
+                   : FindNoCase(line, what) != std::string_view::npos;
+}
+
+void RequireProjectFile(const std::filesystem::path& projectFile) {
+  if (!FileExists(projectFile)) throw VBError(vberr::kFileNotFound);
+}
+
+}  // namespace
+
+std::vector<SourceEntry> ReadSourceEntries(const std::filesystem::path& projectFile,
+                                           EntryFilter filter) {
+  RequireProjectFile(projectFile);
+  const std::filesystem::path baseDir = projectFile.parent_path();
+  std::vector<SourceEntry> entries;
+  LineReader reader(projectFile);
+  std::string line;
+  while (reader.Next(line)) {
+    if (filter.skipTraceModule && Contains(line, "LUMTR96.BAS", false)) continue;
+    if (filter.skipErrorModule && Contains(line, "LUMERR96.BAS", false)) continue;
+    if (!IsSourceEntry(line)) continue;
+    SourceEntry entry;
+    entry.line = line;
+    std::string rest = line;
+    entry.name = StripVB4Stuff(rest, entry.isVB4);
+    entry.path = ResolveDosPath(entry.name, baseDir);
+    entries.push_back(std::move(entry));
+  }
+  return entries;
+}
+
+std::string TraceModuleEntry(bool isVB4) {
+  return isVB4 ? "Module=LUMETRA; LUMTR96.BAS" : "LUMTR96.BAS";
+}
+
+std::string ErrorModuleEntry(bool isVB4) {
+  return isVB4 ? "Module=LUMERR96; LUMERR96.BAS" : "LUMERR96.BAS";
+}
+
+void AddModuleEntry(const std::filesystem::path& projectFile, const std::string& entryLine,
+                    const std::string& moduleFileName) {
+  RequireProjectFile(projectFile);
+  LineReader reader(projectFile);
+  LineRewriter writer(projectFile, reader.Style());
+  std::string line;
+  bool oneLineWithoutEnd = false;
+  if (reader.Next(line)) {
+    // A one-line file without a line end still needs one before the new entry;
+    // the entry then ends the file without one, so removing it gives the file back.
+    std::string_view eol = reader.LastEol();
+    oneLineWithoutEnd = eol.empty();
+    writer.Write(line, oneLineWithoutEnd ? reader.Style() : eol);
+  }
+  // Always the second line; an older entry of the same module is dropped below.
+  if (oneLineWithoutEnd) {
+    writer.Write(entryLine, "");
+  } else {
+    writer.WriteLine(entryLine);
+  }
+  while (reader.Next(line)) {
+    if (Contains(line, moduleFileName, false)) continue;
+    writer.Write(line, reader.LastEol());
+  }
+  writer.Commit();
+}
+
+void RemoveModuleEntry(const std::filesystem::path& projectFile,
+                       const std::string& moduleFileName, bool matchCase) {
+  RequireProjectFile(projectFile);
+  LineReader reader(projectFile);
+  LineRewriter writer(projectFile, reader.Style());
+  // Each kept line is written one step late: when the dropped line was the last one
+  // and had no line end, the line before it becomes the last and loses its own, so
+  // the file keeps whether it ended in a line end.
+  std::string line, pending, pendingEol;
+  bool havePending = false;
+  while (reader.Next(line)) {
+    if (Contains(line, moduleFileName, matchCase)) {
+      if (reader.LastEol().empty()) pendingEol.clear();
+      continue;
+    }
+    if (havePending) writer.Write(pending, pendingEol);
+    pending.swap(line);
+    pendingEol = reader.LastEol();
+    havePending = true;
+  }
+  if (havePending) writer.Write(pending, pendingEol);
+  writer.Commit();
+}
+
+bool ProjectIsVB4(const std::filesystem::path& projectFile) {
+  std::vector<SourceEntry> entries = ReadSourceEntries(projectFile);
+  if (!entries.empty()) return entries.back().isVB4;
+  // No source entry to tell by: a .VBP file is a VB4 project.
+  return EqualsNoCase(projectFile.extension().string(), ".VBP");
+}
+
+}  // namespace lumetra

@@ -1,0 +1,78 @@
+#include "model/project_rewrite.h"
+
+#include <unistd.h>
+
+#include "model/engine_host.h"
+#include "model/session.h"
+#include "platform/line_file.h"
+#include "platform/vb_error.h"
+
+namespace lumetra {
+
+namespace {
+// The user is asked again after each failure; a file that stays locked however
+// often the environment is told to unload ends the operation with error 75
+// instead of asking for ever.
+constexpr int kMaxRetriesOn75 = 5;
+
+// An existing file with the DOS read-only attribute as Wine shows it: no write
+// permission bits at all. Also true for a file we may not write (one of another
+// user). The bits are looked at themselves because access() lets root write
+// anything. One status call answers both questions (it runs for every file of
+// every rewrite).
+bool IsExistingReadOnlyFile(const std::filesystem::path& file) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::file_status status = fs::status(file, ec);
+  if (ec || !fs::is_regular_file(status)) return false;
+  constexpr fs::perms kWrite =
+      fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+  return (status.permissions() & kWrite) == fs::perms::none ||
+         ::access(file.c_str(), W_OK) != 0;
+}
+
+}  // namespace
+
+void WithRetryOn75(EngineHost& host, const std::string& fileName,
+                   const std::function<void()>& step) {
+  for (int retries = 0;; ++retries) {
+    try {
+      step();
+      return;
+    } catch (const VBError& e) {
+      if (e.Number() != vberr::kPathFileAccessError || retries >= kMaxRetriesOn75) throw;
+      if (!host.UnloadApplicationAndProceed(fileName)) throw;
+    }
+  }
+}
+
+RewriteCounts ForEachSourceFile(Session& session, EngineHost& host, EntryFilter filter,
+                                const LineTransform& transform, const EntrySkip& skip) {
+  RewriteCounts counts;
+  for (const SourceEntry& entry : ReadSourceEntries(session.ProjectFile, filter)) {
+    if ((skip && skip(entry)) || IsExistingReadOnlyFile(entry.path)) {
+      ++counts.filesSkipped;  // skipped without a message
+      continue;
+    }
+    bool rewritten = false;
+    WithRetryOn75(host, entry.name, [&] {
+      // As RewriteLines, with the permissions found on opening handed on to the
+      // rewrite, so that the commit needs no status call of its own.
+      LineReader reader(entry.path);
+      if (reader.IsBinaryForm()) return;
+      LineRewriter writer(entry.path, reader.Style());
+      writer.KeepPermissions(reader.Permissions());
+      transform(entry, reader, writer);
+      writer.Commit();
+      rewritten = true;
+    });
+    if (rewritten)
+      ++counts.filesRewritten;
+    else
+      ++counts.filesSkipped;  // a form not saved as text
+    host.LetEventsRun();
+  }
+  return counts;
+}
+
+}  // namespace lumetra

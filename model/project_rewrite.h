@@ -1,0 +1,39 @@
+// The source-file iteration of every add and remove operation: the project file's
+// source entries in order, read-only files skipped, binary forms left untouched,
+// each rewritten atomically through the work file.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "model/project_file.h"
+#include "platform/line_file.h"
+
+namespace lumetra {
+
+class EngineHost;
+struct Session;
+
+struct RewriteCounts {
+  int filesRewritten = 0;
+  int filesSkipped = 0;  // read-only or binary form
+};
+
+// transform(entry, reader, writer) copies or changes every line of one file.
+// A VBError 75 (file held open) on a file goes to host.UnloadApplicationAndProceed;
+// when it answers true the file's rewrite is tried again from its start, otherwise
+// the VBError is rethrown (every file is then either old or new). Other errors are
+// thrown to the caller. Events run after every file. skip(entry), when given, is
+// asked first, before the read-only test: true leaves the file unopened (a file
+// the operation excepts).
+using LineTransform = std::function<void(const SourceEntry&, LineReader&, LineRewriter&)>;
+using EntrySkip = std::function<bool(const SourceEntry&)>;
+RewriteCounts ForEachSourceFile(Session& session, EngineHost& host, EntryFilter filter,
+                                const LineTransform& transform, const EntrySkip& skip = {});
+
+// Runs step (a whole-file action such as a project-file rewrite) with the same
+// retry rule for error 75.
+void WithRetryOn75(EngineHost& host, const std::string& fileName,
+                   const std::function<void()>& step);
+
+}  // namespace lumetra

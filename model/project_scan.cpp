@@ -1,0 +1,173 @@
+#include "model/project_scan.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "model/engine_host.h"
+#include "model/session.h"
+#include "model/project_file.h"
+#include "model/source_lines.h"
+#include "platform/line_file.h"
+#include "platform/profile.h"
+#include "platform/vb_value.h"
+
+namespace lumetra {
+
+namespace {
+
+constexpr const char* kAsciiWarnings = "ASCII Format Warnings";
+constexpr const char* kOptionExplicitWarnings = "Option Explicit Warnings";
+// Letting events run on every line would cost more than the scan itself.
+constexpr unsigned kLinesPerEventPass = 256;
+
+// The length of a regular file (following links), -1 for anything else: whether
+// it exists and how long it is in one system call.
+long long RegularFileLength(const std::filesystem::path& file) {
+  struct stat st;
+  if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+  return static_cast<long long>(st.st_size);
+}
+
+int16_t Saturated16(long long value) {
+  return static_cast<int16_t>(std::min<long long>(value, std::numeric_limits<int16_t>::max()));
+}
+
+// The once-per-file warnings, remembered in the project's LUMTR96.INI under the
+// file's name as the project file lists it ("0" = not warned yet).
+class WarningMemory {
+ public:
+  explicit WarningMemory(const std::filesystem::path& ini) : ini_(ini) {}
+
+  bool NotYetWarned(const char* section, const std::string& name) const {
+    return Trim(ini_.Get(section, name).value_or("0")) == "0";
+  }
+  void Remember(const char* section, const std::string& name) {
+    ini_.Set(section, name, "-1");
+    ini_.Save();  // at once, as each warning is shown
+  }
+
+ private:
+  ProfileFile ini_;
+};
+
+struct FileCounts {
+  long long procedureLines = 0;
+  long long leadingLines = 0;
+};
+
+// length: the file's length as the first pass found it (a regular file).
+FileCounts ScanSourceFile(const SourceEntry& entry, long long length, Session& session,
+                          EngineHost& host, WarningMemory& warnings, int& maxCommas) {
+  FileCounts counts;
+  LineReader reader(entry.path, length);
+  if (reader.IsBinaryForm()) {
+    if (warnings.NotYetWarned(kAsciiWarnings, entry.name)) {
+      host.Message("WARNING! " + entry.name +
+                       " Was Not Saved In ASCII Format. Lumetra 96 Ignores Forms Not Saved "
+                       "In ASCII Format.",
+                   MsgButtons::OK, MsgIcon::Exclamation, SoundType::Warning);
+      warnings.Remember(kAsciiWarnings, entry.name);
+    }
+    // Never rewritten, so nothing in it counts (on later loads as on the first).
+    return counts;
+  }
+
+  bool seenOptionExplicit = false;
+  bool seenProcedure = false;
+  bool inProcedure = false;
+  unsigned sinceEvents = 0;
+  std::string_view raw;  // not used after the next read
+  while (reader.NextView(raw)) {
+    if (++sinceEvents == kLinesPerEventPass) {
+      sinceEvents = 0;
+      host.LetEventsRun();
+    }
+    std::string_view line = raw;
+    // Trailing blanks removed (npos + 1 is 0: an all-blank line becomes empty).
+    line.remove_suffix(line.size() - (line.find_last_not_of(' ') + 1));
+    if (inProcedure) {
+      ++counts.procedureLines;
+      if (LineBegins(line, "End Sub") || LineBegins(line, "End Function")) inProcedure = false;
+      continue;
+    }
+    int16_t nameStart = 0;
+    if (LineBegins(line, "Option Explicit")) {
+      seenOptionExplicit = true;
+    } else if (IsProcedureStart(line, nameStart)) {
+      if (!seenProcedure && !seenOptionExplicit &&
+          warnings.NotYetWarned(kOptionExplicitWarnings, entry.name)) {
+        host.Message("WARNING!. " + entry.name +
+                         " Does Not Contain An Option Explicit Statement Preceeding The First "
+                         "Visual Basic Procedure. This May Cause The information Contained In "
+                         "The Variables Cross Reference Reports To Be Incorrect Or Misleading.",
+                     MsgButtons::OK, MsgIcon::Exclamation, SoundType::Question);
+        warnings.Remember(kOptionExplicitWarnings, entry.name);
+      }
+      seenProcedure = true;
+      inProcedure = true;
+      session.scan.ProcedureCount = Saturated16(session.scan.ProcedureCount + 1LL);
+      maxCommas = std::max(maxCommas, static_cast<int>(std::count(line.begin(), line.end(), ',')));
+      ++counts.procedureLines;
+    } else if (!seenProcedure && !seenOptionExplicit) {
+      ++counts.leadingLines;
+    }
+  }
+  return counts;
+}
+
+}  // namespace
+
+bool ScanProject(Session& session, EngineHost& host) {
+  host.KillVBApplication();
+  session.scan = ScanResults{};
+  host.Status("Scanning\r\n" + session.ProjectFile.string());
+
+  // First pass: every listed file must exist; their lengths weigh the progress.
+  const std::vector<SourceEntry> entries = ReadSourceEntries(session.ProjectFile);
+  std::vector<long long> lengths;
+  lengths.reserve(entries.size());
+  long long byteTotal = 0;
+  for (const SourceEntry& entry : entries) {
+    const long long length = RegularFileLength(entry.path);
+    if (length < 0) {
+      host.Message("Cannot Find Project File " + entry.name + ".", MsgButtons::OK,
+                   MsgIcon::Exclamation, SoundType::Warning);
+      return false;
+    }
+    lengths.push_back(length);
+    byteTotal += length;
+  }
+
+  WarningMemory warnings(session.ProjectIni());
+  ProgressMeter meter(host);
+  int progress = 0;
+  int maxCommas = 0;
+  ScanResults& scan = session.scan;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const SourceEntry& entry = entries[i];
+    if (FindNoCase(entry.line, "LUMERR96.BAS") != std::string::npos) continue;
+    session.IsVB4Project = entry.isVB4;
+    if (byteTotal > 0) {
+      const double share = static_cast<double>(lengths[i]) / byteTotal * 100.0;
+      progress = std::clamp(static_cast<int>(std::lround(progress + share)), 0, 100);
+      meter.Show(progress);
+    }
+    const FileCounts counts = ScanSourceFile(entry, lengths[i], session, host, warnings, maxCommas);
+    scan.FileNames.push_back(entry.name);
+    scan.ProcedureLines.push_back(Saturated16(counts.procedureLines));
+    scan.LeadingLines.push_back(Saturated16(counts.leadingLines));
+    scan.TotalProcedureLines += static_cast<int32_t>(counts.procedureLines);
+    scan.TotalLeadingLines += static_cast<int32_t>(counts.leadingLines);
+    // Set as the scan goes, so that a scan ended by an error leaves the widest
+    // header found so far.
+    scan.MaxPassedVariables = Saturated16(maxCommas + 1LL);
+    host.LetEventsRun();
+  }
+  scan.MaxPassedVariables = Saturated16(maxCommas + 1LL);
+  return true;
+}
+
+}  // namespace lumetra

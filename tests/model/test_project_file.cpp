@@ -1,0 +1,244 @@
+// Project files: source entries, module entries, and the source-file iteration
+// with its skips and its retry on a locked file.
+#include "model/project_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+
+#include "model/session.h"
+#include "model/project_rewrite.h"
+#include "platform/vb_error.h"
+#include "tests/support/test_support.h"
+
+namespace lumetra {
+namespace {
+
+namespace fs = std::filesystem;
+using test::CopyFixture;
+using test::ReadBytes;
+using test::RecordingHost;
+using test::TempDir;
+using test::WriteBytes;
+
+std::vector<std::string> Names(const std::vector<SourceEntry>& entries) {
+  std::vector<std::string> names;
+  for (const SourceEntry& e : entries) names.push_back(e.name);
+  return names;
+}
+
+TEST(ReadSourceEntries, Vb3AndVb4Projects) {
+  const fs::path vb3 = test::FixturePath("vb3_basic/ORDERS.MAK");
+  const std::vector<SourceEntry> entries = ReadSourceEntries(vb3);
+  EXPECT_EQ(Names(entries),
+            (std::vector<std::string>{"GLOBAL.BAS", "MAIN.FRM", "CUSTOMER.FRM", "UTIL.BAS"}));
+  for (const SourceEntry& e : entries) {
+    EXPECT_FALSE(e.isVB4);
+    EXPECT_TRUE(fs::exists(e.path)) << e.path;
+  }
+  EXPECT_FALSE(ProjectIsVB4(vb3));
+
+  const fs::path vb4 = test::FixturePath("vb4_basic/INVENT.VBP");
+  const std::vector<SourceEntry> vb4Entries = ReadSourceEntries(vb4);
+  EXPECT_EQ(Names(vb4Entries),
+            (std::vector<std::string>{"FORM1.FRM", "UTILS.BAS", "GLOBALS.BAS"}));
+  EXPECT_EQ(vb4Entries[1].line, "Module=Utils; UTILS.BAS");
+  EXPECT_TRUE(vb4Entries[1].isVB4);
+  EXPECT_TRUE(ProjectIsVB4(vb4));
+}
+
+TEST(ReadSourceEntries, ModuleFiltersCaseAndDosNames) {
+  TempDir dir;
+  fs::create_directories(dir / "common");
+  WriteBytes(dir / "Main.frm", "VERSION 2.00\r\n");
+  WriteBytes(dir / "common" / "Util.bas", "Option Explicit\r\n");
+  const fs::path project = dir / "P.MAK";
+  WriteBytes(project, "MAIN.FRM\r\nLumTr96.BAS\r\nCOMMON\\UTIL.BAS\r\nLUMERR96.BAS\r\n"
+                      "lower.bas\r\nC:\\VB\\GRID.VBX\r\n");
+
+  const std::vector<SourceEntry> all = ReadSourceEntries(project);
+  EXPECT_EQ(Names(all),
+            (std::vector<std::string>{"MAIN.FRM", "COMMON\\UTIL.BAS", "LUMERR96.BAS"}));
+  EXPECT_EQ(all[0].path, dir / "Main.frm");
+  EXPECT_EQ(all[1].path, dir / "common" / "Util.bas");
+
+  const std::vector<SourceEntry> noErrorModule =
+      ReadSourceEntries(project, EntryFilter{true, true});
+  EXPECT_EQ(Names(noErrorModule), (std::vector<std::string>{"MAIN.FRM", "COMMON\\UTIL.BAS"}));
+  EXPECT_EQ(ReadSourceEntries(project, EntryFilter{false, false}).size(), 4u);
+
+  try {
+    ReadSourceEntries(dir / "MISSING.MAK");
+    FAIL() << "no error for a missing project file";
+  } catch (const VBError& e) {
+    EXPECT_EQ(e.Number(), vberr::kFileNotFound);
+  }
+}
+
+TEST(ModuleEntries, AddAsSecondLineOnceAndRemoveByCaseRule) {
+  EXPECT_EQ(TraceModuleEntry(false), "LUMTR96.BAS");
+  EXPECT_EQ(TraceModuleEntry(true), "Module=LUMETRA; LUMTR96.BAS");
+  EXPECT_EQ(ErrorModuleEntry(false), "LUMERR96.BAS");
+  EXPECT_EQ(ErrorModuleEntry(true), "Module=LUMERR96; LUMERR96.BAS");
+
+  TempDir dir;
+  const fs::path project = dir / "P.MAK";
+  const std::string original = "GLOBAL.BAS\r\nlumtr96.bas\r\nMAIN.FRM\r\nTitle=\"P\"";
+  WriteBytes(project, original);
+
+  AddModuleEntry(project, TraceModuleEntry(false), "LUMTR96.BAS");
+  AddModuleEntry(project, TraceModuleEntry(false), "LUMTR96.BAS");
+  EXPECT_EQ(ReadBytes(project), "GLOBAL.BAS\r\nLUMTR96.BAS\r\nMAIN.FRM\r\nTitle=\"P\"");
+
+  WriteBytes(project, "GLOBAL.BAS\r\nLUMTR96.BAS\r\nMAIN.FRM\r\nx lumtr96.bas x\r\n");
+  RemoveModuleEntry(project, "LUMTR96.BAS", true);
+  EXPECT_EQ(ReadBytes(project), "GLOBAL.BAS\r\nMAIN.FRM\r\nx lumtr96.bas x\r\n");
+  RemoveModuleEntry(project, "LUMTR96.BAS", false);
+  EXPECT_EQ(ReadBytes(project), "GLOBAL.BAS\r\nMAIN.FRM\r\n");
+  EXPECT_FALSE(fs::exists(dir / "TempFile.$$$"));
+}
+
+TEST(ModuleEntries, AddThenRemoveGivesBackEveryByte) {
+  struct Case {
+    const char* fixture;
+    const char* project;
+    bool vb4;
+  } cases[] = {
+      {"vb3_basic", "ORDERS.MAK", false},
+      {"vb4_basic", "INVENT.VBP", true},
+      {"lf_endings", "LFTEST.MAK", false},  // LF line ends, last line without one
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    const fs::path project = CopyFixture(c.fixture, dir.path()) / c.project;
+    const std::string original = ReadBytes(project);
+    AddModuleEntry(project, ErrorModuleEntry(c.vb4), "LUMERR96.BAS");
+    AddModuleEntry(project, TraceModuleEntry(c.vb4), "LUMTR96.BAS");
+    const std::string added = ReadBytes(project);
+    const std::string eol = std::string(c.fixture) == "lf_endings" ? "\n" : "\r\n";
+    EXPECT_NE(added.find(eol + TraceModuleEntry(c.vb4) + eol + ErrorModuleEntry(c.vb4) + eol),
+              std::string::npos)
+        << c.fixture;
+    // The added entries are source entries only when the trace module is not skipped.
+    EXPECT_EQ(ReadSourceEntries(project).size(), ReadSourceEntries(project, {false}).size() - 1);
+
+    RemoveModuleEntry(project, "LUMTR96.BAS", true);
+    RemoveModuleEntry(project, "LUMERR96.BAS", false);
+    EXPECT_EQ(ReadBytes(project), original) << c.fixture;
+  }
+}
+
+TEST(ModuleEntries, AddThenRemoveKeepsAMissingFinalLineEnd) {
+  // The added entry may become the file's last line; removing it must not leave a
+  // line end the file never had.
+  for (const std::string original : {"MAIN.FRM", "MAIN.FRM\n", "A.FRM\nB.BAS"}) {
+    TempDir dir;
+    const fs::path project = dir / "P.MAK";
+    WriteBytes(project, original);
+    AddModuleEntry(project, TraceModuleEntry(false), "LUMTR96.BAS");
+    EXPECT_EQ(ReadSourceEntries(project, {false}).size(),
+              ReadSourceEntries(project).size() + 1) << original;
+    RemoveModuleEntry(project, "LUMTR96.BAS", true);
+    EXPECT_EQ(ReadBytes(project), original) << original;
+  }
+}
+
+// A project of three files: a text module, a read-only module and a binary form.
+struct IterationProject {
+  TempDir dir;
+  Session session;
+  IterationProject() {
+    WriteBytes(dir / "A.BAS", "Sub A ()\r\nEnd Sub\r\n");
+    WriteBytes(dir / "RO.BAS", "Sub R ()\r\nEnd Sub\r\n");
+    fs::permissions(dir / "RO.BAS", fs::perms::owner_write | fs::perms::group_write |
+                                        fs::perms::others_write,
+                    fs::perm_options::remove);
+    WriteBytes(dir / "BIN.FRM", std::string("\xFC\x01Sub B ()\r\n"));
+    WriteBytes(dir / "P.MAK", "A.BAS\r\nRO.BAS\r\nBIN.FRM\r\nLUMTR96.BAS\r\n");
+    session.SetProject(dir / "P.MAK");
+  }
+};
+
+void Uppercase(const SourceEntry&, LineReader& reader, LineRewriter& writer) {
+  std::string line;
+  while (reader.Next(line)) {
+    for (char& ch : line) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    writer.Write(line, reader.LastEol());
+  }
+}
+
+TEST(ForEachSourceFile, SkipsReadOnlyFilesAndBinaryFormsWithoutAMessage) {
+  IterationProject p;
+  const std::string binary = ReadBytes(p.dir / "BIN.FRM");
+  RecordingHost host;
+  std::vector<std::string> seen;
+  RewriteCounts counts = ForEachSourceFile(
+      p.session, host, {}, [&](const SourceEntry& e, LineReader& r, LineRewriter& w) {
+        seen.push_back(e.name);
+        Uppercase(e, r, w);
+      });
+  EXPECT_EQ(counts.filesRewritten, 1);
+  EXPECT_EQ(counts.filesSkipped, 2);
+  EXPECT_EQ(seen, std::vector<std::string>{"A.BAS"});
+  EXPECT_EQ(ReadBytes(p.dir / "A.BAS"), "SUB A ()\r\nEND SUB\r\n");
+  EXPECT_EQ(ReadBytes(p.dir / "RO.BAS"), "Sub R ()\r\nEnd Sub\r\n");
+  EXPECT_EQ(ReadBytes(p.dir / "BIN.FRM"), binary);
+  EXPECT_TRUE(host.messages.empty());
+}
+
+TEST(ForEachSourceFile, LockedFileIsRetriedWhenTheEnvironmentLetsGo) {
+  IterationProject p;
+  RecordingHost host;
+  host.unloadAnswer = true;
+  int failures = 1;
+  ForEachSourceFile(p.session, host, {}, [&](const SourceEntry& e, LineReader& r, LineRewriter& w) {
+    Uppercase(e, r, w);
+    if (failures-- > 0) throw VBError(vberr::kPathFileAccessError);
+  });
+  EXPECT_EQ(host.unloadRequests, std::vector<std::string>{"A.BAS"});
+  EXPECT_EQ(ReadBytes(p.dir / "A.BAS"), "SUB A ()\r\nEND SUB\r\n");
+  EXPECT_FALSE(fs::exists(p.dir / "TempFile.$$$"));
+}
+
+TEST(ForEachSourceFile, LockedFileStopsWhenRefusedAndOtherErrorsPassThrough) {
+  struct Case {
+    int error;
+    bool unloadAnswer;
+    size_t requests;
+  } cases[] = {
+      {vberr::kPathFileAccessError, false, 1},
+      {vberr::kPathFileAccessError, true, 5},  // asked again, but not for ever
+      {vberr::kDiskFull, true, 0},
+  };
+  for (const Case& c : cases) {
+    IterationProject p;
+    RecordingHost host;
+    host.unloadAnswer = c.unloadAnswer;
+    try {
+      ForEachSourceFile(p.session, host, {}, [&](const SourceEntry& e, LineReader& r, LineRewriter& w) {
+        Uppercase(e, r, w);
+        throw VBError(c.error);
+      });
+      FAIL() << "error " << c.error << " was swallowed";
+    } catch (const VBError& e) {
+      EXPECT_EQ(e.Number(), c.error);
+    }
+    EXPECT_EQ(host.unloadRequests.size(), c.requests) << c.error;
+    EXPECT_EQ(ReadBytes(p.dir / "A.BAS"), "Sub A ()\r\nEnd Sub\r\n");
+    EXPECT_FALSE(fs::exists(p.dir / "TempFile.$$$"));
+  }
+}
+
+TEST(WithRetryOn75, RetriesAWholeFileStep) {
+  RecordingHost host;
+  host.unloadAnswer = true;
+  int calls = 0;
+  WithRetryOn75(host, "P.MAK", [&] {
+    if (++calls < 3) throw VBError(vberr::kPathFileAccessError);
+  });
+  EXPECT_EQ(calls, 3);
+  EXPECT_EQ(host.unloadRequests, (std::vector<std::string>{"P.MAK", "P.MAK"}));
+}
+
+}  // namespace
+}  // namespace lumetra

@@ -1,0 +1,175 @@
+// The project-load scan: counts per file, the widest header, the once-per-file
+// warnings and a missing file.
+#include "model/project_scan.h"
+
+#include <gtest/gtest.h>
+
+#include "model/session.h"
+#include "platform/profile.h"
+#include "tests/support/test_support.h"
+
+namespace lumetra {
+namespace {
+
+namespace fs = std::filesystem;
+using test::CopyFixture;
+using test::RecordingHost;
+using test::TempDir;
+using test::WriteBytes;
+
+const std::string kOptionExplicitWarning =
+    " Does Not Contain An Option Explicit Statement Preceeding The First Visual Basic "
+    "Procedure. This May Cause The information Contained In The Variables Cross Reference "
+    "Reports To Be Incorrect Or Misleading.";
+
+struct FileCount {
+  std::string name;
+  int procedureLines;
+  int leadingLines;
+};
+
+TEST(ScanProject, CountsOnTheFixtures) {
+  struct Case {
+    const char* fixture;
+    const char* project;
+    int procedures;
+    int maxPassed;
+    std::vector<FileCount> files;
+    std::vector<std::string> warnings;
+  } cases[] = {
+      {"vb3_basic", "ORDERS.MAK", 10, 4,
+       {{"GLOBAL.BAS", 0, 1}, {"MAIN.FRM", 30, 30}, {"CUSTOMER.FRM", 8, 23}, {"UTIL.BAS", 25, 1}},
+       {"WARNING!. CUSTOMER.FRM" + kOptionExplicitWarning}},
+      {"vb4_basic", "INVENT.VBP", 9, 3,
+       {{"FORM1.FRM", 20, 33}, {"UTILS.BAS", 40, 1}, {"GLOBALS.BAS", 0, 1}},
+       {}},
+      {"lf_endings", "LFTEST.MAK", 2, 2, {{"LFMAIN.BAS", 9, 0}}, {}},
+      {"binary_form", "BINTEST.MAK", 1, 1, {{"BINFORM.FRM", 0, 0}, {"TEXTMOD.BAS", 3, 0}},
+       {"WARNING! BINFORM.FRM Was Not Saved In ASCII Format. Lumetra 96 Ignores Forms Not "
+        "Saved In ASCII Format."}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fixture);
+    TempDir dir;
+    Session session;
+    session.SetProject(CopyFixture(c.fixture, dir.path()) / c.project);
+    RecordingHost host;
+    ASSERT_TRUE(ScanProject(session, host));
+
+    const ScanResults& scan = session.scan;
+    EXPECT_EQ(host.kills, 1);
+    EXPECT_EQ(scan.ProcedureCount, c.procedures);
+    EXPECT_EQ(scan.MaxPassedVariables, c.maxPassed);
+    ASSERT_EQ(scan.FileNames.size(), c.files.size());
+    int totalProcedure = 0, totalLeading = 0;
+    for (size_t i = 0; i < c.files.size(); ++i) {
+      EXPECT_EQ(scan.FileNames[i], c.files[i].name);
+      EXPECT_EQ(scan.ProcedureLines[i], c.files[i].procedureLines) << c.files[i].name;
+      EXPECT_EQ(scan.LeadingLines[i], c.files[i].leadingLines) << c.files[i].name;
+      totalProcedure += c.files[i].procedureLines;
+      totalLeading += c.files[i].leadingLines;
+    }
+    EXPECT_EQ(scan.TotalProcedureLines, totalProcedure);
+    EXPECT_EQ(scan.TotalLeadingLines, totalLeading);
+
+    std::vector<std::string> shown;
+    for (const auto& m : host.messages) shown.push_back(m.text);
+    EXPECT_EQ(shown, c.warnings);
+    ASSERT_FALSE(host.progress.empty());
+    EXPECT_EQ(host.progress.back(), 100);
+    EXPECT_TRUE(std::is_sorted(host.progress.begin(), host.progress.end()));
+  }
+}
+
+TEST(ScanProject, WarnsOncePerFileAndRemembersIt) {
+  TempDir dir;
+  Session session;
+  fs::path root = dir / "proj";
+  fs::create_directories(root);
+  test::CopyTree(test::FixturePath("binary_form"), root);
+  test::CopyTree(test::FixturePath("vb3_basic"), root);
+  WriteBytes(root / "BOTH.MAK", "BINFORM.FRM\r\nCUSTOMER.FRM\r\nGLOBAL.BAS\r\n");
+  session.SetProject(root / "BOTH.MAK");
+
+  RecordingHost first;
+  ASSERT_TRUE(ScanProject(session, first));
+  ASSERT_EQ(first.messages.size(), 2u);
+  EXPECT_EQ(first.messages[0].sound, SoundType::Warning);
+  EXPECT_EQ(first.messages[1].sound, SoundType::Question);
+  const ProfileFile ini(session.ProjectIni());
+  EXPECT_EQ(ini.Get("ASCII Format Warnings", "BINFORM.FRM").value_or(""), "-1");
+  EXPECT_EQ(ini.Get("Option Explicit Warnings", "CUSTOMER.FRM").value_or(""), "-1");
+
+  RecordingHost second;
+  ASSERT_TRUE(ScanProject(session, second));
+  EXPECT_TRUE(second.messages.empty());
+  // A binary form warned about before still counts nothing.
+  EXPECT_EQ(session.scan.ProcedureLines[0], 0);
+  EXPECT_EQ(session.scan.ProcedureCount, 2);
+}
+
+TEST(ScanProject, WidestHeaderAndLineRules) {
+  struct Case {
+    const char* name;
+    std::string source;
+    int maxPassed;
+    int procedureLines;
+    int leadingLines;
+    size_t warnings;
+  } cases[] = {
+      {"no procedures", "Dim A, B, C, D\r\n", 1, 0, 1, 0},
+      {"three parameters",
+       "Option Explicit\r\n"
+       "Sub A (X As Integer, Y As Integer, Z As Integer)\r\n"
+       "    Print X, Y, Z, 1, 2\r\n"  // commas in the body do not count
+       "End Sub\r\n",
+       3, 3, 0, 0},
+      {"lines between Option Explicit and the first procedure are not leading",
+       "' one\r\n'two\r\nOption Explicit\r\nDim X\r\n\r\nFunction F ()\r\nEnd Function  \r\n",
+       1, 2, 2, 0},
+      {"a procedure without an end runs to the end of the file",
+       "Option Explicit\r\nSub A ()\r\n  X = 1\r\n  Y = 2", 1, 3, 0, 0},
+      {"Option Explicit after the first procedure is too late",
+       "Sub A ()\r\nEnd Sub\r\nOption Explicit\r\nSub B (P, Q)\r\nEnd Sub\r\n", 2, 4, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    WriteBytes(dir / "M.BAS", c.source);
+    WriteBytes(dir / "P.MAK", "M.BAS\r\n");
+    Session session;
+    session.SetProject(dir / "P.MAK");
+    RecordingHost host;
+    ASSERT_TRUE(ScanProject(session, host));
+    EXPECT_EQ(session.scan.MaxPassedVariables, c.maxPassed);
+    EXPECT_EQ(session.scan.ProcedureLines.at(0), c.procedureLines);
+    EXPECT_EQ(session.scan.LeadingLines.at(0), c.leadingLines);
+    EXPECT_EQ(host.messages.size(), c.warnings);
+  }
+}
+
+TEST(ScanProject, TraceAndErrorModulesAreNotCountedAndAMissingFileStops) {
+  TempDir dir;
+  WriteBytes(dir / "A.BAS", "Option Explicit\r\nSub A ()\r\nEnd Sub\r\n");
+  WriteBytes(dir / "LUMERR96.BAS", "Option Explicit\r\nSub ErrorTrap ()\r\nEnd Sub\r\n");
+  // The trace module is never looked at, so its absence does not matter.
+  WriteBytes(dir / "P.MAK", "A.BAS\r\nLUMTR96.BAS\r\nLUMERR96.BAS\r\n");
+  Session session;
+  session.SetProject(dir / "P.MAK");
+  RecordingHost host;
+  ASSERT_TRUE(ScanProject(session, host));
+  EXPECT_EQ(session.scan.FileNames, std::vector<std::string>{"A.BAS"});
+  EXPECT_EQ(session.scan.ProcedureCount, 1);
+
+  WriteBytes(dir / "P.MAK", "A.BAS\r\nSUB\\MISSING.BAS\r\n");
+  RecordingHost missing;
+  EXPECT_FALSE(ScanProject(session, missing));
+  ASSERT_EQ(missing.messages.size(), 1u);
+  EXPECT_EQ(missing.messages[0].text, "Cannot Find Project File SUB\\MISSING.BAS.");
+  EXPECT_EQ(missing.messages[0].icon, MsgIcon::Exclamation);
+  EXPECT_EQ(missing.messages[0].sound, SoundType::Warning);
+  EXPECT_TRUE(session.scan.FileNames.empty());  // nothing was scanned
+}
+
+}  // namespace
+}  // namespace lumetra

@@ -1,0 +1,83 @@
+#include "ui_common/gui_engine_host.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QCursor>
+
+#include "idelink/ide_link.h"
+#include "model/session.h"
+#include "ui_common/main_window_link.h"
+#include "platform/clock.h"
+
+namespace lumetra {
+
+namespace {
+// Events run at most this often in long loops: often enough for Cancel buttons
+// and progress bars, rarely enough not to slow the loop down.
+constexpr uint32_t kEventsIntervalMs = 5;
+// An unload request for the same file within this time counts as a repeat.
+constexpr uint32_t kUnloadRepeatWindowMs = 10000;
+constexpr int kMaxUnloadRepeats = 3;
+
+constexpr const char* kSourceFilesOpen =
+    "Visual Basic Has The Current Project's Source "
+    "Files Open. Lumetra Will Unload The Current Project, "
+    "Complete This Operation, Then Reload "
+    "The Project Into The Visual Basic Environment.";
+}  // namespace
+
+GuiEngineHost::GuiEngineHost(MainWindowLink& link) : link_(link) {}
+
+MsgAnswer GuiEngineHost::Message(const std::string& text, MsgButtons buttons, MsgIcon icon,
+                                 SoundType sound) {
+  MessageService& messages = link_.messages();
+  if (link_.session().prefs.WindowsSounds != 0) messages.Sound(sound);
+  return messages.Show(text, buttons, icon);
+}
+
+void GuiEngineHost::LetEventsRun() {
+  const uint32_t now = TimeGetTime();
+  if (now - lastEvents_ < kEventsIntervalMs) return;
+  lastEvents_ = now;
+  QCoreApplication::processEvents();
+}
+
+void GuiEngineHost::KillVBApplication() { link_.ide().KillVBApplication(); }
+
+void GuiEngineHost::ReloadCurrentProject() { link_.ide().ReloadCurrentProject(); }
+
+bool GuiEngineHost::UnloadApplicationAndProceed(const std::string& fileName) {
+  const uint32_t now = TimeGetTime();
+  if (fileName == unloadFile_ && now - unloadTime_ < kUnloadRepeatWindowMs) {
+    ++unloadRepeats_;
+  } else {
+    unloadFile_ = fileName;
+    unloadRepeats_ = 1;
+  }
+  unloadTime_ = now;
+  // The environment is not what holds the file: give the error back to the
+  // operation instead of asking for ever.
+  if (unloadRepeats_ > kMaxUnloadRepeats) {
+    unloadFile_.clear();
+    return false;
+  }
+  Message(kSourceFilesOpen, MsgButtons::OK, MsgIcon::None, SoundType::Warning);
+  link_.ide().KillVBApplication();
+  return true;
+}
+
+void GuiEngineHost::TraceFileCleared() { link_.ClearTraceIndicators(); }
+
+void GuiEngineHost::ColumnsChanged() { link_.InitializeColumnProperties(); }
+
+void GuiEngineHost::Busy(bool on) {
+  if (on) {
+    ++busyDepth_;
+    QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+  } else if (busyDepth_ > 0) {
+    --busyDepth_;
+    QApplication::restoreOverrideCursor();
+  }
+}
+
+}  // namespace lumetra

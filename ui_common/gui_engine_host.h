@@ -1,0 +1,42 @@
+// The desktop program's engine host: messages through the message service (with the
+// sound first), events run at most every few milliseconds, the environment link,
+// and the main window's follow-ups. Tool windows derive from it to route progress
+// and status to their own panels.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "model/engine_host.h"
+
+namespace lumetra {
+
+class MainWindowLink;
+
+class GuiEngineHost : public EngineHost {
+ public:
+  explicit GuiEngineHost(MainWindowLink& link);
+  MsgAnswer Message(const std::string& text, MsgButtons buttons, MsgIcon icon,
+                    SoundType sound) override;
+  void LetEventsRun() override;
+  void KillVBApplication() override;
+  void ReloadCurrentProject() override;
+  bool UnloadApplicationAndProceed(const std::string& fileName) override;
+  void TraceFileCleared() override;
+  void ColumnsChanged() override;
+  void Busy(bool on) override;
+
+ protected:
+  MainWindowLink& link_;
+
+ private:
+  uint32_t lastEvents_ = 0;
+  int busyDepth_ = 0;
+  // Repeated unload requests for one file (error 75 that ending the run in the
+  // environment does not cure) stop after a few, so an operation cannot loop.
+  std::string unloadFile_;
+  int unloadRepeats_ = 0;
+  uint32_t unloadTime_ = 0;
+};
+
+}  // namespace lumetra
