@@ -6,12 +6,12 @@
 #include <cstring>
 #include <filesystem>
 
-#include "core/engine_host.h"
-#include "core/session.h"
+#include "model/engine_host.h"
+#include "model/session.h"
 #include "instrument/operation_support.h"
-#include "instrument/project_file.h"
-#include "instrument/project_rewrite.h"
-#include "instrument/source_lines.h"
+#include "model/project_file.h"
+#include "model/project_rewrite.h"
+#include "model/source_lines.h"
 #include "instrument/trace_module.h"
 #include "platform/file_system.h"
 #include "platform/line_file.h"
