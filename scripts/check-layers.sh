@@ -8,7 +8,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-engines="instrument reports sourcetools duplicates"
+engines="instrument reports sourcetools duplicates profile"
 below_windows="platform model idelink $engines"
 windows="ui_common mainwin app"   # and every *_ui folder, and platform/gui
 
@@ -16,7 +16,7 @@ is_in() { local x=$1; shift; for y in "$@"; do [ "$x" = "$y" ] && return 0; done
 
 is_window_path() {  # a header of the window layers
   case $1 in
-    platform/gui/*|ui_common/*|mainwin/*|app/*|*_ui/*) return 0 ;;
+    platform/gui/*|platform/printer/*|ui_common/*|mainwin/*|app/*|*_ui/*) return 0 ;;
   esac
   return 1
 }
@@ -28,7 +28,7 @@ trap 'rm -f "$edges"' EXIT
 while IFS= read -r file; do
   top=${file%%/*}
   engine_file=0
-  if is_in "$top" $below_windows && [[ $file != platform/gui/* ]]; then engine_file=1; fi
+  if is_in "$top" $below_windows && [[ $file != platform/gui/* && $file != platform/printer/* ]]; then engine_file=1; fi
   while IFS=: read -r line text; do
     if [[ $text =~ \#[[:space:]]*include[[:space:]]*\"([^\"]+)\" ]]; then
       target=${BASH_REMATCH[1]}
