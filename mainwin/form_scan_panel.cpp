@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFocusEvent>
+#include <QLabel>
 #include <QPalette>
 #include <QThread>
 #include <QTimer>
@@ -14,6 +15,7 @@
 #include "idelink/ide_link.h"
 #include "model/project_scan.h"
 #include "model/session.h"
+#include "model/vb_dialect.h"
 #include "platform/clock.h"
 #include "platform/gui/center_form.h"
 #include "platform/gui/help_topics.h"
@@ -25,7 +27,9 @@
 namespace lumetra {
 
 namespace {
-constexpr int kFormWidth = 6300, kFormHeight = 1500;
+constexpr int kFormWidth = 6300, kFormHeight = 1800;
+// The kind line under the progress panel.
+constexpr int kKindHeight = 300;
 // Events run at most this often during the scan.
 constexpr uint32_t kEventsIntervalMs = 5;
 
@@ -108,7 +112,14 @@ formScanPanel::formScanPanel(Session& session, MessageService& messages, IdeLink
   font.setPointSizeF(9.75);
   font.setBold(true);
   panProjectLoadStatus->setFont(font);
-  SetGeometryTwips(panProjectLoadStatus, 120, 120, kFormWidth - 240, kFormHeight - 240);
+  SetGeometryTwips(panProjectLoadStatus, 120, 120, kFormWidth - 240,
+                   kFormHeight - 240 - kKindHeight);
+
+  labProjectKind = new QLabel(this);
+  labProjectKind->setObjectName(QStringLiteral("labProjectKind"));
+  labProjectKind->setAlignment(Qt::AlignCenter);
+  SetGeometryTwips(labProjectKind, 120, kFormHeight - 120 - kKindHeight, kFormWidth - 240,
+                   kKindHeight);
 
   picFocus = new FocusCatcher(this, *this);
   picFocus->setObjectName(QStringLiteral("picFocus"));
@@ -123,6 +134,9 @@ void formScanPanel::Form_Load() {
   panProjectLoadStatus->SetCaption(
       QStringLiteral("Scanning\r\n") + FromWindows1252(session_.ProjectFile.string()));
   panProjectLoadStatus->SetFloodPercent(0);
+  if (!session_.ProjectFile.empty())
+    labProjectKind->setText(
+        FromWindows1252(ProjectKindText(DetectProjectKind(session_.ProjectFile))));
   repaint();
 }
 
@@ -151,6 +165,7 @@ void formScanPanel::picFocus_GotFocus() {
 
   ScanPanelHost host(*panProjectLoadStatus, session_, messages_);
   scanned_ = ScanProject(session_, host);
+  labProjectKind->setText(FromWindows1252(ProjectKindText(session_.projectKind)));
   running_ = false;
   accept();
 }

@@ -5,6 +5,8 @@
 
 #include <QDialog>
 
+class QLabel;
+
 namespace lumetra {
 
 struct Session;
@@ -20,6 +22,8 @@ class formScanPanel : public QDialog {
                 QWidget* parent = nullptr);
 
   Panel3D* panProjectLoadStatus = nullptr;
+  // Which Visual Basic the project is for ("Visual Basic 5/6, 32-bit").
+  QLabel* labProjectKind = nullptr;
   QWidget* picFocus = nullptr;
 
   // How long the panel stands before the scan starts, so it is seen (1 second).

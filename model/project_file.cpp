@@ -1,6 +1,7 @@
 #include "model/project_file.h"
 
 #include "model/source_lines.h"
+#include "model/vb_dialect.h"
 #include "platform/dos_path.h"
 #include "platform/file_system.h"
 #include "platform/line_file.h"
@@ -26,13 +27,16 @@ std::vector<SourceEntry> ReadSourceEntries(const std::filesystem::path& projectF
                                            EntryFilter filter) {
   RequireProjectFile(projectFile);
   const std::filesystem::path baseDir = projectFile.parent_path();
+  // A VB5/6 project lists its sources under keys, in any case of extension; the
+  // VB3 and VB4 rules stay as they are (capital .BAS and .FRM only).
+  const bool vb56 = DetectProjectKind(projectFile).IsVB56();
   std::vector<SourceEntry> entries;
   LineReader reader(projectFile);
   std::string line;
   while (reader.Next(line)) {
     if (filter.skipTraceModule && Contains(line, "LUMTR96.BAS", false)) continue;
     if (filter.skipErrorModule && Contains(line, "LUMERR96.BAS", false)) continue;
-    if (!IsSourceEntry(line)) continue;
+    if (vb56 ? !IsVB56SourceEntry(line) : !IsSourceEntry(line)) continue;
     SourceEntry entry;
     entry.line = line;
     std::string rest = line;

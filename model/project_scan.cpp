@@ -10,6 +10,7 @@
 #include "model/session.h"
 #include "model/project_file.h"
 #include "model/source_lines.h"
+#include "model/vb_dialect.h"
 #include "platform/line_file.h"
 #include "platform/profile.h"
 #include "platform/vb_value.h"
@@ -60,7 +61,8 @@ struct FileCounts {
 
 // length: the file's length as the first pass found it (a regular file).
 FileCounts ScanSourceFile(const SourceEntry& entry, long long length, Session& session,
-                          EngineHost& host, WarningMemory& warnings, int& maxCommas) {
+                          EngineHost& host, WarningMemory& warnings, int& maxCommas,
+                          const ProcedureSyntax& syntax) {
   FileCounts counts;
   LineReader reader(entry.path, length);
   if (reader.IsBinaryForm()) {
@@ -78,6 +80,8 @@ FileCounts ScanSourceFile(const SourceEntry& entry, long long length, Session& s
   bool seenOptionExplicit = false;
   bool seenProcedure = false;
   bool inProcedure = false;
+  bool inHeader = false;  // a VB5/6 header continued with " _": its commas count too
+  int headerCommas = 0;
   unsigned sinceEvents = 0;
   std::string_view raw;  // not used after the next read
   while (reader.NextView(raw)) {
@@ -90,13 +94,18 @@ FileCounts ScanSourceFile(const SourceEntry& entry, long long length, Session& s
     line.remove_suffix(line.size() - (line.find_last_not_of(' ') + 1));
     if (inProcedure) {
       ++counts.procedureLines;
-      if (LineBegins(line, "End Sub") || LineBegins(line, "End Function")) inProcedure = false;
+      if (inHeader) {
+        headerCommas += static_cast<int>(std::count(line.begin(), line.end(), ','));
+        maxCommas = std::max(maxCommas, headerCommas);
+        inHeader = IsContinued(line);
+      }
+      if (syntax.BeginsEnd(line)) inProcedure = false;
       continue;
     }
     int16_t nameStart = 0;
     if (LineBegins(line, "Option Explicit")) {
       seenOptionExplicit = true;
-    } else if (IsProcedureStart(line, nameStart)) {
+    } else if (syntax.IsStart(line, nameStart)) {
       if (!seenProcedure && !seenOptionExplicit &&
           warnings.NotYetWarned(kOptionExplicitWarnings, entry.name)) {
         host.Message("WARNING!. " + entry.name +
@@ -109,7 +118,9 @@ FileCounts ScanSourceFile(const SourceEntry& entry, long long length, Session& s
       seenProcedure = true;
       inProcedure = true;
       session.scan.ProcedureCount = Saturated16(session.scan.ProcedureCount + 1LL);
-      maxCommas = std::max(maxCommas, static_cast<int>(std::count(line.begin(), line.end(), ',')));
+      headerCommas = static_cast<int>(std::count(line.begin(), line.end(), ','));
+      maxCommas = std::max(maxCommas, headerCommas);
+      inHeader = syntax.vb56 && IsContinued(line);
       ++counts.procedureLines;
     } else if (!seenProcedure && !seenOptionExplicit) {
       ++counts.leadingLines;
@@ -123,6 +134,8 @@ FileCounts ScanSourceFile(const SourceEntry& entry, long long length, Session& s
 bool ScanProject(Session& session, EngineHost& host) {
   host.KillVBApplication();
   session.scan = ScanResults{};
+  session.projectKind = DetectProjectKind(session.ProjectFile);
+  const ProcedureSyntax syntax = SyntaxFor(session.projectKind);
   host.Status("Scanning\r\n" + session.ProjectFile.string());
 
   // First pass: every listed file must exist; their lengths weigh the progress.
@@ -155,7 +168,8 @@ bool ScanProject(Session& session, EngineHost& host) {
       progress = std::clamp(static_cast<int>(std::lround(progress + share)), 0, 100);
       meter.Show(progress);
     }
-    const FileCounts counts = ScanSourceFile(entry, lengths[i], session, host, warnings, maxCommas);
+    const FileCounts counts = ScanSourceFile(entry, lengths[i], session, host, warnings, maxCommas,
+                                            syntax);
     scan.FileNames.push_back(entry.name);
     scan.ProcedureLines.push_back(Saturated16(counts.procedureLines));
     scan.LeadingLines.push_back(Saturated16(counts.leadingLines));

@@ -10,6 +10,7 @@
 #include "model/column_table.h"
 #include "model/preferences.h"
 #include "model/scan_results.h"
+#include "model/vb_dialect.h"
 
 namespace lumetra {
 
@@ -38,6 +39,8 @@ struct Session {
   std::string vb4TitlePrefix;              // project file name without extension + " - "
   std::filesystem::path lastLoadedProject;
   bool IsVB4Project = false;
+  // Which Visual Basic the project is for, as the load scan found it.
+  ProjectKind projectKind;
 
   Preferences prefs;
   ColumnTable columns;

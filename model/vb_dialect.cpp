@@ -1,0 +1,268 @@
+#include "model/vb_dialect.h"
+
+#include <array>
+
+#include "model/source_lines.h"
+#include "platform/dos_path.h"
+#include "platform/line_file.h"
+#include "platform/profile.h"
+#include "platform/vb_error.h"
+#include "platform/vb_value.h"
+
+namespace lumetra {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Keys of a .VBP that only VB5 and later write.
+constexpr std::array<std::string_view, 14> kVB5OnlyKeys = {
+    "Type",           "Startup",        "UserControl",      "PropertyPage",
+    "UserDocument",   "Designer",       "CompatibleMode",   "ThreadingModel",
+    "Retained",       "CompilationType", "OptimizationType", "MaxNumberOfThreads",
+    "ThreadPerObject", "DebugStartupOption"};
+
+struct SourceKey {
+  std::string_view key;
+  std::string_view extension;
+};
+constexpr std::array<SourceKey, 6> kVB56SourceKeys = {{{"Form", ".frm"},
+                                                       {"Module", ".bas"},
+                                                       {"Class", ".cls"},
+                                                       {"UserControl", ".ctl"},
+                                                       {"PropertyPage", ".pag"},
+                                                       {"UserDocument", ".dob"}}};
+
+std::string_view KeyOf(std::string_view line) {
+  const size_t equals = line.find('=');
+  if (equals == std::string_view::npos) return {};
+  return TrimView(line.substr(0, equals));
+}
+
+// What a source's first line says: VB5/6, VB4, or nothing decisive.
+enum class FirstLineSays { Nothing, VB4, VB56 };
+
+FirstLineSays JudgeFirstLine(std::string_view line) {
+  line = TrimView(line);
+  if (!StartsWith(UCase(line.substr(0, 8)), "VERSION ")) return FirstLineSays::Nothing;
+  const std::string_view rest = TrimView(line.substr(8));
+  if (FindNoCase(rest, "CLASS") != std::string_view::npos) return FirstLineSays::VB56;
+  const double version = Val(rest);
+  if (version >= 5.0) return FirstLineSays::VB56;
+  if (version >= 4.0) return FirstLineSays::VB4;
+  return FirstLineSays::Nothing;
+}
+
+FirstLineSays JudgeSource(const fs::path& file) {
+  try {
+    LineReader reader(file);
+    std::string line;
+    if (reader.IsBinaryForm() || !reader.Next(line)) return FirstLineSays::Nothing;
+    return JudgeFirstLine(line);
+  } catch (const VBError&) {
+    return FirstLineSays::Nothing;  // a missing source is reported by the scan
+  }
+}
+
+bool BeginsWord(std::string_view text, std::string_view word, size_t& after) {
+  if (!LineBegins(text, word) || text.size() == word.size() || text[word.size()] != ' ')
+    return false;
+  after = word.size();
+  while (after < text.size() && text[after] == ' ') ++after;
+  return true;
+}
+
+}  // namespace
+
+std::string ProjectKindText(const ProjectKind& kind) {
+  std::string text = "Visual Basic ";
+  switch (kind.version) {
+    case VBVersion::VB3: text += "3"; break;
+    case VBVersion::VB4: text += "4"; break;
+    case VBVersion::VB56: text += "5/6"; break;
+  }
+  text += kind.is32Bit ? ", 32-bit" : ", 16-bit";
+  if (kind.overridden) text += " (set in LUMTR96.INI)";
+  return text;
+}
+
+ProjectKind DetectProjectKindFromFiles(const fs::path& projectFile) {
+  ProjectKind kind;
+  if (!EqualsNoCase(projectFile.extension().string(), ".VBP")) return kind;  // VB3
+  kind.version = VBVersion::VB4;
+
+  // The project file's keys first: they need no other file.
+  std::vector<std::string> sources;
+  try {
+    LineReader reader(projectFile);
+    std::string line;
+    while (reader.Next(line)) {
+      const std::string_view key = KeyOf(line);
+      if (key.empty()) continue;
+      for (std::string_view only : kVB5OnlyKeys) {
+        if (EqualsNoCase(key, only)) {
+          kind.version = VBVersion::VB56;
+          kind.is32Bit = true;
+          return kind;
+        }
+      }
+      if (EqualsNoCase(key, "Form") || EqualsNoCase(key, "Class")) {
+        std::string rest = line;
+        bool isVB4 = false;
+        sources.push_back(StripVB4Stuff(rest, isVB4));
+      }
+    }
+  } catch (const VBError&) {
+    return kind;
+  }
+  for (const std::string& name : sources) {
+    switch (JudgeSource(ResolveDosPath(name, projectFile.parent_path()))) {
+      case FirstLineSays::VB56:
+        kind.version = VBVersion::VB56;
+        kind.is32Bit = true;
+        return kind;
+      case FirstLineSays::VB4:
+        return kind;
+      case FirstLineSays::Nothing:
+        break;
+    }
+  }
+  return kind;
+}
+
+ProjectKind DetectProjectKind(const fs::path& projectFile) {
+  ProjectKind kind = DetectProjectKindFromFiles(projectFile);
+  const ProfileFile ini(projectFile.parent_path() / "LUMTR96.INI");
+  if (const auto version = ini.Get(kProjectKindSection, "Version")) {
+    const int number = ValInt(*version);
+    if (number == 3 || number == 4 || number == 5 || number == 6) {
+      const VBVersion wanted =
+          number == 3 ? VBVersion::VB3 : number == 4 ? VBVersion::VB4 : VBVersion::VB56;
+      kind.overridden = kind.overridden || wanted != kind.version;
+      kind.version = wanted;
+      kind.is32Bit = wanted == VBVersion::VB56;
+    }
+  }
+  if (kind.version == VBVersion::VB4) {
+    if (const auto bits = ini.Get(kProjectKindSection, "Bits")) {
+      const int number = ValInt(*bits);
+      if (number == 16 || number == 32) {
+        kind.overridden = kind.overridden || (number == 32) != kind.is32Bit;
+        kind.is32Bit = number == 32;
+      }
+    }
+  }
+  return kind;
+}
+
+bool IsVB56SourceEntry(std::string_view projectLine) {
+  const std::string_view key = KeyOf(projectLine);
+  if (key.empty()) return false;
+  for (const SourceKey& source : kVB56SourceKeys) {
+    if (!EqualsNoCase(key, source.key)) continue;
+    std::string rest(projectLine);
+    bool isVB4 = false;
+    const std::string name = StripVB4Stuff(rest, isVB4);
+    return name.size() > source.extension.size() &&
+           EqualsNoCase(std::string_view(name).substr(name.size() - source.extension.size()),
+                        source.extension);
+  }
+  return false;
+}
+
+bool IsVB56ProcedureStart(std::string_view codeLine, int16_t& nameStart, ProcedureType* type) {
+  nameStart = 0;
+  if (codeLine.empty() || (codeLine[0] != 'S' && codeLine[0] != 'P' && codeLine[0] != 'F'))
+    return false;
+  size_t at = 0;
+  size_t after = 0;
+  // The modifiers, each at most once, in any order.
+  unsigned seen = 0;
+  for (bool more = true; more;) {
+    more = false;
+    constexpr std::array<std::string_view, 4> kModifiers = {"Public", "Private", "Friend",
+                                                            "Static"};
+    for (unsigned m = 0; m < kModifiers.size(); ++m) {
+      if ((seen & (1u << m)) == 0 && BeginsWord(codeLine.substr(at), kModifiers[m], after)) {
+        seen |= 1u << m;
+        at += after;
+        more = true;
+        break;
+      }
+    }
+  }
+  const std::string_view rest = codeLine.substr(at);
+  ProcedureType found;
+  if (BeginsWord(rest, "Sub", after)) {
+    found = ProcedureType::Sub;
+  } else if (BeginsWord(rest, "Function", after)) {
+    found = ProcedureType::Function;
+  } else if (BeginsWord(rest, "Property", after)) {
+    const std::string_view accessor = rest.substr(after);
+    size_t afterAccessor = 0;
+    if (!BeginsWord(accessor, "Get", afterAccessor) && !BeginsWord(accessor, "Let", afterAccessor) &&
+        !BeginsWord(accessor, "Set", afterAccessor))
+      return false;
+    after += afterAccessor;
+    found = ProcedureType::Property;
+  } else {
+    return false;
+  }
+  if (at + after >= codeLine.size()) return false;  // no name
+  nameStart = static_cast<int16_t>(at + after + 1);
+  if (type) *type = found;
+  return true;
+}
+
+bool ProcedureSyntax::IsStart(std::string_view codeLine, int16_t& nameStart) const {
+  return vb56 ? IsVB56ProcedureStart(codeLine, nameStart) : IsProcedureStart(codeLine, nameStart);
+}
+
+ProcedureType ProcedureSyntax::TypeOf(std::string_view header, int16_t nameStart) const {
+  ProcedureType type = ProcedureType::Function;
+  int16_t start = 0;
+  if (vb56 && IsVB56ProcedureStart(header, start, &type)) return type;
+  // The sixteen prefixes: Sub when the text before the name holds "Sub ".
+  const std::string_view before = header.substr(0, nameStart > 0 ? nameStart - 1 : 0);
+  return before.find("Sub ") != std::string_view::npos ? ProcedureType::Sub
+                                                       : ProcedureType::Function;
+}
+
+bool ProcedureSyntax::BeginsEnd(std::string_view reduced) const {
+  if (reduced.size() < 7 || reduced[0] != 'E') return false;
+  return LineBegins(reduced, "End Sub") || LineBegins(reduced, "End Function") ||
+         (vb56 && LineBegins(reduced, "End Property"));
+}
+
+bool ProcedureSyntax::BeginsExit(std::string_view reduced) const {
+  if (reduced.size() < 8 || reduced[0] != 'E') return false;
+  return LineBegins(reduced, "Exit Sub") || LineBegins(reduced, "Exit Function") ||
+         (vb56 && LineBegins(reduced, "Exit Property"));
+}
+
+bool ProcedureSyntax::ContainsEnd(std::string_view line) const {
+  for (size_t at = line.find('E'); at != std::string_view::npos; at = line.find('E', at + 1)) {
+    const std::string_view rest = line.substr(at);
+    if (LineBegins(rest, "End Sub") || LineBegins(rest, "End Function") ||
+        (vb56 && LineBegins(rest, "End Property")))
+      return true;
+  }
+  return false;
+}
+
+bool ProcedureSyntax::IsAttributeLine(std::string_view line) const {
+  return vb56 && LineBegins(LTrimView(line), "Attribute ");
+}
+
+ProcedureSyntax SyntaxFor(const ProjectKind& kind) { return ProcedureSyntax{kind.IsVB56()}; }
+
+const char* ExitKeyword(ProcedureType type) {
+  switch (type) {
+    case ProcedureType::Sub: return "Exit Sub";
+    case ProcedureType::Function: return "Exit Function";
+    case ProcedureType::Property: return "Exit Property";
+  }
+  return "Exit Sub";
+}
+
+}  // namespace lumetra

@@ -1,0 +1,87 @@
+// Which Visual Basic a project is written for, and the rules of its source files
+// that differ between the 16-bit environments (VB3, VB4) and VB5/VB6: which
+// project-file lines are sources, what begins and ends a procedure.
+//
+// Detection, in this order:
+//   - a .MAK project file is VB3;
+//   - a .VBP whose lines hold a key only VB5 and later write ("Type=",
+//     "Startup=", "UserControl=", ...) is VB5/6;
+//   - else the first line of its form and class sources decides: "VERSION 5.00"
+//     (or later) and "VERSION 1.0 CLASS" mean VB5/6, "VERSION 4.00" means VB4;
+//   - else VB4.
+// VB3 is 16-bit, VB5/6 32-bit; VB4 is 16-bit unless the project's setting says 32.
+// The project's LUMTR96.INI overrides the detection:
+//   [Visual Basic Project]
+//   Version=3|4|5|6
+//   Bits=16|32        (taken for VB4 only; the others have one kind)
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace lumetra {
+
+enum class VBVersion { VB3, VB4, VB56 };
+
+struct ProjectKind {
+  VBVersion version = VBVersion::VB3;
+  bool is32Bit = false;
+  bool overridden = false;  // LUMTR96.INI said so
+
+  bool IsVB56() const { return version == VBVersion::VB56; }
+  bool operator==(const ProjectKind&) const = default;
+};
+
+inline constexpr const char* kProjectKindSection = "Visual Basic Project";
+
+// "Visual Basic 3, 16-bit", "Visual Basic 4, 32-bit", "Visual Basic 5/6, 32-bit",
+// with " (set in LUMTR96.INI)" when overridden.
+std::string ProjectKindText(const ProjectKind& kind);
+
+// From the project and its sources alone.
+ProjectKind DetectProjectKindFromFiles(const std::filesystem::path& projectFile);
+// With the project's LUMTR96.INI (beside the project file) taken into account.
+ProjectKind DetectProjectKind(const std::filesystem::path& projectFile);
+
+// A VB5/6 project-file line that lists a text source: the key Form, Module, Class,
+// UserControl, PropertyPage or UserDocument (any case) and a file with that key's
+// extension in any case (.frm, .bas, .cls, .ctl, .pag, .dob). Designers, resource
+// files and references are not sources.
+bool IsVB56SourceEntry(std::string_view projectLine);
+
+// What a procedure is, for its exits and ends.
+enum class ProcedureType { Sub, Function, Property };
+
+// VB5/6 procedure headers: any order of Public, Private, Friend and Static, then
+// Sub, Function or Property Get/Let/Set, exact case, words apart by blanks.
+// Declare, Event, Enum, Type and Implements lines are not procedures. nameStart is
+// the 1-based position of the name.
+bool IsVB56ProcedureStart(std::string_view codeLine, int16_t& nameStart,
+                          ProcedureType* type = nullptr);
+
+// The procedure rules of one project: VB3/VB4 as they always were (the sixteen
+// prefixes, Sub and Function only), or VB5/6.
+struct ProcedureSyntax {
+  bool vb56 = false;
+
+  bool IsStart(std::string_view codeLine, int16_t& nameStart) const;
+  // The type of a header that IsStart accepted.
+  ProcedureType TypeOf(std::string_view header, int16_t nameStart) const;
+  // The reduction begins with "End Sub", "End Function" (or "End Property").
+  bool BeginsEnd(std::string_view reduced) const;
+  // The reduction begins with "Exit Sub", "Exit Function" (or "Exit Property").
+  bool BeginsExit(std::string_view reduced) const;
+  // "End Sub", "End Function" (or "End Property") anywhere in the line.
+  bool ContainsEnd(std::string_view line) const;
+  // In VB5/6 a procedure's "Attribute" lines follow its header directly and must
+  // stay there: nothing is put between them and the header.
+  bool IsAttributeLine(std::string_view line) const;
+};
+
+ProcedureSyntax SyntaxFor(const ProjectKind& kind);
+
+const char* ExitKeyword(ProcedureType type);  // "Exit Sub", "Exit Function", "Exit Property"
+
+}  // namespace lumetra
