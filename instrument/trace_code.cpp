@@ -12,7 +12,10 @@
 #include "model/project_file.h"
 #include "model/project_rewrite.h"
 #include "model/source_lines.h"
+#include "instrument/passed_variables56.h"
 #include "instrument/trace_module.h"
+#include "instrument/trace_module32.h"
+#include "model/vb_dialect.h"
 #include "platform/file_system.h"
 #include "platform/line_file.h"
 #include "platform/vb_error.h"
@@ -147,15 +150,17 @@ bool IsCodeAt(std::string_view line, size_t at) {
 }
 
 // Where an inline exit call goes in front of a way out: the first "Exit Sub" in
-// code, else the first "Exit Function" in code; npos when there is none. One
-// pass over the "Exit " words.
-size_t InlineExitAt(std::string_view line) {
+// code, else the first "Exit Function" (or, in VB5/6 code, "Exit Property") in
+// code; npos when there is none. One pass over the "Exit " words.
+size_t InlineExitAt(std::string_view line, bool vb56 = false) {
   size_t at = std::string_view::npos;
   for (size_t word = line.find("Exit "); word != std::string_view::npos;
        word = line.find("Exit ", word + 1)) {
     const std::string_view rest = line.substr(word + 5);
     const bool isSub = LineBegins(rest, "Sub");
-    if (!isSub && (at != std::string_view::npos || !LineBegins(rest, "Function"))) continue;
+    if (!isSub && (at != std::string_view::npos ||
+                   !(LineBegins(rest, "Function") || (vb56 && LineBegins(rest, "Property")))))
+      continue;
     if (!IsCodeAt(line, word)) continue;
     at = word;
     if (isSub) break;
@@ -301,7 +306,9 @@ class TraceInserter {
                 const Session& session, OperationSteps& progress, AddCounts& counts)
       : entry_(entry), reader_(reader), writer_(writer), session_(session),
         progress_(progress), counts_(counts),
-        slots_(std::max<int>(1, session.scan.MaxPassedVariables)) {}
+        slots_(std::max<int>(1, session.scan.MaxPassedVariables)),
+        syntax_(SyntaxFor(session.projectKind)),
+        passVariables_(PassesVariables(session.projectKind, session.IsVB4Project)) {}
 
   // Lines are views of the reader's buffer: each is done with before the next read.
   void Run() {
@@ -330,18 +337,18 @@ class TraceInserter {
     if (countStep) progress_.Step();
 
     int16_t nameStart = 0;
-    if (!isContinuation && IsProcedureStart(reduction, nameStart)) {
+    if (!isContinuation && syntax_.IsStart(reduction, nameStart)) {
       HandleProcedure(line, eol, reduction, nameStart);
       return;
     }
-    if (IsWayOut(reduction)) {
+    if (WayOut(reduction)) {
       // Asked before the line changes: reduction is a view of it.
-      const bool endsProcedure = IsProcedureEnd(reduction);
+      const bool endsProcedure = ProcedureEnd(reduction);
       if (!label_.empty()) {
         // A statement continued onto this line cannot take a line in between:
         // the call goes in front of the keyword instead.
         if (isContinuation) {
-          const size_t at = InlineExitAt(line);
+          const size_t at = InlineExitAt(line, syntax_.vb56);
           if (at != std::string::npos) {
             WriteWithInlineExit(line, at, eol);
             if (endsProcedure) label_.clear();
@@ -357,7 +364,7 @@ class TraceInserter {
       return;
     }
     if (!label_.empty()) {
-      const size_t at = InlineExitAt(line);
+      const size_t at = InlineExitAt(line, syntax_.vb56);
       if (at != std::string::npos && line.find(kCallName) == std::string::npos) {
         WriteWithInlineExit(line, at, eol);
         return;
@@ -392,7 +399,7 @@ class TraceInserter {
       ++counts_.exceptions;
       while (reader_.NextView(line)) {
         writer_.Write(line, reader_.LastEol());
-        if (!IsCommentLine(line) && IsProcedureEnd(ReductionOf(line))) break;
+        if (!IsCommentLine(line) && ProcedureEnd(ReductionOf(line))) break;
       }
       return;
     }
@@ -400,12 +407,27 @@ class TraceInserter {
     // The label is made before the next read, which may replace the text joined
     // views; an already traced procedure then does not use it.
     nextLabel_.clear();
-    AppendProcedureLabel(nextLabel_, joined, nameStart, entry_.name);
-    if (!session_.IsVB4Project) AppendPassedVariables(nextLabel_, joined, nameStart, slots_);
+    if (syntax_.vb56) {
+      nextLabel_ += '"';
+      nextLabel_ += ProcedureLabelName56(joined, nameStart);
+      nextLabel_ += '(';
+      nextLabel_ += entry_.name;
+      nextLabel_ += ")\"";
+      AppendPassedVariables56(nextLabel_, joined, nameStart, slots_);
+    } else {
+      AppendProcedureLabel(nextLabel_, joined, nameStart, entry_.name);
+      if (passVariables_) AppendPassedVariables(nextLabel_, joined, nameStart, slots_);
+    }
 
     if (!reader_.NextView(line)) return;  // a header on the file's last line
-    const std::string_view secondEol = reader_.LastEol();
     progress_.Step();
+    // A VB5/6 procedure's Attribute lines belong to its header.
+    while (syntax_.IsAttributeLine(line)) {
+      writer_.Write(line, reader_.LastEol());
+      if (!reader_.NextView(line)) return;
+      progress_.Step();
+    }
+    const std::string_view secondEol = reader_.LastEol();
     if (LineBegins(line, kCallName)) {  // already traced: left as it is
       writer_.Write(line, secondEol);
       continued_ = CodeContinues(line);
@@ -422,6 +444,14 @@ class TraceInserter {
     // The body's first line may itself be a way out ("End Sub" of an empty
     // procedure, "If ... Then Exit Sub"): it is handled like every other line.
     HandleLine(line, secondEol, false);
+  }
+
+  bool WayOut(std::string_view reduction) const {
+    return syntax_.vb56 ? syntax_.BeginsExit(reduction) || syntax_.BeginsEnd(reduction)
+                        : IsWayOut(reduction);
+  }
+  bool ProcedureEnd(std::string_view reduction) const {
+    return syntax_.vb56 ? syntax_.BeginsEnd(reduction) : IsProcedureEnd(reduction);
   }
 
   // A procedure entry of the exceptions matches every procedure of the file whose
@@ -444,6 +474,8 @@ class TraceInserter {
   OperationSteps& progress_;
   AddCounts& counts_;
   const int slots_;
+  const ProcedureSyntax syntax_;
+  const bool passVariables_;
   std::string label_;       // set while inside a procedure that received trace code
   bool continued_ = false;  // the previous line ended in " _"
   // Buffers kept from procedure to procedure.
@@ -560,6 +592,7 @@ OperationResult AddtraceCode(Session& session, EngineHost& runner) {
   RetryWatchingHost host(runner);
   OperationResult result;
   host.KillVBApplication();
+  session.projectKind = DetectProjectKind(session.ProjectFile);
   AddCounts counts;
   PerFileState<AddCounts> perFile(host, counts);
   bool filesDone = false;
@@ -590,7 +623,7 @@ OperationResult AddtraceCode(Session& session, EngineHost& runner) {
     // The module must exist for the generator to adapt it.
     session.SyncCode = DateTimeText(DateTime::Now());
     progress.SetBar(97);
-    CopyStampedTraceModule(session.programDirectory / kTraceModuleName,
+    CopyStampedTraceModule(TraceModuleMaster(session.programDirectory, session.projectKind),
                            session.projectDirectory / kTraceModuleName, session.SyncCode);
 
     DeleteIfExists(session.traceFile);

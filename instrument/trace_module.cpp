@@ -8,6 +8,8 @@
 #include "model/session.h"
 #include "model/settings.h"
 #include "instrument/operations.h"
+#include "instrument/trace_module32.h"
+#include "model/vb_dialect.h"
 #include "platform/file_system.h"
 #include "platform/line_file.h"
 #include "platform/vb_error.h"
@@ -97,7 +99,8 @@ void GenerateTraceModule(const std::filesystem::path& master, const std::filesys
   // Header pass: up to and including the entry procedure's header.
   for (;;) {
     if (!reader.Next(line)) throw VBError(vberr::kInputPastEndOfFile);
-    if (!IsHeaderLine(line)) {
+    if (!IsHeaderLine(line) ||
+        (options.is32Bit && FindNoCase(line, "Declare ") != std::string::npos)) {
       writer.Write(line, reader.LastEol());
       continue;
     }
@@ -158,12 +161,15 @@ void Update_LUMETRA_BAS(Session& session, EngineHost& host) {
 
     // Generated straight from the master into the work file: a failure leaves the
     // project's previous module in place instead of an unadapted copy.
+    session.projectKind = DetectProjectKind(session.ProjectFile);
     TraceModuleOptions options;
-    options.isVB4 = session.IsVB4Project;
+    options.isVB4 = !PassesVariables(session.projectKind, session.IsVB4Project);
+    options.is32Bit = session.projectKind.is32Bit;
     options.slots = std::max<int>(1, session.scan.MaxPassedVariables);
     options.columns = session.columns;
     options.syncCode = session.SyncCode;
-    GenerateTraceModule(session.programDirectory / kTraceModuleName, module, options);
+    GenerateTraceModule(TraceModuleMaster(session.programDirectory, session.projectKind), module,
+                        options);
     host.LetEventsRun();
 
     if (session.CurrentOperation != "WatchVariables") host.KillVBApplication();

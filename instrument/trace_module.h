@@ -30,10 +30,13 @@ inline constexpr const char* kTraceFileName = "LUMTR96.DAT";
 std::string SlotLetters(int slot);
 
 struct TraceModuleOptions {
-  bool isVB4 = false;
+  bool isVB4 = false;  // no passed variables: no slot parameters, no block
   int slots = 1;  // MaxPassedVariables
   ColumnTable columns;
   std::string syncCode;
+  // A 32-bit master: its header is the first line with " Sub " that is not a
+  // Declare (a 32-bit API may well be a Sub).
+  bool is32Bit = false;
 };
 
 // The statement lines of the column block (three-blank indentation), the

@@ -1,0 +1,25 @@
+// What a VB5/6 trace call passes beside the procedure label: one "NAME=", value
+// pair per parameter the trace record can show, fillers for the unused slots.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace lumetra {
+
+// Appends the pairs for header (the whole header, continuation lines joined) to
+// out, then fillers ', "QRXB=", ""' up to slots pairs. Recorded: parameters of
+// type Integer, Long, Single, Double, Currency, String, Variant, Boolean, Byte or
+// Date, and untyped ones (Variant); an Optional Variant is passed as
+// IIf(IsMissing(NAME), "(Missing)", NAME), so a missing one is shown as such and
+// never read. Not recorded: ParamArray, arrays, objects and user-defined types.
+void AppendPassedVariables56(std::string& out, std::string_view header, int16_t nameStart,
+                             int slots);
+
+// The label's name part of a VB5/6 procedure: the name, and for a property
+// procedure its kind in brackets ("Name[Let]"), so that Get and Let are traced
+// apart.
+std::string ProcedureLabelName56(std::string_view header, int16_t nameStart);
+
+}  // namespace lumetra
