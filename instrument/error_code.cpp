@@ -7,11 +7,13 @@
 #include <random>
 
 #include "model/session.h"
+#include "instrument/error_module32.h"
 #include "instrument/line_numbers.h"
 #include "instrument/operation_support.h"
 #include "model/project_file.h"
 #include "model/project_rewrite.h"
 #include "model/source_lines.h"
+#include "model/vb_dialect.h"
 #include "platform/dos_path.h"
 #include "platform/file_system.h"
 #include "platform/vb_error.h"
@@ -185,8 +187,9 @@ struct AddState {
 class ErrorCodeAdder {
  public:
   ErrorCodeAdder(const SourceEntry& entry, LineReader& reader, LineRewriter& writer,
-                 AddState& state, OperationSteps& steps)
-      : entry_(entry), reader_(reader), writer_(writer), state_(state), steps_(steps) {}
+                 AddState& state, OperationSteps& steps, ProcedureSyntax syntax)
+      : entry_(entry), reader_(reader), writer_(writer), state_(state), steps_(steps),
+        syntax_(syntax) {}
 
   // Lines are views of the reader's buffer, each used up before the next read; a
   // procedure is copied into buffer_ as it is read.
@@ -198,7 +201,7 @@ class ErrorCodeAdder {
       int16_t nameStart = 0;
       if (!continued) {
         const std::string_view reduced = ErrorCodeReductionView(line);
-        if (IsProcedureStart(reduced, nameStart)) {
+        if (syntax_.IsStart(reduced, nameStart)) {
           Procedure(line, reduced, nameStart);
           continue;
         }
@@ -228,7 +231,10 @@ class ErrorCodeAdder {
       continued = IsContinued(line);
     }
     const std::string signature = SignatureText(header, nameStart);
-    const bool isSub = IsSubHeader(header);
+    // The exit that fits the procedure: Sub, Function (or, in VB5/6, Property).
+    const char* exitKeyword = syntax_.vb56 ? ExitKeyword(syntax_.TypeOf(header, nameStart))
+                              : IsSubHeader(header) ? "Exit Sub"
+                                                    : "Exit Function";
     // The handler itself must not call itself.
     bool handled = EqualsNoCase(Trim(signature.substr(0, signature.find('('))), "LMTErrorHandler");
 
@@ -241,7 +247,7 @@ class ErrorCodeAdder {
       bool continuation = continued;
       continued = IsContinued(line);
       const std::string_view lineReduced = ErrorCodeReductionView(line);
-      if (!continuation && IsEndLine(lineReduced)) {
+      if (!continuation && (IsEndLine(lineReduced) || IsPropertyEnd(lineReduced))) {
         endFound = true;
         break;
       }
@@ -255,10 +261,14 @@ class ErrorCodeAdder {
     state_.indentation = indentation;
     // A procedure cut off by the end of its file is left as it is.
     if (!endFound) handled = true;
-    WriteBack(headerLines, signature, isSub, indentation, handled);
+    WriteBack(headerLines, signature, exitKeyword, indentation, handled);
   }
 
-  void WriteBack(size_t headerLines, const std::string& signature, bool isSub,
+  bool IsPropertyEnd(std::string_view reduced) const {
+    return syntax_.vb56 && reduced.substr(0, reduced.find_last_not_of(' ') + 1) == "End Property";
+  }
+
+  void WriteBack(size_t headerLines, const std::string& signature, const char* exitLine,
                  const std::string& indentation, bool handled) {
     buffer_.Rewind();
     size_t remaining = buffer_.Size();
@@ -274,6 +284,11 @@ class ErrorCodeAdder {
     }
     if (remaining == 0) return;
     take();
+    // A VB5/6 procedure's Attribute lines stay right under its header.
+    while (remaining > 0 && syntax_.IsAttributeLine(line)) {
+      writer_.Write(line, eol);
+      take();
+    }
     if (handled) {
       for (;;) {
         writer_.Write(line, eol);
@@ -300,7 +315,6 @@ class ErrorCodeAdder {
       take();
     }
     if (give) {
-      const char* exitLine = isSub ? "Exit Sub" : "Exit Function";
       writer_.WriteLine(exitLine);
       writer_.WriteLine(label + ":");
       writer_.WriteLine(indentation + "LMTErrorHandler " + QuotedLiteral(entry_.name) + ", " +
@@ -315,6 +329,7 @@ class ErrorCodeAdder {
   LineRewriter& writer_;
   AddState& state_;
   OperationSteps& steps_;
+  const ProcedureSyntax syntax_;
   ProcedureBuffer buffer_;
 };
 
@@ -330,15 +345,15 @@ struct RemoveState {
 class ErrorCodeRemover {
  public:
   ErrorCodeRemover(LineReader& reader, LineRewriter& writer, RemoveState& state,
-                   OperationSteps& steps)
-      : reader_(reader), writer_(writer), state_(state), steps_(steps) {}
+                   OperationSteps& steps, ProcedureSyntax syntax)
+      : reader_(reader), writer_(writer), state_(state), steps_(steps), syntax_(syntax) {}
 
   // Lines are views of the reader's buffer; a line held back is copied (held_).
   void Run() {
     std::string_view line;
     while (Read(line)) {
       int16_t nameStart = 0;
-      if (!continuation_ && IsProcedureStart(reduced_, nameStart)) ++state_.seen;
+      if (!continuation_ && syntax_.IsStart(reduced_, nameStart)) ++state_.seen;
       if (!continuation_ && IsLumetraOnError(reduced_)) {
         ++state_.removed;
         ++state_.linesRemoved;
@@ -373,12 +388,12 @@ class ErrorCodeRemover {
     std::string_view line;
     while (Read(line)) {
       const bool statement = !continuation_;
-      if (statement && BeginsEnd(reduced_)) {
+      if (statement && (syntax_.vb56 ? syntax_.BeginsEnd(reduced_) : BeginsEnd(reduced_))) {
         WriteHeld();
         writer_.Write(line, reader_.LastEol());
         return;
       }
-      if (statement && BeginsExit(reduced_)) {
+      if (statement && (syntax_.vb56 ? syntax_.BeginsExit(reduced_) : BeginsExit(reduced_))) {
         WriteHeld();
         held_ = line;
         heldEol_ = reader_.LastEol();
@@ -390,7 +405,8 @@ class ErrorCodeRemover {
         hasHeld_ = false;
         ++state_.linesRemoved;
         while (Read(line)) {
-          if (!continuation_ && BeginsEnd(reduced_)) {
+          if (!continuation_ &&
+              (syntax_.vb56 ? syntax_.BeginsEnd(reduced_) : BeginsEnd(reduced_))) {
             writer_.Write(line, reader_.LastEol());
             return;
           }
@@ -411,6 +427,7 @@ class ErrorCodeRemover {
   LineRewriter& writer_;
   RemoveState& state_;
   OperationSteps& steps_;
+  const ProcedureSyntax syntax_;
   std::string_view reduced_;  // of the line last read, a view into it
   bool continued_ = false;
   bool continuation_ = false;
@@ -503,18 +520,21 @@ bool IsGeneratedErrorModule(const std::string& bytes) {
   }
   size_t blanks = text.find_first_not_of(' ', start);
   if (blanks == std::string::npos) return false;
-  return text == ErrorModuleText(text.substr(start, blanks - start));
+  const std::string indentation = text.substr(start, blanks - start);
+  return text == ErrorModuleText(indentation) || text == ErrorModuleText32(indentation);
 }
 
 OperationResult AddErrorCodeSeeded(Session& session, EngineHost& runner, uint32_t seed) {
   return RunOperation(runner, "AddErrorCode", [&](RetryWatchingHost& host) -> OperationResult {
     host.KillVBApplication();
+    session.projectKind = DetectProjectKind(session.ProjectFile);
+    const ProcedureSyntax syntax = SyntaxFor(session.projectKind);
     OperationSteps steps(host, ProgressTotal(session), false);
     AddState state;
     state.random.seed(seed);
     RewriteEachFile(session, host, EntryFilter{true, true}, state, steps,
                     [&](const SourceEntry& entry, LineReader& reader, LineRewriter& writer) {
-                      ErrorCodeAdder(entry, reader, writer, state, steps).Run();
+                      ErrorCodeAdder(entry, reader, writer, state, steps, syntax).Run();
                     });
     session.AddedLineCount += state.given * kLinesPerProcedure;
 
@@ -522,7 +542,11 @@ OperationResult AddErrorCodeSeeded(Session& session, EngineHost& runner, uint32_
     const std::filesystem::path module = ErrorModulePath(session);
     if (!FileExists(module) || IsGeneratedErrorModuleFile(module)) {
       WithRetryOn75(host, kErrorModuleFileName,
-                    [&] { WriteFileAtomically(module, ErrorModuleText(state.indentation)); });
+                    [&] {
+                      WriteFileAtomically(module, session.projectKind.is32Bit
+                                                      ? ErrorModuleText32(state.indentation)
+                                                      : ErrorModuleText(state.indentation));
+                    });
     }
     session.AddedLineCount += kErrorModuleLines;
     session.IsVB4Project = ProjectIsVB4(session.ProjectFile);
@@ -548,12 +572,13 @@ OperationResult AddErrorCode(Session& session, EngineHost& host) {
 OperationResult ReMoveErrorCode(Session& session, EngineHost& runner) {
   return RunOperation(runner, "ReMoveErrorCode", [&](RetryWatchingHost& host) -> OperationResult {
     host.KillVBApplication();
+    const ProcedureSyntax syntax = SyntaxFor(DetectProjectKind(session.ProjectFile));
     OperationSteps steps(host, ProgressTotal(session), true);
     RemoveState state;
     state.steps = steps.Count();
     RewriteEachFile(session, host, EntryFilter{true, true}, state, steps,
                     [&](const SourceEntry&, LineReader& reader, LineRewriter& writer) {
-                      ErrorCodeRemover(reader, writer, state, steps).Run();
+                      ErrorCodeRemover(reader, writer, state, steps, syntax).Run();
                     });
     session.AddedLineCount -= state.linesRemoved;
 

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include "instrument/operation_support.h"
 #include "model/project_rewrite.h"
 #include "model/source_lines.h"
+#include "model/vb_dialect.h"
 #include "platform/vb_error.h"
 #include "platform/vb_value.h"
 
@@ -57,6 +59,28 @@ bool GetsNoNumber(std::string_view reduced) {
   if (StartsWithAny(reduced, {"Private ", "Static ", "Public "})) return true;
   if (HasLineNumber(reduced)) return true;
   return reduced.empty();
+}
+
+// A label at the start of the line ("Retry:" or "Done: Beep"): a line keeps one
+// label, and a line number is one.
+bool BeginsWithLabel(std::string_view reduced) {
+  size_t end = 0;
+  while (end < reduced.size() &&
+         (std::isalnum(static_cast<unsigned char>(reduced[end])) || reduced[end] == '_'))
+    ++end;
+  if (end == 0 || end >= reduced.size() || reduced[end] != ':') return false;
+  return end + 1 == reduced.size() || reduced[end + 1] == ' ' || reduced[end + 1] == '\t';
+}
+
+// VB5/6 adds lines that must not carry a number: Friend and Property headers,
+// Property ends and exits, a procedure's Attribute lines, the compiler's "#"
+// lines, and a label with a statement after it.
+bool GetsNoNumber56(std::string_view reduced) {
+  if (GetsNoNumber(reduced)) return true;
+  if (StartsWithAny(reduced, {"Friend ", "Property ", "Exit Property", "End Property",
+                              "Attribute ", "#"}))
+    return true;
+  return BeginsWithLabel(reduced);
 }
 
 std::string_view WithoutLeadingBlanks(std::string_view line) {
@@ -120,7 +144,8 @@ long long CountLines(const std::filesystem::path& file) {
 // number is taken away, and the line gets the next number unless it is one that
 // must not carry one. Returns the line to write: a view into line, or into numbered
 // (a buffer kept across lines) when it gets a number.
-std::string_view NumberLine(std::string_view line, NumberingState& state, std::string& numbered) {
+std::string_view NumberLine(std::string_view line, NumberingState& state, std::string& numbered,
+                            bool vb56) {
   std::string_view digits = LeadingLineNumber(line);
   std::string_view rest = line;
   long oldNumber = 0;
@@ -130,7 +155,9 @@ std::string_view NumberLine(std::string_view line, NumberingState& state, std::s
     rest.remove_prefix(digits.size() + LineNumberSeparator.size());
     --state.net;
   }
-  if (GetsNoNumber(NumberingReductionView(rest)) || state.next >= kHighestLineNumber) {
+  const std::string_view reduced = NumberingReductionView(rest);
+  if ((vb56 ? GetsNoNumber56(reduced) : GetsNoNumber(reduced)) ||
+      state.next >= kHighestLineNumber) {
     if (oldNumber != 0) ++state.changedLines;
     return rest;
   }
@@ -145,7 +172,7 @@ std::string_view NumberLine(std::string_view line, NumberingState& state, std::s
 }
 
 void NumberFile(const SourceEntry& entry, LineReader& reader, LineRewriter& writer,
-                NumberingState& state, OperationSteps& steps) {
+                NumberingState& state, OperationSteps& steps, const ProcedureSyntax& syntax) {
   // Numbers run on across files; when this file might take the count past what
   // Visual Basic accepts, it starts again from 30001 (Erl's report names the
   // module, so the line is still found).
@@ -159,7 +186,7 @@ void NumberFile(const SourceEntry& entry, LineReader& reader, LineRewriter& writ
   bool continued = false;  // the line before ends in " _": this line continues it
   while (reader.NextView(line)) {
     steps.Step();
-    if (!continued && IsProcedureStart(WithoutLeadingBlanks(line), nameStart)) inside = true;
+    if (!continued && syntax.IsStart(WithoutLeadingBlanks(line), nameStart)) inside = true;
     continued = IsContinued(line);
     writer.Write(line, reader.LastEol());
     if (!inside) continue;
@@ -169,9 +196,9 @@ void NumberFile(const SourceEntry& entry, LineReader& reader, LineRewriter& writ
       bool continuation = continued;
       continued = IsContinued(line);
       // A statement continued over several lines takes its number on the first.
-      writer.Write(continuation ? line : NumberLine(line, state, numbered),
+      writer.Write(continuation ? line : NumberLine(line, state, numbered, syntax.vb56),
                    reader.LastEol());
-    } while (!EndsProcedure(line));
+    } while (syntax.vb56 ? !syntax.ContainsEnd(line) : !EndsProcedure(line));
   }
 }
 
@@ -217,11 +244,12 @@ std::string RemovedMessage(long removed) {
 OperationResult AddLineNumbers(Session& session, EngineHost& runner) {
   return RunOperation(runner, "AddLineNumbers", [&](RetryWatchingHost& host) -> OperationResult {
     host.KillVBApplication();
+    const ProcedureSyntax syntax = SyntaxFor(DetectProjectKind(session.ProjectFile));
     OperationSteps steps(host, ProgressTotal(session), false);
     NumberingState state;
     RewriteEachFile(session, host, EntryFilter{}, state, steps,
                     [&](const SourceEntry& entry, LineReader& reader, LineRewriter& writer) {
-                      NumberFile(entry, reader, writer, state, steps);
+                      NumberFile(entry, reader, writer, state, steps, syntax);
                     });
     steps.SetBar(100);
     // Renumbering can change lines while the net count stays 0; the environment
