@@ -9,6 +9,7 @@
 #include <system_error>
 #include <thread>
 
+#include "idelink/vb56_titles.h"
 #include "model/session.h"
 #include "platform/desktop/launch.h"
 #include "platform/desktop/null_desktop.h"
@@ -62,10 +63,17 @@ IdeState StateOfTitle(std::string_view title) {
 HostIde::HostIde(Session& session, std::unique_ptr<Desktop> desktop, IdeTiming timing)
     : session_(session), desktop_(std::move(desktop)), timing_(timing) {}
 
+bool HostIde::IsVB56RunOrBreak(std::string_view title, bool ignoreCase) const {
+  if (!session_.projectKind.IsVB56()) return false;
+  const IdeState state = StateOfVB56Title(title, ignoreCase);
+  return state == IdeState::Run || state == IdeState::Break;
+}
+
 TopLevelWindow HostIde::FindEnvironment(bool runningOnly) {
   for (TopLevelWindow& w : desktop_->Windows()) {
     if (letEventsRun_) letEventsRun_();
-    if (IsEnvironmentTitle(w.title) && (!runningOnly || EndsInRunOrBreak(w.title, true)))
+    if (!IsEnvironmentTitle(w.title)) continue;
+    if (!runningOnly || EndsInRunOrBreak(w.title, true) || IsVB56RunOrBreak(w.title, true))
       return std::move(w);
   }
   return {};
@@ -129,11 +137,13 @@ void HostIde::ReloadCurrentProject() {
   if (!session_.prefs.AutoReload || session_.environmentSwitch || !session_.HasProject()) return;
   const std::string wanted =
       (session_.IsVB4Project ? session_.vb4TitlePrefix : std::string()) + kDesignTitle;
+  const bool vb56 = session_.projectKind.IsVB56();
+  const std::string projectName = vb56 ? VB56ProjectName(session_.ProjectFile) : std::string();
   // The environment is activated by its title as Windows compares titles: whole,
   // without regard to case.
   TopLevelWindow environment;
   for (TopLevelWindow& w : desktop_->Windows())
-    if (EqualNoCase(w.title, wanted)) {
+    if (vb56 ? IsVB56DesignTitleOf(w.title, projectName) : EqualNoCase(w.title, wanted)) {
       environment = std::move(w);
       break;
     }
@@ -171,7 +181,12 @@ bool HostIde::OpenThroughFileMenu(WindowId window, const std::string& dosPath) {
 IdeState HostIde::State(std::string* title) {
   const TopLevelWindow environment = FindEnvironment(false);
   if (title) *title = environment.title;
-  return environment.id ? StateOfTitle(environment.title) : IdeState::None;
+  if (!environment.id) return IdeState::None;
+  if (session_.projectKind.IsVB56()) {
+    const IdeState state = StateOfVB56Title(environment.title);
+    if (state != IdeState::None) return state;
+  }
+  return StateOfTitle(environment.title);
 }
 
 bool HostIde::RunProject(std::string& failureMessage) {
@@ -187,7 +202,7 @@ bool HostIde::RunProject(std::string& failureMessage) {
     // Here the state is read in the title's exact case, unlike when ending a run
     // before files change.
     if (Activate(environment.id) && !session_.environmentSwitch &&
-        EndsInRunOrBreak(environment.title, false))
+        (EndsInRunOrBreak(environment.title, false) || IsVB56RunOrBreak(environment.title, false)))
       EndRun(environment);
     return true;
   }

@@ -61,6 +61,9 @@ class HostIde : public IdeLink {
   // The first environment window, top-most first; with runningOnly, the first whose
   // title ends in "[run]" or "[break]" (any case). id 0 when none.
   TopLevelWindow FindEnvironment(bool runningOnly);
+  // For a VB5/6 project: a title of the VB5/6 form in run or break mode, with a
+  // maximised inner window's " - [...]" after the state or not.
+  bool IsVB56RunOrBreak(std::string_view title, bool ignoreCase) const;
   bool Activate(WindowId window);
   // Parses and sends keys to target (or a dialog of it), then lets it act on them.
   bool Send(WindowId target, std::string_view keys);

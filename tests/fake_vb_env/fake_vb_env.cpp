@@ -95,6 +95,16 @@ void AppendUtf8(std::string& out, KeySym sym) {
   }
 }
 
+bool EndsWithNoCase(const std::string& text, const std::string& tail);
+
+// A VB5/6 title in run or break mode with an inner window's " - [...]" after it.
+bool InnerWindowShown(const std::string& title) {
+  const size_t inner = title.rfind(" - [");
+  if (inner == std::string::npos || inner == 0) return false;
+  const std::string before = title.substr(0, inner);
+  return EndsWithNoCase(before, "[run]") || EndsWithNoCase(before, "[break]");
+}
+
 bool EndsWithNoCase(const std::string& text, const std::string& tail) {
   if (text.size() < tail.size()) return false;
   for (size_t i = 0; i < tail.size(); ++i)
@@ -170,6 +180,13 @@ int main(int argc, char** argv) {
       if (lower == XK_e && !ignoreEnd &&
           (EndsWithNoCase(title, "[run]") || EndsWithNoCase(title, "[break]"))) {
         title = title.substr(0, title.rfind('[')) + "[design]";
+        SetTitle(mainWindow, title);
+        Log("title " + title);
+      } else if (lower == XK_e && !ignoreEnd && InnerWindowShown(title)) {
+        // VB5/6 with a maximised code window: "NAME - ... [break] - [Module1 (Code)]".
+        const size_t inner = title.rfind(" - [");
+        const size_t state = title.rfind('[', inner - 1);
+        title = title.substr(0, state) + "[design]" + title.substr(inner);
         SetTitle(mainWindow, title);
         Log("title " + title);
       }

@@ -281,6 +281,40 @@ TEST_P(IdeLinkTest, AWindowThatHasGoneEndsNothing) {
   EXPECT_TRUE(desktop_->Activate(own_.id, 3s));  // the connection is still good
 }
 
+TEST_P(IdeLinkTest, AVB6ProjectIsFoundByItsNameAndTitlesWithAnInnerWindow) {
+  ScopedEnv prefix("WINEPREFIX", (dir_ / "prefix").string());
+  const fs::path project = dir_ / "shop" / "Shop.vbp";
+  fs::create_directories(project.parent_path());
+  test::WriteBytes(project, "Type=Exe\r\nForm=frmMain.frm\r\nName=\"Shop Floor\"\r\n");
+  session_.SetProject(project);
+  session_.IsVB4Project = true;
+  session_.projectKind = ProjectKind{VBVersion::VB56, true, false};
+
+  // A break with the code window maximised ends, the inner window's part kept.
+  const Window env = Show("Shop Floor - Microsoft Visual Basic [break] - [modUtil (Code)]",
+                          "vb6.log");
+  ASSERT_NE(env.id, 0u);
+  EXPECT_EQ(ide_->State(), IdeState::Break);
+  ide_->KillVBApplication();
+  EXPECT_EQ(KeyLines(env.log), (std::vector<std::string>{"key R Alt+Shift", "key E Shift"}));
+  EXPECT_TRUE(
+      HasLine(env.log, "title Shop Floor - Microsoft Visual Basic [design] - [modUtil (Code)]"));
+  EXPECT_EQ(ide_->State(), IdeState::Design);
+
+  // Reopened through "Open Project" in the window of the project's name.
+  ide_->ReloadCurrentProject();
+  const std::string dosPath = ToDosPath(project);
+  EXPECT_TRUE(WaitUntil(3s, [&] { return HasLine(env.log, "path " + dosPath); }));
+  EXPECT_TRUE(HasLine(env.log, "dialog"));
+  EXPECT_EQ(desktop_->FocusedWindow(), own_.id);
+  server_->Stop(env.pid);
+
+  // Another project's environment is left alone.
+  const Window other = Show("Other - Microsoft Visual Basic [design]", "other.log");
+  ide_->ReloadCurrentProject();
+  EXPECT_TRUE(KeyLines(other.log).empty());
+}
+
 INSTANTIATE_TEST_SUITE_P(WindowManager, IdeLinkTest, testing::Values(false, true),
                          [](const testing::TestParamInfo<bool>& info) {
                            return info.param ? "Openbox" : "Bare";
