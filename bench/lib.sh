@@ -22,7 +22,8 @@ now() { date +%s.%N; }
 elapsed() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", b - a }'; }
 
 # time_cli NAME FROM-DIR WORK-DIR COMMAND...: copies FROM-DIR to WORK-DIR (not
-# timed), then times lumetra-cli COMMAND on the copy's project file with the
+# timed), then times lumetra-cli COMMAND on the copy's project file ($project_file,
+# default BENCH.MAK) with the
 # environment in cli_env (an array) and the scratch directory $home. Sets run_time,
 # run_rss (kB), run_cpu (user+sys) and run_out (its output on one line).
 time_cli() {
@@ -33,7 +34,7 @@ time_cli() {
   local a b
   a=$(now)
   env "${cli_env[@]}" /usr/bin/time -v -o "$home/time.txt" \
-    "$bin/lumetra-cli" "$@" "$work/BENCH.MAK" >"$home/out.txt" 2>"$home/err.txt" || {
+    "$bin/lumetra-cli" "$@" "$work/${project_file:-BENCH.MAK}" >"$home/out.txt" 2>"$home/err.txt" || {
     echo "$name failed:" >&2
     cat "$home/err.txt" >&2
     exit 1

@@ -2,6 +2,10 @@
 //   lumetra-bench-gen project DIR [FILES] [LINES_PER_FILE]
 //       a VB3 project BENCH.MAK with FILES source files (forms and modules) of about
 //       LINES_PER_FILE lines each (default 1,000 files of 1,100 lines)
+//   lumetra-bench-gen project-vb6 DIR [FILES] [LINES_PER_FILE]
+//       the same in VB6 form: BENCH.VBP with forms, modules and classes (.frm,
+//       .bas, .cls), VERSION 5.00 headers and attributes, Public/Private/Friend
+//       procedures, Property Get, Optional parameters and continued headers
 //   lumetra-bench-gen trace FILE [RECORDS]
 //       a trace file of RECORDS 600-byte records (default 1,000,000)
 #include <fcntl.h>
@@ -84,16 +88,79 @@ void WriteFormHeader(SourceWriter& w, const std::string& name, Random& rnd) {
   w.Line("End");
 }
 
-void WriteProcedure(SourceWriter& w, const std::string& file, int index, Random& rnd) {
-  const bool function = rnd.Below(3) == 0;
-  const int params = rnd.Below(6);  // 0..5
-  std::string name = (function ? "Calc" : "Proc") + Number(index, 3);
-  std::string header = function ? "Function " : (rnd.Below(8) == 0 ? "Static Sub " : "Sub ");
-  header += name + " (";
+void WriteForm6Header(SourceWriter& w, const std::string& name, Random& rnd) {
+  w.Line("VERSION 5.00");
+  w.Line("Begin VB.Form " + name);
+  w.Line("   Caption         =   \"" + name + "\"");
+  w.Line("   ClientHeight    =   " + std::to_string(3000 + rnd.Below(3000)));
+  w.Line("   ClientWidth     =   " + std::to_string(4000 + rnd.Below(4000)));
+  const int controls = 2 + rnd.Below(6);
+  for (int c = 0; c < controls; ++c) {
+    const bool button = rnd.Below(2) == 0;
+    w.Line(std::string("   Begin ") + (button ? "VB.CommandButton cmd" : "VB.TextBox txt") +
+           "Field" + std::to_string(c));
+    if (button) w.Line("      Caption         =   \"&Item " + std::to_string(c) + "\"");
+    w.Line("      Height          =   375");
+    w.Line("      TabIndex        =   " + std::to_string(c));
+    w.Line("   End");
+  }
+  w.Line("End");
+  w.Line("Attribute VB_Name = \"" + name + "\"");
+  w.Line("Attribute VB_GlobalNameSpace = False");
+  w.Line("Attribute VB_Creatable = False");
+  w.Line("Attribute VB_PredeclaredId = True");
+  w.Line("Attribute VB_Exposed = False");
+}
+
+void WriteClass6Header(SourceWriter& w, const std::string& name) {
+  w.Line("VERSION 1.0 CLASS");
+  w.Line("BEGIN");
+  w.Line("  MultiUse = -1  'True");
+  w.Line("END");
+  w.Line("Attribute VB_Name = \"" + name + "\"");
+  w.Line("Attribute VB_GlobalNameSpace = False");
+  w.Line("Attribute VB_Creatable = True");
+  w.Line("Attribute VB_Exposed = False");
+}
+
+// What kind of procedure is written: VB3 Sub/Function, or in VB6 also a Property
+// Get, with the modifiers VB6 code carries.
+struct ProcedureForm {
+  bool vb6 = false;
+  bool inClass = false;
+};
+
+void WriteProcedure(SourceWriter& w, const std::string& file, int index, Random& rnd,
+                    ProcedureForm form = {}) {
+  const bool property = form.vb6 && rnd.Below(8) == 0;
+  const bool function = property || rnd.Below(3) == 0;
+  const int params = property ? 0 : rnd.Below(6);  // 0..5
+  std::string name = (property ? "Value" : function ? "Calc" : "Proc") + Number(index, 3);
+  std::string header;
+  std::string kind = property ? "Property" : function ? "Function" : "Sub";
+  if (form.vb6) {
+    const char* modifiers[] = {"Private ", "Public ", "", form.inClass ? "Friend " : "Private "};
+    header = modifiers[rnd.Below(4)];
+    header += property ? "Property Get " : function ? "Function " : "Sub ";
+    header += name + "(";
+  } else {
+    header = function ? "Function " : (rnd.Below(8) == 0 ? "Static Sub " : "Sub ");
+    header += name + " (";
+  }
   std::vector<std::string> args;
   for (int p = 0; p < params; ++p) {
     args.push_back("Arg" + std::to_string(p));
-    header += (p ? ", " : "") + args.back() + " As " + kTypes[rnd.Below(6)];
+    if (form.vb6 && p == 3) {
+      // A long header goes on over a second line.
+      w.Line(header + ", _");
+      header = "        ";
+    } else if (p) {
+      header += ", ";
+    }
+    if (form.vb6 && p > 0 && p == params - 1 && rnd.Below(2) == 0)
+      header += "Optional ByVal " + args.back() + " As Long = " + std::to_string(rnd.Below(9));
+    else
+      header += (form.vb6 ? "ByVal " : "") + args.back() + " As " + kTypes[rnd.Below(6)];
   }
   header += ")";
   if (function) header += " As Long";
@@ -102,7 +169,7 @@ void WriteProcedure(SourceWriter& w, const std::string& file, int index, Random&
   w.Line("    Dim I As Integer, J As Integer, Total As Long, Text As String");
   w.Line("    ' Checks \"" + name + "\" in " + file + " - it's generated");
   if (params > 0)
-    w.Line("    If Len(Format$(" + args[0] + ")) = 0 Then Exit " + (function ? "Function" : "Sub"));
+    w.Line("    If Len(Format$(" + args[0] + ")) = 0 Then Exit " + kind);
   const int blocks = 4 + rnd.Below(8);
   for (int b = 0; b < blocks; ++b) {
     switch (rnd.Below(4)) {
@@ -123,7 +190,7 @@ void WriteProcedure(SourceWriter& w, const std::string& file, int index, Random&
         w.Line("    Next I");
         break;
       case 2:
-        w.Line("    If Total < 0 Then Exit " + std::string(function ? "Function" : "Sub"));
+        w.Line("    If Total < 0 Then Exit " + kind);
         w.Line("    Text = \"Line \" & Format$(Total, \"#,##0\") ' shown as \"1,234\"");
         break;
       default:
@@ -136,7 +203,7 @@ void WriteProcedure(SourceWriter& w, const std::string& file, int index, Random&
     }
   }
   if (function) w.Line("    " + name + " = Total");
-  w.Line(function ? "End Function" : "End Sub");
+  w.Line("End " + kind);
   w.Line("");
 }
 
@@ -174,6 +241,42 @@ int GenerateProject(const fs::path& dir, int files, int linesPerFile) {
     return 1;
   }
   std::printf("%s: %d files, %lld lines\n", (dir / "BENCH.MAK").c_str(), files, totalLines);
+  return 0;
+}
+
+int GenerateProjectVB6(const fs::path& dir, int files, int linesPerFile) {
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  std::ofstream vbp(dir / "BENCH.VBP", std::ios::binary);
+  vbp << "Type=Exe\r\n";
+  long long totalLines = 0;
+  for (int f = 0; f < files; ++f) {
+    Random rnd(static_cast<uint64_t>(f) + 1);
+    const int kind = f % 4;  // 1 form, 3 class, else module
+    const std::string base = (kind == 1 ? "frm" : kind == 3 ? "cls" : "mod") + Number(f, 5);
+    const std::string name = base + (kind == 1 ? ".frm" : kind == 3 ? ".cls" : ".bas");
+    if (kind == 1) vbp << "Form=" << name << "\r\n";
+    else vbp << (kind == 3 ? "Class=" : "Module=") << base << "; " << name << "\r\n";
+    SourceWriter w(dir / name);
+    if (kind == 1) WriteForm6Header(w, base, rnd);
+    else if (kind == 3) WriteClass6Header(w, base);
+    else w.Line("Attribute VB_Name = \"" + base + "\"");
+    w.Line("Option Explicit");
+    w.Line("");
+    for (int p = 0; w.Lines() < linesPerFile; ++p)
+      WriteProcedure(w, name, p, rnd, ProcedureForm{true, kind == 3});
+    if (!w.Ok()) {
+      std::fprintf(stderr, "cannot write %s\n", (dir / name).c_str());
+      return 1;
+    }
+    totalLines += w.Lines();
+  }
+  vbp << "Startup=\"Sub Main\"\r\nName=\"Bench\"\r\nCompatibleMode=\"0\"\r\n";
+  if (!vbp) {
+    std::fprintf(stderr, "cannot write %s\n", (dir / "BENCH.VBP").c_str());
+    return 1;
+  }
+  std::printf("%s: %d files, %lld lines\n", (dir / "BENCH.VBP").c_str(), files, totalLines);
   return 0;
 }
 
@@ -226,6 +329,7 @@ int GenerateTrace(const fs::path& file, long long records) {
 int Usage() {
   std::fprintf(stderr,
                "usage: lumetra-bench-gen project DIR [FILES] [LINES_PER_FILE]\n"
+               "       lumetra-bench-gen project-vb6 DIR [FILES] [LINES_PER_FILE]\n"
                "       lumetra-bench-gen trace FILE [RECORDS]\n"
                "       lumetra-bench-gen replace DIR\n");
   return 1;
@@ -284,6 +388,12 @@ int main(int argc, char** argv) {
     const long long lines = Arg(argc, argv, 4, 1100);
     if (files < 1 || lines < 1 || argc > 5) return Usage();
     return GenerateProject(argv[2], static_cast<int>(files), static_cast<int>(lines));
+  }
+  if (what == "project-vb6") {
+    const long long files = Arg(argc, argv, 3, 1000);
+    const long long lines = Arg(argc, argv, 4, 1100);
+    if (files < 1 || lines < 1 || argc > 5) return Usage();
+    return GenerateProjectVB6(argv[2], static_cast<int>(files), static_cast<int>(lines));
   }
   if (what == "trace") {
     const long long records = Arg(argc, argv, 3, 1000000);
