@@ -1,10 +1,12 @@
 #include "instrument/exceptions_headings.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "model/engine_host.h"
 #include "model/session.h"
 #include "model/source_lines.h"
+#include "model/vb_dialect.h"
 #include "platform/dos_path.h"
 #include "platform/file_system.h"
 #include "platform/line_file.h"
@@ -61,10 +63,15 @@ std::vector<std::string> LoadProcedureNames(const Session& session, EngineHost& 
                           session.scan.TotalLeadingLines + session.AddedLineCount;
   long long count = 0;
 
+  // VB5/6: every kind of source in any case of extension, and its procedures by
+  // the VB5/6 rules.
+  const ProcedureSyntax syntax = SyntaxFor(DetectProjectKind(session.ProjectFile));
+  std::unordered_set<std::string> listed;
   LineReader project(session.ProjectFile);
   std::string projectLine;
   while (project.Next(projectLine)) {
-    if (!IsFileOrModuleLine(projectLine)) continue;
+    if (syntax.vb56 ? !IsVB56SourceEntry(projectLine) : !IsFileOrModuleLine(projectLine))
+      continue;
     if (FindNoCase(projectLine, "LUMTR96.BAS") != std::string::npos) continue;
     std::string rest = projectLine;
     bool isVB4 = false;
@@ -81,11 +88,13 @@ std::vector<std::string> LoadProcedureNames(const Session& session, EngineHost& 
       if (total > 0) meter.Show(static_cast<double>(count * 100 / total));
       const std::string code = LTrim(line);
       int16_t nameStart = 0;
-      if (IsProcedureStart(code, nameStart)) {
+      if (syntax.IsStart(code, nameStart)) {
         std::string procedure = code.substr(static_cast<size_t>(nameStart) - 1);
         procedure = procedure.substr(0, procedure.find('('));
-        if (!HoldsProcedure(excepted, name + " " + procedure))
-          entries.push_back(name + " " + procedure);
+        // A VB5/6 property's Get, Let and Set share one entry.
+        const std::string entry = name + " " + procedure;
+        if (!HoldsProcedure(excepted, entry) && (!syntax.vb56 || listed.insert(Trim(entry)).second))
+          entries.push_back(entry);
       }
       host.LetEventsRun();
     }

@@ -482,12 +482,15 @@ class TraceInserter {
   std::string nextLabel_, joined_, key_, callLine_, exitLine_, inlineExit_;
 };
 
-// The file entries at the head of the exception list name files left untraced.
+// The file entries at the head of the exception list name files left untraced
+// (in a VB5/6 project also classes, user controls, pages and documents).
 bool IsExceptedFile(const Session& session, const std::string& fileName) {
   for (const std::string& exception : session.ExceptionEvents) {
     const std::string tail = UCase(exception.size() >= 4 ? exception.substr(exception.size() - 4)
                                                          : exception);
-    if (tail != ".BAS" && tail != ".FRM") return false;
+    const bool vb56File = session.projectKind.IsVB56() &&
+                          (tail == ".CLS" || tail == ".CTL" || tail == ".PAG" || tail == ".DOB");
+    if (tail != ".BAS" && tail != ".FRM" && !vb56File) return false;
     if (EqualsNoCase(exception, fileName)) return true;
   }
   return false;

@@ -6,6 +6,7 @@
 #include "model/engine_host.h"
 #include "model/session.h"
 #include "model/source_lines.h"
+#include "model/vb_dialect.h"
 #include "platform/dos_path.h"
 #include "platform/file_system.h"
 #include "platform/line_file.h"
@@ -47,10 +48,14 @@ std::string FileNameOf(const std::string& projectLine) {
 // after the project file itself is back).
 std::vector<std::string> ListedFiles(const fs::path& projectFile) {
   std::vector<std::string> names;
+  // A VB5/6 project also lists classes, user controls, property pages and user
+  // documents, which a backup must not leave behind.
+  const bool vb56 = DetectProjectKind(projectFile).IsVB56();
   LineReader reader(projectFile);
   std::string line;
   while (reader.Next(line))
-    if (NamesFormOrModule(line)) names.push_back(FileNameOf(line));
+    if (NamesFormOrModule(line) || (vb56 && IsVB56SourceEntry(line)))
+      names.push_back(FileNameOf(line));
   return names;
 }
 

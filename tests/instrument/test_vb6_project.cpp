@@ -14,6 +14,7 @@
 
 #include "instrument/error_code.h"
 #include "instrument/error_module32.h"
+#include "instrument/exceptions_headings.h"
 #include "instrument/line_numbers.h"
 #include "instrument/operations.h"
 #include "instrument/trace_module.h"
@@ -257,6 +258,25 @@ TEST(Vb6Project, NumbersAndTrapsOnlyWhereVisualBasicTakesThem) {
   EXPECT_NE(property.find("Exit Property\r\nLMT_ErrorLabel"), std::string::npos) << property;
   EXPECT_EQ(property.find("Exit Sub"), std::string::npos) << property;
   EXPECT_EQ(test::ReadBytes(p.project / kErrorModuleFileName), ErrorModuleText32(""));
+}
+
+TEST(Vb6Project, ExceptionsListAndSkipEveryKindOfSource) {
+  Vb6Project p;
+  const std::vector<std::string> names = LoadProcedureNames(p.session, p.host, {});
+  for (const char* wanted : {"clsItem.cls", "ctlGrid.ctl", "modLf.Bas", "clsItem.cls Name",
+                             "clsItem.cls Describe", "modUtil.bas Pad"})
+    EXPECT_NE(std::find(names.begin(), names.end(), wanted), names.end()) << wanted;
+  EXPECT_EQ(std::count(names.begin(), names.end(), "modUtil.bas GetTickCount"), 0);
+  // A property's Get and Let share one entry (Name, Price, Rows).
+  EXPECT_EQ(names.size(), 5u + 26u - 3u);
+
+  // An excepted class is left as it is; a procedure entry takes every Name property.
+  p.session.ExceptionEvents = {"ctlGrid.ctl", "clsItem.cls Name"};
+  const std::string grid = test::ReadBytes(p.project / "ctlGrid.ctl");
+  const OperationResult result = AddtraceCode(p.session, p.host);
+  EXPECT_EQ(result.message, "Added Trace Code To\n\r 18 Of 20 Procedures With 3 Exceptions.");
+  EXPECT_EQ(test::ReadBytes(p.project / "ctlGrid.ctl"), grid);
+  EXPECT_EQ(test::ReadBytes(p.project / "clsItem.cls").find("Name[Get]"), std::string::npos);
 }
 
 TEST(Vb6Project, TheErrorModuleOfEachKind) {
