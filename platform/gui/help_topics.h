@@ -45,6 +45,8 @@ constexpr int kPrintDuplicates = 1293;    // formPrintDuplicates
 constexpr int kBarSetup = 1300;           // formBarSetup
 constexpr int kAbout = 1310;              // formAbout
 constexpr int kScanPanel = 1320;          // formScanPanel
+// Visual Basic 5 and 6 projects: the kinds of project, the 32-bit modules.
+constexpr int kVisualBasicVersions = 1330;
 
 // The commands 0..19 of the main window each have a topic of their own.
 constexpr int kCommandBase = 1100;
