@@ -6,6 +6,7 @@
 #include "model/session.h"
 #include "instrument/operations.h"
 #include "model/source_lines.h"
+#include "model/vb_dialect.h"
 #include "platform/dos_path.h"
 #include "platform/file_system.h"
 #include "platform/line_file.h"
@@ -45,9 +46,25 @@ ColumnDefinition EntryFromFields(const ColumnFields& fields) {
 
 }  // namespace
 
+namespace {
+
+// A VB5/6 module declares its globals "Public NAME As ...": the Public lines that
+// declare no variable are left out.
+bool DeclaresPublicVariable(std::string_view code) {
+  if (!StartsWith(code, "Public ")) return false;
+  const std::string_view rest = LTrimView(code.substr(7));
+  for (std::string_view word : {"Const ", "Sub ", "Function ", "Property ", "Declare ", "Enum ",
+                                "Type ", "Event ", "Static ", "Friend "})
+    if (StartsWith(rest, word)) return false;
+  return true;
+}
+
+}  // namespace
+
 std::vector<std::string> LoadGlobalVariablesList(const fs::path& projectFile) {
   std::vector<std::string> names;
   const fs::path projectDir = projectFile.parent_path();
+  const bool vb56 = DetectProjectKind(projectFile).IsVB56();
   LineReader project(projectFile);
   std::string entry;
   while (project.Next(entry)) {
@@ -63,8 +80,9 @@ std::vector<std::string> LoadGlobalVariablesList(const fs::path& projectFile) {
     std::string line;
     while (reader.Next(line)) {
       const std::string code = Trim(line);
-      if (!StartsWith(code, "Global ") || StartsWith(code, "Global Const ")) continue;
-      std::string name = code.substr(7);
+      const bool global = StartsWith(code, "Global ") && !StartsWith(code, "Global Const ");
+      if (!global && !(vb56 && DeclaresPublicVariable(code))) continue;
+      std::string name = code.substr(7);  // "Global " and "Public " alike
       name = name.substr(0, name.find(' '));
       const size_t paren = name.find('(');
       if (paren != std::string::npos) name = name.substr(0, paren + 1) + ")";

@@ -19,6 +19,7 @@
 #include "instrument/operations.h"
 #include "instrument/trace_module.h"
 #include "instrument/trace_module32.h"
+#include "instrument/watch_variables.h"
 #include "model/column_table.h"
 #include "model/project_file.h"
 #include "model/project_scan.h"
@@ -277,6 +278,17 @@ TEST(Vb6Project, ExceptionsListAndSkipEveryKindOfSource) {
   EXPECT_EQ(result.message, "Added Trace Code To\n\r 18 Of 20 Procedures With 3 Exceptions.");
   EXPECT_EQ(test::ReadBytes(p.project / "ctlGrid.ctl"), grid);
   EXPECT_EQ(test::ReadBytes(p.project / "clsItem.cls").find("Name[Get]"), std::string::npos);
+}
+
+TEST(Vb6Project, PublicVariablesOfModulesCanBeWatched) {
+  Vb6Project p;
+  test::WriteBytes(p.project / "modLf.Bas",
+                   "Attribute VB_Name = \"modLf\"\nOption Explicit\nPublic Count As Long\n"
+                   "Public Totals(1 To 9) As Long\nPublic Const Limit = 3\nGlobal Old As String\n"
+                   "Public Enum E\nEnd Enum\nPublic Declare Function F Lib \"k\" () As Long\n"
+                   "Public Sub S()\nEnd Sub\n");
+  EXPECT_EQ(LoadGlobalVariablesList(p.session.ProjectFile),
+            (std::vector<std::string>{"Count", "Totals()", "Old"}));
 }
 
 TEST(Vb6Project, TheErrorModuleOfEachKind) {
