@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# The command-line program end to end on a copy of the VB6 fixture project: the
+# kind the scan detects, the 32-bit modules, every add followed by its remove
+# giving back every byte.
+#   cli_vb6.sh LUMETRA_CLI SOURCE_DIR
+set -euo pipefail
+cli="$1"
+src="$2/tests/fixtures/vb6"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+export LUMETRA_HOME="$work/home"
+mkdir -p "$LUMETRA_HOME"
+cp "$(dirname "$cli")"/LUMTR96.BAS "$(dirname "$cli")"/LUMTR32.BAS "$(dirname "$cli")"/LUMTR96.HLP \
+  "$LUMETRA_HOME/"
+cp -r "$src" "$work/shop"
+project="$work/shop/Shop.vbp"
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+expect_line() {  # expect_line OUTPUT LINE
+  grep -qxF -- "$2" <<<"$1" || fail "expected line '$2' in:"$'\n'"$1"
+}
+
+out="$("$cli" scan "$project" 2>/dev/null)"
+expect_line "$out" "Project: Visual Basic 5/6, 32-bit"
+expect_line "$out" "Procedures: 26"
+expect_line "$out" "clsItem.cls: procedure lines 28, leading lines 13"
+
+cp -r "$work/shop" "$work/orig"
+out="$("$cli" trace add "$project")"
+[ "$out" = $'Added Trace Code To\n 26 Of 26 Procedures.' ] || fail "trace add said: $out"
+grep -q 'Private Declare Function GetGuiResources Lib "user32"' "$work/shop/LUMTR96.BAS" ||
+  fail "no 32-bit trace module"
+"$cli" errors add "$project" >/dev/null || fail "errors add"
+grep -q 'ErrorNumber As Long, ErrorLine As Long)' "$work/shop/LUMERR96.BAS" ||
+  fail "no 32-bit error module"
+"$cli" lines add "$project" >/dev/null || fail "lines add"
+"$cli" lines remove "$project" >/dev/null || fail "lines remove"
+"$cli" errors remove "$project" >/dev/null || fail "errors remove"
+"$cli" trace remove "$project" >/dev/null || fail "trace remove"
+diff -r -q -x LUMTR96.INI "$work/orig" "$work/shop" ||
+  fail "add then remove did not give back every byte"
+
+# The kind set in the project's settings wins over the detection.
+printf '[Visual Basic Project]\r\nVersion=4\r\nBits=32\r\n' >"$work/shop/LUMTR96.INI"
+out="$("$cli" scan "$project" 2>/dev/null)"
+expect_line "$out" "Project: Visual Basic 4, 32-bit (set in LUMTR96.INI)"
+echo "cli_vb6: ok"
