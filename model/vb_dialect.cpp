@@ -16,11 +16,12 @@ namespace {
 namespace fs = std::filesystem;
 
 // Keys of a .VBP that only VB5 and later write.
-constexpr std::array<std::string_view, 14> kVB5OnlyKeys = {
-    "Type",           "Startup",        "UserControl",      "PropertyPage",
-    "UserDocument",   "Designer",       "CompatibleMode",   "ThreadingModel",
-    "Retained",       "CompilationType", "OptimizationType", "MaxNumberOfThreads",
-    "ThreadPerObject", "DebugStartupOption"};
+// ("Type=Exe" and the like always; "Startup" is left out, VB4 may write it too.)
+constexpr std::array<std::string_view, 13> kVB5OnlyKeys = {
+    "Type",           "UserControl",     "PropertyPage",     "UserDocument",
+    "Designer",       "CompatibleMode",  "ThreadingModel",   "Retained",
+    "CompilationType", "OptimizationType", "MaxNumberOfThreads", "ThreadPerObject",
+    "DebugStartupOption"};
 
 struct SourceKey {
   std::string_view key;

@@ -5,7 +5,7 @@
 // Detection, in this order:
 //   - a .MAK project file is VB3;
 //   - a .VBP whose lines hold a key only VB5 and later write ("Type=",
-//     "Startup=", "UserControl=", ...) is VB5/6;
+//     "UserControl=", "CompatibleMode=", ...) is VB5/6;
 //   - else the first line of its form and class sources decides: "VERSION 5.00"
 //     (or later) and "VERSION 1.0 CLASS" mean VB5/6, "VERSION 4.00" means VB4;
 //   - else VB4.

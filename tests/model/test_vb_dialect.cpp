@@ -31,7 +31,7 @@ TEST(VBDialect, DetectionFromTheProjectAndItsSources) {
       {"a .MAK is VB3 whatever it lists", "P.MAK", test::Lines({"Type=Exe", "FORM1.FRM"}),
        "VERSION 5.00\r\n", vb3},
       {"VB5-only key", "P.VBP", test::Lines({"Type=Exe", "Module=M; M.BAS"}), "", vb56},
-      {"VB5-only key, any case", "p.vbp", test::Lines({"Module=M; M.BAS", "startup=\"Form1\""}),
+      {"VB5-only key, any case", "p.vbp", test::Lines({"Module=M; M.BAS", "compatiblemode=\"0\""}),
        "", vb56},
       {"VB4 form", "P.VBP", test::Lines({"Form=FORM1.FRM"}), "VERSION 4.00\r\nBegin Form F\r\n",
        vb4},
