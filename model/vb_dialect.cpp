@@ -41,13 +41,14 @@ std::string_view KeyOf(std::string_view line) {
 }
 
 // What a source's first line says: VB5/6, VB4, or nothing decisive.
-enum class FirstLineSays { Nothing, VB4, VB56 };
+// A class says less than a form: VB4 wrote "VERSION 1.0 CLASS" as well.
+enum class FirstLineSays { Nothing, VB4, VB56, Class };
 
 FirstLineSays JudgeFirstLine(std::string_view line) {
   line = TrimView(line);
   if (!StartsWith(UCase(line.substr(0, 8)), "VERSION ")) return FirstLineSays::Nothing;
   const std::string_view rest = TrimView(line.substr(8));
-  if (FindNoCase(rest, "CLASS") != std::string_view::npos) return FirstLineSays::VB56;
+  if (FindNoCase(rest, "CLASS") != std::string_view::npos) return FirstLineSays::Class;
   const double version = Val(rest);
   if (version >= 5.0) return FirstLineSays::VB56;
   if (version >= 4.0) return FirstLineSays::VB4;
@@ -116,6 +117,7 @@ ProjectKind DetectProjectKindFromFiles(const fs::path& projectFile) {
   } catch (const VBError&) {
     return kind;
   }
+  bool sawClass = false;
   for (const std::string& name : sources) {
     switch (JudgeSource(ResolveDosPath(name, projectFile.parent_path()))) {
       case FirstLineSays::VB56:
@@ -124,9 +126,17 @@ ProjectKind DetectProjectKindFromFiles(const fs::path& projectFile) {
         return kind;
       case FirstLineSays::VB4:
         return kind;
+      case FirstLineSays::Class:
+        sawClass = true;
+        break;
       case FirstLineSays::Nothing:
         break;
     }
+  }
+  // Classes and no form of VB4's.
+  if (sawClass) {
+    kind.version = VBVersion::VB56;
+    kind.is32Bit = true;
   }
   return kind;
 }

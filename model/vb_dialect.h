@@ -6,8 +6,9 @@
 //   - a .MAK project file is VB3;
 //   - a .VBP whose lines hold a key only VB5 and later write ("Type=",
 //     "UserControl=", "CompatibleMode=", ...) is VB5/6;
-//   - else the first line of its form and class sources decides: "VERSION 5.00"
-//     (or later) and "VERSION 1.0 CLASS" mean VB5/6, "VERSION 4.00" means VB4;
+//   - else the first line of its form and class sources decides: a form's
+//     "VERSION 5.00" (or later) means VB5/6, "VERSION 4.00" VB4; classes
+//     ("VERSION 1.0 CLASS") mean VB5/6 when no form said VB4;
 //   - else VB4.
 // VB3 is 16-bit, VB5/6 32-bit; VB4 is 16-bit unless the project's setting says 32.
 // The project's LUMTR96.INI overrides the detection:

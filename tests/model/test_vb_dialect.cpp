@@ -37,6 +37,8 @@ TEST(VBDialect, DetectionFromTheProjectAndItsSources) {
        vb4},
       {"VB5 form", "P.VBP", test::Lines({"Form=FORM1.FRM"}), "VERSION 5.00\r\n", vb56},
       {"VB6 class", "P.VBP", test::Lines({"Class=C; FORM1.FRM"}), "VERSION 1.0 CLASS\r\n", vb56},
+      {"VB4 form after a class", "P.VBP", test::Lines({"Class=C; CLASS1.CLS", "Form=FORM1.FRM"}),
+       "VERSION 4.00\r\n", vb4},
       {"modules only", "P.VBP", test::Lines({"Module=M; M.BAS", "Name=\"P\""}), "", vb4},
       {"form missing", "P.VBP", test::Lines({"Form=NONE.FRM"}), "", vb4},
   };
@@ -45,6 +47,7 @@ TEST(VBDialect, DetectionFromTheProjectAndItsSources) {
     test::TempDir dir;
     test::WriteBytes(dir / c.projectFile, c.project);
     if (!c.form.empty()) test::WriteBytes(dir / "FORM1.FRM", c.form);
+    test::WriteBytes(dir / "CLASS1.CLS", "VERSION 1.0 CLASS\r\n");
     EXPECT_EQ(DetectProjectKind(dir / c.projectFile), c.expected);
   }
 }
