@@ -1,6 +1,8 @@
 #include "profile/call_record.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "model/trace_record.h"
 #include "platform/vb_value.h"
@@ -9,13 +11,48 @@ namespace lumetra {
 
 namespace {
 
+// Trailing blanks off, 8 bytes at a time: most of a record is blank filling.
+std::string_view TrimEnd(std::string_view text) {
+  size_t end = text.size();
+  constexpr uint64_t kBlanks = 0x2020202020202020ULL;
+  while (end >= 8) {
+    uint64_t word;
+    std::memcpy(&word, text.data() + end - 8, 8);
+    if (word != kBlanks) break;
+    end -= 8;
+  }
+  while (end > 0 && text[end - 1] == ' ') --end;
+  return text.substr(0, end);
+}
+
+// The short names and values: a plain loop beats the library's search here.
+std::string_view TrimShort(std::string_view text) {
+  size_t end = text.size();
+  while (end > 0 && text[end - 1] == ' ') --end;
+  return text.substr(0, end);
+}
+
 bool IsTerminator(std::string_view text) { return TrimView(text) == "\\"; }
 
-// Whether a field's match key (up to and including its first "(") equals key,
-// without regard to case.
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+
+// Whether a field name's match key (up to and including its first "(", the whole
+// name when it has none) equals key, without regard to case. key is lower case.
 bool KeyIs(std::string_view name, std::string_view key) {
-  if (name.empty() || ((name[0] ^ key[0]) & ~0x20) != 0) return false;
-  return EqualsNoCase(FieldMatchKey(name), key);
+  const bool keyHasParen = key.back() == '(';
+  if (keyHasParen ? name.size() < key.size() : name.size() != key.size()) return false;
+  for (size_t i = 0; i < key.size(); ++i)
+    if (Lower(name[i]) != key[i]) return false;
+  return true;
+}
+
+// The next comma at or after pos, npos when none: fields are short, and a plain
+// loop beats a library search call for a few bytes.
+size_t NextComma(std::string_view text, size_t pos) {
+  const char* p = text.data();
+  for (size_t i = pos, n = text.size(); i < n; ++i)
+    if (p[i] == ',') return i;
+  return std::string_view::npos;
 }
 
 void Take(std::string_view& slot, std::string_view value) {
@@ -27,7 +64,8 @@ void Take(std::string_view& slot, std::string_view value) {
 
 CallRecord ScanCallRecord(std::string_view record) {
   CallRecord out;
-  if (RTrimView(record).empty()) return out;
+  record = TrimEnd(record);
+  if (record.empty()) return out;
   out.blank = false;
   if (record.size() >= 2 && record[0] == '/' && record[1] == '*') {
     out.hasHeader = true;
@@ -44,42 +82,45 @@ CallRecord ScanCallRecord(std::string_view record) {
   size_t pos = 0;
   for (;;) {
     // Only whole pairs: two commas ahead.
-    const size_t nameEnd = record.find(',', pos);
+    const size_t nameEnd = NextComma(record, pos);
     if (nameEnd == std::string_view::npos) break;
-    const size_t valueEnd = record.find(',', nameEnd + 1);
+    const size_t valueEnd = NextComma(record, nameEnd + 1);
     if (valueEnd == std::string_view::npos) break;
-    const std::string_view name = RTrimView(record.substr(pos, nameEnd - pos));
-    const std::string_view value = RTrimView(record.substr(nameEnd + 1, valueEnd - nameEnd - 1));
+    const std::string_view name = TrimShort(record.substr(pos, nameEnd - pos));
+    const std::string_view value = TrimShort(record.substr(nameEnd + 1, valueEnd - nameEnd - 1));
     pos = valueEnd + 1;
-    if (IsTerminator(name) && IsTerminator(value)) {
+    if (name.find('\\') != std::string_view::npos && IsTerminator(name) && IsTerminator(value)) {
       out.terminated = true;
       break;
     }
-    if (KeyIs(name, "TotalTime")) {
-      Take(out.totalTime, value);
-    } else if (KeyIs(name, "EntryCount(")) {
-      Take(out.entryCount, value);
-    } else if (KeyIs(name, "ExitCount(")) {
-      Take(out.exitCount, value);
-    } else if (KeyIs(name, "PreviousLine(")) {
-      Take(out.previousLine, value);
-    } else if (KeyIs(name, "ProcedureName")) {
-      Take(out.procedureName, value);
+    switch (name.empty() ? 0 : Lower(name[0])) {
+      case 't':
+        if (KeyIs(name, "totaltime")) Take(out.totalTime, value);
+        break;
+      case 'e':
+        if (KeyIs(name, "entrycount(")) Take(out.entryCount, value);
+        else if (KeyIs(name, "exitcount(")) Take(out.exitCount, value);
+        break;
+      case 'p':
+        if (KeyIs(name, "previousline(")) Take(out.previousLine, value);
+        else if (KeyIs(name, "procedurename")) Take(out.procedureName, value);
+        break;
+      default: break;
     }
   }
   if (!out.terminated) {
-    out.procedurePart = RTrimView(record.substr(pos));
+    out.procedurePart = record.substr(pos);
     return out;
   }
   std::string_view* resources[] = {&out.gdi, &out.user, &out.heap, nullptr, nullptr};
   for (std::string_view* resource : resources) {
     if (pos >= record.size()) break;
-    const size_t comma = record.find(',', pos);
+    const size_t comma = NextComma(record, pos);
     const size_t end = comma == std::string_view::npos ? record.size() : comma;
-    if (resource) *resource = RTrimView(record.substr(pos, end - pos));
+    if (resource) *resource = TrimShort(record.substr(pos, end - pos));
     pos = comma == std::string_view::npos ? record.size() : comma + 1;
   }
-  out.procedurePart = pos < record.size() ? RTrimView(record.substr(pos)) : std::string_view();
+  out.procedurePart = pos < record.size() ? record.substr(pos) : std::string_view();
   return out;
 }
 
