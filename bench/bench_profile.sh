@@ -5,8 +5,9 @@
 # Generates bench/out/trace_1m.dat (and a tenth of it, bench/out/trace_100k.dat)
 # when missing. Prints per run the wall time, its ratio to cat (goals: profile
 # under 3x, each export under 5x), the peak resident memory and the output's size;
-# the same runs on the tenth show that memory does not grow with the trace (the
-# folded export keeps one entry per distinct stack, which is its output).
+# the same runs on the tenth (where starting the program weighs more than the
+# reading, so no goals) show that memory does not grow with the trace (the folded
+# export keeps one entry per distinct stack, which is its output).
 set -euo pipefail
 . "$(dirname "$0")/lib.sh" "$@"
 out="$root/bench/out"
@@ -58,8 +59,10 @@ for size in 1m 100k; do
     r=$(ratio "$t" "$cat_time")
     rss=$(awk -F': ' '/Maximum resident set size/ { print $2 }' "$home/time.txt")
     bytes=$(stat -c %s "$output")
-    printf "  %-18s %8s s   ratio to cat %6s (%s under %sx)   peak RSS %7d kB   output %10d bytes\n" \
-      "$name" "$t" "$r" "$(verdict "$r" "$goal")" "$goal" "$rss" "$bytes"
+    local judged=""
+    [ "$size" = 1m ] && judged=" ($(verdict "$r" "$goal") under ${goal}x)"
+    printf "  %-18s %8s s   ratio to cat %6s%-25s   peak RSS %7d kB   output %10d bytes\n" \
+      "$name" "$t" "$r" "$judged" "$rss" "$bytes"
   }
   run "profile" 3 "$home/stdout.txt" profile "$project/BENCH.MAK"
   for format in chrome speedscope folded; do

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <cstring>
 
-#include "model/trace_record.h"
 #include "platform/vb_value.h"
 
 namespace lumetra {
@@ -34,6 +33,46 @@ std::string_view TrimShort(std::string_view text) {
 
 bool IsTerminator(std::string_view text) { return TrimView(text) == "\\"; }
 
+// The procedure's label: the ProcedureName value up to and including its first
+// ")", the rule the other readers of the trace use. Without a ProcedureName field
+// (its column renamed "ProcedureName", which drops it from the records) the
+// procedure part, which starts with the label after its indent, stands in.
+std::string_view LabelOf(const CallRecord& record) {
+  std::string_view text = record.procedureName.data() ? record.procedureName
+                                                      : LTrimView(record.procedurePart);
+  const size_t close = text.find(')');
+  if (close != std::string_view::npos) return text.substr(0, close + 1);
+  const size_t quote = text.find('"');
+  return RTrimView(quote == std::string_view::npos ? text : text.substr(0, quote));
+}
+
+// FNV-1a.
+uint64_t HashOf(std::string_view text) {
+  uint64_t hash = 1469598103934665603ULL;
+  for (unsigned char c : text) hash = (hash ^ c) * 1099511628211ULL;
+  return hash;
+}
+
+void Complete(CallRecord& r) {
+  if (!r.terminated || !r.totalTime.data() || !r.entryCount.data() || !r.exitCount.data()) return;
+  r.label = LabelOf(r);
+  if (r.label.empty()) return;
+  r.usable = true;
+  r.labelHash = HashOf(r.label);
+  const size_t quote = r.procedurePart.find('"');
+  if (quote != std::string_view::npos) r.passed = r.procedurePart.substr(quote);
+  r.totalTime_ = FieldNumber(r.totalTime);
+  r.entries = FieldNumber(r.entryCount);
+  r.exits = FieldNumber(r.exitCount);
+  if (r.previousLine.data() && !r.previousLine.empty()) r.previous = FieldNumber(r.previousLine);
+  if (!r.gdi.empty() && !r.user.empty()) {
+    r.hasResources = true;
+    r.gdiValue = FieldNumber(r.gdi);
+    r.userValue = FieldNumber(r.user);
+    r.heapValue = FieldNumber(r.heap);
+  }
+}
+
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 
 // Whether a field name's match key (up to and including its first "(", the whole
@@ -46,11 +85,23 @@ bool KeyIs(std::string_view name, std::string_view key) {
   return true;
 }
 
-// The next comma at or after pos, npos when none: fields are short, and a plain
-// loop beats a library search call for a few bytes.
+// The next comma at or after pos, npos when none; eight bytes at a time (the
+// lowest byte flagged by the zero-byte test is exact).
 size_t NextComma(std::string_view text, size_t pos) {
   const char* p = text.data();
-  for (size_t i = pos, n = text.size(); i < n; ++i)
+  const size_t n = text.size();
+  constexpr uint64_t kCommas = 0x2C2C2C2C2C2C2C2CULL;
+  constexpr uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr uint64_t kHighs = 0x8080808080808080ULL;
+  size_t i = pos;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, p + i, 8);
+    const uint64_t x = word ^ kCommas;
+    const uint64_t found = (x - kOnes) & ~x & kHighs;
+    if (found) return i + (static_cast<size_t>(__builtin_ctzll(found)) >> 3);
+  }
+  for (; i < n; ++i)
     if (p[i] == ',') return i;
   return std::string_view::npos;
 }
@@ -89,7 +140,7 @@ CallRecord ScanCallRecord(std::string_view record) {
     const std::string_view name = TrimShort(record.substr(pos, nameEnd - pos));
     const std::string_view value = TrimShort(record.substr(nameEnd + 1, valueEnd - nameEnd - 1));
     pos = valueEnd + 1;
-    if (name.find('\\') != std::string_view::npos && IsTerminator(name) && IsTerminator(value)) {
+    if (!name.empty() && name.back() == '\\' && IsTerminator(name) && IsTerminator(value)) {
       out.terminated = true;
       break;
     }
@@ -121,6 +172,7 @@ CallRecord ScanCallRecord(std::string_view record) {
     pos = comma == std::string_view::npos ? record.size() : comma + 1;
   }
   out.procedurePart = pos < record.size() ? record.substr(pos) : std::string_view();
+  Complete(out);
   return out;
 }
 

@@ -1,8 +1,9 @@
 // The parts of one trace record the call analysis reads, as views into the record,
-// decoded by the rules of model/trace_record.h (ParseTraceRecord) without copying:
-// a million records are read in about the time it takes to read the file.
+// decoded by the rules of model/trace_record.h (ParseTraceRecord) without copying
+// (a test holds the two to the same results on every cut of a record).
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 namespace lumetra {
@@ -16,6 +17,17 @@ struct CallRecord {
   std::string_view totalTime, entryCount, exitCount, previousLine, procedureName;
   std::string_view gdi, user, heap;  // resource part (terminated records only)
   std::string_view procedurePart;    // trailing blanks removed
+
+  // What the call analysis takes from them, worked out with the decoding (which
+  // runs ahead of the analysis on other threads).
+  bool usable = false;           // terminated, with the three needed fields and a label
+  std::string_view label;        // "Form_Load(MAIN.FRM)"
+  uint64_t labelHash = 0;
+  std::string_view passed;       // '"' + label= + value, ... or empty
+  long long totalTime_ = 0, entries = 0, exits = 0;
+  long long previous = -1;       // PreviousLine(I), -1 when absent or empty
+  bool hasResources = false;
+  long long gdiValue = 0, userValue = 0, heapValue = 0;
 };
 
 CallRecord ScanCallRecord(std::string_view record);

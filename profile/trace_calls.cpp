@@ -1,10 +1,7 @@
 #include "profile/trace_calls.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <deque>
+#include <algorithm>
 #include <memory>
-#include <unordered_map>
 
 #include "model/engine_host.h"
 #include "model/trace_record.h"
@@ -12,6 +9,7 @@
 #include "platform/vb_error.h"
 #include "platform/vb_value.h"
 #include "profile/call_record.h"
+#include "profile/record_blocks.h"
 
 namespace lumetra {
 
@@ -31,83 +29,53 @@ ProcedureInfo SplitProcedureLabel(std::string_view label) {
 
 namespace {
 
-// The procedure's label: the ProcedureName value up to and including its first
-// ")", the rule the other readers of the trace use. Without a ProcedureName field
-// (its column renamed "ProcedureName", which drops it from the records) the
-// procedure part, which starts with the label after its indent, stands in.
-std::string_view LabelOf(const CallRecord& record) {
-  std::string_view text = record.procedureName.data() ? record.procedureName
-                                                      : LTrimView(record.procedurePart);
-  const size_t close = text.find(')');
-  if (close != std::string_view::npos) return text.substr(0, close + 1);
-  const size_t quote = text.find('"');
-  return RTrimView(quote == std::string_view::npos ? text : text.substr(0, quote));
-}
-
-std::string_view PassedOf(const CallRecord& record) {
-  const size_t quote = record.procedurePart.find('"');
-  return quote == std::string_view::npos ? std::string_view() : record.procedurePart.substr(quote);
-}
-
 std::string MissingFieldMessage(const std::string& field, const std::string& column) {
   return "The trace has no " + field + " field, which the profile needs: the project's column "
          "table does not record the " + column + " column. Give the column back (Reset All "
          "restores the default columns), add trace code again and run the program again.";
 }
 
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
 class Walker {
  public:
   Walker(CallVisitor& visitor, CallWalk& walk) : visitor_(visitor), walk_(walk) {}
 
-  void Record(std::string_view bytes) {
+  void Record(const CallRecord& record) {
     ++walk_.records;
-    const CallRecord record = ScanCallRecord(bytes);
     if (record.hasHeader && walk_.startDateTime.empty())
       walk_.startDateTime = std::string(TrimView(record.startDateTime));
-    if (!record.terminated || record.totalTime.data() == nullptr ||
-        record.entryCount.data() == nullptr || record.exitCount.data() == nullptr) {
-      if (!record.blank && record.terminated && !sawUsable_) ThrowMissing(record);
-      ++walk_.skippedRecords;
-      return;
-    }
-    const std::string_view label = LabelOf(record);
-    if (label.empty()) {
+    if (!record.usable) {
+      const bool missing = !record.totalTime.data() || !record.entryCount.data() ||
+                           !record.exitCount.data();
+      if (!record.blank && record.terminated && missing && !sawUsable_) ThrowMissing(record);
       ++walk_.skippedRecords;
       return;
     }
     sawUsable_ = true;
-    const long long total = FieldNumber(record.totalTime);
-    const int procedure = ProcedureId(label);
+    const long long total = record.totalTime_;
+    const int procedure = ProcedureId(record.label, record.labelHash);
     Procedure& p = procs_[procedure];
 
-    const bool restarted = record.previousLine.data() && !record.previousLine.empty() &&
-                           FieldNumber(record.previousLine) == 0 && p.seen;
+    const bool restarted = record.previous == 0 && p.seen;
     if (walk_.runs == 0 || total < lastTotal_ || restarted) NewRun();
     lastTotal_ = total;
     const long long now = offset_ + total;
     walk_.lastTime = now;
 
-    const long long entries = FieldNumber(record.entryCount);
-    const long long exits = FieldNumber(record.exitCount);
-    const bool entering = entries > p.entries;
-    const bool leaving = !entering && exits > p.exits;
-    p.entries = entries;
-    p.exits = exits;
+    const bool entering = record.entries > p.entries;
+    const bool leaving = !entering && record.exits > p.exits;
+    p.entries = record.entries;
+    p.exits = record.exits;
     p.seen = true;
 
-    if (record.gdi.data() && !record.gdi.empty() && record.user.data() && !record.user.empty()) {
+    if (record.hasResources) {
       ResourceSample sample;
-      sample.gdi = FieldNumber(record.gdi);
-      sample.user = FieldNumber(record.user);
-      sample.heap = FieldNumber(record.heap);
+      sample.gdi = record.gdiValue;
+      sample.user = record.userValue;
+      sample.heap = record.heapValue;
       visitor_.Resources(now, sample);
     }
     if (entering) {
-      Enter(procedure, now, PassedOf(record));
+      Enter(procedure, now, record.passed);
     } else if (leaving) {
       Leave(procedure, now);
     } else {
@@ -124,16 +92,33 @@ class Walker {
     int open = 0;       // its calls on the stack
   };
 
-  int ProcedureId(std::string_view label) {
-    auto found = ids_.find(label);
-    if (found != ids_.end()) return found->second;
+  // Open addressing on the hash the decoder worked out: a lookup per record.
+  int ProcedureId(std::string_view label, uint64_t hash) {
+    if (table_.empty()) table_.assign(1024, -1);
+    size_t mask = table_.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+      const int id = table_[i];
+      if (id < 0) break;
+      if (hashes_[id] == hash && labels_[id] == label) return id;
+    }
     const int id = static_cast<int>(walk_.procedures.size());
     walk_.procedures.push_back(SplitProcedureLabel(label));
     procs_.emplace_back();
-    // The key views a copy of the label that never moves.
     labels_.emplace_back(label);
-    ids_.emplace(labels_.back(), id);
+    hashes_.push_back(hash);
+    if (2 * labels_.size() > table_.size()) {
+      table_.assign(table_.size() * 2, -1);
+      mask = table_.size() - 1;
+      for (size_t k = 0; k < hashes_.size(); ++k) Place(static_cast<int>(k), mask);
+    } else {
+      Place(id, mask);
+    }
     return id;
+  }
+  void Place(int id, size_t mask) {
+    size_t i = hashes_[id] & mask;
+    while (table_[i] >= 0) i = (i + 1) & mask;
+    table_[i] = id;
   }
 
   void NewRun() {
@@ -194,8 +179,9 @@ class Walker {
   CallVisitor& visitor_;
   CallWalk& walk_;
   std::vector<Procedure> procs_;
-  std::deque<std::string> labels_;
-  std::unordered_map<std::string_view, int> ids_;
+  std::vector<std::string> labels_;
+  std::vector<uint64_t> hashes_;
+  std::vector<int> table_;
   std::vector<CallFrame> stack_;
   long long offset_ = 0, lastTotal_ = 0, busySince_ = 0;
   bool sawUsable_ = false;
@@ -205,37 +191,37 @@ class Walker {
 
 CallWalk WalkTraceCalls(const std::filesystem::path& traceFile, CallVisitor& visitor,
                         EngineHost* host) {
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(traceFile.c_str(), "rb"));
-  if (!file) {
-    const VBError error = VBErrorFromErrno(errno);
-    throw TraceAnalysisError("Cannot read " + traceFile.string() + ": " + error.what() + ".");
-  }
+  RecordBlockReader reader;
+  if (const int error = reader.Open(traceFile))
+    throw TraceAnalysisError("Cannot read " + traceFile.string() + ": " +
+                             VBErrorFromErrno(error).what() + ".");
   const long long length = FileLength(traceFile);
   std::unique_ptr<ProgressMeter> meter;
   if (host) meter = std::make_unique<ProgressMeter>(*host);
 
   CallWalk walk;
   Walker walker(visitor, walk);
-  // About 128 KB: a block that stays in the processor's cache while it is decoded
-  // reads twice as fast as a larger one.
-  constexpr size_t kRecordsPerBlock = 218;
-  std::string block(kRecordsPerBlock * TraceRecordLength, '\0');
   long long done = 0;
-  for (;;) {
-    const size_t got = std::fread(block.data(), 1, block.size(), file.get());
-    for (size_t off = 0; off < got; off += TraceRecordLength)
-      walker.Record(std::string_view(block.data() + off, std::min(TraceRecordLength, got - off)));
-    done += static_cast<long long>(got);
+  while (const RecordBlock* block = reader.Next()) {
+    // The decoders wrote the labels on other processors: fetch a few records ahead.
+    const std::vector<CallRecord>& records = block->records;
+    for (size_t i = 0; i < records.size(); ++i) {
+      if (i + 4 < records.size()) {
+        __builtin_prefetch(records[i + 4].label.data());
+        __builtin_prefetch(records[i + 4].passed.data());
+      }
+      walker.Record(records[i]);
+    }
+    done += static_cast<long long>(block->bytes);
     if (host) {
-      if (length > 0) meter->Show(100.0 * static_cast<double>(done) / static_cast<double>(length));
+      if (length > 0) meter->Show(100.0 * static_cast<double>(std::min(done, length)) / static_cast<double>(length));
       host->LetEventsRun();
       if (host->CancelRequested()) throw TraceAnalysisCancelled();
     }
-    if (got < block.size()) break;
   }
-  if (std::ferror(file.get()))
+  if (reader.ReadError() != 0)
     throw TraceAnalysisError("Cannot read " + traceFile.string() + ": " +
-                             VBErrorText(vberr::kPathFileAccessError) + ".");
+                             VBErrorFromErrno(reader.ReadError()).what() + ".");
   walker.Finish();
   if (host && meter->Last() < 100) meter->Show(100);
   return walk;

@@ -1,7 +1,6 @@
 #include "profile/trace_export.h"
 
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 #include "profile/text_out.h"
@@ -65,15 +64,16 @@ class ChromeWriter : public CallVisitor {
     out_ << '}';
   }
 
+  // Counters belong to the process (no "tid"); each is written when it changes.
   void Resources(long long time, const ResourceSample& sample) override {
     if (!haveSample_ || sample.gdi != last_.gdi || sample.user != last_.user) {
       out_ << ",\n{\"name\":\"Free resources %\",\"ph\":\"C\",\"ts\":" << time * 1000
-           << ",\"pid\":1,\"tid\":1,\"args\":{\"GDI\":" << sample.gdi << ",\"USR\":" << sample.user
+           << ",\"pid\":1,\"args\":{\"GDI\":" << sample.gdi << ",\"USR\":" << sample.user
            << "}}";
     }
     if (!haveSample_ || sample.heap != last_.heap) {
       out_ << ",\n{\"name\":\"Free memory\",\"ph\":\"C\",\"ts\":" << time * 1000
-           << ",\"pid\":1,\"tid\":1,\"args\":{\"bytes\":" << sample.heap << "}}";
+           << ",\"pid\":1,\"args\":{\"bytes\":" << sample.heap << "}}";
     }
     last_ = sample;
     haveSample_ = true;
@@ -150,9 +150,7 @@ class FoldedWriter : public CallVisitor {
   void Enter(const CallFrame& frame, const ProcedureInfo&, size_t, std::string_view) override {
     const int parent = path_.empty() ? -1 : path_.back();
     const uint64_t key = (static_cast<uint64_t>(parent + 1) << 32) | static_cast<uint32_t>(frame.procedure);
-    auto [it, added] = children_.try_emplace(key, static_cast<int>(nodes_.size()));
-    if (added) nodes_.push_back({parent, frame.procedure, 0});
-    path_.push_back(it->second);
+    path_.push_back(NodeFor(key, parent, frame.procedure));
   }
 
   void Leave(const CallFrame& frame, long long end, CallEnd) override {
@@ -168,15 +166,34 @@ class FoldedWriter : public CallVisitor {
         if (c == ';' || c == '\n' || c == '\r') c = ':';
       names.push_back(std::move(name));
     }
-    std::vector<int> chain;
-    for (size_t i = 0; i < nodes_.size(); ++i) {
-      chain.clear();
-      for (int n = static_cast<int>(i); n >= 0; n = nodes_[n].parent) chain.push_back(n);
-      for (size_t k = chain.size(); k-- > 0;) {
-        out_ << names[nodes_[chain[k]].procedure];
-        if (k) out_ << ';';
+    // Depth first, children in the order they were first called: each line is the
+    // path so far, extended and cut back as the walk goes down and up.
+    const int count = static_cast<int>(nodes_.size());
+    std::vector<int> firstChild(count, -1), nextSibling(count, -1), lastChild(count, -1);
+    std::vector<int> roots;
+    for (int i = 0; i < count; ++i) {
+      const int parent = nodes_[i].parent;
+      if (parent < 0) {
+        roots.push_back(i);
+      } else {
+        (lastChild[parent] < 0 ? firstChild[parent] : nextSibling[lastChild[parent]]) = i;
+        lastChild[parent] = i;
       }
-      out_ << ' ' << nodes_[i].self << '\n';
+    }
+    std::string path;
+    std::vector<std::pair<int, size_t>> pending;  // node, path length before it
+    for (auto root = roots.rbegin(); root != roots.rend(); ++root) pending.emplace_back(*root, 0);
+    std::vector<int> children;
+    while (!pending.empty()) {
+      const auto [node, length] = pending.back();
+      pending.pop_back();
+      path.resize(length);
+      if (length > 0) path += ';';
+      path += names[nodes_[node].procedure];
+      out_ << path << ' ' << nodes_[node].self << '\n';
+      children.clear();
+      for (int c = firstChild[node]; c >= 0; c = nextSibling[c]) children.push_back(c);
+      for (auto c = children.rbegin(); c != children.rend(); ++c) pending.emplace_back(*c, path.size());
     }
   }
 
@@ -186,9 +203,48 @@ class FoldedWriter : public CallVisitor {
     int procedure;
     long long self;
   };
+  // The node of (parent, procedure), made when new: open addressing, as a node per
+  // call of a deep program makes a node-based map the slowest part of the export.
+  int NodeFor(uint64_t key, int parent, int procedure) {
+    if (slots_.empty()) {
+      slots_.assign(1 << 12, -1);
+      keys_.assign(slots_.size(), 0);
+    }
+    size_t mask = slots_.size() - 1;
+    size_t i = Mix(key) & mask;
+    for (; slots_[i] >= 0; i = (i + 1) & mask)
+      if (keys_[i] == key) return slots_[i];
+    const int node = static_cast<int>(nodes_.size());
+    nodes_.push_back({parent, procedure, 0});
+    slots_[i] = node;
+    keys_[i] = key;
+    if (2 * nodes_.size() > slots_.size()) Grow();
+    return node;
+  }
+  void Grow() {
+    std::vector<int> slots(slots_.size() * 2, -1);
+    std::vector<uint64_t> keys(slots.size(), 0);
+    const size_t mask = slots.size() - 1;
+    for (size_t k = 0; k < slots_.size(); ++k) {
+      if (slots_[k] < 0) continue;
+      size_t i = Mix(keys_[k]) & mask;
+      while (slots[i] >= 0) i = (i + 1) & mask;
+      slots[i] = slots_[k];
+      keys[i] = keys_[k];
+    }
+    slots_.swap(slots);
+    keys_.swap(keys);
+  }
+  static uint64_t Mix(uint64_t key) {
+    key ^= key >> 33;
+    key *= 0xff51afd7ed558ccdULL;
+    return key ^ (key >> 33);
+  }
+
   TextOut& out_;
   std::vector<Node> nodes_;
-  std::unordered_map<uint64_t, int> children_;
+  std::vector<int> slots_;
+  std::vector<uint64_t> keys_;
   std::vector<int> path_;
 };
 

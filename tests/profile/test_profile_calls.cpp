@@ -264,3 +264,45 @@ TEST(ProfileCalls, RecordDecoderAgreesWithTheTraceRecordReader) {
 
 }  // namespace
 }  // namespace lumetra
+
+namespace lumetra {
+namespace {
+
+// The reader decodes blocks of records on several threads: traces that end on,
+// just before and just after a block boundary, and inside a record, read whole
+// and in order.
+TEST(ProfileCalls, TracesEndingAroundABlockBoundaryReadWholeAndInOrder) {
+  const long long block = 218;  // records per block of the reader
+  for (long long records : {block - 1, block, block + 1, 3 * block, 3 * block + 1}) {
+    MadeUpTrace t;
+    // Main(...) entered first; then calls of Tick, 3 ms each, one ms apart.
+    t.Enter("Main(MAIN.FRM)", 0);
+    long long at = 1;
+    while (static_cast<long long>(t.Records().size()) + 2 <= records) {
+      t.Enter("Tick(MAIN.FRM)", at).Leave("Tick(MAIN.FRM)", at + 3);
+      at += 4;
+    }
+    if (static_cast<long long>(t.Records().size()) < records) t.Leave("Main(MAIN.FRM)", at);
+    for (const bool cutShort : {false, true}) {
+      if (cutShort) t.Records().push_back(t.Records().back().substr(0, 123));
+      const TraceProfile profile = ProfileTrace(t.Write());
+      SCOPED_TRACE(std::to_string(records) + (cutShort ? " and a piece" : ""));
+      EXPECT_EQ(profile.walk.records, records + (cutShort ? 1 : 0));
+      EXPECT_EQ(profile.walk.skippedRecords, cutShort ? 1 : 0);
+      const auto rows = [&] {
+        std::map<std::string, ProcedureProfile> m;
+        for (const ProcedureProfile& p : profile.procedures) m[p.procedure.label] = p;
+        return m;
+      }();
+      const long long ticks = (records - 1) / 2;
+      EXPECT_EQ(rows.at("Tick(MAIN.FRM)").calls, ticks);
+      EXPECT_EQ(rows.at("Tick(MAIN.FRM)").totalMs, 3 * ticks);
+      // Left after the last tick, or (an odd count) closed at the last tick's exit.
+      EXPECT_EQ(rows.at("Main(MAIN.FRM)").totalMs, records % 2 == 0 ? 4 * ticks + 1 : 4 * ticks);
+      EXPECT_EQ(profile.walk.unmatchedExits, 0);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace lumetra

@@ -63,8 +63,8 @@ TEST_F(ProfileExport, ChromeEventsAreBalancedInTimeOrderOnOneThread) {
         if (e.Has("name") && e["name"].text == "process_name") named = e["args"]["name"].text == "DEMO";
         continue;
       }
-      EXPECT_EQ(e["tid"].number, 1);
       ASSERT_TRUE(ph == "B" || ph == "E" || ph == "C") << ph;  // never "X"
+      if (ph != "C") EXPECT_EQ(e["tid"].number, 1);  // counters belong to the process
       EXPECT_GE(e["ts"].number, lastTs);
       lastTs = e["ts"].number;
       if (ph == "B") {
