@@ -48,9 +48,8 @@ void WriteText(TextOut& out, const TraceProfile& profile,
                const std::vector<const ProcedureProfile*>& rows, const std::string& title) {
   const CallWalk& walk = profile.walk;
   if (!title.empty()) out << title << '\n';
-  out << "Records: " << walk.records << "   Calls: " << walk.calls
-      << "   Run: " << profile.RunMs() << " ms in traced calls, " << walk.lastTime
-      << " ms to the last record";
+  out << "Records: " << walk.records << "   Calls: " << walk.calls << "   Run: " << profile.RunMs()
+      << " ms in traced calls, " << walk.lastTime << " ms to the last record";
   if (walk.runs > 1) out << "   Runs: " << walk.runs;
   out << "\n\n";
 
@@ -86,8 +85,8 @@ void WriteCsv(TextOut& out, const TraceProfile& profile,
   for (const ProcedureProfile* row : rows) {
     out.Csv(row->procedure.label) << ',';
     out.Csv(row->procedure.name) << ',';
-    out.Csv(row->procedure.file) << ',' << row->calls << ',' << row->totalMs << ','
-                                 << row->selfMs << ',';
+    out.Csv(row->procedure.file) << ',' << row->calls << ',' << row->totalMs << ',' << row->selfMs
+                                 << ',';
     out.Fixed(row->AverageMs(), 2) << ',';
     out.Fixed(profile.SharePercent(*row), 2) << ',' << row->unended << "\n";
   }
@@ -110,9 +109,8 @@ void WriteJson(TextOut& out, const TraceProfile& profile,
     first = false;
     out.Json(row->procedure.label) << ",\"name\":";
     out.Json(row->procedure.name) << ",\"file\":";
-    out.Json(row->procedure.file) << ",\"calls\":" << row->calls << ",\"total_ms\":"
-                                  << row->totalMs << ",\"self_ms\":" << row->selfMs
-                                  << ",\"avg_ms\":";
+    out.Json(row->procedure.file) << ",\"calls\":" << row->calls << ",\"total_ms\":" << row->totalMs
+                                  << ",\"self_ms\":" << row->selfMs << ",\"avg_ms\":";
     out.Fixed(row->AverageMs(), 3) << ",\"self_percent\":";
     out.Fixed(profile.SharePercent(*row), 3) << ",\"unended_calls\":" << row->unended << '}';
   }
@@ -153,10 +151,14 @@ bool ParseProfileSort(std::string_view text, ProfileSort& sort) {
 }
 
 bool ParseProfileFormat(std::string_view text, ProfileFormat& format) {
-  if (text == "text") format = ProfileFormat::Text;
-  else if (text == "csv") format = ProfileFormat::Csv;
-  else if (text == "json") format = ProfileFormat::Json;
-  else return false;
+  if (text == "text")
+    format = ProfileFormat::Text;
+  else if (text == "csv")
+    format = ProfileFormat::Csv;
+  else if (text == "json")
+    format = ProfileFormat::Json;
+  else
+    return false;
   return true;
 }
 
@@ -166,19 +168,25 @@ std::vector<const ProcedureProfile*> SortedProcedures(const TraceProfile& profil
   for (const ProcedureProfile& p : profile.procedures) rows.push_back(&p);
   auto key = [sort](const ProcedureProfile* p) -> double {
     switch (sort) {
-      case ProfileSort::Self: return static_cast<double>(p->selfMs);
-      case ProfileSort::Total: return static_cast<double>(p->totalMs);
-      case ProfileSort::Calls: return static_cast<double>(p->calls);
-      case ProfileSort::Average: return p->AverageMs();
-      case ProfileSort::Name: return 0;
+      case ProfileSort::Self:
+        return static_cast<double>(p->selfMs);
+      case ProfileSort::Total:
+        return static_cast<double>(p->totalMs);
+      case ProfileSort::Calls:
+        return static_cast<double>(p->calls);
+      case ProfileSort::Average:
+        return p->AverageMs();
+      case ProfileSort::Name:
+        return 0;
     }
     return 0;
   };
-  std::stable_sort(rows.begin(), rows.end(), [&](const ProcedureProfile* a, const ProcedureProfile* b) {
-    const double ka = key(a), kb = key(b);
-    if (ka != kb) return ka > kb;
-    return LabelBefore(a, b);
-  });
+  std::stable_sort(rows.begin(), rows.end(),
+                   [&](const ProcedureProfile* a, const ProcedureProfile* b) {
+                     const double ka = key(a), kb = key(b);
+                     if (ka != kb) return ka > kb;
+                     return LabelBefore(a, b);
+                   });
   return rows;
 }
 
@@ -187,9 +195,15 @@ void WriteProfile(std::ostream& stream, const TraceProfile& profile,
                   const std::string& title) {
   TextOut out(stream);
   switch (format) {
-    case ProfileFormat::Text: WriteText(out, profile, rows, title); break;
-    case ProfileFormat::Csv: WriteCsv(out, profile, rows); break;
-    case ProfileFormat::Json: WriteJson(out, profile, rows, title); break;
+    case ProfileFormat::Text:
+      WriteText(out, profile, rows, title);
+      break;
+    case ProfileFormat::Csv:
+      WriteCsv(out, profile, rows);
+      break;
+    case ProfileFormat::Json:
+      WriteJson(out, profile, rows, title);
+      break;
   }
 }
 

@@ -38,8 +38,8 @@ bool IsTerminator(std::string_view text) { return TrimView(text) == "\\"; }
 // (its column renamed "ProcedureName", which drops it from the records) the
 // procedure part, which starts with the label after its indent, stands in.
 std::string_view LabelOf(const CallRecord& record) {
-  std::string_view text = record.procedureName.data() ? record.procedureName
-                                                      : LTrimView(record.procedurePart);
+  std::string_view text =
+      record.procedureName.data() ? record.procedureName : LTrimView(record.procedurePart);
   const size_t close = text.find(')');
   if (close != std::string_view::npos) return text.substr(0, close + 1);
   const size_t quote = text.find('"');
@@ -61,7 +61,7 @@ void Complete(CallRecord& r) {
   r.labelHash = HashOf(r.label);
   const size_t quote = r.procedurePart.find('"');
   if (quote != std::string_view::npos) r.passed = r.procedurePart.substr(quote);
-  r.totalTime_ = FieldNumber(r.totalTime);
+  r.totalMs = FieldNumber(r.totalTime);
   r.entries = FieldNumber(r.entryCount);
   r.exits = FieldNumber(r.exitCount);
   if (r.previousLine.data() && !r.previousLine.empty()) r.previous = FieldNumber(r.previousLine);
@@ -149,14 +149,19 @@ CallRecord ScanCallRecord(std::string_view record) {
         if (KeyIs(name, "totaltime")) Take(out.totalTime, value);
         break;
       case 'e':
-        if (KeyIs(name, "entrycount(")) Take(out.entryCount, value);
-        else if (KeyIs(name, "exitcount(")) Take(out.exitCount, value);
+        if (KeyIs(name, "entrycount("))
+          Take(out.entryCount, value);
+        else if (KeyIs(name, "exitcount("))
+          Take(out.exitCount, value);
         break;
       case 'p':
-        if (KeyIs(name, "previousline(")) Take(out.previousLine, value);
-        else if (KeyIs(name, "procedurename")) Take(out.procedureName, value);
+        if (KeyIs(name, "previousline("))
+          Take(out.previousLine, value);
+        else if (KeyIs(name, "procedurename"))
+          Take(out.procedureName, value);
         break;
-      default: break;
+      default:
+        break;
     }
   }
   if (!out.terminated) {

@@ -49,7 +49,8 @@ void RecordBlockReader::Decode(Slot& slot, long long index) {
   int error = 0;
   const off_t at = static_cast<off_t>(index) * static_cast<off_t>(kBlockBytes);
   while (got < kBlockBytes) {
-    const ssize_t n = ::pread(fd_, slot.buffer.data() + got, kBlockBytes - got, at + static_cast<off_t>(got));
+    const ssize_t n =
+        ::pread(fd_, slot.buffer.data() + got, kBlockBytes - got, at + static_cast<off_t>(got));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) error = errno;
     if (n <= 0) break;

@@ -54,12 +54,12 @@ class RecordBlockReader {
   std::vector<std::thread> workers_;
   std::mutex mutex_;
   std::condition_variable changed_;
-  long long nextToDecode_ = 0;   // the next block a worker takes
-  long long nextToRead_ = 0;     // the next block Next() hands out
-  long long endBlock_ = -1;      // the first block past the end, once known
+  long long nextToDecode_ = 0;  // the next block a worker takes
+  long long nextToRead_ = 0;    // the next block Next() hands out
+  long long endBlock_ = -1;     // the first block past the end, once known
   int readError_ = 0;
   bool stopping_ = false;
-  Slot* current_ = nullptr;      // handed out, freed by the next Next()
+  Slot* current_ = nullptr;  // handed out, freed by the next Next()
 };
 
 }  // namespace lumetra

@@ -41,11 +41,16 @@ std::string ChangeText(const ProcedureComparison& c) {
 
 const char* VerdictText(Verdict verdict) {
   switch (verdict) {
-    case Verdict::Same: return "same";
-    case Verdict::Slower: return "slower";
-    case Verdict::Faster: return "faster";
-    case Verdict::New: return "new";
-    case Verdict::Gone: return "gone";
+    case Verdict::Same:
+      return "same";
+    case Verdict::Slower:
+      return "slower";
+    case Verdict::Faster:
+      return "faster";
+    case Verdict::New:
+      return "new";
+    case Verdict::Gone:
+      return "gone";
   }
   return "";
 }
@@ -97,9 +102,12 @@ RunComparison CompareRuns(const TraceProfile& oldRun, const TraceProfile& newRun
 }
 
 bool ParseCompareFormat(std::string_view text, CompareFormat& format) {
-  if (text == "text") format = CompareFormat::Text;
-  else if (text == "csv") format = CompareFormat::Csv;
-  else return false;
+  if (text == "text")
+    format = CompareFormat::Text;
+  else if (text == "csv")
+    format = CompareFormat::Csv;
+  else
+    return false;
   return true;
 }
 
@@ -123,9 +131,11 @@ void WriteComparison(std::ostream& stream, const RunComparison& comparison, Comp
 
   out << "Old: " << oldName << "   run " << comparison.oldRunMs << " ms in traced calls\n"
       << "New: " << newName << "   run " << comparison.newRunMs << " ms in traced calls\n"
-      << "Threshold: " << FixedText(comparison.thresholdPercent, 1) << "% of the old total time\n\n";
+      << "Threshold: " << FixedText(comparison.thresholdPercent, 1)
+      << "% of the old total time\n\n";
   size_t width = 9;
-  for (const ProcedureComparison& c : comparison.procedures) width = std::max(width, c.label.size() + 1);
+  for (const ProcedureComparison& c : comparison.procedures)
+    width = std::max(width, c.label.size() + 1);
   out << Pad("Procedure", width, false) << Pad("Calls", 8) << Pad("new", 8) << Pad("Self ms", 10)
       << Pad("new", 10) << Pad("diff", 10) << Pad("Total ms", 10) << Pad("new", 10)
       << Pad("diff", 10) << Pad("change", 9) << "  verdict\n";

@@ -9,10 +9,10 @@ namespace {
 
 // Windows-1252's characters 0x80..0x9F (0 where the code page has none; those
 // bytes become U+FFFD).
-constexpr char16_t kHigh1252[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+constexpr char16_t kHigh1252[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
 void AppendUtf8(std::string& out, char32_t c) {
   if (c < 0x80) {
@@ -77,7 +77,9 @@ TextOut& TextOut::Csv(std::string_view text) {
   return *this;
 }
 
-TextOut& TextOut::Fixed(double number, int decimals) { return *this << FixedText(number, decimals); }
+TextOut& TextOut::Fixed(double number, int decimals) {
+  return *this << FixedText(number, decimals);
+}
 
 void TextOut::Flush() {
   if (buffer_.empty()) return;

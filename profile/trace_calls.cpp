@@ -23,15 +23,19 @@ ProcedureInfo SplitProcedureLabel(std::string_view label) {
   }
   info.name = std::string(TrimView(label.substr(0, open)));
   const size_t close = label.find(')', open);
-  info.file = std::string(label.substr(open + 1, (close == std::string_view::npos ? label.size() : close) - open - 1));
+  info.file = std::string(
+      label.substr(open + 1, (close == std::string_view::npos ? label.size() : close) - open - 1));
   return info;
 }
 
 namespace {
 
 std::string MissingFieldMessage(const std::string& field, const std::string& column) {
-  return "The trace has no " + field + " field, which the profile needs: the project's column "
-         "table does not record the " + column + " column. Give the column back (Reset All "
+  return "The trace has no " + field +
+         " field, which the profile needs: the project's column "
+         "table does not record the " +
+         column +
+         " column. Give the column back (Reset All "
          "restores the default columns), add trace code again and run the program again.";
 }
 
@@ -44,14 +48,14 @@ class Walker {
     if (record.hasHeader && walk_.startDateTime.empty())
       walk_.startDateTime = std::string(TrimView(record.startDateTime));
     if (!record.usable) {
-      const bool missing = !record.totalTime.data() || !record.entryCount.data() ||
-                           !record.exitCount.data();
+      const bool missing =
+          !record.totalTime.data() || !record.entryCount.data() || !record.exitCount.data();
       if (!record.blank && record.terminated && missing && !sawUsable_) ThrowMissing(record);
       ++walk_.skippedRecords;
       return;
     }
     sawUsable_ = true;
-    const long long total = record.totalTime_;
+    const long long total = record.totalMs;
     const int procedure = ProcedureId(record.label, record.labelHash);
     Procedure& p = procs_[procedure];
 
@@ -170,7 +174,8 @@ class Walker {
   }
 
   [[noreturn]] void ThrowMissing(const CallRecord& record) {
-    if (record.totalTime.data() == nullptr) throw TraceAnalysisError(MissingFieldMessage(kTotalTimeField, "TotalTime"));
+    if (record.totalTime.data() == nullptr)
+      throw TraceAnalysisError(MissingFieldMessage(kTotalTimeField, "TotalTime"));
     if (record.entryCount.data() == nullptr)
       throw TraceAnalysisError(MissingFieldMessage(kEntryCountField, "EntryCount()"));
     throw TraceAnalysisError(MissingFieldMessage(kExitCountField, "ExitCount()"));
@@ -214,7 +219,9 @@ CallWalk WalkTraceCalls(const std::filesystem::path& traceFile, CallVisitor& vis
     }
     done += static_cast<long long>(block->bytes);
     if (host) {
-      if (length > 0) meter->Show(100.0 * static_cast<double>(std::min(done, length)) / static_cast<double>(length));
+      if (length > 0)
+        meter->Show(100.0 * static_cast<double>(std::min(done, length)) /
+                    static_cast<double>(length));
       host->LetEventsRun();
       if (host->CancelRequested()) throw TraceAnalysisCancelled();
     }

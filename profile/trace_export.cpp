@@ -45,8 +45,8 @@ class ChromeWriter : public CallVisitor {
 
   void Enter(const CallFrame& frame, const ProcedureInfo& procedure, size_t,
              std::string_view passed) override {
-    out_ << ",\n{" << Fragment(frame.procedure, procedure) << ",\"ph\":\"B\",\"ts\":"
-         << frame.start * 1000 << ",\"pid\":1,\"tid\":1";
+    out_ << ",\n{" << Fragment(frame.procedure, procedure)
+         << ",\"ph\":\"B\",\"ts\":" << frame.start * 1000 << ",\"pid\":1,\"tid\":1";
     if (!passed.empty()) {
       out_ << ",\"args\":{";
       WritePassedArgs(out_, passed);
@@ -68,8 +68,7 @@ class ChromeWriter : public CallVisitor {
   void Resources(long long time, const ResourceSample& sample) override {
     if (!haveSample_ || sample.gdi != last_.gdi || sample.user != last_.user) {
       out_ << ",\n{\"name\":\"Free resources %\",\"ph\":\"C\",\"ts\":" << time * 1000
-           << ",\"pid\":1,\"args\":{\"GDI\":" << sample.gdi << ",\"USR\":" << sample.user
-           << "}}";
+           << ",\"pid\":1,\"args\":{\"GDI\":" << sample.gdi << ",\"USR\":" << sample.user << "}}";
     }
     if (!haveSample_ || sample.heap != last_.heap) {
       out_ << ",\n{\"name\":\"Free memory\",\"ph\":\"C\",\"ts\":" << time * 1000
@@ -91,7 +90,8 @@ class ChromeWriter : public CallVisitor {
     if (static_cast<size_t>(id) >= fragments_.size()) fragments_.resize(id + 1);
     std::string& fragment = fragments_[id];
     if (fragment.empty())
-      fragment = "\"name\":" + JsonString(procedure.name) + ",\"cat\":" + JsonString(procedure.file);
+      fragment =
+          "\"name\":" + JsonString(procedure.name) + ",\"cat\":" + JsonString(procedure.file);
     return fragment;
   }
 
@@ -108,7 +108,8 @@ class SpeedscopeWriter : public CallVisitor {
     // readers take an object's members in any order.
     out_ << "{\"$schema\":\"https://www.speedscope.app/file-format-schema.json\",\"exporter\":\""
          << kExporter << "\",\"name\":";
-    out_.Json(processName) << ",\"activeProfileIndex\":0,\"profiles\":[{\"type\":\"evented\",\"name\":";
+    out_.Json(processName)
+        << ",\"activeProfileIndex\":0,\"profiles\":[{\"type\":\"evented\",\"name\":";
     out_.Json(processName) << ",\"unit\":\"milliseconds\",\"startValue\":0,\"events\":[";
   }
 
@@ -120,7 +121,8 @@ class SpeedscopeWriter : public CallVisitor {
   }
 
   void Finish(const CallWalk& walk) {
-    out_ << "\n],\"endValue\":" << std::max(walk.lastTime, lastAt_) << "}],\"shared\":{\"frames\":[";
+    out_ << "\n],\"endValue\":" << std::max(walk.lastTime, lastAt_)
+         << "}],\"shared\":{\"frames\":[";
     for (size_t i = 0; i < walk.procedures.size(); ++i) {
       out_ << (i ? ",\n" : "\n") << "{\"name\":";
       out_.Json(walk.procedures[i].name) << ",\"file\":";
@@ -149,7 +151,8 @@ class FoldedWriter : public CallVisitor {
 
   void Enter(const CallFrame& frame, const ProcedureInfo&, size_t, std::string_view) override {
     const int parent = path_.empty() ? -1 : path_.back();
-    const uint64_t key = (static_cast<uint64_t>(parent + 1) << 32) | static_cast<uint32_t>(frame.procedure);
+    const uint64_t key =
+        (static_cast<uint64_t>(parent + 1) << 32) | static_cast<uint32_t>(frame.procedure);
     path_.push_back(NodeFor(key, parent, frame.procedure));
   }
 
@@ -193,7 +196,8 @@ class FoldedWriter : public CallVisitor {
       out_ << path << ' ' << nodes_[node].self << '\n';
       children.clear();
       for (int c = firstChild[node]; c >= 0; c = nextSibling[c]) children.push_back(c);
-      for (auto c = children.rbegin(); c != children.rend(); ++c) pending.emplace_back(*c, path.size());
+      for (auto c = children.rbegin(); c != children.rend(); ++c)
+        pending.emplace_back(*c, path.size());
     }
   }
 
@@ -261,18 +265,24 @@ bool ParseExportFormat(std::string_view text, ExportFormat& format) {
 
 const char* ExportFormatName(ExportFormat format) {
   switch (format) {
-    case ExportFormat::Chrome: return "chrome";
-    case ExportFormat::Speedscope: return "speedscope";
-    case ExportFormat::Folded: return "folded";
+    case ExportFormat::Chrome:
+      return "chrome";
+    case ExportFormat::Speedscope:
+      return "speedscope";
+    case ExportFormat::Folded:
+      return "folded";
   }
   return "";
 }
 
 const char* ExportFileSuffix(ExportFormat format) {
   switch (format) {
-    case ExportFormat::Chrome: return ".json";
-    case ExportFormat::Speedscope: return ".speedscope.json";
-    case ExportFormat::Folded: return ".folded";
+    case ExportFormat::Chrome:
+      return ".json";
+    case ExportFormat::Speedscope:
+      return ".speedscope.json";
+    case ExportFormat::Folded:
+      return ".folded";
   }
   return "";
 }

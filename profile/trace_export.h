@@ -36,7 +36,6 @@ const char* ExportFileSuffix(ExportFormat format);
 // Throws TraceAnalysisError / TraceAnalysisCancelled as WalkTraceCalls does;
 // out then holds a partial export, so callers write to a work file.
 CallWalk ExportTrace(const std::filesystem::path& traceFile, ExportFormat format,
-                     const std::string& processName, std::ostream& out,
-                     EngineHost* host = nullptr);
+                     const std::string& processName, std::ostream& out, EngineHost* host = nullptr);
 
 }  // namespace lumetra

@@ -24,8 +24,7 @@ namespace {
 constexpr ExportFormat kFormats[3] = {ExportFormat::Chrome, ExportFormat::Speedscope,
                                       ExportFormat::Folded};
 constexpr const char* kFormatCaptions[3] = {"&Chrome Trace (Perfetto, chrome://tracing)",
-                                            "&Speedscope Profile",
-                                            "&Folded Stacks (Flame Graphs)"};
+                                            "&Speedscope Profile", "&Folded Stacks (Flame Graphs)"};
 constexpr const char* kNoTraceFile =
     "No Trace File. Run The Selected Application To Create A Trace File.";
 
@@ -149,7 +148,9 @@ void formExportTrace::cmdExport_Click(int Index) {
       if (!chosen.isEmpty()) txtExportFile->setText(chosen);
       break;
     }
-    case 2: SendHelpKey(this); break;
+    case 2:
+      SendHelpKey(this);
+      break;
     case 3:
       if (exporting_) {
         host_->cancel = true;
@@ -157,7 +158,8 @@ void formExportTrace::cmdExport_Click(int Index) {
       }
       close();
       break;
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -190,8 +192,8 @@ void formExportTrace::RunExport() {
   SetExporting(true);
   host_->cancel = false;
   try {
-    const CallWalk walk = ExportTraceToFile(session.traceFile, format,
-                                            session.ProjectFile.stem().string(), target, host_.get());
+    const CallWalk walk = ExportTraceToFile(
+        session.traceFile, format, session.ProjectFile.stem().string(), target, host_.get());
     QString done = QString("Exported %1 records, %2 calls to %3.")
                        .arg(walk.records)
                        .arg(walk.calls)

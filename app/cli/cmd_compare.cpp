@@ -66,8 +66,7 @@ int RunCompare(const CliArgs& args) {
 }
 
 const CliCommand kCompare{"compare", "compare OLD.DAT NEW.DAT [--threshold P] [--format F]",
-                          "two runs per procedure: slower, faster, new, gone",
-                          RunCompare};
+                          "two runs per procedure: slower, faster, new, gone", RunCompare};
 
 }  // namespace
 

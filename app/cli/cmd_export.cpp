@@ -71,8 +71,7 @@ int RunExport(const CliArgs& args) {
 }
 
 const CliCommand kExport{"export", "export PROJECT --format chrome|speedscope|folded [--to FILE]",
-                         "the trace for trace viewers, speedscope or flame graphs",
-                         RunExport};
+                         "the trace for trace viewers, speedscope or flame graphs", RunExport};
 
 }  // namespace
 

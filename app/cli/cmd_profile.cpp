@@ -73,10 +73,8 @@ int RunProfile(const CliArgs& args) {
   }
 }
 
-const CliCommand kProfile{"profile",
-                          "profile PROJECT [--sort S] [--format F] [--top N]",
-                          "calls, total and self time per procedure of the trace",
-                          RunProfile};
+const CliCommand kProfile{"profile", "profile PROJECT [--sort S] [--format F] [--top N]",
+                          "calls, total and self time per procedure of the trace", RunProfile};
 
 }  // namespace
 

@@ -23,7 +23,9 @@ class Reader {
     throw std::runtime_error("JSON: " + why + " at offset " + std::to_string(pos_));
   }
   void Blanks() {
-    while (pos_ < s_.size() && (s_[pos_] == ' ' || s_[pos_] == '\n' || s_[pos_] == '\r' || s_[pos_] == '\t')) ++pos_;
+    while (pos_ < s_.size() &&
+           (s_[pos_] == ' ' || s_[pos_] == '\n' || s_[pos_] == '\r' || s_[pos_] == '\t'))
+      ++pos_;
   }
   char Peek() {
     Blanks();
@@ -105,8 +107,10 @@ class Reader {
       while (pos_ < s_.size() && s_[pos_] >= '0' && s_[pos_] <= '9') ++pos_;
       if (pos_ == from) Fail("expected digits");
     };
-    if (pos_ < s_.size() && s_[pos_] == '0') ++pos_;
-    else digits();
+    if (pos_ < s_.size() && s_[pos_] == '0')
+      ++pos_;
+    else
+      digits();
     if (pos_ < s_.size() && s_[pos_] == '.') {
       ++pos_;
       digits();
@@ -136,16 +140,31 @@ class Reader {
       if (pos_ >= s_.size()) break;
       const char e = s_[pos_++];
       switch (e) {
-        case '"': case '\\': case '/': out.push_back(e); break;
-        case 'b': out.push_back('\b'); break;
-        case 'f': out.push_back('\f'); break;
-        case 'n': out.push_back('\n'); break;
-        case 'r': out.push_back('\r'); break;
-        case 't': out.push_back('\t'); break;
+        case '"':
+        case '\\':
+        case '/':
+          out.push_back(e);
+          break;
+        case 'b':
+          out.push_back('\b');
+          break;
+        case 'f':
+          out.push_back('\f');
+          break;
+        case 'n':
+          out.push_back('\n');
+          break;
+        case 'r':
+          out.push_back('\r');
+          break;
+        case 't':
+          out.push_back('\t');
+          break;
         case 'u': {
           if (pos_ + 4 > s_.size()) Fail("short \\u escape");
           const std::string hex(s_.substr(pos_, 4));
-          if (hex.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) Fail("bad \\u escape");
+          if (hex.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+            Fail("bad \\u escape");
           const unsigned code = static_cast<unsigned>(std::strtoul(hex.c_str(), nullptr, 16));
           pos_ += 4;
           if (code < 0x80) {
@@ -160,7 +179,8 @@ class Reader {
           }
           break;
         }
-        default: Fail("bad escape");
+        default:
+          Fail("bad escape");
       }
     }
     Fail("unterminated string");

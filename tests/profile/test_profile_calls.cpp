@@ -49,7 +49,8 @@ void CheckInvariants(const TraceProfile& profile, const std::string& what) {
 }
 
 TEST(ProfileCalls, EveryTraceKeepsSelfWithinTotalAndAddsUpToTheRun) {
-  for (const auto& shared : test::SharedTraces()) CheckInvariants(ProfileOf(shared.build), shared.name);
+  for (const auto& shared : test::SharedTraces())
+    CheckInvariants(ProfileOf(shared.build), shared.name);
   CheckInvariants(ProfileTrace(test::DemoTrace()), "demo");
 }
 
@@ -194,9 +195,8 @@ TEST(ProfileCalls, AColumnTableWithoutANeededFieldIsNamedInTheMessage) {
 TEST(ProfileCalls, HiddenColumnsAndARenamedProcedureColumnStillWork) {
   ColumnTable table = DefaultColumnTable();
   for (ColumnDefinition& column : table) {
-    column.ColumnStatus = column.ColumnNames == "LineNumber" || column.ColumnNames == "PreviousLine()"
-                              ? 0
-                              : 99;
+    column.ColumnStatus =
+        column.ColumnNames == "LineNumber" || column.ColumnNames == "PreviousLine()" ? 0 : 99;
     // A heading "ProcedureName" drops the procedure's pair from the records; the
     // label is read from the procedure part then.
     if (column.ColumnNames == "ProcedureName") column.ColumnHeadings = "ProcedureName";
@@ -210,11 +210,16 @@ TEST(ProfileCalls, HiddenColumnsAndARenamedProcedureColumnStillWork) {
 
 TEST(ProfileCalls, ProfileSortsAsNumbersWithTiesByName) {
   MadeUpTrace t;
-  t.Enter("b(X.BAS)", 0).Leave("b(X.BAS)", 9)      // 9 ms, 1 call
-      .Enter("a(X.BAS)", 10).Leave("a(X.BAS)", 19)  // 9 ms, 1 call
-      .Enter("c(X.BAS)", 20).Leave("c(X.BAS)", 120)  // 100 ms
-      .Enter("D(X.BAS)", 200).Leave("D(X.BAS)", 201)
-      .Enter("D(X.BAS)", 202).Leave("D(X.BAS)", 203);  // 2 ms, 2 calls
+  t.Enter("b(X.BAS)", 0)
+      .Leave("b(X.BAS)", 9)  // 9 ms, 1 call
+      .Enter("a(X.BAS)", 10)
+      .Leave("a(X.BAS)", 19)  // 9 ms, 1 call
+      .Enter("c(X.BAS)", 20)
+      .Leave("c(X.BAS)", 120)  // 100 ms
+      .Enter("D(X.BAS)", 200)
+      .Leave("D(X.BAS)", 201)
+      .Enter("D(X.BAS)", 202)
+      .Leave("D(X.BAS)", 203);  // 2 ms, 2 calls
   const TraceProfile profile = ProfileTrace(t.Write());
   auto order = [&](ProfileSort sort) {
     std::string labels;

@@ -22,7 +22,8 @@ TEST(ProfileCompare, ATraceComparedWithItselfShowsNoChange) {
   }
   std::ostringstream text;
   WriteComparison(text, same, CompareFormat::Text, "a", "b");
-  EXPECT_NE(text.str().find("Slower: 0   Faster: 0   New: 0   Gone: 0   Same: 21"), std::string::npos)
+  EXPECT_NE(text.str().find("Slower: 0   Faster: 0   New: 0   Gone: 0   Same: 21"),
+            std::string::npos)
       << text.str();
 }
 
@@ -32,10 +33,11 @@ TEST(ProfileCompare, VerdictsFollowTheThresholdOnTotalTime) {
     const char* label;
     long long oldMs, newMs;  // -1: not in that run
     Verdict verdict;
-  } cases[] = {{"Slower(A.BAS)", 100, 111, Verdict::Slower}, {"AtThreshold(A.BAS)", 100, 110, Verdict::Same},
-               {"Faster(A.BAS)", 100, 89, Verdict::Faster},  {"Small(A.BAS)", 100, 95, Verdict::Same},
-               {"Added(A.BAS)", -1, 5, Verdict::New},        {"Dropped(A.BAS)", 7, -1, Verdict::Gone},
-               {"FromZero(A.BAS)", 0, 3, Verdict::Slower}};
+  } cases[] = {
+      {"Slower(A.BAS)", 100, 111, Verdict::Slower}, {"AtThreshold(A.BAS)", 100, 110, Verdict::Same},
+      {"Faster(A.BAS)", 100, 89, Verdict::Faster},  {"Small(A.BAS)", 100, 95, Verdict::Same},
+      {"Added(A.BAS)", -1, 5, Verdict::New},        {"Dropped(A.BAS)", 7, -1, Verdict::Gone},
+      {"FromZero(A.BAS)", 0, 3, Verdict::Slower}};
   MadeUpTrace oldRun, newRun;
   long long oldAt = 0, newAt = 0;
   for (const auto& c : cases) {
@@ -45,8 +47,9 @@ TEST(ProfileCompare, VerdictsFollowTheThresholdOnTotalTime) {
   const RunComparison result =
       CompareRuns(ProfileTrace(oldRun.Write("OLD.DAT")), ProfileTrace(newRun.Write("NEW.DAT")), 10);
   for (const auto& c : cases) {
-    const auto found = std::find_if(result.procedures.begin(), result.procedures.end(),
-                                    [&](const ProcedureComparison& p) { return p.label == c.label; });
+    const auto found =
+        std::find_if(result.procedures.begin(), result.procedures.end(),
+                     [&](const ProcedureComparison& p) { return p.label == c.label; });
     ASSERT_NE(found, result.procedures.end()) << c.label;
     EXPECT_EQ(found->verdict, c.verdict) << c.label;
   }

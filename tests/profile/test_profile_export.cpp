@@ -60,11 +60,12 @@ TEST_F(ProfileExport, ChromeEventsAreBalancedInTimeOrderOnOneThread) {
       const std::string& ph = e["ph"].text;
       EXPECT_EQ(e["pid"].number, 1);
       if (ph == "M") {
-        if (e.Has("name") && e["name"].text == "process_name") named = e["args"]["name"].text == "DEMO";
+        if (e.Has("name") && e["name"].text == "process_name")
+          named = e["args"]["name"].text == "DEMO";
         continue;
       }
       ASSERT_TRUE(ph == "B" || ph == "E" || ph == "C") << ph;  // never "X"
-      if (ph != "C") EXPECT_EQ(e["tid"].number, 1);  // counters belong to the process
+      if (ph != "C") EXPECT_EQ(e["tid"].number, 1);            // counters belong to the process
       EXPECT_GE(e["ts"].number, lastTs);
       lastTs = e["ts"].number;
       if (ph == "B") {
@@ -110,10 +111,16 @@ TEST_F(ProfileExport, ChromeCarriesFilePassedVariablesResourcesAndUnendedCalls) 
 TEST_F(ProfileExport, ChromeTextIsUtf8AndEscaped) {
   MadeUpTrace t;
   // Windows-1252: 0xE9 e acute, 0x80 the euro sign; a backslash in a path.
-  t.Enter("Caf\xE9(MAIN.FRM)", 0, {{"Price=", "\x80 5"}, {"Path=", "C:\\A\\B"}}).Leave("Caf\xE9(MAIN.FRM)", 3);
-  const Json doc = test::ParseJson(Export(t.Write(), ExportFormat::Chrome, "PR\xC9" "CIS"));
+  t.Enter("Caf\xE9(MAIN.FRM)", 0, {{"Price=", "\x80 5"}, {"Path=", "C:\\A\\B"}})
+      .Leave("Caf\xE9(MAIN.FRM)", 3);
+  const Json doc = test::ParseJson(Export(t.Write(), ExportFormat::Chrome,
+                                          "PR\xC9"
+                                          "CIS"));
   for (const Json& e : doc["traceEvents"].items) {
-    if (e.Has("name") && e["name"].text == "process_name") EXPECT_EQ(e["args"]["name"].text, "PR\xC3\x89" "CIS");
+    if (e.Has("name") && e["name"].text == "process_name")
+      EXPECT_EQ(e["args"]["name"].text,
+                "PR\xC3\x89"
+                "CIS");
     if (e["ph"].text != "B") continue;
     EXPECT_EQ(e["name"].text, "Caf\xC3\xA9");
     EXPECT_EQ(e["args"]["Price"].text, "\xE2\x82\xAC 5");
@@ -165,7 +172,8 @@ TEST_F(ProfileExport, FoldedStacksAreDistinctAndAddUpToTheRun) {
       const size_t blank = line.rfind(' ');
       ASSERT_NE(blank, std::string::npos) << line;
       const std::string stack = line.substr(0, blank);
-      EXPECT_TRUE(stacks.emplace(stack, std::stoll(line.substr(blank + 1))).second) << "twice: " << stack;
+      EXPECT_TRUE(stacks.emplace(stack, std::stoll(line.substr(blank + 1))).second)
+          << "twice: " << stack;
       sum += std::stoll(line.substr(blank + 1));
     }
     EXPECT_EQ(sum, ProfileTrace(trace.file).RunMs());
@@ -188,7 +196,8 @@ TEST_F(ProfileExport, AFailedExportLeavesTheOldFileAndTheTraceAlone) {
     if (column.ColumnNames == "TotalTime") column.ColumnStatus = 0;
   MadeUpTrace noTimes(table);
   test::SharedTraces()[0].build(noTimes);
-  EXPECT_THROW(ExportTraceToFile(noTimes.Write(), ExportFormat::Chrome, "X", target), TraceAnalysisError);
+  EXPECT_THROW(ExportTraceToFile(noTimes.Write(), ExportFormat::Chrome, "X", target),
+               TraceAnalysisError);
   EXPECT_EQ(ReadSmallFile(target), "earlier export");
   EXPECT_FALSE(std::filesystem::exists(made_[0]->Dir() / LineRewriter::kWorkFileName));
 

@@ -132,7 +132,8 @@ TEST(ExportTraceWindow, NoTraceOrAMissingFieldIsSaidAndWritesNothing) {
     form.Button(0)->click();
   }
   EXPECT_EQ(p.link.Texts(),
-            std::vector<std::string>{"No Trace File. Run The Selected Application To Create A Trace File."});
+            std::vector<std::string>{
+                "No Trace File. Run The Selected Application To Create A Trace File."});
 
   ColumnTable table = DefaultColumnTable();
   for (ColumnDefinition& column : table)
@@ -144,7 +145,8 @@ TEST(ExportTraceWindow, NoTraceOrAMissingFieldIsSaidAndWritesNothing) {
   form.show();
   form.Button(0)->click();
   ASSERT_EQ(p.link.Texts().size(), 2u);
-  EXPECT_NE(p.link.Texts()[1].find("no ExitCount(I) field"), std::string::npos) << p.link.Texts()[1];
+  EXPECT_NE(p.link.Texts()[1].find("no ExitCount(I) field"), std::string::npos)
+      << p.link.Texts()[1];
   EXPECT_FALSE(fs::exists(target));
 }
 
