@@ -112,7 +112,10 @@ const RecordBlock* RecordBlockReader::Next() {
   return &slot.block;
 }
 
-int RecordBlockReader::ReadError() const { return readError_; }
+int RecordBlockReader::ReadError() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return readError_;
+}
 
 void RecordBlockReader::Stop() {
   {

@@ -34,7 +34,7 @@ class RecordBlockReader {
   // until the next call. A read error shows as the end of the file and sets
   // ReadError().
   const RecordBlock* Next();
-  int ReadError() const;
+  int ReadError();
 
   static constexpr size_t kRecordsPerBlock = 218;  // about 128 KB: stays in the cache
 

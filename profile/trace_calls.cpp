@@ -47,6 +47,7 @@ class Walker {
     ++walk_.records;
     if (record.hasHeader && walk_.startDateTime.empty())
       walk_.startDateTime = std::string(TrimView(record.startDateTime));
+    if (!record.blank) ++nonBlank_;
     if (!record.usable) {
       const bool missing =
           !record.totalTime.data() || !record.entryCount.data() || !record.exitCount.data();
@@ -88,6 +89,8 @@ class Walker {
   }
 
   void Finish() { CloseAll(CallEnd::TraceEnd); }
+  // Records there were, but not one a trace module wrote whole: not a trace file.
+  bool NothingUsable() const { return nonBlank_ > 0 && !sawUsable_; }
 
  private:
   struct Procedure {
@@ -190,6 +193,7 @@ class Walker {
   std::vector<CallFrame> stack_;
   long long offset_ = 0, lastTotal_ = 0, busySince_ = 0;
   bool sawUsable_ = false;
+  long long nonBlank_ = 0;
 };
 
 }  // namespace
@@ -229,6 +233,9 @@ CallWalk WalkTraceCalls(const std::filesystem::path& traceFile, CallVisitor& vis
   if (reader.ReadError() != 0)
     throw TraceAnalysisError("Cannot read " + traceFile.string() + ": " +
                              VBErrorFromErrno(reader.ReadError()).what() + ".");
+  if (walker.NothingUsable())
+    throw TraceAnalysisError("The trace file " + traceFile.string() +
+                             " holds no whole trace record.");
   walker.Finish();
   if (host && meter->Last() < 100) meter->Show(100);
   return walk;

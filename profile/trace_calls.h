@@ -102,8 +102,10 @@ struct CallWalk {
 
 // One pass over the trace file. host (may be null) gets the progress and is asked
 // for cancelling every block. Throws TraceAnalysisError when the first whole
-// record lacks a field the analysis needs (naming it), or the file cannot be read;
-// TraceAnalysisCancelled when the host cancelled.
+// record lacks a field the analysis needs (naming it), when the file holds records
+// but none a trace module wrote whole (not a trace), or the file cannot be read;
+// TraceAnalysisCancelled when the host cancelled. An empty or blank file is an
+// empty trace.
 CallWalk WalkTraceCalls(const std::filesystem::path& traceFile, CallVisitor& visitor,
                         EngineHost* host = nullptr);
 

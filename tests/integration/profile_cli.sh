@@ -71,6 +71,7 @@ grep -q "^Slower: 0   Faster: 0   New: 0   Gone: 0   Same: 21$" <<<"$out" || fai
 fails_with "--sort takes" "$cli" profile "$project" --sort fastest
 fails_with "--format takes chrome" "$cli" export "$project" --format perfetto
 fails_with "usage:" "$cli" export "$project"
+fails_with "holds no whole trace record" "$cli" compare "$2/README.md" "$work/demo/LUMTR96.DAT"
 fails_with "Cannot Find" "$cli" compare "$work/none.DAT" "$work/demo/LUMTR96.DAT"
 fails_with "--threshold takes" "$cli" compare "$work/demo/LUMTR96.DAT" "$work/demo/LUMTR96.DAT" --threshold -5
 fails_with "cannot replace the trace file" "$cli" export "$project" --format folded --to "$work/demo/LUMTR96.DAT"

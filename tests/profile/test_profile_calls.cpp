@@ -150,6 +150,17 @@ TEST(ProfileCalls, EmptyAndBlankTracesGiveAnEmptyProfile) {
   EXPECT_TRUE(profile.procedures.empty());
 }
 
+TEST(ProfileCalls, AFileOfNoWholeTraceRecordIsNotATrace) {
+  MadeUpTrace t;
+  t.Records() = {"Option Explicit\r\nSub Main ()\r\n", "LineNumber,1,PreviousLine(I),0,"};
+  try {
+    ProfileTrace(t.Write());
+    ADD_FAILURE() << "no error";
+  } catch (const TraceAnalysisError& e) {
+    EXPECT_NE(std::string(e.what()).find("holds no whole trace record"), std::string::npos);
+  }
+}
+
 TEST(ProfileCalls, AnExitWithoutItsEntryIsLeftOutAndCounted) {
   MadeUpTrace t;
   t.Leave("Timer1_Timer(MAIN.FRM)", 0).Enter("Main(MAIN.FRM)", 5).Leave("Main(MAIN.FRM)", 9);
