@@ -22,7 +22,8 @@ int DecoderCount() {
 
 }  // namespace
 
-RecordBlockReader::RecordBlockReader() = default;
+RecordBlockReader::RecordBlockReader(int decoders)
+    : decoders_(decoders < 0 ? DecoderCount() : decoders) {}
 
 RecordBlockReader::~RecordBlockReader() {
   Stop();
@@ -33,7 +34,7 @@ int RecordBlockReader::Open(const std::filesystem::path& file) {
   fd_ = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd_ < 0) return errno;
   ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
-  const int decoders = DecoderCount();
+  const int decoders = decoders_;
   const int slots = decoders == 0 ? 1 : 2 * decoders;
   for (int i = 0; i < slots; ++i) {
     slots_.push_back(std::make_unique<Slot>());

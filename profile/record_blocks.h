@@ -23,7 +23,9 @@ struct RecordBlock {
 
 class RecordBlockReader {
  public:
-  RecordBlockReader();
+  // decoders: threads decoding ahead; -1 picks a few by the processors there are,
+  // 0 decodes each block when it is asked for.
+  explicit RecordBlockReader(int decoders = -1);
   ~RecordBlockReader();
   RecordBlockReader(const RecordBlockReader&) = delete;
   RecordBlockReader& operator=(const RecordBlockReader&) = delete;
@@ -49,6 +51,7 @@ class RecordBlockReader {
   void Worker();
   void Stop();
 
+  int decoders_;
   int fd_ = -1;
   std::vector<std::unique_ptr<Slot>> slots_;
   std::vector<std::thread> workers_;

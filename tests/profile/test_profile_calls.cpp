@@ -10,6 +10,7 @@
 #include "platform/vb_value.h"
 #include "profile/call_profile.h"
 #include "profile/call_record.h"
+#include "profile/record_blocks.h"
 #include "tests/profile/made_up_traces.h"
 
 namespace lumetra {
@@ -318,6 +319,39 @@ TEST(ProfileCalls, TracesEndingAroundABlockBoundaryReadWholeAndInOrder) {
       EXPECT_EQ(profile.walk.unmatchedExits, 0);
     }
   }
+}
+
+}  // namespace
+}  // namespace lumetra
+
+namespace lumetra {
+namespace {
+
+// However many threads decode, the blocks come in file order and hold every record.
+TEST(ProfileCalls, BlocksComeInFileOrderWithAnyNumberOfDecoders) {
+  MadeUpTrace t;
+  for (int i = 0; i < 1000; ++i)
+    t.Enter("P" + std::to_string(i) + "(A.BAS)", i).Leave("P" + std::to_string(i) + "(A.BAS)", i);
+  t.Records().push_back(std::string(77, 'x'));  // a piece of a record at the end
+  const std::filesystem::path file = t.Write();
+  for (int decoders : {0, 1, 3, 8}) {
+    RecordBlockReader reader(decoders);
+    ASSERT_EQ(reader.Open(file), 0);
+    std::vector<std::string> labels;
+    size_t bytes = 0;
+    while (const RecordBlock* block = reader.Next()) {
+      bytes += block->bytes;
+      for (const CallRecord& r : block->records) labels.emplace_back(r.label);
+    }
+    EXPECT_EQ(reader.ReadError(), 0);
+    EXPECT_EQ(bytes, 2000 * TraceRecordLength + 77) << decoders;
+    ASSERT_EQ(labels.size(), 2001u) << decoders;
+    for (int i = 0; i < 2000; ++i)
+      ASSERT_EQ(labels[i], "P" + std::to_string(i / 2) + "(A.BAS)") << decoders << " at " << i;
+    EXPECT_EQ(labels.back(), "");
+  }
+  RecordBlockReader missing;
+  EXPECT_NE(missing.Open(t.Dir() / "NONE.DAT"), 0);
 }
 
 }  // namespace
