@@ -48,6 +48,9 @@ constexpr int kScanPanel = 1320;          // formScanPanel
 // Visual Basic 5 and 6 projects: the kinds of project, the 32-bit modules.
 constexpr int kVisualBasicVersions = 1330;
 
+// The trace exports: formExportTrace, the File menu's "Export Trace...".
+constexpr int kExportTrace = 1350;
+
 // The commands 0..19 of the main window each have a topic of their own.
 constexpr int kCommandBase = 1100;
 constexpr int CommandTopic(int command) { return kCommandBase + command; }
