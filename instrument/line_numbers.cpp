@@ -199,6 +199,9 @@ void NumberFile(const SourceEntry& entry, LineReader& reader, LineRewriter& writ
       writer.Write(continuation ? line : NumberLine(line, state, numbered, syntax.vb56),
                    reader.LastEol());
     } while (syntax.vb56 ? !syntax.ContainsEnd(line) : !EndsProcedure(line));
+    // In VB5/6 code what lies between procedures (comments that belong to the next
+    // one, "#If" lines around it) is left alone.
+    if (syntax.vb56) inside = false;
   }
 }
 
