@@ -6,6 +6,7 @@
 #include "instrument_ui/form_exceptions.h"
 #include "instrument_ui/form_headings.h"
 #include "sourcetools_ui/form_backup.h"
+#include "duplicates_ui/form_duplicates.h"
 
 namespace lumetra {
 
@@ -31,6 +32,11 @@ void ShowHeadings(MainWindowLink& link) {
 
 void ShowBackup(MainWindowLink& link) {
   formBackup form(link);
+  form.exec();
+}
+
+void ShowDuplicates(MainWindowLink& link) {
+  formDuplicates form(link);
   form.exec();
 }
 

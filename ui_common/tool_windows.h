@@ -13,5 +13,6 @@ void ShowExceptions(MainWindowLink& link);      // formExceptions
 void ShowHeadings(MainWindowLink& link);        // formHeadings
 // formBackup for CurrentOperation "Backup" or "Restore".
 void ShowBackup(MainWindowLink& link);
+void ShowDuplicates(MainWindowLink& link);  // formDuplicates
 
 }  // namespace lumetra
