@@ -79,7 +79,14 @@ ActionOutcome MoveDuplicates(DuplicateList& list, Subject subject, const MoveReq
   // Names this run has put into the target: a later copy of the same name never
   // replaces one of them, even with overwriting on, since both are files the
   // user meant to keep.
-  std::set<std::string> placed;  // lower case: a DOS program could not tell case variants apart
+  std::set<std::string> placed;
+  // The target's names in lower case: to a DOS program "THREED.VBX" and "threed.vbx"
+  // are one name, so neither may be taken by a copy of the other.
+  std::set<std::string> taken;
+  std::error_code ec;
+  for (fs::directory_iterator it(request.targetDirectory, ec), end; !ec && it != end;
+       it.increment(ec))
+    taken.insert(LowerName(it->path().filename().string()));
   const size_t count = list.Count();
   for (size_t n = 0; n < count; ++n) {
     const size_t i = count - 1 - n;
@@ -93,7 +100,11 @@ ActionOutcome MoveDuplicates(DuplicateList& list, Subject subject, const MoveReq
                                                       "File already exists: " + target + item.name);
           const std::string name = step == 0 ? item.name : NumberedName(item.name, step);
           const std::string to = target + name;
-          if (placed.count(LowerName(name)) || (!request.overwrite && Exists(to))) continue;
+          const std::string lower = LowerName(name);
+          // Overwriting replaces a file of exactly this name, nothing else.
+          const bool free = request.overwrite ? Exists(to) || !taken.count(lower)
+                                              : !taken.count(lower) && !Exists(to);
+          if (placed.count(lower) || !free) continue;
           if (!request.dryRun) {
             try {
               MoveFileSafely(from, to, request.overwrite);
@@ -104,7 +115,7 @@ ActionOutcome MoveDuplicates(DuplicateList& list, Subject subject, const MoveReq
             }
             list.Relocate(i, target, name);
           }
-          placed.insert(LowerName(name));
+          placed.insert(lower);
           outcome.changes.push_back({from, to});
           ++outcome.done;
           break;

@@ -425,8 +425,11 @@ bool formDuplicates::eventFilter(QObject* watched, QEvent* event) {
         if (mouse->button() != Qt::LeftButton) return true;
         QListWidgetItem* item = lstFoundFiles->itemAt(mouse->position().toPoint());
         if (item) {
+          // The clicked item becomes the current one without the list scrolling.
+          const int scroll = lstFoundFiles->verticalScrollBar()->value();
           const int row = lstFoundFiles->row(item);
           lstFoundFiles->setCurrentRow(row, QItemSelectionModel::NoUpdate);
+          lstFoundFiles->verticalScrollBar()->setValue(scroll);
           lstFoundFiles->setFocus();
           lstFoundFiles_MouseDown(row);
         }
