@@ -45,7 +45,7 @@ constexpr uint64_t kPreviewFiles = 30;
 // The result face: the file frame takes the set-up frame's place and gives the
 // button frame room below it.
 constexpr int kSetUpLeft = 120, kSetUpWidth = 3600, kFramesTop = 120, kFramesHeight = 6360;
-constexpr int kFileLeft = kSetUpLeft + kSetUpWidth + 120, kFileWidth = 7320;
+constexpr int kFileLeft = kSetUpLeft + kSetUpWidth + 120, kFileWidth = 9960;
 constexpr int kButtonsHeight = 720;
 constexpr int kListMargin = 480;
 
@@ -93,7 +93,7 @@ formDuplicates::formDuplicates(MainWindowLink& link) : QDialog(link.window()), l
   setObjectName("formDuplicates");
   setModal(true);
   setWindowTitle("Lumetra 96  -  Duplicate Files Manager");
-  ResizeTwips(this, 11400, 6600);
+  ResizeTwips(this, 13920, 6600);
   panFrame = new Panel3D(this);
   panFrame->setObjectName("panFrame");
 
@@ -153,7 +153,7 @@ formDuplicates::formDuplicates(MainWindowLink& link) : QDialog(link.window()), l
   for (int i = 0; i < 9; ++i) {
     cmdEdit[i] = new QPushButton(edits[i], frmButtons);
     cmdEdit[i]->setAutoDefault(false);
-    SetGeometryTwips(cmdEdit[i], 120 + i * 1215, 150, 1140, 450);
+    SetGeometryTwips(cmdEdit[i], 120 + i * 1500, 150, 1440, 450);
     connect(cmdEdit[i], &QPushButton::clicked, this, [this, i] { cmdEdit_Click(i); });
   }
   frmButtons->hide();
