@@ -125,10 +125,9 @@ void formRename::RenameFiles() {
     txtRenameExtension->setFocus();
     return;
   }
-  const Subject subject = owner_.Tag == "MARKED"     ? Subject::Marked
-                          : owner_.Tag == "UNMARKED" ? Subject::Unmarked
-                                                     : Subject::Marked;
+  // The duplicates window names the subject; any other Tag ends the run.
   if (owner_.Tag != "MARKED" && owner_.Tag != "UNMARKED") return;
+  const Subject subject = owner_.Tag == "MARKED" ? Subject::Marked : Subject::Unmarked;
   for (QPushButton* b : cmdRenameExtension) b->setEnabled(false);
   panRenameProgress->SetFloodShowPercent(true);
   panRenameProgress->SetFloodPercent(0);

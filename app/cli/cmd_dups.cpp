@@ -219,11 +219,9 @@ int RunDups(const CliArgs& args) {
   return 0;
 }
 
-const CliCommand kDups{"dups",
-                       "dups DIR [--ext VBX] [--mark latest|duplicates] [--list FILE] [--json] "
-                       "[--move-marked|--move-unmarked TARGET] "
-                       "[--rename-marked|--rename-unmarked EXT] [--overwrite] [--dry-run]",
-                       "find files of one extension in more than one directory; act on them",
+const CliCommand kDups{"dups", "dups DIR [--ext VBX] [--mark latest|duplicates] ...",
+                       "files of one extension in several directories: list, mark, move, "
+                       "rename (lumetra-cli dups for every option)",
                        RunDups};
 
 }  // namespace
