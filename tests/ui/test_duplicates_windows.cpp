@@ -15,6 +15,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 
 #include "duplicates_ui/drive_directory_lists.h"
 #include "duplicates_ui/form_duplicates.h"
@@ -185,6 +186,26 @@ TEST(DuplicatesWindow, NoDuplicatesPreviewAndTheActionChecks) {
   EXPECT_EQ(v.link.Texts().back(), "No Unmarked Files.");
   result.cmdEdit_Click(7);  // all marked: the marked ones can still be listed
   EXPECT_EQ(opened, 1);
+}
+
+TEST(DuplicatesWindow, CancelReturnsToTheSetUpWithNothingListed) {
+  DupsWindow w;
+  w.Prepare();
+  formDuplicates& form = w.Open();
+  QString caption;
+  // Runs at the search's first look at pending events, as a click on Cancel would.
+  QTimer::singleShot(0, &form, [&] {
+    caption = form.Action(1)->text();
+    form.cmdAction_Click(1);
+  });
+  form.cmdAction_Click(0);
+  EXPECT_EQ(caption, "&Cancel");
+  EXPECT_TRUE(w.link.Texts().empty());
+  EXPECT_TRUE(form.SetUpFrame()->isVisible());
+  EXPECT_FALSE(form.ButtonFrame()->isVisible());
+  EXPECT_EQ(form.Found()->count(), 0);
+  EXPECT_EQ(form.Action(1)->text(), "&Close");
+  EXPECT_TRUE(form.Action(0)->isEnabled());
 }
 
 TEST(DuplicatesWindow, PreviewShowsTheFirstThirtyFiles) {
