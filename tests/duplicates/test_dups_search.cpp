@@ -46,6 +46,10 @@ TEST(DupsSearch, SameNamesInAnyCaseAreGroupedAndOrderedByRealTime) {
   // The record shows the afternoon time as given, yet the copy sorts last.
   EXPECT_EQ(list.Displayed(4), "THREED.VBX   03/05/2024 01:00p         1 " + Slash(d / "a"));
   EXPECT_EQ(list.Displayed(3), "threed.vbx   03/05/2024 11:00a         2 " + Slash(d / "b"));
+  DuplicateList marked = test::Search(d);
+  marked.MarkLatest();  // the afternoon copy is the newest
+  EXPECT_TRUE(marked.Marked(4));
+  EXPECT_FALSE(marked.Marked(3));
 }
 
 TEST(DupsSearch, MarkingRulesOnGroupsOfTwoAndThree) {
