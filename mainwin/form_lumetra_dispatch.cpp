@@ -97,7 +97,7 @@ void formLumetra::RunCommand(int index) {
     case 14: Say(kMouseHelpText, MsgButtons::OK, MsgIcon::Information, SoundType::Default); break;
     case 15: ExceptionEventsCommand(); break;
     case 16: NotInThisVersion("Source Code Printer"); break;
-    case 17: NotInThisVersion("Duplicate Files"); break;
+    case 17: OpenTool(ToolWindow::Duplicates, ""); break;
     case 18:
       if (RowCount() == 0) {
         Say(kNoTraceFile, MsgButtons::OK, MsgIcon::None, SoundType::Warning);

@@ -7,6 +7,7 @@
 #include "instrument_ui/form_headings.h"
 #include "profile_ui/form_export_trace.h"
 #include "sourcetools_ui/form_backup.h"
+#include "duplicates_ui/form_duplicates.h"
 
 namespace lumetra {
 
@@ -37,6 +38,11 @@ void ShowBackup(MainWindowLink& link) {
 
 void ShowExportTrace(MainWindowLink& link) {
   formExportTrace form(link);
+  form.exec();
+}
+
+void ShowDuplicates(MainWindowLink& link) {
+  formDuplicates form(link);
   form.exec();
 }
 

@@ -14,5 +14,6 @@ void ShowHeadings(MainWindowLink& link);        // formHeadings
 // formBackup for CurrentOperation "Backup" or "Restore".
 void ShowBackup(MainWindowLink& link);
 void ShowExportTrace(MainWindowLink& link);  // formExportTrace
+void ShowDuplicates(MainWindowLink& link);  // formDuplicates
 
 }  // namespace lumetra
