@@ -4,6 +4,7 @@
 #include "duplicates/duplicate_list.h"
 #include "duplicates/duplicate_listing.h"
 #include "duplicates/duplicates_json.h"
+#include "platform/json_text.h"
 #include "platform/profile.h"
 #include "platform/text_device.h"
 #include "tests/duplicates/dups_tree.h"
@@ -133,15 +134,15 @@ TEST(DupsJson, GroupsCopiesAndText) {
   const std::string json = DuplicatesJson(list, t.path().string(), "VBX", 0);
   EXPECT_NE(json.find("\"filesFound\": 2"), std::string::npos);
   EXPECT_NE(json.find("{\"name\": \"X.VBX\", \"copies\": [\n    {\"path\": " +
-                      JsonString((t / "a/X.VBX").string()) + ", \"size\": 1"),
+                      JsonString((t / "a/X.VBX").string(), JsonBytes::FileName) + ", \"size\": 1"),
             std::string::npos);
-  EXPECT_NE(json.find("\"marked\": false}, \n    {\"path\": " + JsonString((t / "b/x.vbx").string())),
+  EXPECT_NE(json.find("\"marked\": false}, \n    {\"path\": " + JsonString((t / "b/x.vbx").string(), JsonBytes::FileName)),
             std::string::npos);
   EXPECT_NE(json.find("\"marked\": true}]}"), std::string::npos);
 
   EXPECT_EQ(JsonString("a\"b\\c\n"), "\"a\\\"b\\\\c\\u000a\"");
-  EXPECT_EQ(JsonString("caf\xC3\xA9"), "\"caf\xC3\xA9\"");   // UTF-8 passes
-  EXPECT_EQ(JsonString("caf\xE9"), "\"caf\xC3\xA9\"");        // a Windows-1252 byte
+  EXPECT_EQ(JsonString("caf\xC3\xA9", JsonBytes::FileName), "\"caf\xC3\xA9\"");   // UTF-8 passes
+  EXPECT_EQ(JsonString("caf\xE9", JsonBytes::FileName), "\"caf\xC3\xA9\"");        // a Windows-1252 byte
 }
 
 }  // namespace
