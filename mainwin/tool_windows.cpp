@@ -5,6 +5,8 @@
 #include "instrument_ui/form_columns.h"
 #include "instrument_ui/form_exceptions.h"
 #include "instrument_ui/form_headings.h"
+#include "reports_ui/form_procedures_by_time.h"
+#include "reports_ui/form_search.h"
 #include "sourcetools_ui/form_backup.h"
 
 namespace lumetra {
@@ -31,6 +33,16 @@ void ShowHeadings(MainWindowLink& link) {
 
 void ShowBackup(MainWindowLink& link) {
   formBackup form(link);
+  form.exec();
+}
+
+void ShowProcedureSearch(MainWindowLink& link) {
+  formSearch form(link);
+  form.exec();
+}
+
+void ShowProceduresByTime(MainWindowLink& link) {
+  formProceduresByTime form(link);
   form.exec();
 }
 

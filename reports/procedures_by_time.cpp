@@ -177,6 +177,7 @@ void ReadProcedureTimes(const std::filesystem::path& traceFile, long long record
       if (ReadTimeSample(record, sample)) list.Add(sample);
       meter.Show(static_cast<double>(n) * 100.0 / static_cast<double>(records));
       host.LetEventsRun();
+      if (host.CancelRequested()) return;
     }
     if (whole < static_cast<size_t>(wanted)) break;  // the file was cut meanwhile
   }

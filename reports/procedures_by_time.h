@@ -64,8 +64,8 @@ class TimeRecordList {
 
 // TakeAPicture's reading: records 1 to recordLimit of the trace file (all whole
 // records when recordLimit < 0) go into list, with progress and events let run
-// after each. A missing trace file gives an empty list. A read error throws
-// VBError and leaves list as far as it got.
+// after each; the reading stops when the host asks to cancel. A missing trace file
+// gives an empty list. A read error throws VBError and leaves list as far as it got.
 void ReadProcedureTimes(const std::filesystem::path& traceFile, long long recordLimit,
                         EngineHost& host, TimeRecordList& list);
 // The same, sorted by time used (the list as the window first shows it).

@@ -13,5 +13,8 @@ void ShowExceptions(MainWindowLink& link);      // formExceptions
 void ShowHeadings(MainWindowLink& link);        // formHeadings
 // formBackup for CurrentOperation "Backup" or "Restore".
 void ShowBackup(MainWindowLink& link);
+// formSearch: leaves SearchText, MatchCase and MatchWholeWord for the search.
+void ShowProcedureSearch(MainWindowLink& link);
+void ShowProceduresByTime(MainWindowLink& link);  // formProceduresByTime
 
 }  // namespace lumetra
