@@ -1,17 +1,26 @@
 #include "reports/procedures_by_time.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <limits>
-#include <unordered_map>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "model/engine_host.h"
 #include "model/trace_record.h"
 #include "platform/text_device.h"
 #include "platform/vb_error.h"
 #include "platform/vb_value.h"
+#include "reports/read_ahead.h"
 
 namespace lumetra {
 
@@ -24,15 +33,85 @@ constexpr size_t kLineWidth = 80;
 constexpr int kPageLines = 58;     // heading and details of one page
 constexpr int kHeadingLines = 6;
 
-// The number after "FIELD," up to the next comma, rounded to a whole number (half
-// to even, as a Long assignment rounds); false when the field is not there.
-bool NumberAfter(std::string_view record, std::string_view field, long long& value) {
-  const size_t at = record.find(field);
+// Where the three field names first occur in a record (npos where one does not).
+// One pass over the record looks at the places of their first letters, "P" and
+// "E", sixteen bytes at a time where the processor allows: a trace of a million
+// records is read about as fast as it can be copied.
+struct FieldPlaces {
+  size_t name = std::string_view::npos;
+  size_t elapsed = std::string_view::npos;
+  size_t count = std::string_view::npos;
+};
+
+class FieldFinder {
+ public:
+  explicit FieldFinder(std::string_view record) : p_(record.data()), n_(record.size()) {}
+
+  FieldPlaces Find() {
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i letterP = _mm_set1_epi8('P');
+    const __m128i letterE = _mm_set1_epi8('E');
+    for (; i + 16 <= n_ && missing_ > 0; i += 16) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p_ + i));
+      unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(
+          _mm_or_si128(_mm_cmpeq_epi8(bytes, letterP), _mm_cmpeq_epi8(bytes, letterE))));
+      while (mask != 0 && missing_ > 0) {
+        Look(i + static_cast<size_t>(__builtin_ctz(mask)));
+        mask &= mask - 1;
+      }
+    }
+#endif
+    for (; i < n_ && missing_ > 0; ++i)
+      if (p_[i] == 'P' || p_[i] == 'E') Look(i);
+    return at_;
+  }
+
+ private:
+  bool Here(size_t i, std::string_view what) const {
+    return n_ - i >= what.size() && std::memcmp(p_ + i, what.data(), what.size()) == 0;
+  }
+  void Take(size_t& place, size_t i) {
+    place = i;
+    --missing_;
+  }
+  void Look(size_t i) {
+    if (p_[i] == 'P') {
+      if (at_.name == std::string_view::npos && Here(i, kNameField)) Take(at_.name, i);
+    } else if (at_.elapsed == std::string_view::npos && Here(i, kElapsedField)) {
+      Take(at_.elapsed, i);
+    } else if (at_.count == std::string_view::npos && Here(i, kCountField)) {
+      Take(at_.count, i);
+    }
+  }
+
+  const char* p_;
+  size_t n_;
+  FieldPlaces at_;
+  int missing_ = 3;
+};
+
+// The number after the first comma that follows the field name at `at`, up to the
+// next comma, rounded to a whole number (half to even, as a Long assignment
+// rounds); false when the field or its comma is not there.
+bool NumberAt(std::string_view record, size_t at, size_t fieldLength, long long& value) {
   if (at == std::string_view::npos) return false;
-  const size_t comma = record.find(',', at + field.size());
+  const size_t comma = record.find(',', at + fieldLength);
   if (comma == std::string_view::npos) return false;
   std::string_view text = record.substr(comma + 1);
   text = text.substr(0, text.find(','));
+  // Plain digits, as the trace module writes them, read directly; anything else
+  // (blanks, signs, fractions, exponents) the way Val reads it.
+  if (!text.empty() && text.size() <= 18) {
+    long long digits = 0;
+    size_t i = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+      digits = digits * 10 + (text[i] - '0');
+    if (i == text.size()) {
+      value = digits;
+      return true;
+    }
+  }
   const double number = std::nearbyint(Val(text));
   constexpr double kMax = 9.2e18;
   value = number > kMax ? static_cast<long long>(kMax)
@@ -90,27 +169,60 @@ bool ReadTimeSample(std::string_view record, TimeSample& sample) {
     const size_t comma = record.find(',');
     if (comma != std::string_view::npos) record.remove_prefix(comma + 1);
   }
-  const size_t at = record.find(kNameField);
-  if (at == std::string_view::npos) return false;
-  const size_t comma = record.find(',', at + kNameField.size());
+  const FieldPlaces at = FieldFinder(record).Find();
+  if (at.name == std::string_view::npos) return false;
+  const size_t comma = record.find(',', at.name + kNameField.size());
   if (comma == std::string_view::npos) return false;
   const size_t close = record.find(')', comma + 1);
   if (close == std::string_view::npos) return false;
   sample.name = record.substr(comma + 1, close - comma).substr(0, kProcedureNameWidth);
   sample.elapsed = 0;
-  NumberAfter(record, kElapsedField, sample.elapsed);
-  sample.hasCount = NumberAfter(record, kCountField, sample.entryCount);
+  NumberAt(record, at.elapsed, kElapsedField.size(), sample.elapsed);
+  sample.hasCount = NumberAt(record, at.count, kCountField.size(), sample.entryCount);
   return true;
 }
 
 // Keyed by the name without its blank padding: two names are equal as padded
-// 58-character texts exactly when they are equal without trailing blanks.
+// 58-character texts exactly when they are equal without trailing blanks. Open
+// addressing over a power-of-two table: a lookup is one hash, a mask and mostly
+// one comparison.
 struct TimeRecordList::Index {
-  struct Hash {
-    using is_transparent = void;
-    size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
-  };
-  std::unordered_map<std::string, size_t, Hash, std::equal_to<>> positions;
+  std::vector<size_t> slots = std::vector<size_t>(64, 0);  // position + 1; 0 = free
+  std::vector<std::string> keys;                           // by position
+  std::vector<size_t> hashes;
+
+  static size_t HashOf(std::string_view key) { return std::hash<std::string_view>()(key); }
+
+  // The position holding key, or the free slot where it goes (found = false).
+  size_t Probe(std::string_view key, size_t hash, bool& found) const {
+    const size_t mask = slots.size() - 1;
+    for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+      const size_t held = slots[slot];
+      if (held == 0) {
+        found = false;
+        return slot;
+      }
+      if (hashes[held - 1] == hash && keys[held - 1] == key) {
+        found = true;
+        return held - 1;
+      }
+    }
+  }
+
+  void Insert(std::string_view key, size_t hash, size_t slot) {
+    keys.emplace_back(key);
+    hashes.push_back(hash);
+    slots[slot] = keys.size();
+    if (keys.size() * 2 <= slots.size()) return;
+    std::vector<size_t> grown(slots.size() * 2, 0);
+    const size_t mask = grown.size() - 1;
+    for (size_t position = 0; position < keys.size(); ++position) {
+      size_t at = hashes[position] & mask;
+      while (grown[at] != 0) at = (at + 1) & mask;
+      grown[at] = position + 1;
+    }
+    slots.swap(grown);
+  }
 };
 
 TimeRecordList::TimeRecordList() : index_(std::make_unique<Index>()) {}
@@ -120,9 +232,11 @@ TimeRecordList& TimeRecordList::operator=(TimeRecordList&&) noexcept = default;
 
 void TimeRecordList::Add(const TimeSample& sample) {
   const std::string_view key = RTrimView(sample.name);
-  const auto found = index_->positions.find(key);
-  if (found != index_->positions.end()) {
-    TimeRecord& record = records_[found->second];
+  const size_t hash = Index::HashOf(key);
+  bool found = false;
+  const size_t at = index_->Probe(key, hash, found);
+  if (found) {
+    TimeRecord& record = records_[at];
     record.TimeUsed += sample.elapsed;
     if (sample.hasCount) record.TimesCalled = sample.entryCount;
     return;
@@ -132,54 +246,59 @@ void TimeRecordList::Add(const TimeSample& sample) {
   record.ProcedureName.resize(kProcedureNameWidth, ' ');
   record.TimeUsed = sample.elapsed;
   record.TimesCalled = sample.hasCount ? sample.entryCount : 0;
-  index_->positions.emplace(std::string(key), records_.size());
+  index_->Insert(key, hash, at);
   records_.push_back(std::move(record));
 }
 
 std::vector<TimeRecord> TimeRecordList::Take() {
-  index_->positions.clear();
+  index_ = std::make_unique<Index>();
   return std::move(records_);
 }
 
 void ReadProcedureTimes(const std::filesystem::path& traceFile, long long recordLimit,
                         EngineHost& host, TimeRecordList& list) {
-  std::FILE* file = std::fopen(traceFile.c_str(), "rb");
-  if (!file) {
+  const int fd = ::open(traceFile.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
     if (errno == ENOENT) return;  // no trace yet: an empty list
     throw VBErrorFromErrno(errno);
   }
   struct Closer {
-    std::FILE* f;
-    ~Closer() { std::fclose(f); }
-  } closer{file};
-
-  std::error_code ec;
-  const auto length = std::filesystem::file_size(traceFile, ec);
-  long long records = ec ? 0 : static_cast<long long>(length / TraceRecordLength);
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat status {};
+  if (::fstat(fd, &status) != 0) throw VBErrorFromErrno(errno);
+  long long records = static_cast<long long>(status.st_size) / TraceRecordLength;
   if (recordLimit >= 0 && recordLimit < records) records = recordLimit;
   if (records <= 0) return;
 
-  // Whole records per block, read sequentially: about a megabyte at a time.
+  // Whole records per block, about a megabyte at a time, the next block read ahead
+  // (smaller blocks cost more hand-overs between the two threads than they save).
   constexpr size_t kPerBlock = (1u << 20) / TraceRecordLength;
-  std::string block(kPerBlock * TraceRecordLength, '\0');
+  ReadAhead blocks(fd, kPerBlock * TraceRecordLength,
+                   records * static_cast<long long>(TraceRecordLength));
   ProgressMeter meter(host);
   TimeSample sample;
   long long n = 0;
+  long long nextPercentAt = 0;
   while (n < records) {
-    const long long wanted = std::min<long long>(kPerBlock, records - n);
-    const size_t got =
-        std::fread(block.data(), 1, static_cast<size_t>(wanted) * TraceRecordLength, file);
-    if (std::ferror(file)) throw VBErrorFromErrno(errno);
-    const size_t whole = got / TraceRecordLength;
+    const std::string_view block = blocks.Next();
+    const size_t whole = block.size() / TraceRecordLength;
+    if (whole == 0) break;  // the file was cut meanwhile
     for (size_t k = 0; k < whole; ++k) {
       ++n;
-      const std::string_view record(block.data() + k * TraceRecordLength, TraceRecordLength);
+      const std::string_view record = block.substr(k * TraceRecordLength, TraceRecordLength);
       if (ReadTimeSample(record, sample)) list.Add(sample);
-      meter.Show(static_cast<double>(n) * 100.0 / static_cast<double>(records));
+      if (n >= nextPercentAt) {
+        meter.Show(static_cast<double>(n) * 100.0 / static_cast<double>(records));
+        // The first record count at which the rounded percentage is one more.
+        const long long shown = meter.Last() < 0 ? 0 : meter.Last();
+        nextPercentAt = ((2 * shown + 1) * records + 199) / 200;
+        if (nextPercentAt <= n) nextPercentAt = n + 1;
+      }
       host.LetEventsRun();
       if (host.CancelRequested()) return;
     }
-    if (whole < static_cast<size_t>(wanted)) break;  // the file was cut meanwhile
   }
 }
 

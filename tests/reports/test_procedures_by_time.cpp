@@ -138,12 +138,14 @@ TEST(ProceduresByTime, HashIndexGivesTheLinearSearchResult) {
     return (state >> 8) % n;
   };
   const std::string stem = std::string(50, 'p');
-  const std::vector<std::string> pool = {
+  std::vector<std::string> pool = {
       "Main(UTIL.BAS)", "MAIN(UTIL.BAS)", "Main(util.bas)", stem + "1234567()",
       stem + "1234567(X)",  // equal to the one before in its first 58 characters
       stem + "123456 ()", stem + "123456 (Y)", "A()", "A ()", "Form_Load(MAIN.FRM)"};
+  // And enough other names for the index to grow a few times.
+  for (int i = 0; i < 300; ++i) pool.push_back("P" + std::to_string(i) + "(M.BAS)");
   std::vector<std::string> records;
-  for (int i = 0; i < 3000; ++i) {
+  for (int i = 0; i < 6000; ++i) {
     if (next(50) == 0) {
       records.push_back(Blank("LineNumber,1,\\,\\,"));
       continue;
@@ -195,6 +197,19 @@ TEST(ProceduresByTime, ReadsAsManyRecordsAsAskedAndNothingWithoutATrace) {
   ReadProcedureTimes(dir / "LUMTR96.DAT", -1, host, all);
   EXPECT_EQ(Names(all.Records()), (std::vector<std::string>{"A()", "B()"}));
   EXPECT_EQ(host.progress, (std::vector<int>{50, 100}));
+
+  // A trace read in several blocks, ending exactly at a block's end and just past
+  // it: every record counted once.
+  for (long long count : {3494LL, 3495LL}) {
+    std::string bytes;
+    const std::string one = Record("A()", "3", "1");
+    for (long long i = 0; i < count; ++i) bytes += one;
+    test::WriteBytes(dir / "LUMTR96.DAT", bytes);
+    TimeRecordList blocks;
+    ReadProcedureTimes(dir / "LUMTR96.DAT", -1, host, blocks);
+    ASSERT_EQ(blocks.Records().size(), 1u);
+    EXPECT_EQ(blocks.Records()[0].TimeUsed, 3 * count);
+  }
 }
 
 TEST(ProceduresByTime, SortsByNameTimeAndCallsAsNumbers) {
