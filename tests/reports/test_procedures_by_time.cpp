@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 
 #include "model/trace_record.h"
@@ -79,6 +80,10 @@ TEST(ProceduresByTime, RecordsGiveNameTimeAndCount) {
        true},
       {"half rounds to even", Record("A()", "62.5", "2.5"), true, "A()", 62, 2, true},
       {"counts past 16 bits", Record("A()", "7", "40000"), true, "A()", 7, 40000, true},
+      {"times past 32 bits", Record("A()", "3000000000", "1"), true, "A()", 3000000000LL, 1,
+       true},
+      {"blanks and a fraction", "ProcedureName,A(),ElapsedTime, 1 2.6,", true, "A()", 13, 0,
+       false},
       {"name up to the first )", "ProcedureName,Pick(Start)x),ElapsedTime,5,", true,
        "Pick(Start)", 5, 0, false},
       {"no elapsed time", "ProcedureName,A(),EntryCount(I),4,", true, "A()", 0, 4, true},
@@ -154,18 +159,52 @@ TEST(ProceduresByTime, HashIndexGivesTheLinearSearchResult) {
                              std::to_string(next(1000)), std::to_string(next(40000)), i == 0));
   }
 
+  // Records whose fields stand in other orders, inside other names, or across the
+  // places where a quick scan of the record might look in steps.
+  const std::vector<std::string> odd = {
+      "EntryCount(I),5,ProcedureName,Q(),ElapsedTime,7,",
+      "MyElapsedTime,99,ElapsedTime,5,XEntryCount(I),8,ProcedureName,R(),",
+      std::string(15, 'P') + "ProcedureName,S(),ElapsedTime,1,",
+      std::string(29, 'E') + "ElapsedTime,4,ProcedureName," + std::string(70, 'T') + "(),",
+      "/*12/22/2026 ProcedureName,T(),ElapsedTime,2,EntryCount(I),3,ProcedureName,U(),",
+      "ProcedureName,V(),ElapsedTime,2.5,EntryCount(I), 4 ,",
+  };
+  for (int i = 0; i < 200; ++i) records.push_back(Blank(odd[next(static_cast<uint32_t>(odd.size()))]));
+
+  // The reference: each field looked for from the start of the record, the numbers
+  // read by Val, and a search of the list from its first element.
+  auto numberAfter = [](const std::string& record, const std::string& field, long long& value) {
+    const size_t at = record.find(field);
+    if (at == std::string::npos) return false;
+    const size_t comma = record.find(',', at + field.size());
+    if (comma == std::string::npos) return false;
+    const std::string text = record.substr(comma + 1, record.find(',', comma + 1) - comma - 1);
+    value = static_cast<long long>(std::nearbyint(Val(text)));
+    return true;
+  };
   std::vector<TimeRecord> linear;
-  for (const std::string& record : records) {
-    TimeSample sample;
-    if (!ReadTimeSample(record, sample)) continue;
-    const std::string name = Padded(std::string(sample.name));
+  for (std::string record : records) {
+    if (record.rfind("/*", 0) == 0) {
+      record.erase(0, 2);
+      if (record.find(',') != std::string::npos) record.erase(0, record.find(',') + 1);
+    }
+    const size_t at = record.find("ProcedureName");
+    if (at == std::string::npos) continue;
+    const size_t comma = record.find(',', at + 13);
+    if (comma == std::string::npos) continue;
+    const size_t close = record.find(')', comma + 1);
+    if (close == std::string::npos) continue;
+    const std::string name = Padded(record.substr(comma + 1, close - comma).substr(0, 58));
+    long long elapsed = 0, count = 0;
+    numberAfter(record, "ElapsedTime", elapsed);
+    const bool hasCount = numberAfter(record, "EntryCount(I)", count);
     size_t e = 0;
     while (e < linear.size() && linear[e].ProcedureName != name) ++e;
     if (e == linear.size()) {
-      linear.push_back({name, sample.elapsed, sample.entryCount});
+      linear.push_back({name, elapsed, hasCount ? count : 0});
     } else {
-      linear[e].TimeUsed += sample.elapsed;
-      linear[e].TimesCalled = sample.entryCount;
+      linear[e].TimeUsed += elapsed;
+      if (hasCount) linear[e].TimesCalled = count;
     }
   }
 
