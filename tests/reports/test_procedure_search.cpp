@@ -75,7 +75,9 @@ TEST(ProcedureSearch, HitsByCaseAndWholeWord) {
 TEST(ProcedureSearch, ListHoldsEveryProcedureOfTheFormsAndModules) {
   TempDir dir;
   WriteBytes(dir / "SEARCH.MAK", Lines({"MAIN.FRM", "LUMTR96.BAS", "UTIL.BAS", "extra.bas",
-                                       "GONE.BAS", "C:\\VB\\GRID.VBX"}));
+                                       "GONE.BAS", "BINARY.FRM", "C:\\VB\\GRID.VBX"}));
+  // A form not saved as text: its bytes are no source lines.
+  WriteBytes(dir / "BINARY.FRM", "\xFC\x01\r\nSub Garbage ()\r\n");
   WriteBytes(dir / "MAIN.FRM", Lines({"VERSION 2.00", "Sub Form_Load ()", "End Sub",
                                       "  Private Sub cmdGo_Click ()", "End Sub"}));
   WriteBytes(dir / "LUMTR96.BAS", Lines({"Sub VBProcedureTrace ()", "End Sub"}));
