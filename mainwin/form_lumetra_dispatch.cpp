@@ -84,7 +84,7 @@ void formLumetra::RunCommand(int index) {
         Say("Nothing To Search.", MsgButtons::OK, MsgIcon::None, SoundType::Warning);
         break;
       }
-      NotInThisVersion("Procedure Search");
+      ProcedureSearch();
       break;
     case 6: NotInThisVersion("Report Manager"); break;
     case 7: OpenTool(ToolWindow::CodeManager, "LineNumbers"); break;
@@ -103,7 +103,7 @@ void formLumetra::RunCommand(int index) {
         Say(kNoTraceFile, MsgButtons::OK, MsgIcon::None, SoundType::Warning);
         break;
       }
-      NotInThisVersion("Procedures By Time");
+      OpenTool(ToolWindow::ProceduresByTime, session_.CurrentOperation);
       break;
     case 19: NotInThisVersion("Source Code Formatter"); break;
     default: break;

@@ -15,5 +15,8 @@ void ShowHeadings(MainWindowLink& link);        // formHeadings
 void ShowBackup(MainWindowLink& link);
 void ShowExportTrace(MainWindowLink& link);  // formExportTrace
 void ShowDuplicates(MainWindowLink& link);  // formDuplicates
+// formSearch: leaves SearchText, MatchCase and MatchWholeWord for the search.
+void ShowProcedureSearch(MainWindowLink& link);
+void ShowProceduresByTime(MainWindowLink& link);  // formProceduresByTime
 
 }  // namespace lumetra
