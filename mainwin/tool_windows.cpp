@@ -6,7 +6,10 @@
 #include "instrument_ui/form_exceptions.h"
 #include "instrument_ui/form_headings.h"
 #include "profile_ui/form_export_trace.h"
+#include "reports_ui/form_procedures_by_time.h"
+#include "reports_ui/form_search.h"
 #include "sourcetools_ui/form_backup.h"
+#include "duplicates_ui/form_duplicates.h"
 
 namespace lumetra {
 
@@ -37,6 +40,21 @@ void ShowBackup(MainWindowLink& link) {
 
 void ShowExportTrace(MainWindowLink& link) {
   formExportTrace form(link);
+  form.exec();
+}
+
+void ShowDuplicates(MainWindowLink& link) {
+  formDuplicates form(link);
+  form.exec();
+}
+
+void ShowProcedureSearch(MainWindowLink& link) {
+  formSearch form(link);
+  form.exec();
+}
+
+void ShowProceduresByTime(MainWindowLink& link) {
+  formProceduresByTime form(link);
   form.exec();
 }
 

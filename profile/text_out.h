@@ -3,6 +3,8 @@
 // text. Trace text is Windows-1252 (what Visual Basic wrote); JSON gets UTF-8.
 #pragma once
 
+#include "platform/json_text.h"  // JsonString, for fragments written many times
+
 #include <exception>
 #include <ostream>
 #include <string>
@@ -45,8 +47,6 @@ class TextOut {
   std::string buffer_;
 };
 
-// The same as a string, for fragments written many times (a procedure's name).
-std::string JsonString(std::string_view text);
 // Fixed decimals as text.
 std::string FixedText(double number, int decimals);
 

@@ -331,7 +331,8 @@ int Usage() {
                "usage: lumetra-bench-gen project DIR [FILES] [LINES_PER_FILE]\n"
                "       lumetra-bench-gen project-vb6 DIR [FILES] [LINES_PER_FILE]\n"
                "       lumetra-bench-gen trace FILE [RECORDS]\n"
-               "       lumetra-bench-gen replace DIR\n");
+               "       lumetra-bench-gen replace DIR\n"
+               "       lumetra-bench-gen dups DIR\n");
   return 1;
 }
 
@@ -380,6 +381,8 @@ int ReplaceEveryFile(const std::filesystem::path& dir) {
 
 }  // namespace
 
+int GenerateDupsTree(const std::filesystem::path& dir);  // bench/gen/dups_tree.cpp
+
 int main(int argc, char** argv) {
   if (argc < 3) return Usage();
   const std::string what = argv[1];
@@ -401,5 +404,6 @@ int main(int argc, char** argv) {
     return GenerateTrace(argv[2], records);
   }
   if (what == "replace" && argc == 3) return ReplaceEveryFile(argv[2]);
+  if (what == "dups" && argc == 3) return GenerateDupsTree(argv[2]);
   return Usage();
 }
