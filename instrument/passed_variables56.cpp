@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "instrument/trace_module.h"
-#include "model/vb_dialect.h"
 #include "platform/vb_value.h"
 
 namespace lumetra {
@@ -109,20 +108,6 @@ void AppendPassedVariables56(std::string& out, std::string_view header, int16_t 
     out += SlotLetters(pairs);
     out += "=\", \"\"";
   }
-}
-
-std::string ProcedureLabelName56(std::string_view header, int16_t nameStart) {
-  const std::string_view rest =
-      header.substr(std::min<size_t>(std::max<int>(nameStart, 1) - 1, header.size()));
-  std::string name = Trim(rest.substr(0, rest.find('(')));
-  int16_t start = 0;
-  ProcedureType type = ProcedureType::Sub;
-  if (IsVB56ProcedureStart(header, start, &type) && type == ProcedureType::Property) {
-    // "Property Get " ends just before the name: its accessor is the word before.
-    const std::string_view before = TrimView(header.substr(0, static_cast<size_t>(start) - 1));
-    name += "[" + std::string(before.substr(before.size() - 3)) + "]";
-  }
-  return name;
 }
 
 }  // namespace lumetra

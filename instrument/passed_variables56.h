@@ -17,9 +17,4 @@ namespace lumetra {
 void AppendPassedVariables56(std::string& out, std::string_view header, int16_t nameStart,
                              int slots);
 
-// The label's name part of a VB5/6 procedure: the name, and for a property
-// procedure its kind in brackets ("Name[Let]"), so that Get and Let are traced
-// apart.
-std::string ProcedureLabelName56(std::string_view header, int16_t nameStart);
-
 }  // namespace lumetra

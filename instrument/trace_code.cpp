@@ -409,7 +409,7 @@ class TraceInserter {
     nextLabel_.clear();
     if (syntax_.vb56) {
       nextLabel_ += '"';
-      nextLabel_ += ProcedureLabelName56(joined, nameStart);
+      nextLabel_ += VB56LabelName(joined, nameStart);
       nextLabel_ += '(';
       nextLabel_ += entry_.name;
       nextLabel_ += ")\"";

@@ -1,5 +1,6 @@
 #include "model/vb_dialect.h"
 
+#include <algorithm>
 #include <array>
 
 #include "model/source_lines.h"
@@ -263,6 +264,20 @@ bool ProcedureSyntax::ContainsEnd(std::string_view line) const {
 
 bool ProcedureSyntax::IsAttributeLine(std::string_view line) const {
   return vb56 && LineBegins(LTrimView(line), "Attribute ");
+}
+
+std::string VB56LabelName(std::string_view header, int16_t nameStart) {
+  const std::string_view rest =
+      header.substr(std::min<size_t>(std::max<int>(nameStart, 1) - 1, header.size()));
+  std::string name = Trim(rest.substr(0, rest.find('(')));
+  int16_t start = 0;
+  ProcedureType type = ProcedureType::Sub;
+  if (IsVB56ProcedureStart(header, start, &type) && type == ProcedureType::Property) {
+    // "Property Get " ends just before the name: its accessor is the word before.
+    const std::string_view before = TrimView(header.substr(0, static_cast<size_t>(start) - 1));
+    name += "[" + std::string(before.substr(before.size() - 3)) + "]";
+  }
+  return name;
 }
 
 ProcedureSyntax SyntaxFor(const ProjectKind& kind) { return ProcedureSyntax{kind.IsVB56()}; }

@@ -62,6 +62,11 @@ enum class ProcedureType { Sub, Function, Property };
 bool IsVB56ProcedureStart(std::string_view codeLine, int16_t& nameStart,
                           ProcedureType* type = nullptr);
 
+// The name a VB5/6 procedure's trace label carries: its name, and for a property
+// procedure its kind in brackets ("Name[Let]"), so that Get and Let are traced
+// apart. The trace label is this name, "(", the file name and ")".
+std::string VB56LabelName(std::string_view header, int16_t nameStart);
+
 // The procedure rules of one project: VB3/VB4 as they always were (the sixteen
 // prefixes, Sub and Function only), or VB5/6.
 struct ProcedureSyntax {

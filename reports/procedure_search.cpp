@@ -6,6 +6,7 @@
 #include "model/source_lines.h"
 #include "model/trace_record.h"
 #include "model/trace_rows.h"
+#include "model/vb_dialect.h"
 #include "platform/dos_path.h"
 #include "platform/file_system.h"
 #include "platform/line_file.h"
@@ -54,11 +55,13 @@ std::vector<std::string> LoadSearchProcedures(const Session& session, EngineHost
       static_cast<long long>(session.scan.TotalProcedureLines) + session.scan.TotalLeadingLines;
   long long count = 0;
 
+  // A VB5/6 project: every kind of source, and its procedures by the VB5/6 rules.
+  const ProcedureSyntax syntax = SyntaxFor(DetectProjectKind(session.ProjectFile));
   LineReader project(session.ProjectFile);
   std::string projectLine;
   while (project.Next(projectLine)) {
     if (FindNoCase(projectLine, "LUMTR96.BAS") != std::string::npos) continue;
-    if (!IsSourceEntry(projectLine)) continue;
+    if (syntax.vb56 ? !IsVB56SourceEntry(projectLine) : !IsSourceEntry(projectLine)) continue;
     std::string rest = projectLine;
     bool isVB4 = false;
     const std::string name = StripVB4Stuff(rest, isVB4);
@@ -73,10 +76,14 @@ std::vector<std::string> LoadSearchProcedures(const Session& session, EngineHost
       if (total > 0) meter.Show(static_cast<double>(count * 100 / total));
       const std::string_view code = LTrimView(line);
       int16_t nameStart = 0;
-      if (IsProcedureStart(code, nameStart) && nameStart >= 1) {
+      if (syntax.IsStart(code, nameStart) && nameStart >= 1) {
         std::string_view procedure = code.substr(static_cast<size_t>(nameStart) - 1);
         procedure = procedure.substr(0, procedure.find_first_of(" ("));
-        if (!procedure.empty()) entries.push_back(name + " " + std::string(procedure));
+        // A VB5/6 property is listed by the name its trace label carries ("Name[Let]").
+        if (syntax.vb56 && !procedure.empty())
+          entries.push_back(name + " " + VB56LabelName(code, nameStart));
+        else if (!procedure.empty())
+          entries.push_back(name + " " + std::string(procedure));
       }
       host.LetEventsRun();
     }
@@ -100,7 +107,19 @@ void SaveSearchSettings(Session& session) {
   AccessINIFile(wholeWord, 1);
 }
 
-std::string SearchTextFor(std::string_view typed, bool matchCase) {
+namespace {
+
+bool IsVB56SourceName(std::string_view file) {
+  if (file.size() < 5) return false;
+  const std::string extension = UCase(file.substr(file.size() - 4));
+  for (const char* kind : {".FRM", ".BAS", ".CLS", ".CTL", ".PAG", ".DOB"})
+    if (extension == kind) return true;
+  return false;
+}
+
+}  // namespace
+
+std::string SearchTextFor(std::string_view typed, bool matchCase, bool vb56) {
   std::string text(typed);
   // A list entry: a form or module name, a blank, and a procedure name. Its rows
   // carry the procedure's label, the name with the file in parentheses.
@@ -108,7 +127,8 @@ std::string SearchTextFor(std::string_view typed, bool matchCase) {
   if (blank != std::string::npos && blank > 0 && blank + 1 < text.size()) {
     const std::string_view file = std::string_view(text).substr(0, blank);
     std::string_view procedure = std::string_view(text).substr(blank + 1);
-    if ((EndsWith(file, ".FRM") || EndsWith(file, ".BAS")) && file.find(' ') == file.npos) {
+    if ((EndsWith(file, ".FRM") || EndsWith(file, ".BAS") || (vb56 && IsVB56SourceName(file))) &&
+        file.find(' ') == file.npos) {
       procedure = procedure.substr(0, procedure.find('('));
       if (!procedure.empty())
         text = std::string(procedure) + "(" + std::string(file) + ")";

@@ -38,7 +38,9 @@ void SaveSearchSettings(Session& session);
 // The text to look for, from the search window's text box: a list entry
 // ("FORM1.FRM Form_Load") becomes the label its rows carry ("Form_Load(FORM1.FRM)"),
 // any other text stays as typed; in capitals when case is ignored.
-std::string SearchTextFor(std::string_view typed, bool matchCase);
+// In a VB5/6 project (vb56) the entry's file may be any of its kinds of source in
+// any case of extension ("clsItem.cls Name[Let]" -> "Name[Let](clsItem.cls)").
+std::string SearchTextFor(std::string_view typed, bool matchCase, bool vb56 = false);
 
 // Whether the text of a row's last grid column (the procedure) is a hit: it holds
 // SearchText, or with MatchWholeWord holds it as a whole word (not inside a longer

@@ -184,7 +184,8 @@ void formSearch::cmdSearch_Click(int Index) {
   switch (Index) {
     case 0:
       session.SearchText =
-          SearchTextFor(ToWindows1252(cboProcedureList->currentText()), session.MatchCase);
+          SearchTextFor(ToWindows1252(cboProcedureList->currentText()), session.MatchCase,
+                        session.projectKind.IsVB56());
       accept();
       break;
     case 1: SendHelpKey(this); break;

@@ -12,6 +12,7 @@
 #include "model/session.h"
 #include "model/trace_record.h"
 #include "model/trace_rows.h"
+#include "model/vb_dialect.h"
 #include "platform/file_system.h"
 #include "reports/procedure_search.h"
 
@@ -56,7 +57,8 @@ int RunSearch(const CliArgs& args) {
   SearchOptions options;
   options.MatchCase = matchCase;
   options.MatchWholeWord = wholeWord;
-  options.SearchText = SearchTextFor(positional[1], matchCase);
+  options.SearchText = SearchTextFor(positional[1], matchCase,
+                                     DetectProjectKind(session.ProjectFile).IsVB56());
   const long long hits =
       SearchTraceRows(session.traceFile, session.columns, options, host, 0,
                       [&](long long, const TraceRow& row) {
