@@ -1,0 +1,322 @@
+#include "reports/xref_scanner.h"
+
+#include <memory>
+
+#include "model/engine_host.h"
+#include "model/project_file.h"
+#include "model/source_lines.h"
+#include "platform/line_file.h"
+#include "platform/vb_value.h"
+#include "reports/report_gauges.h"
+#include "reports/xref_lines.h"
+
+namespace lumetra {
+
+namespace {
+
+bool IsProcedureEnd(std::string_view line) {
+  return LineBegins(line, "End Sub") || LineBegins(line, "End Function");
+}
+
+bool TakesPartInScan(std::string_view line, bool opens) {
+  return opens || LineBegins(line, "Global Const ") || LineBegins(line, "Global ") ||
+         LineBegins(line, "Dim ") || LineBegins(line, "Const ") || LineBegins(line, "Static ") ||
+         IsProcedureEnd(line);
+}
+
+bool SkippedByParser(std::string_view line) {
+  return line.empty() || IsBareStatement(line) || LineBegins(line, "Dim ") ||
+         LineBegins(line, "Lumetra 1") || LineBegins(line, "Lumetra 2") ||
+         LineBegins(line, "ReDim Preserve ") || LineBegins(line, "ReDim ") ||
+         LineBegins(line, "Static ") || LineBegins(line, "Const ");
+}
+
+// The procedure's name from the header (type characters removed): from the name's
+// position up to the blank or "(" before its argument list.
+std::string HeaderName(std::string_view header, int16_t nameStart) {
+  if (nameStart < 1 || static_cast<size_t>(nameStart - 1) > header.size()) return std::string();
+  std::string_view rest = header.substr(static_cast<size_t>(nameStart - 1));
+  return std::string(rest.substr(0, rest.find_first_of(" (")));
+}
+
+class LineProgress {
+ public:
+  LineProgress(ReportGauges* gauges, int gauge, int64_t denominator)
+      : meter_(gauges, gauge, 98), denominator_(denominator) {}
+  void Count() {
+    if (denominator_ == 0) return;
+    ++counter_;
+    meter_.Show(counter_ * 100 / denominator_);
+  }
+
+ private:
+  GaugeMeter meter_;
+  int64_t denominator_;
+  int64_t counter_ = 0;
+};
+
+void AddDeclaration(XrefTables& tables, int kind, uint32_t file, const std::string& procedure,
+                    std::string_view item, int32_t line) {
+  XrefEntry entry;
+  entry.kind = kind;
+  entry.file = file;
+  entry.declaration = std::string(item);
+  entry.declaredLine = line;
+  const std::string& fileName = tables.files[file];
+  switch (kind) {
+    case 1:
+    case 2:
+      entry.text = std::to_string(kind) + entry.declaration;
+      tables.GlobalDeclarations.push_back(std::move(entry));
+      break;
+    case 3:
+      entry.text = "3" + fileName + " " + entry.declaration;
+      tables.ModuleDeclarations.push_back(std::move(entry));
+      break;
+    default:
+      entry.procedure = procedure;
+      entry.text = "4" + fileName + " " + procedure + " " + entry.declaration;
+      tables.ProcedureDeclarations.push_back(std::move(entry));
+      break;
+  }
+}
+
+void AddProcedure(XrefTables& tables, uint32_t file, const std::string& procedure, int32_t line) {
+  XrefEntry entry;
+  entry.kind = 5;
+  entry.file = file;
+  entry.procedure = procedure;
+  entry.declaredLine = line;
+  entry.text = tables.files[file] + " " + procedure;
+  tables.ProcedureTable.push_back(std::move(entry));
+}
+
+// Phase 1: the declaration and procedure tables.
+void ScanFile(const SourceEntry& source, uint32_t file, XrefTables& tables, EngineHost& host,
+              LineProgress& progress) {
+  LineReader reader(source.path);
+  std::string procedure;
+  std::string_view raw;
+  int32_t physical = 0;
+  while (reader.NextView(raw)) {
+    ++physical;
+    // A form saved in binary format contributes nothing from here on.
+    if (!raw.empty() && static_cast<unsigned char>(raw[0]) > 127) break;
+    const std::string line = PrepareXrefLine(raw);
+    progress.Count();
+    int16_t nameStart = 0;
+    const bool opens = IsProcedureStart(line, nameStart);
+    if (!TakesPartInScan(line, opens)) continue;
+    if (IsProcedureEnd(line)) {
+      procedure.clear();
+      continue;
+    }
+    std::string work = CollapseParentheses(line);
+    RemoveDataTypeCharacters(work);
+    if (opens) procedure = HeaderName(work, nameStart);
+
+    bool first = true;
+    for (std::string_view statement : SplitOutsideQuotes(work, ':')) {
+      int kind = 0;
+      std::string_view rest;
+      if (LineBegins(statement, "Global Const ")) {
+        kind = 1;
+        rest = statement.substr(13);
+      } else if (LineBegins(statement, "Global ")) {
+        kind = 2;
+        rest = statement.substr(7);
+      } else if (LineBegins(statement, "Dim ") || LineBegins(statement, "Const ")) {
+        kind = procedure.empty() ? 3 : 4;
+        rest = statement.substr(statement[0] == 'D' ? 4 : 6);
+      } else if (LineBegins(statement, "Static ")) {
+        kind = opens && first ? 5 : 4;
+        rest = statement.substr(7);
+      } else if (opens && first) {
+        kind = 5;
+      }
+      // Only the header itself is a procedure: a statement after a declaration's
+      // colon ("Dim m: m = 1") adds nothing.
+      const bool header = first && opens;
+      first = false;
+      if (kind == 5) {
+        if (header && !procedure.empty()) AddProcedure(tables, file, procedure, physical);
+        host.LetEventsRun();
+        continue;
+      }
+      if (kind == 0) continue;
+      for (std::string_view item : SplitOutsideQuotes(rest, ',')) {
+        if (!item.empty()) AddDeclaration(tables, kind, file, procedure, item, physical);
+        host.LetEventsRun();
+      }
+    }
+  }
+}
+
+struct ParseState {
+  XrefTables& tables;
+  XrefLookup& lookup;
+  uint32_t file;
+  std::string fileName;
+  std::string procedure;      // the header's text before its argument list
+  std::string name;           // the procedure's own name
+  std::string lowerName;
+  std::string arguments;      // "\a\b\", lower-cased
+  int32_t position = 0;
+  int32_t fileLine = 0;
+  int64_t referrer = -1;      // index in tables.referrers, -1 until the first reference
+  XrefLookupKeys keys;
+  std::string word, bare, probe;
+};
+
+void AddReference(ParseState& s, XrefEntry& entry) {
+  if (s.referrer < 0) {
+    s.referrer = static_cast<int64_t>(s.tables.referrers.size());
+    s.tables.referrers.push_back({s.file, s.name});
+  }
+  entry.references.push_back({static_cast<uint32_t>(s.referrer), s.position, s.fileLine});
+}
+
+void LowerInPlace(std::string& text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+}
+
+// Phase 3, one line inside a procedure. false when the user cancelled.
+bool ParseWords(ParseState& s, const std::string& line, EngineHost& host) {
+  std::string_view rest = line;
+  while (NextXrefWord(rest, s.word)) {
+    std::string& word = s.word;
+    if (word.empty() || IsReservedXrefWord(word)) continue;
+    s.probe = "\\" + word + "\\";
+    LowerInPlace(s.probe);
+    if (s.arguments.find(s.probe) != std::string::npos) continue;
+    if (UsedWithParenthesis(line, word)) word += "()";
+
+    XrefLookupKeys& k = s.keys;
+    std::string lowerWord = word;
+    LowerInPlace(lowerWord);
+    k.procedureLevel.assign(s.fileName).append(" ").append(s.lowerName).append(" ")
+        .append(lowerWord).append(":");
+    k.moduleLevel.assign(s.fileName).append(" ").append(lowerWord).append(":");
+    k.global.assign(lowerWord).append(":");
+    // A call written with parentheses is a call of the procedure all the same.
+    s.bare = lowerWord;
+    if (s.bare.size() > 2 && s.bare.compare(s.bare.size() - 2, 2, "()") == 0)
+      s.bare.resize(s.bare.size() - 2);
+    k.procedureAllowed = s.bare != s.lowerName;
+    k.sameFileProcedure.assign(s.fileName).append(" ").append(s.bare);
+    k.anyProcedure.assign(s.bare);
+
+    XrefMatch match = s.lookup.Find(k);
+    if (match.table) AddReference(s, (*match.table)[match.index]);
+    if (host.CancelRequested()) return false;
+    host.LetEventsRun();
+  }
+  return true;
+}
+
+bool ParseFile(const SourceEntry& source, uint32_t file, XrefTables& tables, XrefLookup& lookup,
+               EngineHost& host, LineProgress& progress) {
+  ParseState s{tables, lookup, file, LowerXref(tables.files[file]), {}, {}, {}, {}, 0, 0, -1, {}, {}, {}, {}};
+  LineReader reader(source.path);
+  std::string_view raw;
+  while (reader.NextView(raw)) {
+    ++s.fileLine;
+    std::string line = PrepareXrefLine(raw);
+    progress.Count();
+    if (IsProcedureEnd(line)) {
+      s.procedure.clear();
+      continue;
+    }
+    RemoveDataTypeCharacters(line);
+    if (s.procedure.empty()) {
+      int16_t nameStart = 0;
+      if (!IsProcedureStart(line, nameStart)) continue;
+      const size_t from = static_cast<size_t>(nameStart - 1);
+      const size_t cut = line.find_first_of(" (", from);
+      if (cut == std::string::npos) {
+        s.procedure = line;
+        s.arguments.clear();
+      } else {
+        s.procedure = line.substr(0, cut);
+        s.arguments = CreateArgumentList(line.substr(line[cut] == ' ' ? cut + 1 : cut));
+        LowerInPlace(s.arguments);
+      }
+      const size_t blank = s.procedure.rfind(' ');
+      s.name = blank == std::string::npos ? s.procedure : s.procedure.substr(blank + 1);
+      RemoveDataTypeCharacters(s.name);
+      s.lowerName = LowerXref(s.name);
+      s.position = 0;
+      s.referrer = -1;
+      continue;
+    }
+    ++s.position;
+    if (SkippedByParser(line)) continue;
+    if (!ParseWords(s, line, host)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string CapitalisedFileName(std::string_view name) {
+  std::string text = LCase(name);
+  if (!text.empty()) text[0] = UCase(text.substr(0, 1))[0];
+  return text;
+}
+
+bool ScanXref(const XrefScanRequest& request, EngineHost& host, ReportGauges* gauges,
+              XrefTables& tables) {
+  tables = XrefTables{};
+  const std::vector<SourceEntry> sources = ReadSourceEntries(request.projectFile);
+  for (const SourceEntry& source : sources) tables.files.push_back(source.name);
+
+  // Phase 1.
+  {
+    LineProgress progress(gauges, 0, request.progressLines);
+    for (uint32_t f = 0; f < sources.size(); ++f) {
+      host.Status("Scanning " + CapitalisedFileName(sources[f].name));
+      ScanFile(sources[f], f, tables, host, progress);
+    }
+    SortXrefTable(tables.GlobalDeclarations);
+    SortXrefTable(tables.ModuleDeclarations);
+    SortXrefTable(tables.ProcedureDeclarations);
+    SortXrefTable(tables.ProcedureTable);
+    GaugeMeter(gauges, 0).Force(100);
+  }
+
+  // Phase 2: every declaration text ends with the key terminator.
+  {
+    host.Status("Building Search Tables");
+    GaugeMeter meter(gauges, 1, 98);
+    const int64_t total = static_cast<int64_t>(tables.DeclarationCount());
+    int64_t counter = 0;
+    for (std::vector<XrefEntry>* table :
+         {&tables.GlobalDeclarations, &tables.ModuleDeclarations, &tables.ProcedureDeclarations}) {
+      for (XrefEntry& entry : *table) {
+        entry.text = Trim(entry.text) + ":";
+        ++counter;
+        if (total > 0) meter.Show(counter * 100 / total);
+        host.LetEventsRun();
+        if (host.CancelRequested()) return false;
+      }
+    }
+    GaugeMeter(gauges, 1).Force(100);
+  }
+
+  // Phase 3: the references.
+  std::unique_ptr<XrefLookup> lookup;
+  if (request.linearLookup)
+    lookup = std::make_unique<XrefLinearLookup>(tables);
+  else
+    lookup = std::make_unique<XrefHashLookup>(tables);
+  LineProgress progress(gauges, 2, request.progressLines);
+  for (uint32_t f = 0; f < sources.size(); ++f) {
+    host.Status("Parsing " + CapitalisedFileName(sources[f].name));
+    host.LetEventsRun();
+    if (!ParseFile(sources[f], f, tables, *lookup, host, progress)) return false;
+  }
+  return true;
+}
+
+}  // namespace lumetra

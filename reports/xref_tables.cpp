@@ -1,0 +1,162 @@
+#include "reports/xref_tables.h"
+
+#include <algorithm>
+#include <numeric>
+
+#include "platform/vb_value.h"
+
+namespace lumetra {
+
+namespace {
+
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+
+// 1-based, as the tables are counted.
+void ShellSort(size_t n, std::vector<XrefEntry>& a) {
+  n = std::min(n, a.size());
+  size_t gap = n;
+  for (;;) {
+    gap /= 2;
+    if (gap == 0) break;
+    for (size_t i = 1; i + gap <= n; ++i) {
+      size_t j = i;
+      while (j >= 1) {
+        if (CompareXrefTexts(a[j - 1].text, a[j + gap - 1].text) < 0) break;
+        std::swap(a[j - 1], a[j + gap - 1]);
+        if (j <= gap) break;
+        j -= gap;
+      }
+    }
+  }
+}
+
+std::string_view WithoutKindDigit(std::string_view text) {
+  return text.empty() ? text : text.substr(1);
+}
+
+}  // namespace
+
+int CompareXrefTexts(std::string_view a, std::string_view b) {
+  const size_t n = std::min(a.size(), b.size());
+  for (size_t i = 0; i < n; ++i) {
+    const char x = Lower(a[i]), y = Lower(b[i]);
+    if (x != y) return static_cast<unsigned char>(x) < static_cast<unsigned char>(y) ? -1 : 1;
+  }
+  // Fields padded with blanks: a shorter text sorts first.
+  return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+}
+
+void SortShortRecordArray(size_t ElementCount, std::vector<XrefEntry>& StringArray) {
+  ShellSort(ElementCount, StringArray);
+}
+void SortLongRecordArray(size_t ElementCount, std::vector<XrefEntry>& StringArray) {
+  ShellSort(ElementCount, StringArray);
+}
+void SortProceduresArray(size_t ElementCount, std::vector<XrefEntry>& StringArray) {
+  ShellSort(ElementCount, StringArray);
+}
+
+void SortXrefTable(std::vector<XrefEntry>& table) {
+  std::vector<size_t> order(table.size());
+  std::iota(order.begin(), order.end(), size_t{0});
+  std::sort(order.begin(), order.end(), [&table](size_t x, size_t y) {
+    return CompareXrefTexts(table[x].text, table[y].text) < 0;
+  });
+  for (size_t i = 1; i < order.size(); ++i) {
+    if (CompareXrefTexts(table[order[i - 1]].text, table[order[i]].text) == 0) {
+      ShellSort(table.size(), table);
+      return;
+    }
+  }
+  std::vector<XrefEntry> sorted;
+  sorted.reserve(table.size());
+  for (size_t i : order) sorted.push_back(std::move(table[i]));
+  table.swap(sorted);
+}
+
+std::string LowerXref(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = Lower(c);
+  return out;
+}
+
+std::string ProcedureLevelSearchKey(std::string_view text) {
+  std::string key = RTrim(WithoutKindDigit(text));
+  const size_t equals = key.find(" = ");
+  if (equals != std::string::npos) {
+    key.erase(equals);
+    key += ':';
+  }
+  const size_t constant = key.find(" Const ");
+  if (constant != std::string::npos) key.erase(constant + 1, 6);  // " Const " -> " "
+  return LowerXref(key);
+}
+
+std::string GlobalSearchKey(std::string_view text) {
+  std::string key = RTrim(WithoutKindDigit(text));
+  const size_t blank = key.find(' ');
+  if (blank != std::string::npos) {
+    key.erase(blank);
+    key += ':';
+  }
+  return LowerXref(key);
+}
+
+std::string ProcedureNameKey(std::string_view text) {
+  const size_t blank = text.find(' ');
+  return LowerXref(RTrim(blank == std::string_view::npos ? std::string_view() : text.substr(blank + 1)));
+}
+
+namespace {
+std::string SameFileKey(std::string_view text) { return LowerXref(RTrim(text)); }
+}  // namespace
+
+XrefHashLookup::Index XrefHashLookup::Build(const std::vector<XrefEntry>& table,
+                                            std::string (*key)(std::string_view)) {
+  Index index;
+  index.reserve(table.size());
+  for (size_t i = 0; i < table.size(); ++i) index.emplace(key(table[i].text), i);  // first kept
+  return index;
+}
+
+XrefHashLookup::XrefHashLookup(XrefTables& tables)
+    : tables_(tables),
+      procedureLevel_(Build(tables.ProcedureDeclarations, ProcedureLevelSearchKey)),
+      moduleLevel_(Build(tables.ModuleDeclarations, ProcedureLevelSearchKey)),
+      global_(Build(tables.GlobalDeclarations, GlobalSearchKey)),
+      sameFile_(Build(tables.ProcedureTable, SameFileKey)),
+      anyFile_(Build(tables.ProcedureTable, ProcedureNameKey)) {}
+
+XrefMatch XrefHashLookup::Find(const XrefLookupKeys& keys) {
+  auto in = [](Index& index, const std::string& key, std::vector<XrefEntry>& table) {
+    auto it = index.find(key);
+    return it == index.end() ? XrefMatch{} : XrefMatch{&table, it->second};
+  };
+  XrefMatch m = in(procedureLevel_, keys.procedureLevel, tables_.ProcedureDeclarations);
+  if (!m.table) m = in(moduleLevel_, keys.moduleLevel, tables_.ModuleDeclarations);
+  if (!m.table) m = in(global_, keys.global, tables_.GlobalDeclarations);
+  if (!m.table && keys.procedureAllowed) {
+    m = in(sameFile_, keys.sameFileProcedure, tables_.ProcedureTable);
+    if (!m.table) m = in(anyFile_, keys.anyProcedure, tables_.ProcedureTable);
+  }
+  return m;
+}
+
+XrefMatch XrefLinearLookup::Find(const XrefLookupKeys& keys) {
+  auto in = [](std::vector<XrefEntry>& table, const std::string& key,
+               std::string (*keyOf)(std::string_view)) {
+    for (size_t i = 0; i < table.size(); ++i)
+      if (keyOf(table[i].text) == key) return XrefMatch{&table, i};
+    return XrefMatch{};
+  };
+  XrefMatch m = in(tables_.ProcedureDeclarations, keys.procedureLevel, ProcedureLevelSearchKey);
+  if (!m.table) m = in(tables_.ModuleDeclarations, keys.moduleLevel, ProcedureLevelSearchKey);
+  if (!m.table) m = in(tables_.GlobalDeclarations, keys.global, GlobalSearchKey);
+  if (!m.table && keys.procedureAllowed) {
+    m = in(tables_.ProcedureTable, keys.sameFileProcedure, SameFileKey);
+    if (!m.table) m = in(tables_.ProcedureTable, keys.anyProcedure, ProcedureNameKey);
+  }
+  return m;
+}
+
+}  // namespace lumetra
