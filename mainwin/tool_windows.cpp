@@ -6,6 +6,7 @@
 #include "instrument_ui/form_exceptions.h"
 #include "instrument_ui/form_headings.h"
 #include "sourcetools_ui/form_backup.h"
+#include "reports_ui/form_reports.h"
 
 namespace lumetra {
 
@@ -31,6 +32,11 @@ void ShowHeadings(MainWindowLink& link) {
 
 void ShowBackup(MainWindowLink& link) {
   formBackup form(link);
+  form.exec();
+}
+
+void ShowReports(MainWindowLink& link) {
+  formReports form(link);
   form.exec();
 }
 

@@ -42,7 +42,8 @@ bool CreateReport(const CreateReportRequest& request, EngineHost& host, ReportGa
   return WriteXrefReports(tables, output, host, gauges);
 }
 
-std::string RenderXrefLine(const std::string& line, int width) {
+namespace {
+std::string Render(const std::string& line, int width, int pageEndGap) {
   if (line.size() < 3 || line[0] != '\\' || line[1] != '=') return line;
   const size_t w = width > 0 ? static_cast<size_t>(width) : 0;
   const std::string_view rest = std::string_view(line).substr(3);
@@ -63,7 +64,7 @@ std::string RenderXrefLine(const std::string& line, int width) {
           last == std::string_view::npos ? std::string_view() : rest.substr(last + 1);
       WriteAt(out, 1, time);
       WriteAt(out, CentreColumn(width, path.size()), path);
-      WriteAt(out, static_cast<long>(w) - static_cast<long>(page.size()) + 1, page);
+      WriteAt(out, static_cast<long>(w) - static_cast<long>(page.size()) + 1 - pageEndGap, page);
       return out;
     }
     case '2':
@@ -75,6 +76,12 @@ std::string RenderXrefLine(const std::string& line, int width) {
     default:
       return line;
   }
+}
+}  // namespace
+
+std::string RenderXrefLine(const std::string& line, int width) { return Render(line, width, 0); }
+std::string RenderXrefGridLine(const std::string& line, int width) {
+  return Render(line, width, 1);
 }
 
 void PrintXReferenceReport(const XrefPrintRequest& request, ReportOutput& output,

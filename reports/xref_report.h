@@ -32,6 +32,8 @@ bool CreateReport(const CreateReportRequest& request, EngineHost& host, ReportGa
 // expanded (rules of "=", the time, path and page line, centred title and date),
 // any other line unchanged.
 std::string RenderXrefLine(const std::string& line, int width);
+// The same for the report grid, whose page text ends one column before the line's end.
+std::string RenderXrefGridLine(const std::string& line, int width);
 
 struct XrefPrintRequest {
   std::filesystem::path workFile;

@@ -13,5 +13,7 @@ void ShowExceptions(MainWindowLink& link);      // formExceptions
 void ShowHeadings(MainWindowLink& link);        // formHeadings
 // formBackup for CurrentOperation "Backup" or "Restore".
 void ShowBackup(MainWindowLink& link);
+// formReports, the Reports Manager.
+void ShowReports(MainWindowLink& link);
 
 }  // namespace lumetra
