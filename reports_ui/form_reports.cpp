@@ -7,10 +7,12 @@
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTableView>
 
 #include "model/error_report.h"
 #include "model/session.h"
@@ -190,6 +192,7 @@ void formReports::BuildControls() {
   grdReportGrid = new VirtualGrid(this);
   grdReportGrid->setObjectName("grdReportGrid");
   grdReportGrid->SetColumnCount(1);
+  grdReportGrid->View()->horizontalHeader()->hide();  // one column of report lines
   grdReportGrid->hide();
 }
 

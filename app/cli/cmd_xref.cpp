@@ -1,5 +1,5 @@
 // lumetra-cli xref PROJECT [--unreferenced] [--vars|--procs] [--format text|csv|jsonl]
-//                          [--to FILE] [--width N]
+//                          [--to FILE] [--width N] [--pdf FILE]
 // Creates the project's cross-reference work files (PROCXREF.DAT, VARXREF.DAT) as
 // "Create Report" does, then gives the reports: as text, as the disk destination
 // writes them, or as rows (one per item and per reference) for a spreadsheet or a
@@ -14,6 +14,8 @@
 #include "app/cli/command_registry.h"
 #include "model/error_report.h"
 #include "model/session.h"
+#include "platform/printer/printer.h"
+#include "platform/text_device.h"
 #include "platform/vb_error.h"
 #include "reports/report_output.h"
 #include "reports/xref_report.h"
@@ -26,7 +28,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: lumetra-cli xref PROJECT [--unreferenced] [--vars|--procs] "
-    "[--format text|csv|jsonl] [--to FILE] [--width N]\n";
+    "[--format text|csv|jsonl] [--to FILE] [--width N] [--pdf FILE]\n";
 
 // The lines of several reports into one output, finished once at the end.
 class SharedOutput : public ReportOutput {
@@ -46,6 +48,7 @@ struct XrefOptions {
   bool variables = true, procedures = true;
   std::string format = "text";
   std::string to;
+  std::string pdf;  // the printer's pages into this PDF file
   int width = 90;  // a letter page in Courier New 10, as the printer gives it
 };
 
@@ -59,8 +62,10 @@ bool ParseOptions(const CliArgs& args, XrefOptions& o) {
       onlyVars = true;
     } else if (a == "--procs") {
       onlyProcs = true;
-    } else if ((a == "--format" || a == "--to" || a == "--width") && i + 1 < args.size()) {
+    } else if ((a == "--format" || a == "--to" || a == "--width" || a == "--pdf") &&
+               i + 1 < args.size()) {
       const std::string& v = args[++i];
+      if (a == "--pdf") o.pdf = v;
       if (a == "--format") o.format = v;
       if (a == "--to") o.to = v;
       if (a == "--width") o.width = std::atoi(v.c_str());
@@ -73,6 +78,7 @@ bool ParseOptions(const CliArgs& args, XrefOptions& o) {
   if (o.project.empty() || (onlyVars && onlyProcs)) return false;
   if (o.format != "text" && o.format != "csv" && o.format != "jsonl") return false;
   if (o.width < 20 || o.width > 1000) return false;
+  if (!o.pdf.empty() && (o.format != "text" || !o.to.empty())) return false;
   if (onlyVars) o.procedures = false;
   if (onlyProcs) o.variables = false;
   return true;
@@ -99,8 +105,19 @@ int RunXref(const CliArgs& args) {
     filter.procedures = o.procedures;
     filter.unreferencedOnly = o.unreferenced;
 
-    std::unique_ptr<ReportOutput> output =
-        o.to.empty() ? StreamOutput(stdout) : DiskFileOutput(o.to);
+    std::unique_ptr<TextDevice> printer;
+    std::unique_ptr<ReportOutput> output;
+    if (!o.pdf.empty()) {
+      EnsurePrintingApplication();
+      PrinterTarget target;
+      target.kind = PrinterTarget::Kind::Pdf;
+      target.pdfFile = o.pdf;
+      printer = OpenPrintJob(target, "Cross Reference Report");
+      output = PrinterOutput(*printer);
+      o.width = CharactersPerLine(*printer);
+    } else {
+      output = o.to.empty() ? StreamOutput(stdout) : DiskFileOutput(o.to);
+    }
     if (o.format == "text") {
       SharedOutput shared(*output);
       bool first = true;
@@ -143,7 +160,7 @@ int RunXref(const CliArgs& args) {
 
 const CliCommand kXref{"xref",
                        "xref PROJECT [--unreferenced] [--vars|--procs] [--format text|csv|jsonl] "
-                       "[--to FILE] [--width N]",
+                       "[--to FILE] [--width N] [--pdf FILE]",
                        "cross reference of variables and procedures (PROCXREF.DAT, VARXREF.DAT)",
                        RunXref};
 
