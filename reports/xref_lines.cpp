@@ -41,14 +41,16 @@ constexpr std::string_view kReservedWords =
     "\\Long\\String\\Integer\\Preserve\\Single\\Double\\Currency\\MsgBox\\On\\Nothing\\Or"
     "\\QBColor\\ReDim\\Resume\\SendKeys\\Set\\Static\\Const\\To\\Val\\Str\\";
 
-const std::unordered_set<std::string>& ReservedSet() {
-  static const std::unordered_set<std::string> set = [] {
-    std::unordered_set<std::string> words;
-    std::string_view rest = kReservedWords;
+const std::unordered_set<std::string_view>& ReservedSet() {
+  // Views into one lower-cased copy of the list, kept for the program's life.
+  static const std::string lowered = LowerAscii(kReservedWords);
+  static const std::unordered_set<std::string_view> set = [] {
+    std::unordered_set<std::string_view> words;
+    std::string_view rest = lowered;
     while (!rest.empty()) {
       const size_t slash = rest.find('\\');
       if (slash == std::string_view::npos) break;
-      if (slash > 0) words.insert(LowerAscii(rest.substr(0, slash)));
+      if (slash > 0) words.insert(rest.substr(0, slash));
       rest.remove_prefix(slash + 1);
     }
     return words;
@@ -59,6 +61,15 @@ const std::unordered_set<std::string>& ReservedSet() {
 constexpr std::array<std::string_view, 8> kBareStatements = {
     "Do", "Loop", "Else", "End", "DoEvents", "Return", "Wend", "Next"};
 
+// find_first_of for a handful of characters without a library call per character.
+template <size_t N>
+size_t FindAnyOf(std::string_view text, const char (&set)[N], size_t from = 0) {
+  for (size_t i = from; i < text.size(); ++i)
+    for (size_t k = 0; k + 1 < N; ++k)
+      if (text[i] == set[k]) return i;
+  return std::string_view::npos;
+}
+
 bool IsNameCharacter(char ch) {
   const unsigned char c = static_cast<unsigned char>(ch) | 0x20;
   return (c > 64 && c < 123) || (ch >= '0' && ch <= '9') || c == 127;
@@ -67,13 +78,24 @@ bool IsNameCharacter(char ch) {
 }  // namespace
 
 std::string PrepareXrefLine(std::string_view line) {
+  std::string out;
+  PrepareXrefLine(line, out);
+  return out;
+}
+
+void PrepareXrefLine(std::string_view line, std::string& out) {
   std::string_view v = line;
   if (HasLineNumber(v)) v = LTrimView(RemoveLineNumberView(v));
   v = TrimBlanksAndTabs(v);
 
   const bool keepLiterals = LineBegins(v, "Global Const ") || LineBegins(v, "Const ");
-  std::string out;
-  out.reserve(v.size());
+  out.clear();
+  // Most lines hold no quote, apostrophe or colon: copied as they stand.
+  if (FindAnyOf(v, "\"':") == std::string_view::npos) {
+    if (IsRemStatement(v)) return;
+    out.assign(v);
+    return;
+  }
   bool inString = false;
   for (size_t i = 0; i < v.size(); ++i) {
     const char ch = v[i];
@@ -100,9 +122,11 @@ std::string PrepareXrefLine(std::string_view line) {
     out += ch;
   }
   if (inString) out += '"';
-  std::string_view kept = TrimBlanksAndTabs(out);
-  if (IsRemStatement(kept)) return std::string();
-  return std::string(kept);
+  while (!out.empty() && IsBlankOrTab(out.back())) out.pop_back();
+  size_t lead = 0;
+  while (lead < out.size() && IsBlankOrTab(out[lead])) ++lead;
+  out.erase(0, lead);
+  if (IsRemStatement(out)) out.clear();
 }
 
 std::string& RemoveDataTypeCharacters(std::string& DataString) {
@@ -190,7 +214,13 @@ std::vector<std::string_view> SplitOutsideQuotes(std::string_view text, char sep
 }
 
 bool IsReservedXrefWord(std::string_view word) {
-  return ReservedSet().count(LowerAscii(word)) != 0;
+  char buffer[16];  // no reserved word is longer
+  if (word.size() > sizeof buffer) return false;
+  for (size_t i = 0; i < word.size(); ++i) {
+    const char c = word[i];
+    buffer[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+  }
+  return ReservedSet().count(std::string_view(buffer, word.size())) != 0;
 }
 
 bool IsBareStatement(std::string_view line) {
@@ -225,11 +255,21 @@ bool NextXrefWord(std::string_view& line, std::string& word) {
       continue;
     }
     word.clear();
-    const size_t stop = line.find_first_of(" :,)(");
+    const size_t stop = FindAnyOf(line, " :,)(");
     line = stop == std::string_view::npos ? std::string_view() : line.substr(stop + 1);
   }
   while (!word.empty() && word.back() == ' ') word.pop_back();
   return true;
+}
+
+void NamesBeforeParentheses(std::string_view line, std::vector<std::string_view>& names) {
+  names.clear();
+  for (size_t at = line.find('('); at != std::string_view::npos; at = line.find('(', at + 1)) {
+    size_t start = at;
+    while (start > 0 && IsNameCharacter(line[start - 1])) --start;
+    if (start == at || (start > 0 && line[start - 1] == '.')) continue;
+    names.push_back(line.substr(start, at - start));
+  }
 }
 
 bool UsedWithParenthesis(std::string_view line, std::string_view word) {

@@ -14,6 +14,7 @@ namespace lumetra {
 // keeps its literals), the comment from its apostrophe (outside a literal) and a
 // Rem statement dropped.
 std::string PrepareXrefLine(std::string_view line);
+void PrepareXrefLine(std::string_view line, std::string& out);  // into a reused buffer
 
 // Removes the type characters % # ! @ & $ and the type clauses " As Type",
 // " As New Type" and " As String * n". Whatever follows a clause (the "," of a list,
@@ -46,5 +47,8 @@ bool NextXrefWord(std::string_view& line, std::string& word);
 // Whether word followed directly by "(" occurs in line as a whole name (not as the
 // end of a longer one): an array element or a call with parentheses.
 bool UsedWithParenthesis(std::string_view line, std::string_view word);
+// The names that stand directly before a "(" in line (not after a "."), for testing
+// many words of one line against UsedWithParenthesis at once.
+void NamesBeforeParentheses(std::string_view line, std::vector<std::string_view>& names);
 
 }  // namespace lumetra

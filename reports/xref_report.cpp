@@ -96,15 +96,17 @@ void PrintXReferenceReport(const XrefPrintRequest& request, ReportOutput& output
     lastPercent = percent;
     for (int g = 0; g < 3; ++g) gauges->Gauge(g, static_cast<int>(percent));
   };
-  for (long long n = 1; n <= records; ++n) {
-    const WorkRecord record = reader.Read(n);
-    if (record.flag == '1' && request.unreferencedOnly) break;
+  reader.ForEach([&](long long n, const WorkRecord& record) {
+    if (record.flag == '1' && request.unreferencedOnly) return false;
     if (!record.line.empty() && record.line[0] == '\f')
       output.PageBreak();
-    else
+    else if (record.line.size() >= 2 && record.line[0] == '\\' && record.line[1] == '=')
       output.Line(RenderXrefLine(record.line, request.width));
+    else
+      output.Line(record.line);
     progress(n);
-  }
+    return true;
+  });
   progress(records + 1);
   output.Finish();
   if (gauges) gauges->ClearGauges();

@@ -53,14 +53,19 @@ std::string JsonString(const std::string& text) {
   return out + "\"";
 }
 
-std::string CsvField(const std::string& text) {
-  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
-  std::string out = "\"";
+void AppendCsvField(std::string& out, const std::string& text) {
+  bool quote = false;
+  for (char c : text) quote = quote || c == ',' || c == '"' || c == '\r' || c == '\n';
+  if (!quote) {
+    out += text;
+    return;
+  }
+  out += '"';
   for (char c : text) {
     if (c == '"') out += '"';
     out += c;
   }
-  return out + "\"";
+  out += '"';
 }
 
 }  // namespace
@@ -99,9 +104,16 @@ size_t ForEachXrefRow(const XrefTables& tables, const XrefRowFilter& filter,
 std::string XrefCsvHeader() { return "name,kind,scope,file,procedure,line,role,references"; }
 
 std::string XrefCsvLine(const XrefRow& r) {
-  return CsvField(r.name) + "," + r.kind + "," + r.scope + "," + CsvField(r.file) + "," +
-         CsvField(r.procedure) + "," + std::to_string(r.line) + "," + r.role + "," +
-         std::to_string(r.references);
+  std::string out;
+  out.reserve(96);
+  AppendCsvField(out, r.name);
+  out.append(",").append(r.kind).append(",").append(r.scope).append(",");
+  AppendCsvField(out, r.file);
+  out += ',';
+  AppendCsvField(out, r.procedure);
+  out.append(",").append(std::to_string(r.line)).append(",").append(r.role).append(",");
+  out += std::to_string(r.references);
+  return out;
 }
 
 std::string XrefJsonLine(const XrefRow& r) {

@@ -97,12 +97,13 @@ void ScanFile(const SourceEntry& source, uint32_t file, XrefTables& tables, Engi
   LineReader reader(source.path);
   std::string procedure;
   std::string_view raw;
+  std::string line;
   int32_t physical = 0;
   while (reader.NextView(raw)) {
     ++physical;
     // A form saved in binary format contributes nothing from here on.
     if (!raw.empty() && static_cast<unsigned char>(raw[0]) > 127) break;
-    const std::string line = PrepareXrefLine(raw);
+    PrepareXrefLine(raw, line);
     progress.Count();
     int16_t nameStart = 0;
     const bool opens = IsProcedureStart(line, nameStart);
@@ -165,7 +166,8 @@ struct ParseState {
   int32_t fileLine = 0;
   int64_t referrer = -1;      // index in tables.referrers, -1 until the first reference
   XrefLookupKeys keys;
-  std::string word, bare, probe;
+  std::string word, bare, probe, lowerWord;
+  std::vector<std::string_view> called;  // names before a "(" in the current line
 };
 
 void AddReference(ParseState& s, XrefEntry& entry) {
@@ -184,28 +186,30 @@ void LowerInPlace(std::string& text) {
 // Phase 3, one line inside a procedure. false when the user cancelled.
 bool ParseWords(ParseState& s, const std::string& line, EngineHost& host) {
   std::string_view rest = line;
+  NamesBeforeParentheses(line, s.called);
   while (NextXrefWord(rest, s.word)) {
     std::string& word = s.word;
     if (word.empty() || IsReservedXrefWord(word)) continue;
-    s.probe = "\\" + word + "\\";
-    LowerInPlace(s.probe);
-    if (s.arguments.find(s.probe) != std::string::npos) continue;
-    if (UsedWithParenthesis(line, word)) word += "()";
+    if (!s.arguments.empty()) {
+      s.probe.assign("\\").append(word).append("\\");
+      LowerInPlace(s.probe);
+      if (s.arguments.find(s.probe) != std::string::npos) continue;
+    }
+    for (std::string_view name : s.called) {
+      if (name == word) {
+        word += "()";
+        break;
+      }
+    }
 
     XrefLookupKeys& k = s.keys;
-    std::string lowerWord = word;
-    LowerInPlace(lowerWord);
-    k.procedureLevel.assign(s.fileName).append(" ").append(s.lowerName).append(" ")
-        .append(lowerWord).append(":");
-    k.moduleLevel.assign(s.fileName).append(" ").append(lowerWord).append(":");
-    k.global.assign(lowerWord).append(":");
+    k.word.assign(word);
+    LowerInPlace(k.word);
     // A call written with parentheses is a call of the procedure all the same.
-    s.bare = lowerWord;
-    if (s.bare.size() > 2 && s.bare.compare(s.bare.size() - 2, 2, "()") == 0)
-      s.bare.resize(s.bare.size() - 2);
-    k.procedureAllowed = s.bare != s.lowerName;
-    k.sameFileProcedure.assign(s.fileName).append(" ").append(s.bare);
-    k.anyProcedure.assign(s.bare);
+    k.bare.assign(k.word);
+    if (k.bare.size() > 2 && k.bare.compare(k.bare.size() - 2, 2, "()") == 0)
+      k.bare.resize(k.bare.size() - 2);
+    k.procedureAllowed = k.bare != s.lowerName;
 
     XrefMatch match = s.lookup.Find(k);
     if (match.table) AddReference(s, (*match.table)[match.index]);
@@ -217,12 +221,13 @@ bool ParseWords(ParseState& s, const std::string& line, EngineHost& host) {
 
 bool ParseFile(const SourceEntry& source, uint32_t file, XrefTables& tables, XrefLookup& lookup,
                EngineHost& host, LineProgress& progress) {
-  ParseState s{tables, lookup, file, LowerXref(tables.files[file]), {}, {}, {}, {}, 0, 0, -1, {}, {}, {}, {}};
+  ParseState s{tables, lookup, file, LowerXref(tables.files[file]), {}, {}, {}, {}, 0, 0, -1, {}, {}, {}, {}, {}, {}};
   LineReader reader(source.path);
   std::string_view raw;
+  std::string line;
   while (reader.NextView(raw)) {
     ++s.fileLine;
-    std::string line = PrepareXrefLine(raw);
+    PrepareXrefLine(raw, line);
     progress.Count();
     if (IsProcedureEnd(line)) {
       s.procedure.clear();
@@ -246,6 +251,8 @@ bool ParseFile(const SourceEntry& source, uint32_t file, XrefTables& tables, Xre
       s.name = blank == std::string::npos ? s.procedure : s.procedure.substr(blank + 1);
       RemoveDataTypeCharacters(s.name);
       s.lowerName = LowerXref(s.name);
+      s.keys.filePrefix = s.fileName + " ";
+      s.keys.procedurePrefix = s.fileName + " " + s.lowerName + " ";
       s.position = 0;
       s.referrer = -1;
       continue;

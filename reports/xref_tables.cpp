@@ -109,6 +109,20 @@ std::string ProcedureNameKey(std::string_view text) {
 
 namespace {
 std::string SameFileKey(std::string_view text) { return LowerXref(RTrim(text)); }
+
+// The key of one lookup level, built from the caller's pieces.
+const std::string& BuildKey(XrefLookupKeys& k, int level) {
+  switch (level) {
+    case 0:
+      return k.procedureLevel.assign(k.procedurePrefix).append(k.word).append(":");
+    case 1:
+      return k.moduleLevel.assign(k.filePrefix).append(k.word).append(":");
+    case 2:
+      return k.global.assign(k.word).append(":");
+    default:
+      return k.sameFileProcedure.assign(k.filePrefix).append(k.bare);
+  }
+}
 }  // namespace
 
 XrefHashLookup::Index XrefHashLookup::Build(const std::vector<XrefEntry>& table,
@@ -127,34 +141,35 @@ XrefHashLookup::XrefHashLookup(XrefTables& tables)
       sameFile_(Build(tables.ProcedureTable, SameFileKey)),
       anyFile_(Build(tables.ProcedureTable, ProcedureNameKey)) {}
 
-XrefMatch XrefHashLookup::Find(const XrefLookupKeys& keys) {
+XrefMatch XrefHashLookup::Find(XrefLookupKeys& keys) {
   auto in = [](Index& index, const std::string& key, std::vector<XrefEntry>& table) {
     auto it = index.find(key);
     return it == index.end() ? XrefMatch{} : XrefMatch{&table, it->second};
   };
+  BuildKey(keys, 0);
   XrefMatch m = in(procedureLevel_, keys.procedureLevel, tables_.ProcedureDeclarations);
-  if (!m.table) m = in(moduleLevel_, keys.moduleLevel, tables_.ModuleDeclarations);
-  if (!m.table) m = in(global_, keys.global, tables_.GlobalDeclarations);
+  if (!m.table) m = in(moduleLevel_, BuildKey(keys, 1), tables_.ModuleDeclarations);
+  if (!m.table) m = in(global_, BuildKey(keys, 2), tables_.GlobalDeclarations);
   if (!m.table && keys.procedureAllowed) {
-    m = in(sameFile_, keys.sameFileProcedure, tables_.ProcedureTable);
-    if (!m.table) m = in(anyFile_, keys.anyProcedure, tables_.ProcedureTable);
+    m = in(sameFile_, BuildKey(keys, 3), tables_.ProcedureTable);
+    if (!m.table) m = in(anyFile_, keys.bare, tables_.ProcedureTable);
   }
   return m;
 }
 
-XrefMatch XrefLinearLookup::Find(const XrefLookupKeys& keys) {
+XrefMatch XrefLinearLookup::Find(XrefLookupKeys& keys) {
   auto in = [](std::vector<XrefEntry>& table, const std::string& key,
                std::string (*keyOf)(std::string_view)) {
     for (size_t i = 0; i < table.size(); ++i)
       if (keyOf(table[i].text) == key) return XrefMatch{&table, i};
     return XrefMatch{};
   };
-  XrefMatch m = in(tables_.ProcedureDeclarations, keys.procedureLevel, ProcedureLevelSearchKey);
-  if (!m.table) m = in(tables_.ModuleDeclarations, keys.moduleLevel, ProcedureLevelSearchKey);
-  if (!m.table) m = in(tables_.GlobalDeclarations, keys.global, GlobalSearchKey);
+  XrefMatch m = in(tables_.ProcedureDeclarations, BuildKey(keys, 0), ProcedureLevelSearchKey);
+  if (!m.table) m = in(tables_.ModuleDeclarations, BuildKey(keys, 1), ProcedureLevelSearchKey);
+  if (!m.table) m = in(tables_.GlobalDeclarations, BuildKey(keys, 2), GlobalSearchKey);
   if (!m.table && keys.procedureAllowed) {
-    m = in(tables_.ProcedureTable, keys.sameFileProcedure, SameFileKey);
-    if (!m.table) m = in(tables_.ProcedureTable, keys.anyProcedure, ProcedureNameKey);
+    m = in(tables_.ProcedureTable, BuildKey(keys, 3), SameFileKey);
+    if (!m.table) m = in(tables_.ProcedureTable, keys.bare, ProcedureNameKey);
   }
   return m;
 }

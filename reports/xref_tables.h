@@ -81,12 +81,17 @@ std::string LowerXref(std::string_view text);
 // of the tables' keys (each key mapped to its first entry) or by the linear search
 // over the sorted tables; both give the same entries.
 struct XrefLookupKeys {
-  std::string procedureLevel;   // file + " " + procedure + " " + word + ":"
-  std::string moduleLevel;      // file + " " + word + ":"
-  std::string global;           // word + ":"
-  std::string sameFileProcedure;  // file + " " + name
-  std::string anyProcedure;       // name
+  // What the caller gives, lower-cased.
+  std::string filePrefix;       // file + " "
+  std::string procedurePrefix;  // file + " " + procedure + " "
+  std::string word;             // as scanned, "()" appended when used with "("
+  std::string bare;             // the word without a trailing "()"
   bool procedureAllowed = false;  // the word is not the current procedure's own name
+  // The keys, built by Find as far as it needs them:
+  std::string procedureLevel;     // file + " " + procedure + " " + word + ":"
+  std::string moduleLevel;        // file + " " + word + ":"
+  std::string global;             // word + ":"
+  std::string sameFileProcedure;  // file + " " + name
 };
 
 struct XrefMatch {
@@ -97,14 +102,13 @@ struct XrefMatch {
 class XrefLookup {
  public:
   virtual ~XrefLookup() = default;
-  // keys lower-cased already.
-  virtual XrefMatch Find(const XrefLookupKeys& keys) = 0;
+  virtual XrefMatch Find(XrefLookupKeys& keys) = 0;
 };
 
 class XrefHashLookup : public XrefLookup {
  public:
   explicit XrefHashLookup(XrefTables& tables);
-  XrefMatch Find(const XrefLookupKeys& keys) override;
+  XrefMatch Find(XrefLookupKeys& keys) override;
 
  private:
   using Index = std::unordered_map<std::string, size_t>;
@@ -116,7 +120,7 @@ class XrefHashLookup : public XrefLookup {
 class XrefLinearLookup : public XrefLookup {
  public:
   explicit XrefLinearLookup(XrefTables& tables) : tables_(tables) {}
-  XrefMatch Find(const XrefLookupKeys& keys) override;
+  XrefMatch Find(XrefLookupKeys& keys) override;
 
  private:
   XrefTables& tables_;

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 
 #include "platform/record_file.h"
 #include "platform/vb_error.h"
@@ -87,9 +88,27 @@ void WorkFileWriter::Close() {
 }
 
 struct WorkFileReader::Impl {
-  explicit Impl(const std::filesystem::path& file) : records(file, ReportRecordLength) {}
+  explicit Impl(const std::filesystem::path& file) : path(file), records(file, ReportRecordLength) {}
+  std::filesystem::path path;
   RecordFile records;
 };
+
+void WorkFileReader::ForEach(const std::function<bool(long long, const WorkRecord&)>& fn) const {
+  std::FILE* f = std::fopen(impl_->path.c_str(), "rb");
+  if (!f) throw VBErrorFromErrno(errno);
+  const long long count = RecordCount();
+  std::string block(ReportRecordLength * 4096, '\0');
+  long long n = 0;
+  bool going = true;
+  while (going && n < count) {
+    const size_t got = std::fread(block.data(), 1, block.size(), f);
+    if (got < ReportRecordLength) break;
+    for (size_t off = 0; going && off + ReportRecordLength <= got && n < count;
+         off += ReportRecordLength)
+      going = fn(++n, DecodeWorkRecord(std::string_view(block.data() + off, ReportRecordLength)));
+  }
+  std::fclose(f);
+}
 
 WorkFileReader::WorkFileReader(const std::filesystem::path& file)
     : impl_(std::make_unique<Impl>(file)) {}

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -68,6 +69,9 @@ class WorkFileReader {
   ~WorkFileReader();
   long long RecordCount() const;
   WorkRecord Read(long long n) const;  // n from 1
+  // Every record from the first, read in large blocks; fn(n, record) returns false
+  // to stop. Throws VBError when the file cannot be read.
+  void ForEach(const std::function<bool(long long, const WorkRecord&)>& fn) const;
 
  private:
   struct Impl;
