@@ -34,6 +34,7 @@ bool CreateReport(const CreateReportRequest& request, EngineHost& host, ReportGa
   scan.projectFile = request.projectFile;
   scan.progressLines = request.progressLines;
   scan.linearLookup = request.linearLookup;
+  scan.threads = request.threads;
   if (!ScanXref(scan, host, gauges, tables)) return false;
   XrefOutputRequest output;
   output.workDirectory = request.projectFile.parent_path();

@@ -21,6 +21,7 @@ struct CreateReportRequest {
   int64_t progressLines = 0;  // the load scan's procedure + leading lines
   DateTime now = DateTime::Now();
   bool linearLookup = false;
+  unsigned threads = 1;  // files parsed at once (see XrefScanRequest)
 };
 
 // false when cancelled. tables (when given) receives what the scanner built.

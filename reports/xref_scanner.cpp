@@ -1,6 +1,12 @@
 #include "reports/xref_scanner.h"
 
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <exception>
 #include <memory>
+#include <thread>
 
 #include "model/engine_host.h"
 #include "model/project_file.h"
@@ -153,7 +159,28 @@ void ScanFile(const SourceEntry& source, uint32_t file, XrefTables& tables, Engi
   }
 }
 
+// The references one file gives, in the order found, with the procedures they come
+// from; merged into the tables file by file, in project order, so the chains are
+// the same however many files are parsed at once.
+struct FileReferences {
+  std::vector<std::pair<XrefEntry*, XrefReference>> references;  // referrer: index below
+  std::vector<std::string> referrers;
+  int64_t lines = 0;
+  bool cancelled = false;
+};
+
+void MergeReferences(XrefTables& tables, uint32_t file, FileReferences& found) {
+  const uint32_t base = static_cast<uint32_t>(tables.referrers.size());
+  for (std::string& name : found.referrers) tables.referrers.push_back({file, std::move(name)});
+  for (auto& [entry, reference] : found.references) {
+    reference.referrer += base;
+    entry->references.push_back(reference);
+  }
+  found = FileReferences{};
+}
+
 struct ParseState {
+  FileReferences& out;
   XrefTables& tables;
   XrefLookup& lookup;
   uint32_t file;
@@ -172,10 +199,11 @@ struct ParseState {
 
 void AddReference(ParseState& s, XrefEntry& entry) {
   if (s.referrer < 0) {
-    s.referrer = static_cast<int64_t>(s.tables.referrers.size());
-    s.tables.referrers.push_back({s.file, s.name});
+    s.referrer = static_cast<int64_t>(s.out.referrers.size());
+    s.out.referrers.push_back(s.name);
   }
-  entry.references.push_back({static_cast<uint32_t>(s.referrer), s.position, s.fileLine});
+  s.out.references.push_back(
+      {&entry, {static_cast<uint32_t>(s.referrer), s.position, s.fileLine}});
 }
 
 void LowerInPlace(std::string& text) {
@@ -184,7 +212,7 @@ void LowerInPlace(std::string& text) {
 }
 
 // Phase 3, one line inside a procedure. false when the user cancelled.
-bool ParseWords(ParseState& s, const std::string& line, EngineHost& host) {
+bool ParseWords(ParseState& s, const std::string& line, EngineHost* host) {
   std::string_view rest = line;
   NamesBeforeParentheses(line, s.called);
   while (NextXrefWord(rest, s.word)) {
@@ -213,22 +241,27 @@ bool ParseWords(ParseState& s, const std::string& line, EngineHost& host) {
 
     XrefMatch match = s.lookup.Find(k);
     if (match.table) AddReference(s, (*match.table)[match.index]);
-    if (host.CancelRequested()) return false;
-    host.LetEventsRun();
+    if (host) {
+      if (host->CancelRequested()) return false;
+      host->LetEventsRun();
+    }
   }
   return true;
 }
 
-bool ParseFile(const SourceEntry& source, uint32_t file, XrefTables& tables, XrefLookup& lookup,
-               EngineHost& host, LineProgress& progress) {
-  ParseState s{tables, lookup, file, LowerXref(tables.files[file]), {}, {}, {}, {}, 0, 0, -1, {}, {}, {}, {}, {}, {}};
+// host and progress are null in a worker thread: the main thread shows the
+// progress and polls the cancel request between files.
+void ParseFile(const SourceEntry& source, uint32_t file, XrefTables& tables, XrefLookup& lookup,
+               EngineHost* host, LineProgress* progress, FileReferences& out) {
+  ParseState s{out, tables, lookup, file, LowerXref(tables.files[file]), {}, {}, {}, {}, 0, 0, -1, {}, {}, {}, {}, {}, {}};
   LineReader reader(source.path);
   std::string_view raw;
   std::string line;
   while (reader.NextView(raw)) {
     ++s.fileLine;
     PrepareXrefLine(raw, line);
-    progress.Count();
+    ++out.lines;
+    if (progress) progress->Count();
     if (IsProcedureEnd(line)) {
       s.procedure.clear();
       continue;
@@ -253,15 +286,18 @@ bool ParseFile(const SourceEntry& source, uint32_t file, XrefTables& tables, Xre
       s.lowerName = LowerXref(s.name);
       s.keys.filePrefix = s.fileName + " ";
       s.keys.procedurePrefix = s.fileName + " " + s.lowerName + " ";
+      s.lookup.EnterProcedure(s.keys);
       s.position = 0;
       s.referrer = -1;
       continue;
     }
     ++s.position;
     if (SkippedByParser(line)) continue;
-    if (!ParseWords(s, line, host)) return false;
+    if (!ParseWords(s, line, host)) {
+      out.cancelled = true;
+      return;
+    }
   }
-  return true;
 }
 
 }  // namespace
@@ -312,16 +348,72 @@ bool ScanXref(const XrefScanRequest& request, EngineHost& host, ReportGauges* ga
   }
 
   // Phase 3: the references.
-  std::unique_ptr<XrefLookup> lookup;
-  if (request.linearLookup)
-    lookup = std::make_unique<XrefLinearLookup>(tables);
-  else
-    lookup = std::make_unique<XrefHashLookup>(tables);
+  std::shared_ptr<const XrefHashIndex> index;
+  if (!request.linearLookup) index = std::make_shared<const XrefHashIndex>(tables);
+  auto newLookup = [&]() -> std::unique_ptr<XrefLookup> {
+    if (request.linearLookup) return std::make_unique<XrefLinearLookup>(tables);
+    return std::make_unique<XrefHashLookup>(tables, index);
+  };
   LineProgress progress(gauges, 2, request.progressLines);
+  const size_t workers = std::min<size_t>(std::max(request.threads, 1u), sources.size());
+  if (workers <= 1) {
+    std::unique_ptr<XrefLookup> lookup = newLookup();
+    FileReferences found;
+    for (uint32_t f = 0; f < sources.size(); ++f) {
+      host.Status("Parsing " + CapitalisedFileName(sources[f].name));
+      host.LetEventsRun();
+      ParseFile(sources[f], f, tables, *lookup, &host, &progress, found);
+      if (found.cancelled) return false;
+      MergeReferences(tables, f, found);
+    }
+    return true;
+  }
+
+  // Files parsed side by side, taken in project order; each file's references are
+  // merged as soon as it and every file before it are done, in project order.
+  std::vector<FileReferences> found(sources.size());
+  std::vector<std::exception_ptr> failures(sources.size());
+  std::vector<char> done(sources.size(), 0);
+  std::mutex mutex;
+  std::condition_variable finished;
+  std::atomic<size_t> next{0};
+  std::atomic<bool> stop{false};
+  std::vector<std::thread> threads;
+  for (size_t w = 0; w < workers; ++w) {
+    threads.emplace_back([&] {
+      std::unique_ptr<XrefLookup> lookup = newLookup();
+      for (size_t f = next++; f < sources.size() && !stop; f = next++) {
+        try {
+          ParseFile(sources[f], static_cast<uint32_t>(f), tables, *lookup, nullptr, nullptr,
+                    found[f]);
+        } catch (...) {
+          failures[f] = std::current_exception();
+        }
+        std::lock_guard<std::mutex> lock(mutex);
+        done[f] = 1;
+        finished.notify_all();
+      }
+    });
+  }
+  struct Joiner {
+    std::vector<std::thread>& threads;
+    std::atomic<bool>& stop;
+    ~Joiner() {
+      stop = true;
+      for (std::thread& t : threads) t.join();
+    }
+  } joiner{threads, stop};
   for (uint32_t f = 0; f < sources.size(); ++f) {
+    {
+      std::unique_lock<std::mutex> lock(mutex);
+      finished.wait(lock, [&] { return done[f] != 0; });
+    }
+    if (failures[f]) std::rethrow_exception(failures[f]);
     host.Status("Parsing " + CapitalisedFileName(sources[f].name));
+    for (int64_t l = 0; l < found[f].lines; ++l) progress.Count();
+    MergeReferences(tables, f, found[f]);
     host.LetEventsRun();
-    if (!ParseFile(sources[f], f, tables, *lookup, host, progress)) return false;
+    if (host.CancelRequested()) return false;
   }
   return true;
 }

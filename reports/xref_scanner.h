@@ -21,6 +21,10 @@ struct XrefScanRequest {
   // Linear first-match searches instead of the hash indexes (for the tests that
   // show both give the same tables).
   bool linearLookup = false;
+  // Files parsed at once in the third phase (the command-line program uses
+  // several; the windows one, so that Cancel is polled after every word). The
+  // tables are the same for any number.
+  unsigned threads = 1;
 };
 
 // false when the user cancelled (host.CancelRequested()); the tables then hold

@@ -125,34 +125,87 @@ const std::string& BuildKey(XrefLookupKeys& k, int level) {
 }
 }  // namespace
 
-XrefHashLookup::Index XrefHashLookup::Build(const std::vector<XrefEntry>& table,
-                                            std::string (*key)(std::string_view)) {
-  Index index;
+namespace {
+XrefHashIndex::Index BuildIndex(const std::vector<XrefEntry>& table,
+                                std::string (*key)(std::string_view)) {
+  XrefHashIndex::Index index;
   index.reserve(table.size());
   for (size_t i = 0; i < table.size(); ++i) index.emplace(key(table[i].text), i);  // first kept
   return index;
 }
+}  // namespace
+
+XrefHashIndex::XrefHashIndex(const XrefTables& tables)
+    : procedureLevel(BuildIndex(tables.ProcedureDeclarations, ProcedureLevelSearchKey)),
+      moduleLevel(BuildIndex(tables.ModuleDeclarations, ProcedureLevelSearchKey)),
+      global(BuildIndex(tables.GlobalDeclarations, GlobalSearchKey)),
+      sameFile(BuildIndex(tables.ProcedureTable, SameFileKey)),
+      anyFile(BuildIndex(tables.ProcedureTable, ProcedureNameKey)) {
+  for (const Index* index : {&procedureLevel, &moduleLevel, &global, &sameFile, &anyFile}) {
+    for (const auto& [key, entry] : *index) {
+      std::string_view word = key;
+      const size_t blank = word.rfind(' ');
+      if (blank != std::string_view::npos) word.remove_prefix(blank + 1);
+      if (!word.empty() && word.back() == ':') word.remove_suffix(1);
+      words.emplace(word);
+    }
+  }
+}
 
 XrefHashLookup::XrefHashLookup(XrefTables& tables)
-    : tables_(tables),
-      procedureLevel_(Build(tables.ProcedureDeclarations, ProcedureLevelSearchKey)),
-      moduleLevel_(Build(tables.ModuleDeclarations, ProcedureLevelSearchKey)),
-      global_(Build(tables.GlobalDeclarations, GlobalSearchKey)),
-      sameFile_(Build(tables.ProcedureTable, SameFileKey)),
-      anyFile_(Build(tables.ProcedureTable, ProcedureNameKey)) {}
+    : tables_(tables), index_(std::make_shared<const XrefHashIndex>(tables)) {}
+
+XrefHashLookup::XrefHashLookup(XrefTables& tables, std::shared_ptr<const XrefHashIndex> index)
+    : tables_(tables), index_(std::move(index)) {}
+
+void XrefHashLookup::Collect(const std::vector<XrefEntry>& table, const std::string& lowerPrefix,
+                             char kind, std::vector<Local>& into) {
+  into.clear();
+  const std::string textPrefix = std::string(1, kind) + lowerPrefix;
+  auto first = std::lower_bound(table.begin(), table.end(), textPrefix,
+                                [](const XrefEntry& e, const std::string& p) {
+                                  return CompareXrefTexts(e.text, p) < 0;
+                                });
+  for (auto it = first; it != table.end(); ++it) {
+    if (it->text.size() < textPrefix.size() ||
+        CompareXrefTexts(std::string_view(it->text).substr(0, textPrefix.size()), textPrefix) != 0)
+      break;
+    std::string key = ProcedureLevelSearchKey(it->text);
+    if (key.compare(0, lowerPrefix.size(), lowerPrefix) != 0) continue;
+    into.push_back({key.substr(lowerPrefix.size()), static_cast<size_t>(it - table.begin())});
+  }
+}
+
+void XrefHashLookup::EnterProcedure(const XrefLookupKeys& keys) {
+  Collect(tables_.ProcedureDeclarations, keys.procedurePrefix, '4', procedureLocals_);
+  if (keys.filePrefix != localFile_) {
+    Collect(tables_.ModuleDeclarations, keys.filePrefix, '3', moduleLocals_);
+    localFile_ = keys.filePrefix;
+  }
+}
 
 XrefMatch XrefHashLookup::Find(XrefLookupKeys& keys) {
-  auto in = [](Index& index, const std::string& key, std::vector<XrefEntry>& table) {
+  using Index = XrefHashIndex::Index;
+  auto in = [](const Index& index, const std::string& key, std::vector<XrefEntry>& table) {
     auto it = index.find(key);
     return it == index.end() ? XrefMatch{} : XrefMatch{&table, it->second};
   };
-  BuildKey(keys, 0);
-  XrefMatch m = in(procedureLevel_, keys.procedureLevel, tables_.ProcedureDeclarations);
-  if (!m.table) m = in(moduleLevel_, BuildKey(keys, 1), tables_.ModuleDeclarations);
-  if (!m.table) m = in(global_, BuildKey(keys, 2), tables_.GlobalDeclarations);
+  const XrefHashIndex& x = *index_;
+  if (x.words.count(keys.word) == 0 && x.words.count(keys.bare) == 0) return {};
+  // word + ":" against the current procedure's and file's own declarations.
+  auto local = [&keys](const std::vector<Local>& locals, std::vector<XrefEntry>& table) {
+    const size_t n = keys.word.size();
+    for (const Local& l : locals)
+      if (l.word.size() == n + 1 && l.word.back() == ':' && l.word.compare(0, n, keys.word) == 0)
+        return XrefMatch{&table, l.index};
+    return XrefMatch{};
+  };
+  XrefMatch m = local(procedureLocals_, tables_.ProcedureDeclarations);
+  if (!m.table) m = local(moduleLocals_, tables_.ModuleDeclarations);
+  if (!m.table) m = in(x.global, BuildKey(keys, 2), tables_.GlobalDeclarations);
   if (!m.table && keys.procedureAllowed) {
-    m = in(sameFile_, BuildKey(keys, 3), tables_.ProcedureTable);
-    if (!m.table) m = in(anyFile_, keys.bare, tables_.ProcedureTable);
+    m = in(x.sameFile, BuildKey(keys, 3), tables_.ProcedureTable);
+    if (!m.table) m = in(x.anyFile, keys.bare, tables_.ProcedureTable);
   }
   return m;
 }

@@ -13,9 +13,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace lumetra {
@@ -103,18 +105,42 @@ class XrefLookup {
  public:
   virtual ~XrefLookup() = default;
   virtual XrefMatch Find(XrefLookupKeys& keys) = 0;
+  // The parser enters a procedure: keys.filePrefix and keys.procedurePrefix are set.
+  virtual void EnterProcedure(const XrefLookupKeys& keys) {}
+};
+
+// The hash indexes of the tables' keys; read only once built, so several parsers
+// may share them.
+struct XrefHashIndex {
+  explicit XrefHashIndex(const XrefTables& tables);
+  using Index = std::unordered_map<std::string, size_t>;
+  Index procedureLevel, moduleLevel, global, sameFile, anyFile;
+  // The word part of every key above: a word outside it matches nothing, which
+  // saves most words (library calls, controls) five misses.
+  std::unordered_set<std::string> words;
 };
 
 class XrefHashLookup : public XrefLookup {
  public:
   explicit XrefHashLookup(XrefTables& tables);
+  XrefHashLookup(XrefTables& tables, std::shared_ptr<const XrefHashIndex> index);
   XrefMatch Find(XrefLookupKeys& keys) override;
+  // The current procedure's own declarations and those of its file, found once:
+  // they stand together in the sorted tables.
+  void EnterProcedure(const XrefLookupKeys& keys) override;
+  const std::shared_ptr<const XrefHashIndex>& SharedIndex() const { return index_; }
 
  private:
-  using Index = std::unordered_map<std::string, size_t>;
-  static Index Build(const std::vector<XrefEntry>& table, std::string (*key)(std::string_view));
+  struct Local {
+    std::string word;  // the key after the prefix: word + ":"
+    size_t index;
+  };
+  static void Collect(const std::vector<XrefEntry>& table, const std::string& lowerPrefix,
+                      char kind, std::vector<Local>& into);
   XrefTables& tables_;
-  Index procedureLevel_, moduleLevel_, global_, sameFile_, anyFile_;
+  std::shared_ptr<const XrefHashIndex> index_;
+  std::vector<Local> procedureLocals_, moduleLocals_;
+  std::string localFile_;
 };
 
 class XrefLinearLookup : public XrefLookup {

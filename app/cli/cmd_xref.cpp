@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "app/cli/cli_host.h"
 #include "app/cli/cli_project.h"
@@ -98,6 +99,7 @@ int RunXref(const CliArgs& args) {
   try {
     CreateReportRequest request;
     request.projectFile = session.ProjectFile;
+    request.threads = std::min(4u, std::max(1u, std::thread::hardware_concurrency()));
     CreateReport(request, host, nullptr, &tables);
 
     XrefRowFilter filter;

@@ -1,5 +1,5 @@
-// The hash indexes and the fast sort give exactly the reports of the linear
-// first-match search over tables sorted by the Shell sort.
+// The hash indexes, the fast sort and files parsed side by side give exactly the
+// reports of the linear first-match search over tables sorted by the Shell sort.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -56,19 +56,22 @@ TEST(XrefLookup, HashIndexesGiveTheLinearSearchesReports) {
   for (unsigned seed = 1; seed <= 6; ++seed) {
     for (const Project& p : projects) {
       if (!p.fixture.empty() && seed > 1) continue;
-      TempDir linear, hashed;
-      fs::path a = linear.path(), b = hashed.path();
+      TempDir linear, hashed, threaded;
+      fs::path a = linear.path(), b = hashed.path(), c = threaded.path();
       if (p.fixture.empty()) {
-        WriteClashingProject(a, seed);
-        WriteClashingProject(b, seed);
+        for (const fs::path& d : {a, b, c}) WriteClashingProject(d, seed);
       } else {
         a = test::CopyFixture(p.fixture, a);
         b = test::CopyFixture(p.fixture, b);
+        c = test::CopyFixture(p.fixture, c);
       }
       test::RunXref(a / p.mak, /*linearLookup=*/true);
       test::RunXref(b / p.mak, /*linearLookup=*/false);
-      for (const char* work : {kProceduresWorkFile, kVariablesWorkFile})
+      test::RunXref(c / p.mak, /*linearLookup=*/false, /*threads=*/3);
+      for (const char* work : {kProceduresWorkFile, kVariablesWorkFile}) {
         EXPECT_EQ(ReadBytes(a / work), ReadBytes(b / work)) << p.mak << " seed " << seed << " " << work;
+        EXPECT_EQ(ReadBytes(a / work), ReadBytes(c / work)) << p.mak << " seed " << seed << " " << work;
+      }
     }
   }
 }

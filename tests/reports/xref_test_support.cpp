@@ -28,12 +28,13 @@ class CollectingOutput : public ReportOutput {
 
 }  // namespace
 
-XrefTables RunXref(const std::filesystem::path& projectFile, bool linearLookup) {
+XrefTables RunXref(const std::filesystem::path& projectFile, bool linearLookup, unsigned threads) {
   RecordingHost host;
   XrefTables tables;
   XrefScanRequest scan;
   scan.projectFile = projectFile;
   scan.linearLookup = linearLookup;
+  scan.threads = threads;
   EXPECT_TRUE(ScanXref(scan, host, nullptr, tables));
   XrefOutputRequest out;
   out.workDirectory = projectFile.parent_path();

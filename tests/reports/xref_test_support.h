@@ -12,7 +12,8 @@ namespace lumetra::test {
 
 // Scans projectFile and writes the work files beside it; the headings show
 // "C:\XREF\XREF.MAK" and 9:05 AM, December 22, 2026. Fails the test on a cancel.
-XrefTables RunXref(const std::filesystem::path& projectFile, bool linearLookup = false);
+XrefTables RunXref(const std::filesystem::path& projectFile, bool linearLookup = false,
+                   unsigned threads = 1);
 
 // A work file's records, each the flag and the line ("0\=0", "1   Form_Load 3").
 std::vector<std::string> WorkFileRecords(const std::filesystem::path& file);
