@@ -61,14 +61,13 @@ class LineProgress {
   int64_t counter_ = 0;
 };
 
-void AddDeclaration(XrefTables& tables, int kind, uint32_t file, const std::string& procedure,
-                    std::string_view item, int32_t line) {
+void AddDeclaration(XrefTables& tables, const std::string& fileName, int kind, uint32_t file,
+                    const std::string& procedure, std::string_view item, int32_t line) {
   XrefEntry entry;
   entry.kind = kind;
   entry.file = file;
   entry.declaration = std::string(item);
   entry.declaredLine = line;
-  const std::string& fileName = tables.files[file];
   switch (kind) {
     case 1:
     case 2:
@@ -87,19 +86,23 @@ void AddDeclaration(XrefTables& tables, int kind, uint32_t file, const std::stri
   }
 }
 
-void AddProcedure(XrefTables& tables, uint32_t file, const std::string& procedure, int32_t line) {
+void AddProcedure(XrefTables& tables, const std::string& fileName, uint32_t file,
+                  const std::string& procedure, int32_t line) {
   XrefEntry entry;
   entry.kind = 5;
   entry.file = file;
   entry.procedure = procedure;
   entry.declaredLine = line;
-  entry.text = tables.files[file] + " " + procedure;
+  entry.text = fileName + " " + procedure;
   tables.ProcedureTable.push_back(std::move(entry));
 }
 
-// Phase 1: the declaration and procedure tables.
-void ScanFile(const SourceEntry& source, uint32_t file, XrefTables& tables, EngineHost& host,
-              LineProgress& progress) {
+// Phase 1: one file's declarations and procedures into tables (a file's own
+// part, appended to the whole in project order). host and progress are null in a
+// worker thread.
+int64_t ScanFile(const SourceEntry& source, uint32_t file, XrefTables& tables, EngineHost* host,
+                 LineProgress* progress) {
+  int64_t lines = 0;
   LineReader reader(source.path);
   std::string procedure;
   std::string_view raw;
@@ -110,7 +113,8 @@ void ScanFile(const SourceEntry& source, uint32_t file, XrefTables& tables, Engi
     // A form saved in binary format contributes nothing from here on.
     if (!raw.empty() && static_cast<unsigned char>(raw[0]) > 127) break;
     PrepareXrefLine(raw, line);
-    progress.Count();
+    ++lines;
+    if (progress) progress->Count();
     int16_t nameStart = 0;
     const bool opens = IsProcedureStart(line, nameStart);
     if (!TakesPartInScan(line, opens)) continue;
@@ -146,17 +150,71 @@ void ScanFile(const SourceEntry& source, uint32_t file, XrefTables& tables, Engi
       const bool header = first && opens;
       first = false;
       if (kind == 5) {
-        if (header && !procedure.empty()) AddProcedure(tables, file, procedure, physical);
-        host.LetEventsRun();
+        if (header && !procedure.empty())
+          AddProcedure(tables, source.name, file, procedure, physical);
+        if (host) host->LetEventsRun();
         continue;
       }
       if (kind == 0) continue;
       for (std::string_view item : SplitOutsideQuotes(rest, ',')) {
-        if (!item.empty()) AddDeclaration(tables, kind, file, procedure, item, physical);
-        host.LetEventsRun();
+        if (!item.empty()) AddDeclaration(tables, source.name, kind, file, procedure, item, physical);
+        if (host) host->LetEventsRun();
       }
     }
   }
+  return lines;
+}
+
+void Append(std::vector<XrefEntry>& to, std::vector<XrefEntry>& from) {
+  to.insert(to.end(), std::make_move_iterator(from.begin()), std::make_move_iterator(from.end()));
+  from.clear();
+  from.shrink_to_fit();
+}
+
+// work(f) for files 0..count-1 on `workers` threads, taken in order; merge(f) on
+// the calling thread in project order as soon as file f is done. A merge that
+// returns false stops the run (false returned); an exception of work(f) is thrown
+// by the caller when file f's turn comes.
+template <class Work, class Merge>
+bool ForEachFileInOrder(size_t count, size_t workers, Work work, Merge merge) {
+  std::vector<std::exception_ptr> failures(count);
+  std::vector<char> done(count, 0);
+  std::mutex mutex;
+  std::condition_variable finished;
+  std::atomic<size_t> next{0};
+  std::atomic<bool> stop{false};
+  std::vector<std::thread> threads;
+  for (size_t w = 0; w < workers; ++w) {
+    threads.emplace_back([&] {
+      for (size_t f = next++; f < count && !stop; f = next++) {
+        try {
+          work(f);
+        } catch (...) {
+          failures[f] = std::current_exception();
+        }
+        std::lock_guard<std::mutex> lock(mutex);
+        done[f] = 1;
+        finished.notify_all();
+      }
+    });
+  }
+  struct Joiner {
+    std::vector<std::thread>& threads;
+    std::atomic<bool>& stop;
+    ~Joiner() {
+      stop = true;
+      for (std::thread& t : threads) t.join();
+    }
+  } joiner{threads, stop};
+  for (size_t f = 0; f < count; ++f) {
+    {
+      std::unique_lock<std::mutex> lock(mutex);
+      finished.wait(lock, [&] { return done[f] != 0; });
+    }
+    if (failures[f]) std::rethrow_exception(failures[f]);
+    if (!merge(f)) return false;
+  }
+  return true;
 }
 
 // The references one file gives, in the order found, with the procedures they come
@@ -314,12 +372,34 @@ bool ScanXref(const XrefScanRequest& request, EngineHost& host, ReportGauges* ga
   const std::vector<SourceEntry> sources = ReadSourceEntries(request.projectFile);
   for (const SourceEntry& source : sources) tables.files.push_back(source.name);
 
+  const size_t workers = std::min<size_t>(std::max(request.threads, 1u), sources.size());
+
   // Phase 1.
   {
     LineProgress progress(gauges, 0, request.progressLines);
-    for (uint32_t f = 0; f < sources.size(); ++f) {
-      host.Status("Scanning " + CapitalisedFileName(sources[f].name));
-      ScanFile(sources[f], f, tables, host, progress);
+    if (workers <= 1) {
+      for (uint32_t f = 0; f < sources.size(); ++f) {
+        host.Status("Scanning " + CapitalisedFileName(sources[f].name));
+        ScanFile(sources[f], f, tables, &host, &progress);
+      }
+    } else {
+      std::vector<XrefTables> parts(sources.size());
+      std::vector<int64_t> lines(sources.size(), 0);
+      ForEachFileInOrder(
+          sources.size(), workers,
+          [&](size_t f) {
+            lines[f] = ScanFile(sources[f], static_cast<uint32_t>(f), parts[f], nullptr, nullptr);
+          },
+          [&](size_t f) {
+            host.Status("Scanning " + CapitalisedFileName(sources[f].name));
+            for (int64_t l = 0; l < lines[f]; ++l) progress.Count();
+            Append(tables.GlobalDeclarations, parts[f].GlobalDeclarations);
+            Append(tables.ModuleDeclarations, parts[f].ModuleDeclarations);
+            Append(tables.ProcedureDeclarations, parts[f].ProcedureDeclarations);
+            Append(tables.ProcedureTable, parts[f].ProcedureTable);
+            host.LetEventsRun();
+            return true;
+          });
     }
     SortXrefTable(tables.GlobalDeclarations);
     SortXrefTable(tables.ModuleDeclarations);
@@ -355,7 +435,6 @@ bool ScanXref(const XrefScanRequest& request, EngineHost& host, ReportGauges* ga
     return std::make_unique<XrefHashLookup>(tables, index);
   };
   LineProgress progress(gauges, 2, request.progressLines);
-  const size_t workers = std::min<size_t>(std::max(request.threads, 1u), sources.size());
   if (workers <= 1) {
     std::unique_ptr<XrefLookup> lookup = newLookup();
     FileReferences found;
@@ -369,53 +448,21 @@ bool ScanXref(const XrefScanRequest& request, EngineHost& host, ReportGauges* ga
     return true;
   }
 
-  // Files parsed side by side, taken in project order; each file's references are
-  // merged as soon as it and every file before it are done, in project order.
+  // Files parsed side by side; each file's references are merged in project order.
   std::vector<FileReferences> found(sources.size());
-  std::vector<std::exception_ptr> failures(sources.size());
-  std::vector<char> done(sources.size(), 0);
-  std::mutex mutex;
-  std::condition_variable finished;
-  std::atomic<size_t> next{0};
-  std::atomic<bool> stop{false};
-  std::vector<std::thread> threads;
-  for (size_t w = 0; w < workers; ++w) {
-    threads.emplace_back([&] {
-      std::unique_ptr<XrefLookup> lookup = newLookup();
-      for (size_t f = next++; f < sources.size() && !stop; f = next++) {
-        try {
-          ParseFile(sources[f], static_cast<uint32_t>(f), tables, *lookup, nullptr, nullptr,
-                    found[f]);
-        } catch (...) {
-          failures[f] = std::current_exception();
-        }
-        std::lock_guard<std::mutex> lock(mutex);
-        done[f] = 1;
-        finished.notify_all();
-      }
-    });
-  }
-  struct Joiner {
-    std::vector<std::thread>& threads;
-    std::atomic<bool>& stop;
-    ~Joiner() {
-      stop = true;
-      for (std::thread& t : threads) t.join();
-    }
-  } joiner{threads, stop};
-  for (uint32_t f = 0; f < sources.size(); ++f) {
-    {
-      std::unique_lock<std::mutex> lock(mutex);
-      finished.wait(lock, [&] { return done[f] != 0; });
-    }
-    if (failures[f]) std::rethrow_exception(failures[f]);
-    host.Status("Parsing " + CapitalisedFileName(sources[f].name));
-    for (int64_t l = 0; l < found[f].lines; ++l) progress.Count();
-    MergeReferences(tables, f, found[f]);
-    host.LetEventsRun();
-    if (host.CancelRequested()) return false;
-  }
-  return true;
+  return ForEachFileInOrder(
+      sources.size(), workers,
+      [&](size_t f) {
+        std::unique_ptr<XrefLookup> lookup = newLookup();
+        ParseFile(sources[f], static_cast<uint32_t>(f), tables, *lookup, nullptr, nullptr, found[f]);
+      },
+      [&](size_t f) {
+        host.Status("Parsing " + CapitalisedFileName(sources[f].name));
+        for (int64_t l = 0; l < found[f].lines; ++l) progress.Count();
+        MergeReferences(tables, static_cast<uint32_t>(f), found[f]);
+        host.LetEventsRun();
+        return !host.CancelRequested();
+      });
 }
 
 }  // namespace lumetra

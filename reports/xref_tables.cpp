@@ -57,13 +57,15 @@ void SortProceduresArray(size_t ElementCount, std::vector<XrefEntry>& StringArra
 }
 
 void SortXrefTable(std::vector<XrefEntry>& table) {
+  // Lower-cased once: then a comparison of two texts is one of bytes.
+  std::vector<std::string> keys;
+  keys.reserve(table.size());
+  for (const XrefEntry& e : table) keys.push_back(LowerXref(e.text));
   std::vector<size_t> order(table.size());
   std::iota(order.begin(), order.end(), size_t{0});
-  std::sort(order.begin(), order.end(), [&table](size_t x, size_t y) {
-    return CompareXrefTexts(table[x].text, table[y].text) < 0;
-  });
+  std::sort(order.begin(), order.end(), [&keys](size_t x, size_t y) { return keys[x] < keys[y]; });
   for (size_t i = 1; i < order.size(); ++i) {
-    if (CompareXrefTexts(table[order[i - 1]].text, table[order[i]].text) == 0) {
+    if (keys[order[i - 1]] == keys[order[i]]) {
       ShellSort(table.size(), table);
       return;
     }
@@ -136,20 +138,19 @@ XrefHashIndex::Index BuildIndex(const std::vector<XrefEntry>& table,
 }  // namespace
 
 XrefHashIndex::XrefHashIndex(const XrefTables& tables)
-    : procedureLevel(BuildIndex(tables.ProcedureDeclarations, ProcedureLevelSearchKey)),
-      moduleLevel(BuildIndex(tables.ModuleDeclarations, ProcedureLevelSearchKey)),
-      global(BuildIndex(tables.GlobalDeclarations, GlobalSearchKey)),
+    : global(BuildIndex(tables.GlobalDeclarations, GlobalSearchKey)),
       sameFile(BuildIndex(tables.ProcedureTable, SameFileKey)),
       anyFile(BuildIndex(tables.ProcedureTable, ProcedureNameKey)) {
-  for (const Index* index : {&procedureLevel, &moduleLevel, &global, &sameFile, &anyFile}) {
-    for (const auto& [key, entry] : *index) {
-      std::string_view word = key;
-      const size_t blank = word.rfind(' ');
-      if (blank != std::string_view::npos) word.remove_prefix(blank + 1);
-      if (!word.empty() && word.back() == ':') word.remove_suffix(1);
-      words.emplace(word);
-    }
-  }
+  auto addWord = [this](std::string_view key) {
+    const size_t blank = key.rfind(' ');
+    if (blank != std::string_view::npos) key.remove_prefix(blank + 1);
+    if (!key.empty() && key.back() == ':') key.remove_suffix(1);
+    if (words.find(std::string(key)) == words.end()) words.emplace(key);
+  };
+  for (const XrefEntry& e : tables.ProcedureDeclarations) addWord(ProcedureLevelSearchKey(e.text));
+  for (const XrefEntry& e : tables.ModuleDeclarations) addWord(ProcedureLevelSearchKey(e.text));
+  for (const Index* index : {&global, &sameFile, &anyFile})
+    for (const auto& [key, entry] : *index) addWord(key);
 }
 
 XrefHashLookup::XrefHashLookup(XrefTables& tables)

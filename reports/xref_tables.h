@@ -114,9 +114,11 @@ class XrefLookup {
 struct XrefHashIndex {
   explicit XrefHashIndex(const XrefTables& tables);
   using Index = std::unordered_map<std::string, size_t>;
-  Index procedureLevel, moduleLevel, global, sameFile, anyFile;
-  // The word part of every key above: a word outside it matches nothing, which
-  // saves most words (library calls, controls) five misses.
+  // Procedure- and module-level keys need no index: a parser looks them up among
+  // the current procedure's and file's own entries (XrefHashLookup::EnterProcedure).
+  Index global, sameFile, anyFile;
+  // The word part of every key of every table: a word outside it matches nothing,
+  // which saves most words (library calls, controls) five misses.
   std::unordered_set<std::string> words;
 };
 
