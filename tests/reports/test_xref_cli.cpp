@@ -94,6 +94,29 @@ TEST(XrefCli, ErrorsGiveAMessageAndStatusOne) {
   EXPECT_NE(trace.err.find("No Trace File."), std::string::npos);
 }
 
+TEST(XrefCli, PrintedIntoAPdfFile) {
+  test::TempDir temp, home;
+  const fs::path dir = test::CopyFixture("xref/basic", temp.path());
+  const fs::path pdf = temp / "procs.pdf";
+  CliRun run = Cli(home, "xref '" + (dir / "XREF.MAK").string() + "' --procs --pdf '" +
+                             pdf.string() + "'");
+  ASSERT_EQ(run.status, 0) << run.err;
+  ASSERT_TRUE(fs::exists(pdf));
+  if (std::system("command -v pdftotext >/dev/null 2>&1") != 0) GTEST_SKIP() << "no pdftotext";
+  test::TempDir out;
+  ASSERT_EQ(std::system(("pdftotext -layout '" + pdf.string() + "' '" + (out / "p.txt").string() +
+                         "'")
+                            .c_str()),
+            0);
+  const std::string text = test::ReadBytes(out / "p.txt");
+  EXPECT_NE(text.find("UnReferenced Procedures"), std::string::npos);
+  EXPECT_NE(text.find("GLOBALS.BAS: Pick:"), std::string::npos);
+  size_t pages = 0;
+  for (char c : text) pages += c == '\f';
+  EXPECT_EQ(pages, 5u);
+  EXPECT_EQ(Cli(home, "xref '" + (dir / "XREF.MAK").string() + "' --pdf x.pdf --format csv").status, 1);
+}
+
 TEST(XrefCli, TraceReport) {
   test::TempDir temp, home;
   const fs::path dir = test::CopyFixture("xref/basic", temp.path());

@@ -53,6 +53,7 @@ struct ReportsProject {
   std::string printed;
   std::vector<std::string> fileAnswers;
   int fileChoices = 0;
+  std::optional<QFont> fontAnswer;
   std::unique_ptr<formReports> form;
 
   formReports::Dialogs Dialogs() {
@@ -64,7 +65,7 @@ struct ReportsProject {
       fileAnswers.erase(fileAnswers.begin());
       return answer;
     };
-    d.chooseFont = [](QWidget*, const QFont&) { return std::optional<QFont>(); };
+    d.chooseFont = [this](QWidget*, const QFont&) { return fontAnswer; };
     d.printerSetup = [](QWidget*) {};
     d.openPrintJob = [this](QWidget*, const std::string&) -> std::unique_ptr<TextDevice> {
       return std::make_unique<KeptDevice>(printed);
@@ -99,6 +100,25 @@ TEST(ReportsWindow, CaptionsAndTheTypeRulesWithoutATrace) {
   // A cross reference needs its work file.
   f.cmdReport_Click(0);
   EXPECT_EQ(r.Texts().back(), "Create Report First.");
+
+  // Screen Setup: Courier New 7.5 is shown at 8.25; a cancelled box changes nothing.
+  QFont courier("Courier New");
+  courier.setPointSizeF(7.5);
+  courier.setBold(true);
+  r.fontAnswer = courier;
+  f.cmdReport_Click(3);
+  EXPECT_EQ(f.Settings().gridFontSize, 8.25);
+  EXPECT_EQ(f.Settings().gridFontBold, -1);
+  r.fontAnswer.reset();
+  f.cmdReport_Click(3);
+  EXPECT_EQ(f.Settings().gridFontSize, 8.25);
+  f.close();
+  EXPECT_EQ(GetPrivateProfileString("Reports Setup", "Report Grid Font Size", "",
+                                    r.p.link.session_.CurProjIni()),
+            "8.25");
+  EXPECT_EQ(GetPrivateProfileString("Reports Setup", "Report Grid Font Bold", "",
+                                    r.p.link.session_.CurProjIni()),
+            "-1");
 }
 
 TEST(ReportsWindow, CreateThenShowOnTheScreen) {
