@@ -25,6 +25,7 @@ void OpenTool(ToolWindow tool, MainWindowLink& link) {
     case ToolWindow::Exceptions: ShowExceptions(link); break;
     case ToolWindow::Headings: ShowHeadings(link); break;
     case ToolWindow::Backup: ShowBackup(link); break;
+    case ToolWindow::ExportTrace: ShowExportTrace(link); break;
     case ToolWindow::Reports: ShowReports(link); break;
   }
 }

@@ -5,6 +5,7 @@
 #include "instrument_ui/form_columns.h"
 #include "instrument_ui/form_exceptions.h"
 #include "instrument_ui/form_headings.h"
+#include "profile_ui/form_export_trace.h"
 #include "sourcetools_ui/form_backup.h"
 #include "reports_ui/form_reports.h"
 
@@ -32,6 +33,11 @@ void ShowHeadings(MainWindowLink& link) {
 
 void ShowBackup(MainWindowLink& link) {
   formBackup form(link);
+  form.exec();
+}
+
+void ShowExportTrace(MainWindowLink& link) {
+  formExportTrace form(link);
   form.exec();
 }
 

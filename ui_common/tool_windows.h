@@ -13,6 +13,7 @@ void ShowExceptions(MainWindowLink& link);      // formExceptions
 void ShowHeadings(MainWindowLink& link);        // formHeadings
 // formBackup for CurrentOperation "Backup" or "Restore".
 void ShowBackup(MainWindowLink& link);
+void ShowExportTrace(MainWindowLink& link);  // formExportTrace
 // formReports, the Reports Manager.
 void ShowReports(MainWindowLink& link);
 
