@@ -40,6 +40,7 @@ bool CreateReport(const CreateReportRequest& request, EngineHost& host, ReportGa
   output.workDirectory = request.projectFile.parent_path();
   output.projectPath = request.projectFile.string();
   output.now = request.now;
+  output.sideBySide = request.threads > 1;
   return WriteXrefReports(tables, output, host, gauges);
 }
 

@@ -401,10 +401,15 @@ bool ScanXref(const XrefScanRequest& request, EngineHost& host, ReportGauges* ga
             return true;
           });
     }
-    SortXrefTable(tables.GlobalDeclarations);
-    SortXrefTable(tables.ModuleDeclarations);
-    SortXrefTable(tables.ProcedureDeclarations);
-    SortXrefTable(tables.ProcedureTable);
+    std::vector<XrefEntry>* sorted[] = {&tables.ProcedureDeclarations, &tables.ProcedureTable,
+                                        &tables.ModuleDeclarations, &tables.GlobalDeclarations};
+    if (workers <= 1) {
+      for (std::vector<XrefEntry>* table : sorted) SortXrefTable(*table);
+    } else {
+      ForEachFileInOrder(
+          4, std::min<size_t>(workers, 4), [&](size_t t) { SortXrefTable(*sorted[t]); },
+          [](size_t) { return true; });
+    }
     GaugeMeter(gauges, 0).Force(100);
   }
 

@@ -24,15 +24,22 @@ WorkRecord DecodeWorkRecord(std::string_view bytes) {
   return record;
 }
 
+namespace {
+void AppendWorkRecord(std::string& to, char flag, std::string_view line) {
+  line = line.substr(0, ReportRecordLength - 3);
+  const size_t length = line.size() + 1;
+  to += static_cast<char>(length & 0xFF);
+  to += static_cast<char>((length >> 8) & 0xFF);
+  to += flag;
+  to += line;
+  to.append(ReportRecordLength - 2 - length, ' ');
+}
+}  // namespace
+
 std::string EncodeWorkRecord(char flag, std::string_view line) {
-  std::string text(1, flag);
-  text += line.substr(0, ReportRecordLength - 3);
   std::string record;
   record.reserve(ReportRecordLength);
-  record += static_cast<char>(text.size() & 0xFF);
-  record += static_cast<char>((text.size() >> 8) & 0xFF);
-  record += text;
-  record.resize(ReportRecordLength, ' ');
+  AppendWorkRecord(record, flag, line);
   return record;
 }
 
@@ -53,7 +60,7 @@ void WorkFileWriter::Put(char flag, std::string_view line) {
     fd_ = ::open(file_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd_ < 0) throw VBErrorFromErrno(errno);
   }
-  buffer_ += EncodeWorkRecord(flag, line);
+  AppendWorkRecord(buffer_, flag, line);
   ++records_;
   if (buffer_.size() >= (1u << 20)) Flush();
 }

@@ -1,5 +1,8 @@
 #include "reports/xref_writer.h"
 
+#include <exception>
+#include <future>
+
 #include "model/engine_host.h"
 #include "platform/vb_value.h"
 #include "reports/report_gauges.h"
@@ -296,6 +299,26 @@ std::string ReferringFileField(const std::string& file) {
 
 bool WriteXrefReports(const XrefTables& tables, const XrefOutputRequest& request,
                       EngineHost& host, ReportGauges* gauges) {
+  if (request.sideBySide) {
+    // Only the main thread talks to the host; the procedures thread is not cancelled.
+    struct Quiet : EngineHost {
+      MsgAnswer Message(const std::string&, MsgButtons, MsgIcon, SoundType) override {
+        return MsgAnswer::OK;
+      }
+    } quiet;
+    std::future<bool> procedures =
+        std::async(std::launch::async, [&] { return WriteProcedures(tables, request, quiet); });
+    std::exception_ptr failure;
+    try {
+      WriteVariables(tables, request, host);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    procedures.get();  // throws the procedures report's failure
+    if (failure) std::rethrow_exception(failure);
+    GaugeMeter(gauges, 2).Force(100);
+    return true;
+  }
   if (!WriteProcedures(tables, request, host)) return false;
   WriteVariables(tables, request, host);
   GaugeMeter(gauges, 2).Force(100);

@@ -19,6 +19,10 @@ struct XrefOutputRequest {
   std::filesystem::path workDirectory;  // the project directory
   std::string projectPath;              // shown in every page heading
   DateTime now;                         // the time and date of the headings
+  // The procedures report written on a thread of its own beside the variables
+  // report (the command-line program); the windows write one after the other so
+  // that Cancel is polled after every procedure.
+  bool sideBySide = false;
 };
 
 // false when the user cancelled (after the current procedure of the procedures

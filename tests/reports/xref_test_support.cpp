@@ -40,6 +40,7 @@ XrefTables RunXref(const std::filesystem::path& projectFile, bool linearLookup, 
   out.workDirectory = projectFile.parent_path();
   out.projectPath = "C:\\XREF\\XREF.MAK";
   out.now = DateTime{2026, 12, 22, 9, 5, 0};
+  out.sideBySide = threads > 1;
   EXPECT_TRUE(WriteXrefReports(tables, out, host, nullptr));
   return tables;
 }
