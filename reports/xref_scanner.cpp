@@ -238,11 +238,13 @@ void MergeReferences(XrefTables& tables, uint32_t file, FileReferences& found) {
 }
 
 struct ParseState {
+  ParseState(FileReferences& found, XrefTables& all, XrefLookup& lookups, uint32_t index)
+      : out(found), tables(all), lookup(lookups), file(index), fileName(LowerXref(all.files[index])) {}
   FileReferences& out;
   XrefTables& tables;
   XrefLookup& lookup;
   uint32_t file;
-  std::string fileName;
+  std::string fileName;  // lower-cased
   std::string procedure;      // the header's text before its argument list
   std::string name;           // the procedure's own name
   std::string lowerName;
@@ -251,7 +253,7 @@ struct ParseState {
   int32_t fileLine = 0;
   int64_t referrer = -1;      // index in tables.referrers, -1 until the first reference
   XrefLookupKeys keys;
-  std::string word, bare, probe, lowerWord;
+  std::string word, probe;
   std::vector<std::string_view> called;  // names before a "(" in the current line
 };
 
@@ -311,7 +313,7 @@ bool ParseWords(ParseState& s, const std::string& line, EngineHost* host) {
 // progress and polls the cancel request between files.
 void ParseFile(const SourceEntry& source, uint32_t file, XrefTables& tables, XrefLookup& lookup,
                EngineHost* host, LineProgress* progress, FileReferences& out) {
-  ParseState s{out, tables, lookup, file, LowerXref(tables.files[file]), {}, {}, {}, {}, 0, 0, -1, {}, {}, {}, {}, {}, {}};
+  ParseState s(out, tables, lookup, file);
   LineReader reader(source.path);
   std::string_view raw;
   std::string line;

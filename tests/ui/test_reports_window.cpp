@@ -13,6 +13,7 @@
 #include <QTableView>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTimer>
 
 #include "mainwin/form_lumetra.h"
 #include "model/settings.h"
@@ -164,6 +165,30 @@ TEST(ReportsWindow, CreateThenShowOnTheScreen) {
   QCoreApplication::processEvents();
   EXPECT_EQ(grid->RowCount(), 10);  // the heading and the two files with their procedures
   f.mnuReports_Click(0);
+}
+
+TEST(ReportsWindow, CancelDuringCreateStopsBeforeAnyWorkFile) {
+  ReportsProject r;
+  formReports& f = r.Open();
+  QString during;
+  bool buttonsOff = false, statusShown = false;
+  // Runs at the scan's first chance to let events run.
+  QTimer::singleShot(0, &f, [&] {
+    during = f.Button(5)->text();
+    buttonsOff = !f.Button(0)->isEnabled() && !f.TypeOption(1)->isEnabled();
+    statusShown = f.StatusFrame()->title().startsWith("Scanning ");
+    f.Button(5)->click();
+  });
+  f.cmdReport_Click(1);
+  EXPECT_EQ(during, "&Cancel");
+  EXPECT_TRUE(buttonsOff);
+  EXPECT_TRUE(statusShown);
+  EXPECT_FALSE(fs::exists(r.p.dir / kProceduresWorkFile));
+  EXPECT_FALSE(fs::exists(r.p.dir / kVariablesWorkFile));
+  EXPECT_EQ(f.Button(5)->text(), "&Close");
+  EXPECT_TRUE(f.Button(0)->isEnabled());
+  EXPECT_EQ(f.StatusFrame()->title(), "Report Status");
+  EXPECT_TRUE(f.isVisible());  // Cancel stopped the run; it did not close the window
 }
 
 TEST(ReportsWindow, DiskAndPrinterDestinations) {
