@@ -156,6 +156,46 @@ TEST(XrefReport, PagesHoldFiftyNineLinesAndEachTitleStartsOne) {
   EXPECT_EQ(records[1].substr(records[1].size() - 7), ",Page 1");
 }
 
+TEST(XrefReport, LongReferenceLinesGoOnInsteadOfBeingCut) {
+  TempDir temp;
+  std::string module = "Option Explicit\r\nGlobal Total\r\nSub Run ()\r\n";
+  for (int i = 0; i < 120; ++i) module += "    Total = Total + 1\r\n";
+  module += "End Sub\r\n";
+  WriteBytes(temp / "LONG.BAS", module);
+  WriteBytes(temp / "LONG.MAK", Lines({"LONG.BAS"}));
+  RunXref(temp / "LONG.MAK");
+  int positions = 0;
+  for (const std::string& r : WorkFileRecords(temp / kVariablesWorkFile)) {
+    ASSERT_LE(r.size(), ReportRecordLength - 2);
+    if (r.rfind("1   LONG.BAS:     Run ", 0) != 0 && r.rfind("1" + std::string(20, ' '), 0) != 0)
+      continue;
+    // The numbers after the prefix (or the indentation of a continued line).
+    std::string rest = r.substr(21);
+    for (size_t at = 0; at < rest.size();) {
+      while (at < rest.size() && rest[at] == ' ') ++at;
+      const size_t end = rest.find(' ', at);
+      const std::string token = rest.substr(at, end == std::string::npos ? end : end - at);
+      if (!token.empty() && token.find_first_not_of("0123456789") == std::string::npos) ++positions;
+      at = end == std::string::npos ? rest.size() : end;
+    }
+  }
+  EXPECT_EQ(positions, 240);  // every position of both uses on each of the 120 lines
+}
+
+TEST(XrefReport, HeaderWithoutABlankBeforeItsArguments) {
+  TempDir temp;
+  WriteBytes(temp / "NB.BAS", Lines({"Global Start", "Sub Pick(Start As Integer, ByVal Index As Long)",
+                                    "    Index = Start", "End Sub", "Sub Run ()", "    Pick 1, 2",
+                                    "End Sub"}));
+  WriteBytes(temp / "NB.MAK", Lines({"NB.BAS"}));
+  const XrefTables tables = RunXref(temp / "NB.MAK");
+  ASSERT_EQ(tables.GlobalDeclarations.size(), 1u);
+  EXPECT_TRUE(tables.GlobalDeclarations[0].references.empty());  // Start is Pick's argument
+  ASSERT_EQ(tables.ProcedureTable.size(), 2u);
+  EXPECT_EQ(tables.ProcedureTable[0].procedure, "Pick");
+  EXPECT_EQ(tables.ProcedureTable[0].references.size(), 1u);
+}
+
 TEST(XrefReport, PrinterPagesFollowTheFormFeedsAndTheWidth) {
   TempDir temp;
   const fs::path dir = CopyFixture("xref/basic", temp.path());
