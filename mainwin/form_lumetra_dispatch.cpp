@@ -86,7 +86,7 @@ void formLumetra::RunCommand(int index) {
       }
       ProcedureSearch();
       break;
-    case 6: NotInThisVersion("Report Manager"); break;
+    case 6: OpenTool(ToolWindow::Reports, "Reports"); break;
     case 7: OpenTool(ToolWindow::CodeManager, "LineNumbers"); break;
     case 8: ShowHeadingsCommand(); break;
     case 9: ResetAll(); break;

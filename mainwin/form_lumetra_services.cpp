@@ -29,6 +29,7 @@ void OpenTool(ToolWindow tool, MainWindowLink& link) {
     case ToolWindow::Duplicates: ShowDuplicates(link); break;
     case ToolWindow::ProcedureSearch: ShowProcedureSearch(link); break;
     case ToolWindow::ProceduresByTime: ShowProceduresByTime(link); break;
+    case ToolWindow::Reports: ShowReports(link); break;
   }
 }
 

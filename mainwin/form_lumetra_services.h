@@ -29,6 +29,7 @@ enum class ToolWindow {
   Duplicates,
   ProcedureSearch,
   ProceduresByTime,
+  Reports,
 };
 
 struct MainWindowServices {
