@@ -1,5 +1,6 @@
 #include "idelink/host_ide.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
@@ -78,9 +79,27 @@ bool HostIde::WaitFor(std::chrono::milliseconds limit, const std::function<bool(
   }
 }
 
+bool HostIde::WaitFor(const char* awaited, std::chrono::milliseconds limit,
+                      const std::function<bool()>& done) {
+  if (done()) return true;
+  if (status_) status_(awaited);
+  const bool arrived = WaitFor(limit, done);
+  if (status_) status_(std::string());
+  return arrived;
+}
+
 bool HostIde::Activate(WindowId window) {
   if (letEventsRun_) letEventsRun_();
-  return desktop_->Activate(window, timing_.focus);
+  // In slices, with events between: our window stays alive while the focus travels.
+  constexpr std::chrono::milliseconds kSlice{100};
+  const auto deadline = Clock::now() + timing_.focus;
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    if (desktop_->Activate(window, std::max(std::chrono::milliseconds(1), std::min(kSlice, left))))
+      return true;
+    if (Clock::now() >= deadline) return false;
+    if (letEventsRun_) letEventsRun_();
+  }
 }
 
 bool HostIde::Send(WindowId target, std::string_view keys) {
@@ -98,28 +117,32 @@ bool HostIde::Send(WindowId target, std::string_view keys) {
   return sent;
 }
 
-void HostIde::EndRun(const TopLevelWindow& environment) {
-  if (!Send(environment.id, "%{R}") || !Send(environment.id, "{E}")) return;
+bool HostIde::EndRun(const TopLevelWindow& environment) {
+  const auto ended = [&] { return desktop_->FindWindow(environment.title) == 0; };
+  if (!Send(environment.id, "%{R}") || !Send(environment.id, "{E}")) return ended();
   // The title changes to design mode once the run has ended. An environment that
   // never ends it (a modal message box of the traced program) must not hang us:
-  // after the bound we go on and the caller's file access reports what is open.
-  WaitFor(timing_.runEnd, [&] { return desktop_->FindWindow(environment.title) == 0; });
+  // after the bound the caller hears that the run goes on, and writes nothing.
+  return WaitFor("Waiting For Visual Basic To End The Run ...", timing_.runEnd, ended);
 }
 
 void HostIde::BackToOwnWindow() {
   if (ownWindow_) Activate(ownWindow_);
 }
 
-void HostIde::KillVBApplication() {
-  if (session_.environmentSwitch) return;
+bool HostIde::KillVBApplication() {
+  if (session_.environmentSwitch) return true;
   const TopLevelWindow environment = FindEnvironment(true);
-  if (!environment.id) return;
-  if (Activate(environment.id)) EndRun(environment);
+  if (!environment.id) return true;
+  const bool ended = Activate(environment.id) && EndRun(environment);
   BackToOwnWindow();
+  // Whatever went wrong on the way, only the title says whether the run goes on.
+  return ended || !FindEnvironment(true).id;
 }
 
-void HostIde::ReloadCurrentProject() {
-  if (!session_.prefs.AutoReload || session_.environmentSwitch || !session_.HasProject()) return;
+bool HostIde::ReloadCurrentProject() {
+  if (!session_.prefs.AutoReload || session_.environmentSwitch || !session_.HasProject())
+    return true;
   const std::string wanted =
       (session_.IsVB4Project ? session_.vb4TitlePrefix : std::string()) + kDesignTitle;
   // The environment is activated by its title as Windows compares titles: whole,
@@ -130,20 +153,24 @@ void HostIde::ReloadCurrentProject() {
       environment = std::move(w);
       break;
     }
-  if (!environment.id || !Activate(environment.id)) return;
-
+  // No environment at design time: there is nothing to reopen the project in.
+  if (!environment.id) return true;
+  bool reopened = false;
   const WindowId env = environment.id;
-  if (Send(env, "%F") && Send(env, "O")) {
+  if (Activate(env) && Send(env, "%F") && Send(env, "O")) {
     // Typed before the dialog has the focus, the path would land in the code window.
-    const bool dialogOpen = WaitFor(timing_.dialog, [&] {
-      const WindowId focused = desktop_->FocusedWindow();
-      return focused && focused != env && desktop_->BelongsTo(focused, env);
-    });
+    const bool dialogOpen =
+        WaitFor("Waiting For Visual Basic's Open Project Dialog ...", timing_.dialog, [&] {
+          const WindowId focused = desktop_->FocusedWindow();
+          return focused && focused != env && desktop_->BelongsTo(focused, env);
+        });
     // Escaped, so "+", "%", "^", "~", parentheses and braces in the path arrive as
     // written instead of being taken as Shift, Alt, Ctrl, Enter and groups.
-    if (dialogOpen) Send(env, EscapeSendKeys(ToDosPath(session_.ProjectFile)) + "{ENTER}");
+    if (dialogOpen)
+      reopened = Send(env, EscapeSendKeys(ToDosPath(session_.ProjectFile)) + "{ENTER}");
   }
   BackToOwnWindow();
+  return reopened;
 }
 
 IdeState HostIde::State(std::string* title) {
@@ -166,7 +193,7 @@ bool HostIde::RunProject(std::string& failureMessage) {
     // before files change.
     if (Activate(environment.id) && !session_.environmentSwitch &&
         EndsInRunOrBreak(environment.title, false))
-      EndRun(environment);
+      (void)EndRun(environment);  // a run that goes on is the user's to see there
     return true;
   }
   if (!desktop_->Available()) {

@@ -11,6 +11,7 @@
 #include <QWindowStateChangeEvent>
 #include <cmath>
 
+#include "idelink/ide_link.h"
 #include "model/session.h"
 #include "mainwin/form_lumetra_grid_rows.h"
 #include "mainwin/single_instance.h"
@@ -42,9 +43,15 @@ formLumetra::formLumetra(Session& session, MessageService& messages, IdeLink& id
   setWindowTitle(kCaption);
   BuildMenus();
   BuildClientArea();
+  // While the environment link waits, the grid's title line says for what.
+  ide_.SetStatusSink([this](const std::string& awaited) {
+    grdTrace_->SetCaption(awaited.empty()
+                              ? QString::fromStdString(session_.ProjectFile.string() + dateSuffix_)
+                              : QString::fromStdString(awaited));
+  });
 }
 
-formLumetra::~formLumetra() = default;
+formLumetra::~formLumetra() { ide_.SetStatusSink({}); }
 
 int formLumetra::Px(int twips) const { return TwipsToPixels(twips); }
 int formLumetra::Twips(int pixels) const { return PixelsToTwips(pixels); }

@@ -6,6 +6,7 @@
 #include <QPixmap>
 #include <QTimer>
 
+#include "idelink/ide_link.h"
 #include "model/session.h"
 #include "mainwin/form_lumetra.h"
 #include "model/trace_record.h"
@@ -84,6 +85,9 @@ void formLumetra::DrawResourceIcon() {
 
 void formLumetra::UserCameBack() {
   userAway_ = false;
+  // Run Project kept the window above the others for its icon; back in it, the
+  // user must be able to bring the environment over it again.
+  ide_.KeepOwnWindowAbove(false);
   panToolBar_->update();
   panStatusBar_->update();
   if (!session_.traceFile.empty() && FileExists(session_.traceFile)) {

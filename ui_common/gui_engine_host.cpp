@@ -42,9 +42,23 @@ void GuiEngineHost::LetEventsRun() {
   QCoreApplication::processEvents();
 }
 
-void GuiEngineHost::KillVBApplication() { link_.ide().KillVBApplication(); }
+void GuiEngineHost::KillVBApplication() { (void)link_.ide().KillVBApplication(); }
 
-void GuiEngineHost::ReloadCurrentProject() { link_.ide().ReloadCurrentProject(); }
+bool GuiEngineHost::EndRunBeforeChanges() {
+  // Nothing locks the sources on this platform: rewritten under a running
+  // environment, they would be undone by its next Save.
+  while (!link_.ide().KillVBApplication()) {
+    if (Message(kStillRunningText, MsgButtons::RetryCancel, MsgIcon::Exclamation,
+                SoundType::Warning) != MsgAnswer::Retry)
+      return false;
+  }
+  return true;
+}
+
+void GuiEngineHost::ReloadCurrentProject() {
+  if (!link_.ide().ReloadCurrentProject())
+    Message(kNotReopenedText, MsgButtons::OK, MsgIcon::Exclamation, SoundType::Warning);
+}
 
 bool GuiEngineHost::UnloadApplicationAndProceed(const std::string& fileName) {
   const uint32_t now = TimeGetTime();
@@ -62,8 +76,7 @@ bool GuiEngineHost::UnloadApplicationAndProceed(const std::string& fileName) {
     return false;
   }
   Message(kSourceFilesOpen, MsgButtons::OK, MsgIcon::None, SoundType::Warning);
-  link_.ide().KillVBApplication();
-  return true;
+  return EndRunBeforeChanges();
 }
 
 void GuiEngineHost::TraceFileCleared() { link_.ClearTraceIndicators(); }

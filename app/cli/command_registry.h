@@ -23,6 +23,10 @@ const std::vector<const CliCommand*>& Commands();
 // Options shared by all subcommands, set from the command line before run().
 struct CliOptions {
   bool ide = false;  // --ide: drive the Visual Basic environment like the desktop program
+  // --yes / --no: the answer to every question the window would ask. Without one a
+  // question is refused (the operation goes no further) and the run ends with 1.
+  enum class Answer { None, Yes, No } answer = Answer::None;
+  int questionsRefused = 0;
 };
 CliOptions& Options();
 

@@ -17,12 +17,20 @@ namespace lumetra::test {
 
 class NullIdeLink : public IdeLink {
  public:
-  void KillVBApplication() override { ++kills; }
-  void ReloadCurrentProject() override { ++reloads; }
+  bool KillVBApplication() override {
+    ++kills;
+    return !stillRunning;
+  }
+  bool ReloadCurrentProject() override {
+    ++reloads;
+    return reopens;
+  }
+  void KeepOwnWindowAbove(bool above) override { keptAbove = above; }
   bool RunProject(std::string&) override { return false; }
   IdeState State(std::string*) override { return IdeState::None; }
   void SetOwnWindow(unsigned long) override {}
   int kills = 0, reloads = 0;
+  bool stillRunning = false, reopens = true, keptAbove = false;
 };
 
 class FakeMainWindowLink : public MainWindowLink {

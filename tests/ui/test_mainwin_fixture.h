@@ -21,8 +21,15 @@ namespace lumetra::test {
 
 class NullIde : public IdeLink {
  public:
-  void KillVBApplication() override { ++kills; }
-  void ReloadCurrentProject() override { ++reloads; }
+  bool KillVBApplication() override {
+    ++kills;
+    return !stillRunning;
+  }
+  bool ReloadCurrentProject() override {
+    ++reloads;
+    return reopens;
+  }
+  void KeepOwnWindowAbove(bool above) override { keptAbove = above; }
   bool RunProject(std::string& failureMessage) override {
     ++runs;
     return true;
@@ -30,6 +37,7 @@ class NullIde : public IdeLink {
   IdeState State(std::string* title) override { return IdeState::None; }
   void SetOwnWindow(unsigned long) override {}
   int kills = 0, reloads = 0, runs = 0;
+  bool stillRunning = false, reopens = true, keptAbove = false;
 };
 
 class MainWindowTest : public ::testing::Test {
