@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QTableView>
 #include <QTimer>
 #include <QToolButton>
 #include <QWindowStateChangeEvent>
@@ -72,8 +73,13 @@ void formLumetra::BuildClientArea() {
   connect(grdTrace_, &VirtualGrid::MousePressed, this,
           [this](QPoint position, Qt::MouseButtons) { mouseDownX_ = position.x(); });
   connect(grdTrace_, &VirtualGrid::CellDoubleClicked, this, [this] { grdTrace_DblClick(); });
+  // On a heading the column is the one under the pointer, not the one of the last
+  // press in the cells.
   connect(grdTrace_, &VirtualGrid::ColumnHeaderDoubleClicked, this,
-          [this] { grdTrace_DblClick(); });
+          [this](int column) { QuickDeleteColumn(column); });
+  // Before painting, rows the trace file no longer holds are dropped.
+  for (QTableView* view : {grdTrace_->View(), grdTrace_->FixedView()})
+    if (view) view->viewport()->installEventFilter(this);
   connect(grdTrace_, &VirtualGrid::MouseMoved, this, [this] { HideBalloon(); });
 
   BuildToolBar();
@@ -230,7 +236,11 @@ void formLumetra::SetGridHeightTwips(int32_t height) {
 // --- events -------------------------------------------------------------------
 
 bool formLumetra::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == client_ && event->type() == QEvent::Resize) {
+  if (event->type() == QEvent::Paint && loaded_ &&
+      (watched == grdTrace_->View()->viewport() ||
+       (grdTrace_->FixedView() && watched == grdTrace_->FixedView()->viewport()))) {
+    CheckTraceFileChanged();
+  } else if (watched == client_ && event->type() == QEvent::Resize) {
     Form_Resize();
   } else if (event->type() == QEvent::MouseMove && watched->property("toolIndex").isValid()) {
     const auto* mouse = static_cast<QMouseEvent*>(event);
@@ -283,6 +293,8 @@ void formLumetra::changeEvent(QEvent* event) {
       UserLeft();
     } else if (userAway_) {
       UserCameBack();
+    } else {
+      CheckTraceFileChanged();
     }
   }
   QMainWindow::changeEvent(event);

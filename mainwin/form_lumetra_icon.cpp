@@ -92,6 +92,7 @@ void formLumetra::UserCameBack() {
   panStatusBar_->update();
   if (!session_.traceFile.empty() && FileExists(session_.traceFile)) {
     const long long rows = FileLength(session_.traceFile) / static_cast<long long>(TraceRecordLength);
+    traceStamp_ = ReadTraceStamp();
     grdTrace_->SetRowCount(0);
     grdTrace_->SetRowCount(rows);
     grdTrace_->Refresh();

@@ -1,5 +1,7 @@
 #include "platform/gui/qt_message_service.h"
 
+#include "platform/gui/center_form.h"
+
 #include <QApplication>
 #include <QFontMetrics>
 #include <QGridLayout>
@@ -102,6 +104,10 @@ MsgAnswer QtMessageService::Show(const std::string& text, MsgButtons buttons, Ms
   for (const ButtonChoice& choice : choices) box.addButton(choice.button);
   box.setDefaultButton(choices.front().button);
   KeepTitleWhole(box);
+  // A message box has a title and a close box, no minimise or maximise buttons.
+  box.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                     Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+  PlaceOver(&box, parent);
   box.exec();
   const auto clicked = box.standardButton(box.clickedButton());
   for (const ButtonChoice& choice : choices) {

@@ -79,7 +79,10 @@ class MainWindowTest : public ::testing::Test {
     };
     s.chooseFont = [this](QWidget*, const QFont&) { return fontAnswer; };
     s.chooseColour = [](QWidget*, const QColor&) { return std::optional<QColor>(); };
-    s.projectLoadScan = [this](Session&, MessageService&, IdeLink&, QWidget*) { ++scans; };
+    s.projectLoadScan = [this](Session&, MessageService&, IdeLink&, QWidget*) {
+      ++scans;
+      return scanSucceeds;
+    };
     return s;
   }
 
@@ -134,6 +137,7 @@ class MainWindowTest : public ::testing::Test {
   };
   std::vector<ToolCall> tools;
   int chooserCalls = 0, scans = 0;
+  bool scanSucceeds = true;
   QString chooserAnswer;
   std::optional<QFont> fontAnswer;
 };
