@@ -4,11 +4,13 @@
 
 #include "app/cli/command_registry.h"
 #include "idelink/ide_link.h"
+#include "platform/cp1252.h"
 
 namespace lumetra::cli {
 
 void PrintText(std::FILE* to, const std::string& text) {
-  std::string out = NormaliseLineBreaks(text);
+  // Names out of project files are Windows-1252 bytes; the terminal reads UTF-8.
+  std::string out = DisplayText(NormaliseLineBreaks(text));
   if (out.empty() || out.back() != '\n') out += '\n';
   std::fputs(out.c_str(), to);
 }

@@ -15,6 +15,7 @@
 
 #include "model/engine_host.h"
 #include "model/session.h"
+#include "platform/cp1252.h"  // DisplayText for names printed to the terminal
 
 namespace lumetra {
 class IdeLink;
