@@ -19,7 +19,7 @@ class NullIdeLink : public IdeLink {
  public:
   bool KillVBApplication() override {
     ++kills;
-    return !stillRunning;
+    return kills > stillRunningKills;
   }
   bool ReloadCurrentProject() override {
     ++reloads;
@@ -30,7 +30,9 @@ class NullIdeLink : public IdeLink {
   IdeState State(std::string*) override { return IdeState::None; }
   void SetOwnWindow(unsigned long) override {}
   int kills = 0, reloads = 0;
-  bool stillRunning = false, reopens = true, keptAbove = false;
+  // The run goes on through this many attempts to end it.
+  int stillRunningKills = 0;
+  bool reopens = true, keptAbove = false;
 };
 
 class FakeMainWindowLink : public MainWindowLink {

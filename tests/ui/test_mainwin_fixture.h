@@ -23,7 +23,7 @@ class NullIde : public IdeLink {
  public:
   bool KillVBApplication() override {
     ++kills;
-    return !stillRunning;
+    return kills > stillRunningKills;
   }
   bool ReloadCurrentProject() override {
     ++reloads;
@@ -37,7 +37,9 @@ class NullIde : public IdeLink {
   IdeState State(std::string* title) override { return IdeState::None; }
   void SetOwnWindow(unsigned long) override {}
   int kills = 0, reloads = 0, runs = 0;
-  bool stillRunning = false, reopens = true, keptAbove = false;
+  // The run goes on through this many attempts to end it.
+  int stillRunningKills = 0;
+  bool reopens = true, keptAbove = false;
 };
 
 class MainWindowTest : public ::testing::Test {
@@ -77,7 +79,10 @@ class MainWindowTest : public ::testing::Test {
       ++chooserCalls;
       return chooserAnswer;
     };
-    s.chooseFont = [this](QWidget*, const QFont&) { return fontAnswer; };
+    s.chooseFont = [this](QWidget*, const QFont& current) {
+      fontOffered = current;
+      return fontAnswer;
+    };
     s.chooseColour = [](QWidget*, const QColor&) { return std::optional<QColor>(); };
     s.projectLoadScan = [this](Session&, MessageService&, IdeLink&, QWidget*) {
       ++scans;
@@ -140,6 +145,7 @@ class MainWindowTest : public ::testing::Test {
   bool scanSucceeds = true;
   QString chooserAnswer;
   std::optional<QFont> fontAnswer;
+  QFont fontOffered;
 };
 
 }  // namespace lumetra::test
