@@ -114,7 +114,8 @@ bool formLumetra::Form_Load(const StartupOptions& options) {
   if (firstRun_) {
     Say(WelcomeText(), MsgButtons::OK, MsgIcon::Information, SoundType::Default);
     Say(ImportantNoteText(), MsgButtons::OK, MsgIcon::Information, SoundType::Default);
-    SelectAProject();
+    // A project named on the command line is the user's choice already.
+    if (!session_.HasProject()) SelectAProject();
   }
   loaded_ = true;
   return true;

@@ -2,6 +2,9 @@
 
 #include "platform/gui/center_form.h"
 
+#include <cstdlib>
+#include <filesystem>
+
 #include <QApplication>
 #include <QFontMetrics>
 #include <QGridLayout>
@@ -72,6 +75,21 @@ void KeepTitleWhole(QMessageBox& box) {
                 grid->rowCount(), 0, 1, grid->columnCount());
 }
 
+// A sound server's socket or a sound card is there.
+[[maybe_unused]] bool SoundDeviceAvailable() {
+  std::error_code ec;
+  if (const char* server = std::getenv("PULSE_SERVER"); server && *server) return true;
+  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime) {
+    const std::filesystem::path dir(runtime);
+    if (std::filesystem::exists(dir / "pulse" / "native", ec) ||
+        std::filesystem::exists(dir / "pipewire-0", ec))
+      return true;
+  }
+  for (const auto& entry : std::filesystem::directory_iterator("/dev/snd", ec))
+    if (entry.path().filename().string().rfind("pcm", 0) == 0) return true;
+  return false;
+}
+
 // What closing the box without a button (Esc, the window's close box) answers.
 MsgAnswer EscapeAnswer(MsgButtons buttons) {
   switch (buttons) {
@@ -135,6 +153,12 @@ void QtMessageService::Sound(SoundType type) {
 #ifdef LUMETRA_HAVE_CANBERRA
   if (canberraFailed_) return;
   if (canberra_ == nullptr) {
+    // Without a sound server or a sound card the sound library's back ends print
+    // their complaints on the terminal; there is nothing to play on anyway.
+    if (!SoundDeviceAvailable()) {
+      canberraFailed_ = true;
+      return;
+    }
     ca_context* context = nullptr;
     if (ca_context_create(&context) != CA_SUCCESS) {
       canberraFailed_ = true;
