@@ -78,14 +78,20 @@ shot 1-selected
 
 # --- add trace code: the project is reopened in the environment ------------------
 xdotool windowactivate --sync "$own"
+wait_for 10 active_is "$own" || fail "the main window has no focus"
 xdotool key --clearmodifiers alt+o 2
 wait_for 10 has_window "Lumetra 96  -  Trace Code Manager" || fail "no Trace Code Manager"
+wait_for 10 active_is "$(window_named "Lumetra 96  -  Trace Code Manager")" ||
+  fail "the Trace Code Manager has no focus"
 xdotool key --clearmodifiers alt+a
 wait_for 20 log_has "$work/env.log" "path $project_dos" || fail "the project was not reopened after adding trace code"
 [ -f "$work/demo/LUMTR96.BAS" ] || fail "no trace module after adding trace code"
 shot 2-traced
 manager=$(window_named "Lumetra 96  -  Trace Code Manager")
-xdotool windowactivate --sync "$manager" key --clearmodifiers alt+c
+# Back from the environment, the focus is in the manager the user worked in.
+wait_for 10 active_is "$manager" || fail "the Trace Code Manager did not get the focus back"
+sleep 0.2
+xdotool key --clearmodifiers alt+c
 wait_for 10 active_is "$own" || fail "the main window did not come back after the manager"
 
 # --- Run Project: minimised and kept on top, the environment active ----------------
@@ -120,8 +126,11 @@ pids+=($stuck_pid)
 wait_for 10 log_has "$work/stuck.log" ready || fail "the running environment did not start"
 cp -r "$work/demo" "$work/traced"
 xdotool windowactivate --sync "$own"
+wait_for 10 active_is "$own" || fail "the main window has no focus"
 xdotool key --clearmodifiers alt+o 2
 wait_for 10 has_window "Lumetra 96  -  Trace Code Manager" || fail "no Trace Code Manager (2)"
+manager=$(window_named "Lumetra 96  -  Trace Code Manager")
+wait_for 10 active_is "$manager" || fail "the Trace Code Manager has no focus (2)"
 xdotool key --clearmodifiers alt+r
 wait_for 20 has_window "$box_title" || fail "no question while the environment still runs"
 shot 6-still-running

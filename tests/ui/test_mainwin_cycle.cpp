@@ -19,6 +19,7 @@
 #include "instrument/operations.h"
 #include "mainwin/single_instance.h"
 #include "platform/gui/center_form.h"
+#include "platform/gui/help_window.h"
 #include "platform/gui/panel3d.h"
 #include "platform/gui/qt_message_service.h"
 #include "platform/gui/virtual_grid.h"
@@ -386,6 +387,16 @@ TEST(PlacementTest, MessageBoxesAndWindowsOpenOverTheMainWindowAndOnScreen) {
   main.setGeometry(area.left() + 100, area.top() + 100, 600, 400);
   PlaceOver(&dialog, &main);
   EXPECT_EQ(dialog.geometry().center().x(), main.frameGeometry().center().x());
+
+  // The help window opens over the window it is asked from, wholly on screen.
+  main.activateWindow();
+  QTest::qWaitForWindowActive(&main);
+  HelpWindow& help = HelpWindow::Instance();
+  help.ShowContents();
+  const QRect helpArea = help.frameGeometry();
+  EXPECT_TRUE(area.contains(QRect(help.pos(), help.size())));
+  EXPECT_NEAR(helpArea.center().x(), main.frameGeometry().center().x(), 8);
+  help.close();
 
   QtMessageService service;
   service.SetParent(&main);
