@@ -213,6 +213,21 @@ TEST_F(CycleTest, TheFontDialogOpensOnTheGridsFontAndOkWithoutAChangeKeepsIt) {
   EXPECT_DOUBLE_EQ(session.prefs.GridFontSize, 12);
 }
 
+TEST_F(CycleTest, ResetAllUnderARunningProjectKeepsTheConfiguration) {
+  AddTraceModule();
+  WriteTrace(2);
+  WritePreferences();
+  formLumetra& w = Start();
+  session.columns[1].ColumnStatus = 0;  // "Prev" removed by the user
+  ide.stillRunningKills = 1000;
+  messages.Answer(MsgAnswer::Yes);     // confirm the reset
+  messages.Answer(MsgAnswer::Cancel);  // the run goes on
+  w.ButtonOperations(9);
+  EXPECT_EQ(messages.shown.back().text, kStillRunning);
+  EXPECT_EQ(session.columns[1].ColumnStatus, 0);
+  EXPECT_EQ(ReadBytes(project.parent_path() / "LUMTR96.BAS"), "Attribute\r\n");
+}
+
 // --- the engines' side: rewrites and the environment --------------------------
 
 TEST(CycleHostTest, ARewriteUnderARunningProjectAsksAndCancelChangesNothing) {
