@@ -1,5 +1,6 @@
 #include "platform/gui/qt_message_service.h"
 
+#include "platform/cp1252.h"
 #include "platform/gui/center_form.h"
 
 #include <cstdlib>
@@ -114,8 +115,10 @@ QtMessageService::~QtMessageService() {
 MsgAnswer QtMessageService::Show(const std::string& text, MsgButtons buttons, MsgIcon icon,
                                  const std::string& title) {
   QWidget* parent = parent_ ? parent_.data() : QApplication::activeWindow();
-  // Messages quote file and procedure names, which are Windows-1252 bytes.
-  QMessageBox box(QtIcon(icon), FromWindows1252(title), FromWindows1252(NormaliseLineBreaks(text)),
+  // Messages quote file and procedure names: Windows-1252 bytes out of project
+  // files, or UTF-8 paths from the file system (a text that is valid UTF-8).
+  const std::string display = DisplayText(NormaliseLineBreaks(text));
+  QMessageBox box(QtIcon(icon), FromWindows1252(title), QString::fromUtf8(display),
                   QMessageBox::NoButton, parent);
   box.setTextFormat(Qt::PlainText);
   const std::vector<ButtonChoice> choices = Buttons(buttons);

@@ -101,6 +101,18 @@ TEST_F(CycleTest, ComingBackLetsTheWindowGoFromTheTopAndGivesTheGridTheKeys) {
   EXPECT_EQ(w.grdTrace()->CurrentRow(), 0);
 }
 
+TEST_F(CycleTest, TheLinksWaitsAreSaidInTheGridsTitleLine) {
+  WriteTrace(2);
+  WritePreferences();
+  formLumetra& w = Start();
+  const QString caption = w.GridCaption();
+  ASSERT_TRUE(ide.status);
+  ide.status("Waiting For Visual Basic To End The Run ...");
+  EXPECT_EQ(w.GridCaption(), "Waiting For Visual Basic To End The Run ...");
+  ide.status("");
+  EXPECT_EQ(w.GridCaption(), caption);
+}
+
 TEST_F(CycleTest, ATraceFileCutOrReplacedWhileShownShowsOnlyWhatItHolds) {
   WriteNumberedTrace(3000, 1);
   WritePreferences();

@@ -30,6 +30,10 @@ class NullIde : public IdeLink {
     return reopens;
   }
   void KeepOwnWindowAbove(bool above) override { keptAbove = above; }
+  void SetStatusSink(std::function<void(const std::string&)> sink) override {
+    status = std::move(sink);
+  }
+  std::function<void(const std::string&)> status;
   bool RunProject(std::string& failureMessage) override {
     ++runs;
     return true;
