@@ -1,5 +1,9 @@
 // lumetra-cli's subcommands. Each lives in its own cmd_*.cpp and registers itself:
 //   static const CliCommand kScan{"scan", "scan PROJECT", "...", RunScan};
+// The usage line is what --help shows. An option ("--name") it does not name is
+// refused before the command runs (exit status 2), unless the line ends its
+// options with "..." (the command then checks them itself). --ide, --yes, --no
+// and --help/-h are taken out of the arguments wherever they stand.
 #pragma once
 
 #include <string>

@@ -72,6 +72,10 @@ const CliCommand* FindCommand(std::string_view name) {
   return nullptr;
 }
 
+// A usage line that ends its options with "..." takes more than it names: the
+// command checks them itself.
+bool NamesEveryOption(const CliCommand& c) { return std::string_view(c.usage).find("...") == std::string_view::npos; }
+
 // The options a command takes are the "--name" words of its usage line.
 std::set<std::string> CommandOptions(const CliCommand& c) {
   std::set<std::string> options;
@@ -151,7 +155,8 @@ int main(int argc, char** argv) {
         return 2;
       }
     } else {
-      if (command && LooksLikeOption(arg) && !CommandOptions(*command).count(arg))
+      if (command && LooksLikeOption(arg) && NamesEveryOption(*command) &&
+          !CommandOptions(*command).count(arg))
         return UnknownOption(arg);
       args.push_back(arg);
     }
