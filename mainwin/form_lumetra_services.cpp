@@ -62,7 +62,7 @@ MainWindowServices DefaultMainWindowServices() {
   services.chooseColour = ChooseColour;
   services.projectLoadScan = [](Session& session, MessageService& messages, IdeLink& ide,
                                 QWidget* parent) {
-    RunProjectLoadScan(session, messages, &ide, parent);
+    return RunProjectLoadScan(session, messages, &ide, parent);
   };
   services.barSetup = [](BarHost& host, Session&, QWidget* parent) { ShowBarSetup(host, parent); };
   services.about = ShowAbout;
