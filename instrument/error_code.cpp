@@ -526,7 +526,7 @@ bool IsGeneratedErrorModule(const std::string& bytes) {
 
 OperationResult AddErrorCodeSeeded(Session& session, EngineHost& runner, uint32_t seed) {
   return RunOperation(runner, "AddErrorCode", [&](RetryWatchingHost& host) -> OperationResult {
-    host.KillVBApplication();
+    if (!host.EndRunBeforeChanges()) return {false, ""};
     session.projectKind = DetectProjectKind(session.ProjectFile);
     const ProcedureSyntax syntax = SyntaxFor(session.projectKind);
     OperationSteps steps(host, ProgressTotal(session), false);
@@ -571,7 +571,7 @@ OperationResult AddErrorCode(Session& session, EngineHost& host) {
 
 OperationResult ReMoveErrorCode(Session& session, EngineHost& runner) {
   return RunOperation(runner, "ReMoveErrorCode", [&](RetryWatchingHost& host) -> OperationResult {
-    host.KillVBApplication();
+    if (!host.EndRunBeforeChanges()) return {false, ""};
     const ProcedureSyntax syntax = SyntaxFor(DetectProjectKind(session.ProjectFile));
     OperationSteps steps(host, ProgressTotal(session), true);
     RemoveState state;

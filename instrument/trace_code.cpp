@@ -594,7 +594,7 @@ bool IsTraceLine(std::string_view line, bool& isEntry) {
 OperationResult AddtraceCode(Session& session, EngineHost& runner) {
   RetryWatchingHost host(runner);
   OperationResult result;
-  host.KillVBApplication();
+  if (!host.EndRunBeforeChanges()) return result;
   session.projectKind = DetectProjectKind(session.ProjectFile);
   AddCounts counts;
   PerFileState<AddCounts> perFile(host, counts);
@@ -656,7 +656,7 @@ struct RemoveCounts {
 OperationResult RemoveTraceCode(Session& session, EngineHost& runner) {
   RetryWatchingHost host(runner);
   OperationResult result;
-  host.KillVBApplication();
+  if (!host.EndRunBeforeChanges()) return result;
   RemoveCounts counts;
   PerFileState<RemoveCounts> perFile(host, counts);
   bool filesDone = false;

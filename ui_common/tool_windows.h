@@ -18,5 +18,7 @@ void ShowDuplicates(MainWindowLink& link);  // formDuplicates
 // formSearch: leaves SearchText, MatchCase and MatchWholeWord for the search.
 void ShowProcedureSearch(MainWindowLink& link);
 void ShowProceduresByTime(MainWindowLink& link);  // formProceduresByTime
+// formReports, the Reports Manager.
+void ShowReports(MainWindowLink& link);
 
 }  // namespace lumetra
