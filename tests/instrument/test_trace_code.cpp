@@ -256,15 +256,18 @@ TEST(TraceCodeAdd, ExceptionsLeaveFilesAndProceduresAlone) {
   }
 }
 
-TEST(TraceCodeAdd, AMissingMasterIsReported) {
+TEST(TraceCodeAdd, AMissingMasterIsRefusedBeforeAnyWrite) {
   TraceProject p("trace_edge", "TRACEDG.MAK");
   fs::remove(p.session.programDirectory / kTraceModuleName);
+  const auto before = test::Snapshot(p.project);
   test::RecordingHost host;
   const OperationResult result = AddtraceCode(p.session, host);
   EXPECT_FALSE(result.completed);
   ASSERT_EQ(host.messages.size(), 1u);
-  EXPECT_EQ(host.messages[0].text.rfind("Error 53 In ADDCODE.FRM(AddtraceCode)", 0), 0u)
-      << host.messages[0].text;
+  EXPECT_EQ(host.messages[0].text,
+            "LUMTR96.BAS Must Be In " + p.session.programDirectory.string());
+  EXPECT_EQ(test::Snapshot(p.project), before);
+  EXPECT_EQ(host.kills, 0);
 }
 
 TEST(TraceCodeRoundTrip, RemovalGivesBackEveryByteOfEveryFixture) {

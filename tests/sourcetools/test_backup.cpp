@@ -147,17 +147,18 @@ TEST(Backup, RefusalsCopyNothing) {
   EXPECT_FALSE(fs::exists(p.temp / "SAVE"));
 }
 
-TEST(Backup, RestoreStopsAtAFileMissingFromTheBackup) {
+TEST(Backup, RestoreRefusesAFileMissingFromTheBackupBeforeAnyCopy) {
   ShopProject p;
   RecordingHost host;
   const fs::path save = p.temp / "SAVE";
   WriteBytes(save / "SHOP.MAK", ReadBytes(p.dir / "SHOP.MAK"));
   WriteBytes(save / "MAIN.FRM", "from backup");
+  const std::string form = ReadBytes(p.dir / "MAIN.FRM");
   EXPECT_EQ(RunBackupOrRestore(p.session, host, p.Request(BackupMode::Restore, 1, 0, save.string())),
-            BackupOutcome::Failed);
+            BackupOutcome::Rejected);
   ASSERT_EQ(host.messages.size(), 1u);
   EXPECT_EQ(host.messages[0].text, "Cannot Find " + save.string() + "/shared.bas.");
-  EXPECT_EQ(ReadBytes(p.dir / "MAIN.FRM"), "from backup");  // earlier copies stay
+  EXPECT_EQ(ReadBytes(p.dir / "MAIN.FRM"), form);  // nothing half-done
 }
 
 TEST(Backup, AFailedCopyLeavesTheOldTargetWhole) {
@@ -169,12 +170,14 @@ TEST(Backup, AFailedCopyLeavesTheOldTargetWhole) {
   fs::remove(p.dir / "MAIN.FRM");
   fs::create_directories(p.dir / "MAIN.FRM");
   EXPECT_EQ(RunBackupOrRestore(p.session, host, p.Request(BackupMode::Backup, 1, 0, save.string())),
-            BackupOutcome::Failed);
+            BackupOutcome::Rejected);
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_EQ(host.messages[0].text, "Project File MAIN.FRM Is Not A Regular File.");
   EXPECT_EQ(ReadBytes(save / "MAIN.FRM"), "the good backup");
   std::vector<std::string> names;
   for (const auto& e : fs::directory_iterator(save)) names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"MAIN.FRM", "SHOP.MAK"}));  // no stray temp file
+  EXPECT_EQ(names, (std::vector<std::string>{"MAIN.FRM"}));  // no stray work file
 }
 
 TEST(Backup, DirectoryFilesAreShownOnceCopied) {
