@@ -237,8 +237,10 @@ std::string RemovedMessage(long removed) {
   return "Removed Line Numbers From " + IntText(removed) + " Lines.";
 }
 
-// The program's own modules get no numbers of their own.
+// The program's own modules get no numbers of their own; a removal still takes them
+// out of an error module that an earlier version numbered.
 constexpr EntryFilter kLinesFilter{true, true};
+constexpr EntryFilter kLinesRemovalFilter{true, false};
 
 }  // namespace
 
@@ -263,14 +265,14 @@ OperationResult AddLineNumbers(Session& session, EngineHost& runner) {
 }
 
 OperationResult ReMoveLineNumbers(Session& session, EngineHost& runner) {
-  ProjectOperation guard(session, runner, ProjectNeeds(kLinesFilter));
+  ProjectOperation guard(session, runner, ProjectNeeds(kLinesRemovalFilter));
   if (guard.Refused()) return {false, guard.Refusal()};
   return RunOperation(runner, "ReMoveLineNumbers", [&](RetryWatchingHost& host) -> OperationResult {
     host.KillVBApplication();
     OperationSteps steps(host, ProgressTotal(session), true);
     RemovalState state;
     state.steps = steps.Count();
-    const RewriteCounts counts = RewriteEachFile(session, host, kLinesFilter, state, steps,
+    const RewriteCounts counts = RewriteEachFile(session, host, kLinesRemovalFilter, state, steps,
                     [&](const SourceEntry&, LineReader& reader, SafeRewriter& writer) {
                       UnnumberFile(reader, writer, state, steps);
                     });

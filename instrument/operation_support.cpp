@@ -105,7 +105,7 @@ OperationResult CompletedResult(const Session& session, const RewriteCounts& cou
   OperationResult result;
   result.completed = true;
   result.readOnlySkipped = counts.readOnly;
-  if (changedNothing && counts.filesRewritten == 0) {
+  if (changedNothing && counts.filesRewritten == counts.programModulesRewritten) {
     const UntakenEntries untaken = CountUntakenEntries(session.ProjectFile);
     if (untaken.lowerCase + untaken.classModules + counts.binaryForms + counts.readOnly.size() > 0) {
       result.message = AllSkippedMessage(counts, untaken);

@@ -136,12 +136,12 @@ RewriteCounts RewriteEachFile(Session& session, RetryWatchingHost& host, EntryFi
 
 // The result of an operation that went through the project's files, with message
 // as the operation words it. The read-only files skipped are counted after it
-// (" (2 Read-Only Files Skipped)") and named in the result. When no file was
-// rewritten although entries were skipped, the message says why instead ("No Files
-// Changed: 3 Project Entries Skipped (2 With Lower-Case Extensions, 1 Class
-// Module)."). changedNothing: the operation found nothing to do; allAlready, when
-// given, replaces a message that claims everything already had the change, which
-// cannot be said of files that were not read.
+// (" (2 Read-Only Files Skipped)") and named in the result. When nothing but the
+// program's own modules was rewritten although entries were skipped, the message
+// says why instead ("No Files Changed: 3 Project Entries Skipped (2 With
+// Lower-Case Extensions, 1 Class Module)."). changedNothing: the operation found
+// nothing to do; allAlready, when given, replaces a message that claims everything
+// already had the change, which cannot be said of files that were not read.
 OperationResult CompletedResult(const Session& session, const RewriteCounts& counts,
                                 std::string message, bool changedNothing,
                                 const std::string& allAlready = {});

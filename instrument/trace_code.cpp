@@ -489,8 +489,10 @@ void DeleteIfExists(const std::filesystem::path& file) {
   if (FileExists(file)) DeleteFile(file);
 }
 
-// The program's own modules get no trace code.
+// The program's own modules get no trace code. A removal still takes it out of an
+// error module that an earlier version traced.
 constexpr EntryFilter kTraceFilter{true, true};
+constexpr EntryFilter kTraceRemovalFilter{true, false};
 
 bool HasTraceLine(std::string_view line) {
   bool isEntry = false;
@@ -631,7 +633,7 @@ struct RemoveCounts {
 };
 
 OperationResult RemoveTraceCode(Session& session, EngineHost& runner) {
-  ProjectOperation guard(session, runner, ProjectNeeds(kTraceFilter));
+  ProjectOperation guard(session, runner, ProjectNeeds(kTraceRemovalFilter));
   if (guard.Refused()) return {false, guard.Refusal()};
   RetryWatchingHost host(runner);
   OperationResult result;
@@ -642,7 +644,7 @@ OperationResult RemoveTraceCode(Session& session, EngineHost& runner) {
   OperationSteps progress(host, ProgressTotal(session), true);
   try {
     const RewriteCounts files = ForEachSourceFile(
-        session, host, kTraceFilter,
+        session, host, kTraceRemovalFilter,
         [&](const SourceEntry& entry, LineReader& reader, SafeRewriter& writer) {
       perFile.BeginFile(entry.path);
       std::string_view line;  // a view of the reader's buffer, used before the next read

@@ -6,6 +6,7 @@
 #include "model/session.h"
 #include "platform/line_file.h"
 #include "platform/vb_error.h"
+#include "platform/vb_value.h"
 
 namespace lumetra {
 
@@ -85,6 +86,9 @@ RewriteCounts ForEachSourceFile(Session& session, EngineHost& host, EntryFilter 
     });
     if (rewritten) {
       ++counts.filesRewritten;
+      if (FindNoCase(entry.line, "LUMTR96.BAS") != std::string::npos ||
+          FindNoCase(entry.line, "LUMERR96.BAS") != std::string::npos)
+        ++counts.programModulesRewritten;
     } else {
       ++counts.filesSkipped;  // a form not saved as text
       ++counts.binaryForms;
