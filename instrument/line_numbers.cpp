@@ -69,8 +69,22 @@ bool GetsNoNumber(std::string_view reduced) {
   // Conditional compilation (#If, #ElseIf, #Else, #End If, #Const) and the header
   // and end of a Property procedure, which numbering after the first procedure of a
   // VB4 module runs into, reject a line number.
-  if (LineBegins(reduced, "#")) return true;
-  if (StartsWithAny(reduced, {"Property ", "Friend ", "End Property"})) return true;
+  if (reduced.empty()) return true;
+  switch (reduced[0]) {  // one compare rules out most lines
+    case '#':
+      return true;
+    case 'P':
+      if (LineBegins(reduced, "Property ")) return true;
+      break;
+    case 'F':
+      if (LineBegins(reduced, "Friend ")) return true;
+      break;
+    case 'E':
+      if (LineBegins(reduced, "End Property")) return true;
+      break;
+    default:
+      break;
+  }
   if (BeginsWithLabel(reduced)) return true;
   if (StartsWithAny(reduced, {"Case ", "Select Case", "End Select", "Dim "})) return true;
   if (LineBegins(reduced, "Sub ") || LineContains(reduced, " Sub ")) return true;

@@ -90,9 +90,13 @@ void DirectoryLocks::Release() {
 }
 
 bool DirectoryLocks::TryLock(const std::vector<fs::path>& directories) {
+  // A project's sources mostly share a directory: each spelling is resolved once.
+  std::vector<fs::path> given = directories;
+  std::sort(given.begin(), given.end());
+  given.erase(std::unique(given.begin(), given.end()), given.end());
   std::vector<fs::path> real;
-  real.reserve(directories.size());
-  for (const fs::path& dir : directories) real.push_back(RealDirectory(dir));
+  real.reserve(given.size());
+  for (const fs::path& dir : given) real.push_back(RealDirectory(dir));
   std::sort(real.begin(), real.end());
   real.erase(std::unique(real.begin(), real.end()), real.end());
   const size_t before = fds_.size();
