@@ -185,10 +185,7 @@ bool RegenerateTraceModule(Session& session, EngineHost& host) {
 void Update_LUMETRA_BAS(Session& session, EngineHost& host) {
   const std::filesystem::path module = session.projectDirectory / kTraceModuleName;
   if (session.projectDirectory.empty() || !FileExists(module)) return;
-  // The sources are only read here, to know the directories to lock; a missing one
-  // does not stop the module's regeneration.
   ProjectNeeds needs;
-  needs.checkSources = false;
   needs.master = true;
   ProjectOperation guard(session, host, needs);
   if (guard.Refused()) return;

@@ -150,5 +150,16 @@ TEST(OperationsRefuse, ModuleUpdateWhileAnotherOperationRuns) {
   EXPECT_EQ(p.Read(kTraceModuleName), "previous\r\n");
 }
 
+TEST(OperationsRefuse, ModuleUpdateOnAProjectWithAMissingSource) {
+  test::FixtureProject p("vb3_basic", "ORDERS.MAK");
+  test::WriteBytes(p.File(kTraceModuleName), "previous\r\n");
+  ListAfterTwo(p, "GONE.BAS");
+  test::RecordingHost host;
+  Update_LUMETRA_BAS(p.session, host);
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_EQ(host.messages[0].text, "Cannot Find Project File GONE.BAS.");
+  EXPECT_EQ(p.Read(kTraceModuleName), "previous\r\n");
+}
+
 }  // namespace
 }  // namespace lumetra
