@@ -19,7 +19,17 @@ class MessageService;
 class BarHost;
 struct Session;
 
-enum class ToolWindow { CodeManager, WatchVariables, Exceptions, Headings, Backup };
+enum class ToolWindow {
+  CodeManager,
+  WatchVariables,
+  Exceptions,
+  Headings,
+  Backup,
+  ExportTrace,
+  Duplicates,
+  ProcedureSearch,
+  ProceduresByTime,
+};
 
 struct MainWindowServices {
   // Opens a tool window modally (through core/ui/tool_windows.h).
