@@ -29,6 +29,7 @@ struct ProjectNeeds {
 };
 
 // The first reason an operation with these needs must not start, "" when there is none:
+//   "No Project Selected."
 //   "FILE Is Not A Visual Basic Project File."  (not .MAK or .VBP, in any case)
 //   "Cannot Find FILE."                         (the project file)
 //   "Cannot Find Project File NAME."            (a listed source)

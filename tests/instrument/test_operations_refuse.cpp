@@ -52,6 +52,9 @@ struct Case {
 
 const std::vector<Case>& Cases() {
   static const std::vector<Case> cases = {
+      {"no project",
+       [](test::FixtureProject& p) { p.session.SetProject({}); },
+       [](const test::FixtureProject&) { return std::string("No Project Selected."); }},
       {"a module given as the project",
        [](test::FixtureProject& p) { p.session.SetProject(p.File("UTIL.BAS")); },
        [](const test::FixtureProject& p) {
