@@ -12,7 +12,8 @@
 //                    owner and group (when we may set them), a symlink stays a link
 //                    (its target is rewritten), a file with several hard links keeps
 //                    them (its contents are replaced in place, from the complete
-//                    work file).
+//                    work file; only a kill during that copy can leave such a file
+//                    neither old nor new).
 //   IsWorkFileName / RemoveLeftoverWorkFiles
 //                    work files are named "TempFile.XXXXXX.$$$" (and "TempFile.$$$"
 //                    of earlier versions); those a killed run left behind are
