@@ -14,7 +14,7 @@ int RunAddRemove(const CliArgs& args, const char* name, const char* operation, C
                  CliOperation remove, bool scan) {
   if (args.size() != 2 || (args[0] != "add" && args[0] != "remove")) {
     std::fprintf(stderr, "usage: lumetra-cli %s add|remove PROJECT\n", name);
-    return 1;
+    return kUsageError;
   }
   CliHost host;
   Session session;
