@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -11,6 +10,7 @@
 
 #include "model/session.h"
 #include "instrument/operation_support.h"
+#include "model/project_guard.h"
 #include "model/project_rewrite.h"
 #include "model/source_lines.h"
 #include "model/vb_dialect.h"
@@ -24,10 +24,12 @@ long LumetraLineNumber(std::string_view line) {
   std::string_view digits = LeadingLineNumber(line);
   if (digits.empty()) return 0;
   if (!StartsWith(line.substr(digits.size()), LineNumberSeparator)) return 0;
-  if (digits.size() > 9) return kHighestLineNumber + 1;  // far beyond any VB number
+  // Lumetra never gives a number above what Visual Basic 3 accepts: one there is the
+  // programmer's (a "99990 :" that a GoTo names).
+  if (digits.size() > 5) return 0;
   long value = 0;
   std::from_chars(digits.data(), digits.data() + digits.size(), value);
-  return value > kHighestProgrammerLineNumber ? value : 0;
+  return value > kHighestProgrammerLineNumber && value <= kHighestLineNumber ? value : 0;
 }
 
 namespace {
@@ -47,8 +49,44 @@ bool StartsWithAny(std::string_view text, std::initializer_list<std::string_view
   return false;
 }
 
+bool IsIdentifierChar(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// "Retry: N = N + 1": a line label followed by a statement, which Visual Basic
+// takes no line number in front of.
+bool BeginsWithLabel(std::string_view reduced) {
+  if (reduced.empty() || !((reduced[0] >= 'A' && reduced[0] <= 'Z') ||
+                           (reduced[0] >= 'a' && reduced[0] <= 'z')))
+    return false;
+  size_t end = 1;
+  while (end < reduced.size() && IsIdentifierChar(reduced[end])) ++end;
+  return end < reduced.size() && reduced[end] == ':' &&
+         (end + 1 == reduced.size() || reduced[end + 1] != '=');
+}
+
 // Lines that must not or need not carry a number, tested in this order.
 bool GetsNoNumber(std::string_view reduced) {
+  // Conditional compilation (#If, #ElseIf, #Else, #End If, #Const) and the header
+  // and end of a Property procedure, which numbering after the first procedure of a
+  // VB4 module runs into, reject a line number.
+  if (reduced.empty()) return true;
+  switch (reduced[0]) {  // one compare rules out most lines
+    case '#':
+      return true;
+    case 'P':
+      if (LineBegins(reduced, "Property ")) return true;
+      break;
+    case 'F':
+      if (LineBegins(reduced, "Friend ")) return true;
+      break;
+    case 'E':
+      if (LineBegins(reduced, "End Property")) return true;
+      break;
+    default:
+      break;
+  }
+  if (BeginsWithLabel(reduced)) return true;
   if (StartsWithAny(reduced, {"Case ", "Select Case", "End Select", "Dim "})) return true;
   if (LineBegins(reduced, "Sub ") || LineContains(reduced, " Sub ")) return true;
   if (StartsWithAny(reduced, {"Exit Sub", "End Sub"})) return true;
@@ -61,26 +99,10 @@ bool GetsNoNumber(std::string_view reduced) {
   return reduced.empty();
 }
 
-// A label at the start of the line ("Retry:" or "Done: Beep"): a line keeps one
-// label, and a line number is one.
-bool BeginsWithLabel(std::string_view reduced) {
-  size_t end = 0;
-  while (end < reduced.size() &&
-         (std::isalnum(static_cast<unsigned char>(reduced[end])) || reduced[end] == '_'))
-    ++end;
-  if (end == 0 || end >= reduced.size() || reduced[end] != ':') return false;
-  return end + 1 == reduced.size() || reduced[end + 1] == ' ' || reduced[end + 1] == '\t';
-}
-
-// VB5/6 adds lines that must not carry a number: Friend and Property headers,
-// Property ends and exits, a procedure's Attribute lines, the compiler's "#"
-// lines, and a label with a statement after it.
+// VB5/6 adds lines that must not carry a number: a property's exits and a
+// procedure's Attribute lines (the other VB5/6 exclusions hold for every project).
 bool GetsNoNumber56(std::string_view reduced) {
-  if (GetsNoNumber(reduced)) return true;
-  if (StartsWithAny(reduced, {"Friend ", "Property ", "Exit Property", "End Property",
-                              "Attribute ", "#"}))
-    return true;
-  return BeginsWithLabel(reduced);
+  return GetsNoNumber(reduced) || StartsWithAny(reduced, {"Exit Property", "Attribute "});
 }
 
 std::string_view WithoutLeadingBlanks(std::string_view line) {
@@ -171,7 +193,7 @@ std::string_view NumberLine(std::string_view line, NumberingState& state, std::s
   return numbered;
 }
 
-void NumberFile(const SourceEntry& entry, LineReader& reader, LineRewriter& writer,
+void NumberFile(const SourceEntry& entry, LineReader& reader, SafeRewriter& writer,
                 NumberingState& state, OperationSteps& steps, const ProcedureSyntax& syntax) {
   // Numbers run on across files; when this file might take the count past what
   // Visual Basic accepts, it starts again from 30001 (Erl's report names the
@@ -218,7 +240,7 @@ struct RemovalState {
   long long steps = 0;
 };
 
-void UnnumberFile(LineReader& reader, LineRewriter& writer, RemovalState& state,
+void UnnumberFile(LineReader& reader, SafeRewriter& writer, RemovalState& state,
                   OperationSteps& steps) {
   std::string_view line;  // a view of the reader's buffer, used before the next read
   bool continued = false;
@@ -242,39 +264,49 @@ std::string RemovedMessage(long removed) {
   return "Removed Line Numbers From " + IntText(removed) + " Lines.";
 }
 
+// The program's own modules get no numbers of their own; a removal still takes them
+// out of an error module that an earlier version numbered.
+constexpr EntryFilter kLinesFilter{true, true};
+constexpr EntryFilter kLinesRemovalFilter{true, false};
+
 }  // namespace
 
 OperationResult AddLineNumbers(Session& session, EngineHost& runner) {
+  ProjectOperation guard(session, runner, ProjectNeeds(kLinesFilter));
+  if (guard.Refused()) return {false, guard.Refusal()};
   return RunOperation(runner, "AddLineNumbers", [&](RetryWatchingHost& host) -> OperationResult {
     if (!host.EndRunBeforeChanges()) return {false, ""};
     const ProcedureSyntax syntax = SyntaxFor(DetectProjectKind(session.ProjectFile));
     OperationSteps steps(host, ProgressTotal(session), false);
     NumberingState state;
-    RewriteEachFile(session, host, EntryFilter{}, state, steps,
-                    [&](const SourceEntry& entry, LineReader& reader, LineRewriter& writer) {
+    const RewriteCounts counts = RewriteEachFile(session, host, kLinesFilter, state, steps,
+                    [&](const SourceEntry& entry, LineReader& reader, SafeRewriter& writer) {
                       NumberFile(entry, reader, writer, state, steps, syntax);
                     });
     steps.SetBar(100);
     // Renumbering can change lines while the net count stays 0; the environment
     // must not keep its old copy then either.
     if (state.changedLines != 0) host.ReloadCurrentProject();
-    return {true, AddedMessage(state.net)};
+    return CompletedResult(session, counts, AddedMessage(state.net), state.net == 0,
+                           "All Other Lines Already Numbered");
   });
 }
 
 OperationResult ReMoveLineNumbers(Session& session, EngineHost& runner) {
+  ProjectOperation guard(session, runner, ProjectNeeds(kLinesRemovalFilter));
+  if (guard.Refused()) return {false, guard.Refusal()};
   return RunOperation(runner, "ReMoveLineNumbers", [&](RetryWatchingHost& host) -> OperationResult {
     if (!host.EndRunBeforeChanges()) return {false, ""};
     OperationSteps steps(host, ProgressTotal(session), true);
     RemovalState state;
     state.steps = steps.Count();
-    RewriteEachFile(session, host, EntryFilter{}, state, steps,
-                    [&](const SourceEntry&, LineReader& reader, LineRewriter& writer) {
+    const RewriteCounts counts = RewriteEachFile(session, host, kLinesRemovalFilter, state, steps,
+                    [&](const SourceEntry&, LineReader& reader, SafeRewriter& writer) {
                       UnnumberFile(reader, writer, state, steps);
                     });
     steps.SetBar(0);
     if (state.removed != 0) host.ReloadCurrentProject();
-    return {true, RemovedMessage(state.removed)};
+    return CompletedResult(session, counts, RemovedMessage(state.removed), state.removed == 0);
   });
 }
 

@@ -6,7 +6,7 @@ namespace lumetra {
 
 std::filesystem::path TraceModuleMaster(const std::filesystem::path& programDirectory,
                                         const ProjectKind& kind) {
-  return programDirectory / (kind.is32Bit ? kTraceModule32Master : kTraceModuleName);
+  return programDirectory / TraceModuleMasterName(kind);
 }
 
 bool PassesVariables(const ProjectKind& kind, bool isVB4Project) {

@@ -282,6 +282,10 @@ std::string VB56LabelName(std::string_view header, int16_t nameStart) {
 
 ProcedureSyntax SyntaxFor(const ProjectKind& kind) { return ProcedureSyntax{kind.IsVB56()}; }
 
+const char* TraceModuleMasterName(const ProjectKind& kind) {
+  return kind.is32Bit ? "LUMTR32.BAS" : "LUMTR96.BAS";
+}
+
 const char* ExitKeyword(ProcedureType type) {
   switch (type) {
     case ProcedureType::Sub: return "Exit Sub";

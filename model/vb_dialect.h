@@ -88,6 +88,10 @@ struct ProcedureSyntax {
 
 ProcedureSyntax SyntaxFor(const ProjectKind& kind);
 
+// The master in the program directory the project's LUMTR96.BAS is made from:
+// "LUMTR32.BAS" for a 32-bit project, else "LUMTR96.BAS".
+const char* TraceModuleMasterName(const ProjectKind& kind);
+
 const char* ExitKeyword(ProcedureType type);  // "Exit Sub", "Exit Function", "Exit Property"
 
 }  // namespace lumetra

@@ -116,14 +116,18 @@ TEST(TraceModule32, EachProjectGetsTheModuleOfItsKind) {
     EXPECT_EQ(module.find("& QRXA & Format$(QRX0)") != std::string::npos, c.slots);
   }
 
-  // Without its master a 32-bit project's module cannot be made: said so.
+  // Without its master a 32-bit project's module cannot be made: refused before
+  // anything is written, naming the master.
   MasterProject p("vb6", "Shop.vbp", "");
   fs::remove(p.session.programDirectory / kTraceModule32Master);
+  const auto before = test::Snapshot(p.project);
+  const OperationResult refused = AddtraceCode(p.session, p.host);
+  EXPECT_FALSE(refused.completed);
+  EXPECT_EQ(refused.message.rfind("LUMTR32.BAS Must Be In ", 0), 0u) << refused.message;
+  EXPECT_TRUE(test::Snapshot(p.project) == before);
   test::WriteBytes(p.project / kTraceModuleName, "previous\r\n");
+  p.host.messages.clear();
   Update_LUMETRA_BAS(p.session, p.host);
-  ASSERT_EQ(p.host.messages.size(), 1u);
-  EXPECT_EQ(p.host.messages[0].text.rfind("Error 53 In VBCODE.BAS(Update_LUMETRA_BAS ()", 0), 0u)
-      << p.host.messages[0].text;
   EXPECT_EQ(p.Module(), "previous\r\n");
 }
 
