@@ -123,9 +123,12 @@ bool IsEndLine(std::string_view reduced) {
   return false;
 }
 
-// The end line of a VB5/6 property procedure, with the same trimming.
+// The end line of a VB5/6 property procedure, by the same rule as IsEndLine.
 bool IsPropertyEndLine(std::string_view reduced) {
-  return reduced.substr(0, reduced.find_last_not_of(' ') + 1) == "End Property";
+  constexpr std::string_view kEnd = "End Property";
+  if (!LineBegins(reduced, kEnd)) return false;
+  const std::string_view rest = reduced.substr(kEnd.size());
+  return rest.empty() || rest[0] == ' ' || rest[0] == '\t' || rest[0] == ':';
 }
 
 bool BeginsEnd(std::string_view reduced) {

@@ -25,7 +25,7 @@
 ' physical memory available (GlobalMemoryStatus), disk space the free bytes
 ' of the current drive (GetDiskFreeSpace).
 '
-' The arithmetic, in milliseconds of timeGetTime:
+' The arithmetic, in milliseconds of the multimedia timer:
 '   LineNumber       the record's own number in LUMTR96.DAT.
 '   PreviousLine(I)  the LineNumber of procedure I's previous trace point
 '                    (0 for its first).
@@ -40,7 +40,7 @@
 ' the run, so tracing does not inflate the figures it reports.
 Option Explicit
 
-Private Type MEMORYSTATUS
+Private Type LMT_MEMORYSTATUS
    dwLength As Long
    dwMemoryLoad As Long
    dwTotalPhys As Long
@@ -51,11 +51,13 @@ Private Type MEMORYSTATUS
    dwAvailVirtual As Long
 End Type
 
-Private Declare Function timeGetTime Lib "winmm.dll" () As Long
-Private Declare Function GetCurrentProcess Lib "kernel32" () As Long
-Private Declare Function GetGuiResources Lib "user32" (ByVal hProcess As Long, ByVal uiFlags As Long) As Long
-Private Declare Function GlobalMemoryStatus Lib "kernel32" (lpBuffer As MEMORYSTATUS) As Long
-Private Declare Function GetDiskFreeSpace Lib "kernel32" Alias "GetDiskFreeSpaceA" (ByVal lpRootPathName As String, lpSectorsPerCluster As Long, lpBytesPerSector As Long, lpNumberOfFreeClusters As Long, lpTotalNumberOfClusters As Long) As Long
+' Private, and under this module's prefix with the entry named by Alias, so that
+' none clashes with a declaration or a type of the project's own.
+Private Declare Function LMT_timeGetTime Lib "winmm.dll" Alias "timeGetTime" () As Long
+Private Declare Function LMT_GetCurrentProcess Lib "kernel32" Alias "GetCurrentProcess" () As Long
+Private Declare Function LMT_GetGuiResources Lib "user32" Alias "GetGuiResources" (ByVal hProcess As Long, ByVal uiFlags As Long) As Long
+Private Declare Function LMT_GlobalMemoryStatus Lib "kernel32" Alias "GlobalMemoryStatus" (lpBuffer As LMT_MEMORYSTATUS) As Long
+Private Declare Function LMT_GetDiskFreeSpace Lib "kernel32" Alias "GetDiskFreeSpaceA" (ByVal lpRootPathName As String, lpSectorsPerCluster As Long, lpBytesPerSector As Long, lpNumberOfFreeClusters As Long, lpTotalNumberOfClusters As Long) As Long
 
 Const TraceRecordLength = 600
 Const GR_GDIOBJECTS = 0
@@ -110,7 +112,7 @@ Public Sub VBProcedureTrace(TraceKind As Integer, TraceLabel As String)
    Dim GDIFree As Integer
    Dim USERFree As Integer
    Dim HeapFree As Double
-   Dim Memory As MEMORYSTATUS
+   Dim Memory As LMT_MEMORYSTATUS
    Dim DriveLetter As String
    Dim DiskFree As Double
    Dim SectorsPerCluster As Long
@@ -123,7 +125,7 @@ Public Sub VBProcedureTrace(TraceKind As Integer, TraceLabel As String)
    Dim TraceRecord As String * 600
 
    On Error GoTo TraceStepFailed
-   TimeNow = timeGetTime()
+   TimeNow = LMT_timeGetTime()
    If Not TraceStarted Then
       TraceStarted = True
       RunStartTime = TimeNow
@@ -190,17 +192,17 @@ Public Sub VBProcedureTrace(TraceKind As Integer, TraceLabel As String)
    ProcedureName = TraceLabel
 
    ' The resource readings; one that fails reads 0.
-   GDIFree = (GuiQuota - GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS)) * 100& \ GuiQuota
-   USERFree = (GuiQuota - GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS)) * 100& \ GuiQuota
+   GDIFree = (GuiQuota - LMT_GetGuiResources(LMT_GetCurrentProcess(), GR_GDIOBJECTS)) * 100& \ GuiQuota
+   USERFree = (GuiQuota - LMT_GetGuiResources(LMT_GetCurrentProcess(), GR_USEROBJECTS)) * 100& \ GuiQuota
    If GDIFree < 0 Then GDIFree = 0
    If USERFree < 0 Then USERFree = 0
    Memory.dwLength = Len(Memory)
-   GlobalMemoryStatus Memory
+   LMT_GlobalMemoryStatus Memory
    ' The counts are unsigned: above 2 GB a Long reads negative.
    HeapFree = Memory.dwAvailPhys
    If HeapFree < 0 Then HeapFree = HeapFree + 4294967296#
    DriveLetter = Left$(CurDir$, 1)
-   If GetDiskFreeSpace(DriveLetter & ":\", SectorsPerCluster, BytesPerSector, FreeClusters, TotalClusters) Then
+   If LMT_GetDiskFreeSpace(DriveLetter & ":\", SectorsPerCluster, BytesPerSector, FreeClusters, TotalClusters) Then
       DiskFree = CDbl(SectorsPerCluster) * BytesPerSector * FreeClusters
    End If
    FormsLoaded = Forms.Count
@@ -242,7 +244,7 @@ Public Sub VBProcedureTrace(TraceKind As Integer, TraceLabel As String)
    Close #FileNo
    PreviousLine(I) = LineNumber
 
-   Overhead = timeGetTime() - TimeNow
+   Overhead = LMT_timeGetTime() - TimeNow
    For J = 1 To StackDepth
       StackStart(J) = StackStart(J) + Overhead
    Next J

@@ -158,8 +158,8 @@ TEST(TraceModule32, ModelledRecordsReadAsTheGridReadsThem) {
   // The statements the model mirrors, as they stand in the master.
   const std::string master = test::ReadBytes(kResources / kTraceModule32Master);
   for (const char* line :
-       {"   GDIFree = (GuiQuota - GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS)) * 100& \\ "
-        "GuiQuota\r\n",
+       {"   GDIFree = (GuiQuota - LMT_GetGuiResources(LMT_GetCurrentProcess(), GR_GDIOBJECTS)) * "
+        "100& \\ GuiQuota\r\n",
         "   If HeapFree < 0 Then HeapFree = HeapFree + 4294967296#\r\n",
         "      DiskFree = CDbl(SectorsPerCluster) * BytesPerSector * FreeClusters\r\n",
         "   OutRecord = OutRecord & GDIFree & \",\" & USERFree & \",\" & Format$(HeapFree, \"0\") & "

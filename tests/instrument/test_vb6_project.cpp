@@ -166,7 +166,7 @@ TEST(Vb6Project, TraceCallsCarryTheParametersARecordCanShow) {
   // The module's entry procedure takes the slots.
   const std::string module = test::ReadBytes(p.project / kTraceModuleName);
   EXPECT_NE(module.find("QRXD As Variant, QRX3 As Variant)\r\n"), std::string::npos);
-  EXPECT_NE(module.find("Private Declare Function GetGuiResources Lib \"user32\""),
+  EXPECT_NE(module.find("Private Declare Function LMT_GetGuiResources Lib \"user32\""),
             std::string::npos);
   EXPECT_EQ(module.find("\"MMSYSTEM.DLL\""), std::string::npos);
   EXPECT_EQ(test::ReadBytes(p.session.ProjectFile).find("Module=LUMETRA; LUMTR96.BAS\r\n"), 10u);

@@ -28,7 +28,7 @@ expect_line "$out" "clsItem.cls: procedure lines 28, leading lines 13"
 cp -r "$work/shop" "$work/orig"
 out="$("$cli" trace add "$project")"
 [ "$out" = $'Added Trace Code To\n 26 Of 26 Procedures.' ] || fail "trace add said: $out"
-grep -q 'Private Declare Function GetGuiResources Lib "user32"' "$work/shop/LUMTR96.BAS" ||
+grep -q 'Private Declare Function LMT_GetGuiResources Lib "user32"' "$work/shop/LUMTR96.BAS" ||
   fail "no 32-bit trace module"
 "$cli" errors add "$project" >/dev/null || fail "errors add"
 grep -q 'ErrorNumber As Long, ErrorLine As Long)' "$work/shop/LUMERR96.BAS" ||
