@@ -17,7 +17,8 @@ namespace lumetra {
 struct PrinterTarget {
   enum class Kind { System, Pdf };
   Kind kind = Kind::System;
-  std::string pdfFile;  // Kind::Pdf: the file written (UTF-8 path)
+  std::string printerName;  // Kind::System: "" for the system's default printer
+  std::string pdfFile;      // Kind::Pdf: the file written (UTF-8 path)
 };
 
 // LUMETRA_PRINTER=pdf:FILE gives that file; otherwise the system's printer when it

@@ -1,0 +1,122 @@
+// The Qt printer: pages into a PDF file read back with pdftotext, sizes in points,
+// the font check, and failures that leave no half-written file behind.
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/printer/printer.h"
+#include "platform/vb_error.h"
+
+namespace lumetra {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string CommandOutput(const std::string& command) {
+  std::string out;
+  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+  std::array<char, 4096> buffer{};
+  while (pipe && fgets(buffer.data(), buffer.size(), pipe.get())) out += buffer.data();
+  return out;
+}
+
+class PrinterTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("lumetra-printer-" + std::to_string(::getpid()));
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  PrinterTarget Pdf(const std::string& name) {
+    return {PrinterTarget::Kind::Pdf, "", (dir_ / name).string()};
+  }
+  fs::path dir_;
+};
+
+TEST_F(PrinterTest, PrintsPagesIntoAPdfFile) {
+  PrinterTarget target = Pdf("report.pdf");
+  auto device = OpenPrintJob(target, "Report");
+  ASSERT_EQ(device->SetFont({"Courier New", 10, false, false}), "");
+  EXPECT_EQ(CharactersPerLine(*device), 90);  // 7.5 in of 6-point characters
+  device->PrintLine("First line \xE9t\xE9");  // Windows-1252 e-acute
+  device->Print("code ");
+  device->SetFont({"Courier New", 10, false, true});
+  device->Print("' comment");
+  device->EndLine();
+  device->NewPage();
+  EXPECT_EQ(device->Page(), 2);
+  device->PrintLine("Second page");
+  // Lines past the bottom of the page continue on the next one.
+  int perPage = LinesPerPage(*device);
+  ASSERT_GT(perPage, 40);
+  for (int i = 0; i < perPage; ++i) device->PrintLine("line " + std::to_string(i));
+  EXPECT_EQ(device->Page(), 3);
+  device->EndJob();
+
+  EXPECT_NE(CommandOutput("pdfinfo " + target.pdfFile).find("Pages:           3"), std::string::npos);
+  std::string text = CommandOutput("pdftotext -layout " + target.pdfFile + " -");
+  EXPECT_NE(text.find("First line \xC3\xA9t\xC3\xA9"), std::string::npos) << text;
+  EXPECT_NE(text.find("code ' comment"), std::string::npos);
+  EXPECT_NE(text.find("Second page"), std::string::npos);
+  EXPECT_NE(text.find("line " + std::to_string(perPage - 1)), std::string::npos);
+}
+
+TEST_F(PrinterTest, AnAbortedJobLeavesNoFile) {
+  PrinterTarget target = Pdf("aborted.pdf");
+  auto device = OpenPrintJob(target, "Report");
+  device->PrintLine("partial");
+  device->AbortJob();
+  EXPECT_FALSE(fs::exists(target.pdfFile));
+}
+
+TEST_F(PrinterTest, AnUnwritableFileIsAPrinterErrorNamingIt) {
+  PrinterTarget target = Pdf("missing-dir/report.pdf");
+  try {
+    auto device = OpenPrintJob(target, "Report");
+    device->PrintLine("x");
+    device->EndJob();
+    FAIL() << "no error";
+  } catch (const VBError& e) {
+    EXPECT_EQ(e.Number(), 482);
+    EXPECT_NE(std::string(e.what()).find("missing-dir/report.pdf"), std::string::npos);
+  }
+}
+
+TEST(PrinterFont, RefusesWhatThePrinterCannotDo) {
+  struct Case {
+    TextFont font;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"Courier New", 10, false, false}, ""},
+      {{"Courier New", 12, true, true}, ""},
+      {{"No Such Typeface Anywhere", 10, false, false}, "Font Name Not Allowable."},
+      {{"Courier New", 0, false, false}, "Font Size Not Allowable."},
+      {{"Courier New", 5000, false, false}, "Font Size Not Allowable."},
+  };
+  for (const Case& c : cases) EXPECT_EQ(CheckPrinterFont(c.font), c.message) << c.font.name;
+}
+
+TEST(PrinterTarget, TheEnvironmentNamesAPdfFile) {
+  setenv("LUMETRA_PRINTER", "pdf:/tmp/x.pdf", 1);
+  auto target = DefaultPrinterTarget();
+  unsetenv("LUMETRA_PRINTER");
+  ASSERT_TRUE(target.has_value());
+  EXPECT_EQ(target->kind, PrinterTarget::Kind::Pdf);
+  EXPECT_EQ(target->pdfFile, "/tmp/x.pdf");
+}
+
+}  // namespace
+}  // namespace lumetra
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
