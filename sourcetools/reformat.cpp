@@ -368,32 +368,8 @@ ReformatResult ReformatSourceCode(Session& session, EngineHost& host,
   filter.skipTraceModule = true;
   filter.skipErrorModule = true;
   try {
-    if (!request.dryRun) host.KillVBApplication();
-    if (request.dryRun) {
-      for (const SourceEntry& entry : ReadSourceEntries(session.ProjectFile, filter)) {
-        if (!IsRequested(request, entry)) continue;
-        LineReader reader(entry.path);
-        if (reader.IsBinaryForm()) {
-          ++result.filesSkipped;
-          continue;
-        }
-        formatter.StartFile();
-        bool changed = false;
-        std::string_view line;
-        while (reader.NextView(line)) {
-          const std::string formatted = formatter.Format(line);
-          if (formatted != line) {
-            if (!changed && request.changed) request.changed(entry.name, entry.path);
-            changed = true;
-            if (request.changedLine) request.changedLine(entry.name, line, formatted);
-          }
-          progress.Count();
-        }
-        ++result.filesFormatted;
-        if (changed) ++result.filesChanged;
-        host.LetEventsRun();
-      }
-    } else {
+    host.KillVBApplication();
+    {
       bool fileChanged = false;
       std::set<std::string> changedFiles;  // a retried file counts once
       const RewriteCounts counts = ForEachSourceFile(
@@ -428,6 +404,22 @@ ReformatResult ReformatSourceCode(Session& session, EngineHost& host,
     ReportError(host, vberr::kPathFileAccessError, kModule, "ReformatSourceCode (", e.what());
   }
   return result;
+}
+
+bool FormatFileInMemory(const std::filesystem::path& file, const ReformatKeywords& keywords,
+                        int margin, int step, std::vector<std::string>& before,
+                        std::vector<std::string>& after) {
+  before.clear();
+  after.clear();
+  LineReader reader(file);
+  if (reader.IsBinaryForm()) return false;
+  LineFormatter formatter(keywords, margin, step);
+  std::string_view line;
+  while (reader.NextView(line)) {
+    before.emplace_back(line);
+    after.push_back(formatter.Format(line));
+  }
+  return true;
 }
 
 }  // namespace lumetra

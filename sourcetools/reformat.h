@@ -93,12 +93,12 @@ class LineFormatter {
   long shift_ = 0;
 };
 
-// What a run did: files formatted (rewritten, or that would change with check),
-// files left alone (forms not saved as text, read-only files).
+// What a run did: files formatted (rewritten), of them those whose bytes changed,
+// chosen files left alone (forms not saved as text, read-only files).
 struct ReformatResult {
   bool completed = false;
   int filesFormatted = 0;
-  int filesChanged = 0;  // whose bytes differ from before
+  int filesChanged = 0;
   int filesSkipped = 0;
 };
 
@@ -107,12 +107,6 @@ struct ReformatRequest {
   int margin = 0;
   int step = 3;
   std::vector<std::string> files;  // names as the project file lists them
-  // Dry run: nothing is written; each changed file is reported through changed
-  // (name, original lines, formatted lines with their line ends).
-  bool dryRun = false;
-  std::function<void(const std::string& name, const std::filesystem::path& path)> changed;
-  std::function<void(const std::string& name, std::string_view before, std::string_view after)>
-      changedLine;
 };
 
 // ReformatSourceCode: ends a run of the traced program, formats every requested
@@ -122,6 +116,13 @@ struct ReformatRequest {
 // the host and end the run (files already done stay formatted).
 ReformatResult ReformatSourceCode(Session& session, EngineHost& host,
                                   const ReformatRequest& request);
+
+// One file formatted in memory, for checks and diffs: its lines before and after
+// (without line ends; the formatter never changes their number). False for a form
+// not saved as text. Throws VBError.
+bool FormatFileInMemory(const std::filesystem::path& file, const ReformatKeywords& keywords,
+                        int margin, int step, std::vector<std::string>& before,
+                        std::vector<std::string>& after);
 
 // A line with its indentation blanks removed, for checks that a formatting changed
 // nothing else: blanks and tabs at both ends and, on a statement's first line,
