@@ -19,7 +19,7 @@ class MessageService;
 class BarHost;
 struct Session;
 
-enum class ToolWindow { CodeManager, WatchVariables, Exceptions, Headings, Backup };
+enum class ToolWindow { CodeManager, WatchVariables, Exceptions, Headings, Backup, SourcePrinter, Reformat };
 
 struct MainWindowServices {
   // Opens a tool window modally (through core/ui/tool_windows.h).

@@ -6,6 +6,8 @@
 #include "instrument_ui/form_exceptions.h"
 #include "instrument_ui/form_headings.h"
 #include "sourcetools_ui/form_backup.h"
+#include "sourcetools_ui/form_reformat.h"
+#include "sourcetools_ui/form_source.h"
 
 namespace lumetra {
 
@@ -31,6 +33,16 @@ void ShowHeadings(MainWindowLink& link) {
 
 void ShowBackup(MainWindowLink& link) {
   formBackup form(link);
+  form.exec();
+}
+
+void ShowSourcePrinter(MainWindowLink& link) {
+  formSource form(link);
+  form.exec();
+}
+
+void ShowReformat(MainWindowLink& link) {
+  formReformat form(link);
   form.exec();
 }
 

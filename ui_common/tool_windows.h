@@ -13,5 +13,7 @@ void ShowExceptions(MainWindowLink& link);      // formExceptions
 void ShowHeadings(MainWindowLink& link);        // formHeadings
 // formBackup for CurrentOperation "Backup" or "Restore".
 void ShowBackup(MainWindowLink& link);
+void ShowSourcePrinter(MainWindowLink& link);  // formSource
+void ShowReformat(MainWindowLink& link);       // formReformat
 
 }  // namespace lumetra
