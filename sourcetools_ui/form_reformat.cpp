@@ -120,7 +120,7 @@ formReformat::formReformat(MainWindowLink& link) : QDialog(link.window()), link_
   Form_Load();
 }
 
-formReformat::~formReformat() = default;
+formReformat::~formReformat() { Form_Unload(); }
 
 void formReformat::Form_Load() {
   try {

@@ -172,7 +172,7 @@ formSource::formSource(MainWindowLink& link) : QDialog(link.window()), link_(lin
   Form_Load();
 }
 
-formSource::~formSource() = default;
+formSource::~formSource() { Form_Unload(); }
 
 void formSource::Form_Load() {
   try {
@@ -389,7 +389,7 @@ void formSource::ShowScreenView() {
   const int menuHeight = menuBar_->sizeHint().height();
   menuBar_->setGeometry(0, 0, width(), menuHeight);
   grdSourceGrid->setGeometry(0, menuHeight, width(), height() - menuHeight);
-  const int column = std::max(1, grdSourceGrid->viewport()->width() - TwipsToPixels(240));
+  const int column = std::max(1, width() - TwipsToPixels(240));
   const int zero = std::max(1, grdSourceGrid->fontMetrics().horizontalAdvance('0'));
   grdSourceGrid->SetCharactersPerLine(static_cast<int>(std::lround(double(column) / zero)));
   grdSourceGrid->Open(link_.session().configDirectory / "SCREEN.TXT", settings_.fonts.kinds);
