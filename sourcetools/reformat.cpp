@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <set>
+#include <unordered_set>
 #include <unistd.h>
 
 #include "model/engine_host.h"
@@ -29,10 +30,12 @@ constexpr const char* kDefaultDedent[10] = {"Case",     "Close", "Else",       "
                                             "End If",   "End Select", "End Type", "Loop",
                                             "Next",     "Wend"};
 
+// Most statements differ from a keyword in their first character, which is
+// compared before anything else (these tests run for every line).
 bool StartsWithWord(std::string_view statement, std::string_view word) {
-  return statement == word ||
-         (statement.size() > word.size() && statement.compare(0, word.size(), word) == 0 &&
-          statement[word.size()] == ' ');
+  if (statement.size() < word.size() || statement[0] != word[0]) return false;
+  return (statement.size() == word.size() || statement[word.size()] == ' ') &&
+         statement.compare(0, word.size(), word) == 0;
 }
 
 // The words of a list that the generic scan consults: up to the first empty slot,
@@ -192,10 +195,20 @@ void LineFormatter::Step(int steps) {
 }
 
 std::string LineFormatter::Format(std::string_view line) {
-  return continued_ ? FormatContinuationLine(line) : FormatStatementLine(line);
+  std::string out;
+  FormatInto(line, out);
+  return out;
 }
 
-std::string LineFormatter::FormatStatementLine(std::string_view line) {
+void LineFormatter::FormatInto(std::string_view line, std::string& out) {
+  out.clear();
+  if (continued_)
+    FormatContinuationLine(line, out);
+  else
+    FormatStatementLine(line, out);
+}
+
+void LineFormatter::FormatStatementLine(std::string_view line, std::string& out) {
   // Line number: digits after any leading blanks (a margin may stand before a
   // numbered comment), followed by a blank, a tab or the line's end.
   size_t pos = line.find_first_not_of(" \t");
@@ -222,8 +235,6 @@ std::string LineFormatter::FormatStatementLine(std::string_view line) {
     statement = statement.substr(0, codeEnd);
   }
 
-  std::string out;
-  out.reserve(line.size() + indent_ + 8);
   if (!number.empty()) {
     out.append(number);
     out.push_back(' ');
@@ -236,7 +247,7 @@ std::string LineFormatter::FormatStatementLine(std::string_view line) {
   } else if (statement == "End Sub" || statement == "End Function") {
     out.append(margin_, ' ');
   } else if (wholeLineComment) {
-    out.insert(0, std::string(margin_, ' '));
+    out.insert(0, margin_, ' ');
   } else {
     Dedent(statement);
     out.append(indent_, ' ');
@@ -252,19 +263,17 @@ std::string LineFormatter::FormatStatementLine(std::string_view line) {
   } else {
     Indent(statement);
   }
-  return out;
 }
 
 // A continuation line keeps its distance from its statement's first line: it
 // moves by as much as that line moved. Its text is never read for a line number.
-std::string LineFormatter::FormatContinuationLine(std::string_view line) {
+void LineFormatter::FormatContinuationLine(std::string_view line, std::string& out) {
   size_t lead = 0;
   while (lead < line.size() && IsBlankOrTab(line[lead])) ++lead;
   const std::string_view text = TrimBlanksAndTabs(line.substr(lead));
-  std::string out;
   if (!text.empty()) {
     const long column = std::max(0L, static_cast<long>(lead) + shift_);
-    out.assign(static_cast<size_t>(column), ' ');
+    out.append(static_cast<size_t>(column), ' ');
     out.append(text);
   }
   std::string_view code = text;
@@ -272,21 +281,20 @@ std::string LineFormatter::FormatContinuationLine(std::string_view line) {
   if (apostrophe != std::string_view::npos) code = TrimBlanksAndTabs(code.substr(0, apostrophe));
   if (IsContinuedStatement(code)) {
     statement_.append(code.substr(0, code.size() - 1));
-    return out;
+    return;
   }
   statement_.append(code);
   continued_ = false;
   Indent(statement_);
   statement_.clear();
-  return out;
 }
 
 void LineFormatter::Dedent(std::string_view statement) {
-  if (statement.starts_with("Dim ") || statement.starts_with("Global ") ||
-      statement.starts_with("Option "))
+  if (LineBegins(statement, "Dim ") || LineBegins(statement, "Global ") ||
+      LineBegins(statement, "Option "))
     return;
   // An ElseIf continued on the next lines ends in Then there.
-  if (statement.starts_with("ElseIf ") &&
+  if (LineBegins(statement, "ElseIf ") &&
       (statement.ends_with(" Then") || IsContinuedStatement(statement))) {
     Step(-1);
     return;
@@ -304,12 +312,12 @@ void LineFormatter::Dedent(std::string_view statement) {
 }
 
 void LineFormatter::Indent(std::string_view statement) {
-  if ((statement.starts_with("If ") || statement.starts_with("ElseIf ")) &&
+  if ((LineBegins(statement, "If ") || LineBegins(statement, "ElseIf ")) &&
       statement.ends_with(" Then")) {
     Step(1);
-  } else if (statement.starts_with("Select Case ")) {
+  } else if (LineBegins(statement, "Select Case ")) {
     Step(2);
-  } else if (statement.starts_with("For ")) {
+  } else if (LineBegins(statement, "For ")) {
     if (!ContainsWord(statement, "Next")) Step(1);
   } else {
     for (const std::string& word : indentWords_) {
@@ -351,10 +359,11 @@ long long ExpectedTotal(const Session& session, const std::vector<std::string>& 
   return total;
 }
 
-bool IsRequested(const ReformatRequest& request, const SourceEntry& entry) {
-  for (const std::string& name : request.files)
-    if (EqualsNoCase(name, entry.name)) return true;
-  return false;
+// The chosen names in upper case, for a test per project entry.
+std::unordered_set<std::string> RequestedNames(const ReformatRequest& request) {
+  std::unordered_set<std::string> names;
+  for (const std::string& name : request.files) names.insert(UCase(name));
+  return names;
 }
 
 }  // namespace
@@ -367,10 +376,15 @@ ReformatResult ReformatSourceCode(Session& session, EngineHost& host,
   EntryFilter filter;
   filter.skipTraceModule = true;
   filter.skipErrorModule = true;
+  const std::unordered_set<std::string> requested = RequestedNames(request);
+  const auto isRequested = [&](const SourceEntry& entry) {
+    return requested.count(UCase(entry.name)) != 0;
+  };
   try {
     host.KillVBApplication();
     {
       bool fileChanged = false;
+      std::string formatted;
       std::set<std::string> changedFiles;  // a retried file counts once
       const RewriteCounts counts = ForEachSourceFile(
           session, host, filter,
@@ -379,21 +393,21 @@ ReformatResult ReformatSourceCode(Session& session, EngineHost& host,
             fileChanged = false;
             std::string_view line;
             while (reader.NextView(line)) {
-              const std::string formatted = formatter.Format(line);
-              if (formatted != line) fileChanged = true;
+              formatter.FormatInto(line, formatted);
+              if (!fileChanged && formatted != line) fileChanged = true;
               writer.Write(formatted, reader.LastEol());
               progress.Count();
             }
             if (fileChanged) changedFiles.insert(entry.name);
             else changedFiles.erase(entry.name);
           },
-          [&](const SourceEntry& entry) { return !IsRequested(request, entry); });
+          [&](const SourceEntry& entry) { return !isRequested(entry); });
       result.filesFormatted = counts.filesRewritten;
       result.filesChanged = static_cast<int>(changedFiles.size());
       // Files passed over because they were not chosen are not "skipped".
       result.filesSkipped = 0;
       for (const SourceEntry& entry : ReadSourceEntries(session.ProjectFile, filter))
-        if (IsRequested(request, entry)) ++result.filesSkipped;
+        if (isRequested(entry)) ++result.filesSkipped;
       result.filesSkipped -= result.filesFormatted;
       if (result.filesChanged > 0) host.ReloadCurrentProject();
     }

@@ -72,11 +72,13 @@ class LineFormatter {
   LineFormatter(const ReformatKeywords& keywords, int margin, int step);
   // The formatted text of the next line of the file (its line end is the caller's).
   std::string Format(std::string_view line);
+  // The same into out (replacing its contents), for loops that reuse one buffer.
+  void FormatInto(std::string_view line, std::string& out);
   void StartFile();
 
  private:
-  std::string FormatStatementLine(std::string_view line);
-  std::string FormatContinuationLine(std::string_view line);
+  void FormatStatementLine(std::string_view line, std::string& out);
+  void FormatContinuationLine(std::string_view line, std::string& out);
   void Dedent(std::string_view statement);
   void Indent(std::string_view statement);
   void Step(int steps);
