@@ -3,8 +3,8 @@
 #   bench/bench_print_source.sh [BUILD_DIR]   (default: build)
 # Generates bench/out/print_source/source/ (1,000 files, over a million lines) when
 # missing. Then: `cat` of every form and module into one file, and `print-source
-# --to FILE --line-numbers` (page headers every 60 lines, numbers, lines broken at
-# 80 columns), with times, the ratio to cat (goal: under 3) and peak memory.
+# --to FILE` (page headers every 60 lines, lines broken at 80 columns) without and
+# with --line-numbers, with times, the ratio to cat (goal: under 3) and peak memory.
 set -euo pipefail
 . "$(dirname "$0")/lib.sh" "$@"
 out="$root/bench/out/print_source"
@@ -26,8 +26,16 @@ b=$(now)
 cat_time=$(elapsed "$a" "$b")
 printf "%-24s %8s s   %s bytes\n" "cat" "$cat_time" "$(wc -c <"$out/cat.txt")"
 
-time_cli "print-source" "$src" "$out/work-list" print-source --to "$out/listing.txt" --line-numbers
-printf "%-24s %8s s   ratio to cat %5.2f (goal < 3)   cpu user+sys %s s   peak RSS %6d kB   %s\n" \
-  "print-source --to FILE" "$run_time" "$(awk -v t="$run_time" -v c="$cat_time" 'BEGIN { print t / c }')" \
-  "$run_cpu" "$run_rss" "$run_out"
-echo "  listing: $(wc -l <"$out/listing.txt") lines, $(wc -c <"$out/listing.txt") bytes"
+# run LABEL OPTIONS...: the listing of the whole project into one file.
+run() {
+  local label="$1"
+  shift
+  time_cli "$label" "$src" "$out/work-list" print-source --to "$out/listing.txt" "$@"
+  printf "%-32s %8s s   ratio to cat %5.2f (goal < 3)   cpu user+sys %s s   peak RSS %6d kB   %s\n" \
+    "$label" "$run_time" "$(awk -v t="$run_time" -v c="$cat_time" 'BEGIN { print t / c }')" \
+    "$run_cpu" "$run_rss" "$run_out"
+  echo "  listing: $(wc -l <"$out/listing.txt") lines, $(wc -c <"$out/listing.txt") bytes"
+  rm -rf "$out/work-list"
+}
+run "print-source --to FILE"
+run "print-source --to FILE --line-numbers" --line-numbers

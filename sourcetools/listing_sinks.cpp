@@ -105,6 +105,7 @@ class PrinterSink : public ListingSink {
   }
   size_t Width() const override { return kListingWidth; }
   int PageLines() const override { return pageLines_; }
+  bool WantsComments() const override { return true; }
   void Header(const ListingHeader& header) override {
     if (header.page > 1) device_.NewPage();
     UseFont(0);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "model/engine_host.h"
 #include "model/error_report.h"
@@ -128,15 +129,51 @@ std::string_view ListingStatement(std::string_view line) {
   return first == std::string_view::npos ? std::string_view() : text.substr(first);
 }
 
-bool IsFirstCodeLine(std::string_view line) {
-  const std::string_view s = ListingStatement(line);
+namespace {
+// A first code line's statement; procedure tells whether it is a procedure start.
+bool IsFirstCodeStatement(std::string_view s, bool& procedure) {
+  procedure = false;
+  // Every prefix starts with one of these letters; most lines fail here.
+  if (s.empty() || (s[0] != 'S' && s[0] != 'P' && s[0] != 'F' && s[0] != 'O' && s[0] != 'D'))
+    return false;
+  int16_t nameStart = 0;
+  procedure = IsProcedureStart(s, nameStart);
+  if (procedure) return true;
+  if (s[0] != 'O' && s[0] != 'D') return false;
   static constexpr std::string_view kStarts[] = {"Option ", "DefInt ", "DefSng ", "DefLng ",
                                                  "DefStr ", "DefDbl ", "DefCur ", "DefVar ",
                                                  "Declare "};
   for (std::string_view start : kStarts)
     if (LineBegins(s, start)) return true;
-  int16_t nameStart = 0;
-  return IsProcedureStart(s, nameStart);
+  return false;
+}
+
+// The listing's line number as "00000" text, counted up in place (a number per
+// line is formatted often enough for a division per digit to show).
+class LineNumberText {
+ public:
+  explicit LineNumberText(long long start) {
+    const std::string text = std::to_string(start);
+    digits_ = std::string(text.size() < 5 ? 5 - text.size() : 0, '0') + text;
+  }
+  const std::string& Next() {
+    size_t i = digits_.size();
+    while (i > 0 && digits_[i - 1] == '9') digits_[--i] = '0';
+    if (i == 0)
+      digits_.insert(digits_.begin(), '1');
+    else
+      ++digits_[i - 1];
+    return digits_;
+  }
+
+ private:
+  std::string digits_;
+};
+}  // namespace
+
+bool IsFirstCodeLine(std::string_view line) {
+  bool procedure = false;
+  return IsFirstCodeStatement(ListingStatement(line), procedure);
 }
 
 std::vector<std::string> ListingFileNames(const std::filesystem::path& projectFile,
@@ -213,7 +250,9 @@ ListingResult ProduceListing(const Session& session, EngineHost& host,
   header.projectPath = session.ProjectFile.string();
   Pager pager(sink, header);
   LineProgress progress(host, ExpectedTotal(session, request));
-  long long number = 9999;
+  LineNumberText number(9999);
+  ListingPart single;
+  const bool wantsComments = sink.WantsComments();
   try {
     EntryFilter filter;
     filter.skipTraceModule = false;
@@ -236,15 +275,15 @@ ListingResult ProduceListing(const Session& session, EngineHost& host,
       bool listing = part != FilePart::CodeOnly;
       bool seenBegin = false;
       while (reader.NextView(line)) {
-        const bool codeLine = IsFirstCodeLine(line);
+        const std::string_view trimmed = LTrimView(line);
+        const std::string_view statement = ListingStatement(trimmed);
+        bool procedure = false;
+        const bool codeLine = IsFirstCodeStatement(statement, procedure);
         if (part == FilePart::CodeOnly && !listing) {
           if (!codeLine) continue;
           listing = true;
         }
         if (part == FilePart::ControlsOnly && codeLine) break;
-        const std::string_view statement = ListingStatement(line);
-        int16_t nameStart = 0;
-        const bool procedure = IsProcedureStart(statement, nameStart);
         if (!started) {
           pager.StartFile(entry->name);
           started = true;
@@ -257,17 +296,30 @@ ListingResult ProduceListing(const Session& session, EngineHost& host,
         // The form's own "Begin" stays on the page of the VERSION line above it.
         if (LineBegins(statement, "Begin ")) seenBegin = true;
 
-        std::string text;
-        size_t statementColumn = 0;
+        std::string& text = single.text;
+        text.clear();
         if (o.lineNumbers) {
-          text = Format(static_cast<double>(++number), "00000");
+          text.append(number.Next());
           text += kLineNumberSeparator;
         }
-        statementColumn = text.size() + (line.size() - LTrimView(line).size());
+        const size_t statementColumn = text.size() + (line.size() - trimmed.size());
         text.append(line);
-        for (ListingPart& piece : BreakListingLine(text, statementColumn, sink.Width())) {
-          piece.procedure = procedure;
-          pager.Emit(piece);
+        while (!text.empty() && text.back() == ' ') text.pop_back();
+        if (text.size() <= sink.Width()) {
+          // Most lines fit: one part, no breaking.
+          single.commentAt = std::string::npos;
+          if (wantsComments) {
+            const size_t from = std::min(statementColumn, text.size());
+            const size_t comment = CommentStart(std::string_view(text).substr(from));
+            if (comment != std::string::npos) single.commentAt = comment + from;
+          }
+          single.procedure = procedure;
+          pager.Emit(single);
+        } else {
+          for (ListingPart& piece : BreakListingLine(text, statementColumn, sink.Width())) {
+            piece.procedure = procedure;
+            pager.Emit(piece);
+          }
         }
         ++result.lines;
         progress.Count();

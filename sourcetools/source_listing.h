@@ -75,6 +75,8 @@ class ListingSink {
   // Lines per page, header included: kPageLines, or fewer when a printer page
   // holds fewer in the chosen fonts.
   virtual int PageLines() const { return kPageLines; }
+  // Whether parts must tell where their comment starts (the printer's fonts).
+  virtual bool WantsComments() const { return false; }
   virtual void Header(const ListingHeader& header) = 0;
   virtual void Part(const ListingPart& part) = 0;
   // After the last line; produced = at least one page. Throws VBError when the
