@@ -56,7 +56,9 @@ formReformat::formReformat(MainWindowLink& link) : QDialog(link.window()), link_
     // SSDataGrid1_InitColumnProps: one column as wide as the grid, a row per slot.
     grid->horizontalHeader()->hide();
     grid->horizontalHeader()->setStretchLastSection(true);
+    grid->verticalHeader()->hide();
     grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->setEditTriggers(QAbstractItemView::AllEditTriggers);
     grid->installEventFilter(this);

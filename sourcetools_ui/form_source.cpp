@@ -125,12 +125,14 @@ formSource::formSource(MainWindowLink& link) : QDialog(link.window()), link_(lin
   for (int k = 0; k < 4; ++k) {
     cmdAppearance[k] = new QPushButton(kinds[k], frmReportAppearance);
     cmdAppearance[k]->setAutoDefault(false);
-    SetGeometryTwips(cmdAppearance[k], 120, 270 + k * 1020, 2760, 360);
+    SetGeometryTwips(cmdAppearance[k], 120, 270 + k * 1020, 2760, 345);
     connect(cmdAppearance[k], &QPushButton::clicked, this, [this, k] { cmdAppearance_Click(k); });
     lstAppearance[k] = new QListWidget(frmReportAppearance);
     lstAppearance[k]->setFocusPolicy(Qt::NoFocus);
     lstAppearance[k]->setSelectionMode(QAbstractItemView::NoSelection);
-    SetGeometryTwips(lstAppearance[k], 120, 645 + k * 1020, 2760, 600);
+    lstAppearance[k]->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    lstAppearance[k]->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    SetGeometryTwips(lstAppearance[k], 120, 645 + k * 1020, 2760, 660);
   }
 
   frmCodePrintCommands = new QGroupBox("Commands", panFrame);
