@@ -1,8 +1,11 @@
 #include "idelink/host_ide.h"
 
+#include "idelink/wine_command.h"
+
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <system_error>
 #include <thread>
 
@@ -103,7 +106,11 @@ void HostIde::EndRun(const TopLevelWindow& environment) {
   // The title changes to design mode once the run has ended. An environment that
   // never ends it (a modal message box of the traced program) must not hang us:
   // after the bound we go on and the caller's file access reports what is open.
-  WaitFor(timing_.runEnd, [&] { return desktop_->FindWindow(environment.title) == 0; });
+  WaitUntilTitleGone(environment.title, timing_.runEnd);
+}
+
+bool HostIde::WaitUntilTitleGone(const std::string& title, std::chrono::milliseconds limit) {
+  return WaitFor(limit, [&] { return desktop_->FindWindow(title) == 0; });
 }
 
 void HostIde::BackToOwnWindow() {
@@ -130,20 +137,35 @@ void HostIde::ReloadCurrentProject() {
       environment = std::move(w);
       break;
     }
-  if (!environment.id || !Activate(environment.id)) return;
-
-  const WindowId env = environment.id;
-  if (Send(env, "%F") && Send(env, "O")) {
-    // Typed before the dialog has the focus, the path would land in the code window.
-    const bool dialogOpen = WaitFor(timing_.dialog, [&] {
-      const WindowId focused = desktop_->FocusedWindow();
-      return focused && focused != env && desktop_->BelongsTo(focused, env);
-    });
-    // Escaped, so "+", "%", "^", "~", parentheses and braces in the path arrive as
-    // written instead of being taken as Shift, Alt, Ctrl, Enter and groups.
-    if (dialogOpen) Send(env, EscapeSendKeys(ToDosPath(session_.ProjectFile)) + "{ENTER}");
-  }
+  if (!environment.id) return;
+  OpenThroughFileMenu(environment.id, ToDosPath(session_.ProjectFile));
   BackToOwnWindow();
+}
+
+bool HostIde::OpenThroughFileMenu(WindowId window, const std::string& dosPath) {
+  // The program's windows before the menu command (the environment has several:
+  // toolbox, project, properties, code windows): the dialog is a window not among them.
+  std::set<WindowId> before;
+  for (const TopLevelWindow& w : desktop_->Windows()) before.insert(w.id);
+  if (!Activate(window)) return false;
+  if (!Send(window, "%F") || !Send(window, "O")) return false;
+  // Typed before the dialog has the focus, the path would land in the code window.
+  const bool dialogOpen = WaitFor(timing_.dialog, [&] {
+    const WindowId focused = desktop_->FocusedWindow();
+    if (focused && focused != window && desktop_->BelongsTo(focused, window)) return true;
+    // Without a window manager nothing gives a new window the focus: Wine maps its
+    // dialog and leaves the X focus on the main window. Give it to the dialog.
+    for (const TopLevelWindow& w : desktop_->Windows())
+      if (!before.count(w.id) && desktop_->BelongsTo(w.id, window)) {
+        desktop_->Activate(w.id, timing_.focus);
+        break;
+      }
+    return false;
+  });
+  if (!dialogOpen) return false;
+  // Escaped, so "+", "%", "^", "~", parentheses and braces in the path arrive as
+  // written instead of being taken as Shift, Alt, Ctrl, Enter and groups.
+  return Send(window, EscapeSendKeys(dosPath) + "{ENTER}");
 }
 
 IdeState HostIde::State(std::string* title) {
@@ -188,7 +210,7 @@ bool HostIde::StartEnvironment(std::string& failureMessage) {
   if (!vbExe.empty() && fs::is_regular_file(vbExe, ec)) {
     // An argument vector, never a shell command line: the project path is one
     // argument whatever characters it holds.
-    std::vector<std::string> argv{"wine", vbExe.string()};
+    std::vector<std::string> argv{WineCommand(), vbExe.string()};
     if (session_.HasProject()) argv.push_back(ToDosPath(session_.ProjectFile));
     error = LaunchDetached(argv);
   }

@@ -49,6 +49,14 @@ class HostIde : public IdeLink {
 
   Desktop& desktop() { return *desktop_; }
 
+  // Activates the window, then its File menu's Open ("%F" "O"), the wait until its
+  // open dialog has the focus, and the path typed there with Enter. false when a
+  // step could not be done (keys refused, no dialog within the bound).
+  bool OpenThroughFileMenu(WindowId window, const std::string& dosPath);
+  // Waits at most limit until no window has this title (a run ended, a file
+  // opened); true when it has gone.
+  bool WaitUntilTitleGone(const std::string& title, std::chrono::milliseconds limit);
+
  private:
   // The first environment window, top-most first; with runningOnly, the first whose
   // title ends in "[run]" or "[break]" (any case). id 0 when none.

@@ -259,6 +259,7 @@ TEST_P(IdeLinkTest, RunProjectStartsTheEnvironmentWithAnArgumentVector) {
   // VB.EXE is there but wine is not: a start that failed is not reported as done.
   session_.vbPath = "C:\\VB\\";
   ScopedEnv noWine("PATH", (dir_ / "empty").string());
+  ScopedEnv noWineAnywhere("LUMETRA_WINE", (dir_ / "empty" / "wine").string());
   EXPECT_FALSE(ide_->RunProject(failure));
   EXPECT_EQ(failure,
             "Invalid 'VBPath=C:\\VB\\' Statement In " + (dir_ / "windows").string() + "/VB.INI");
