@@ -382,35 +382,34 @@ ReformatResult ReformatSourceCode(Session& session, EngineHost& host,
   };
   try {
     host.KillVBApplication();
-    {
-      bool fileChanged = false;
-      std::string formatted;
-      std::set<std::string> changedFiles;  // a retried file counts once
-      const RewriteCounts counts = ForEachSourceFile(
-          session, host, filter,
-          [&](const SourceEntry& entry, LineReader& reader, LineRewriter& writer) {
-            formatter.StartFile();  // also when a locked file is tried again
-            fileChanged = false;
-            std::string_view line;
-            while (reader.NextView(line)) {
-              formatter.FormatInto(line, formatted);
-              if (!fileChanged && formatted != line) fileChanged = true;
-              writer.Write(formatted, reader.LastEol());
-              progress.Count();
-            }
-            if (fileChanged) changedFiles.insert(entry.name);
-            else changedFiles.erase(entry.name);
-          },
-          [&](const SourceEntry& entry) { return !isRequested(entry); });
-      result.filesFormatted = counts.filesRewritten;
-      result.filesChanged = static_cast<int>(changedFiles.size());
-      // Files passed over because they were not chosen are not "skipped".
-      result.filesSkipped = 0;
-      for (const SourceEntry& entry : ReadSourceEntries(session.ProjectFile, filter))
-        if (isRequested(entry)) ++result.filesSkipped;
-      result.filesSkipped -= result.filesFormatted;
-      if (result.filesChanged > 0) host.ReloadCurrentProject();
-    }
+    bool fileChanged = false;
+    std::string formatted;
+    std::set<std::string> changedFiles;  // a retried file counts once
+    const RewriteCounts counts = ForEachSourceFile(
+        session, host, filter,
+        // The writer is whatever the model's rewrite hands each file.
+        [&](const SourceEntry& entry, LineReader& reader, auto& writer) {
+          formatter.StartFile();  // also when a locked file is tried again
+          fileChanged = false;
+          std::string_view line;
+          while (reader.NextView(line)) {
+            formatter.FormatInto(line, formatted);
+            if (!fileChanged && formatted != line) fileChanged = true;
+            writer.Write(formatted, reader.LastEol());
+            progress.Count();
+          }
+          if (fileChanged) changedFiles.insert(entry.name);
+          else changedFiles.erase(entry.name);
+        },
+        [&](const SourceEntry& entry) { return !isRequested(entry); });
+    result.filesFormatted = counts.filesRewritten;
+    result.filesChanged = static_cast<int>(changedFiles.size());
+    // Files passed over because they were not chosen are not "skipped".
+    result.filesSkipped = 0;
+    for (const SourceEntry& entry : ReadSourceEntries(session.ProjectFile, filter))
+      if (isRequested(entry)) ++result.filesSkipped;
+    result.filesSkipped -= result.filesFormatted;
+    if (result.filesChanged > 0) host.ReloadCurrentProject();
     result.completed = true;
   } catch (const VBError& e) {
     ReportError(host, e.Number(), kModule, "ReformatSourceCode (", e.what());

@@ -96,14 +96,16 @@ formReformat::formReformat(MainWindowLink& link) : QDialog(link.window()), link_
 
   const char* captions[6] = {"&Start", "&Defaults", "&Help", "&Close", "Select &All Forms",
                              "Cl&ear All Selections"};
+  frmReformat[2] = new QGroupBox(panFrame);
+  SetGeometryTwips(frmReformat[2], 120, 3330, 7965, 570);
   for (int i = 0; i < 6; ++i) {
-    QWidget* parent = i < 4 ? panFrame : static_cast<QWidget*>(frmReformat[1]);
+    QWidget* parent = i < 4 ? static_cast<QWidget*>(frmReformat[2])
+                            : static_cast<QWidget*>(frmReformat[1]);
     cmdReformat[i] = new QPushButton(captions[i], parent);
     cmdReformat[i]->setAutoDefault(false);
     connect(cmdReformat[i], &QPushButton::clicked, this, [this, i] { cmdReformat_Click(i); });
   }
-  frmReformat[2] = nullptr;  // the command row stands on the frame panel itself
-  for (int i = 0; i < 4; ++i) SetGeometryTwips(cmdReformat[i], 120 + i * 2000, 3420, 1880, 420);
+  for (int i = 0; i < 4; ++i) SetGeometryTwips(cmdReformat[i], 120 + i * 1965, 90, 1800, 390);
   SetGeometryTwips(cmdReformat[4], 120, 1590, 1530, 390);
   SetGeometryTwips(cmdReformat[5], 1755, 1590, 1530, 390);
   panStatusBar = new Panel3D(frmReformat[1]);
