@@ -176,6 +176,20 @@ bool IsFirstCodeLine(std::string_view line) {
   return IsFirstCodeStatement(ListingStatement(line), procedure);
 }
 
+std::string ListingTargetRefusal(const Session& session, const std::filesystem::path& target) {
+  std::error_code ec;
+  if (!std::filesystem::exists(target, ec)) return "";
+  std::vector<std::filesystem::path> files{session.ProjectFile};
+  EntryFilter filter;
+  filter.skipTraceModule = false;
+  for (const SourceEntry& entry : ReadSourceEntries(session.ProjectFile, filter))
+    files.push_back(entry.path);
+  for (const auto& file : files)
+    if (std::filesystem::equivalent(file, target, ec))
+      return target.string() + " Is A File Of The Project; The Listing Would Replace It.";
+  return "";
+}
+
 std::vector<std::string> ListingFileNames(const std::filesystem::path& projectFile,
                                           int fileType) {
   std::vector<std::string> names;

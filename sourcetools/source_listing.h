@@ -127,6 +127,10 @@ inline constexpr const char* kNothingToListMessage =
     "You Must Select 'Procedure Code', 'Control Properties' Or Both.";
 inline constexpr const char* kNoFilesMessage = "No Forms Or Modules Selected.";
 
+// A disk listing must not replace the project file or one of its sources (a name
+// typed by mistake): the message refusing such a target, "" for any other file.
+std::string ListingTargetRefusal(const Session& session, const std::filesystem::path& target);
+
 // The file list of the window for a file type (0 "*.bas, *.frm", 1 "*.bas", 2
 // "*.frm"): the project's entries in project-file order, in lower case.
 std::vector<std::string> ListingFileNames(const std::filesystem::path& projectFile,

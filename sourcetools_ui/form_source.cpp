@@ -345,6 +345,11 @@ void formSource::ProduceListingCommand() {
   if (settings_.destination == "Disk") {
     if (settings_.diskFile.empty()) cmdDiskFileName_Click();
     if (settings_.diskFile.empty()) return;
+    if (const std::string refusal = ListingTargetRefusal(link_.session(), settings_.diskFile);
+        !refusal.empty()) {
+      WarnUser(link_, refusal);
+      return;
+    }
     auto sink = DiskListingSink(settings_.diskFile);
     RunListing(*sink);
     return;

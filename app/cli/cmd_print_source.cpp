@@ -75,6 +75,10 @@ int RunPrintSource(const CliArgs& args) {
   const SourcePrintSettings settings = ReadSourcePrintSettings(
       session.ProjectIni(), session.prefs.GridFontName, session.prefs.GridFontSize);
 
+  if (const std::string refusal = ListingTargetRefusal(session, target); !refusal.empty()) {
+    std::fprintf(stderr, "%s\n", refusal.c_str());
+    return 1;
+  }
   ListingRequest request;
   request.options.printCode = code;
   request.options.printControls = controls;

@@ -113,12 +113,18 @@ TEST(PrintSourceCli, BadInputIsRefusedWithAMessage) {
     const char* message;
   } cases[] = {{"print-source '" + p.project + "'", "usage:"},
                {"print-source '" + p.project + "' --to x.txt --break page", "--break takes"},
-               {"print-source '" + p.project + "' --to /no/such/dir/x.txt", "does not exist"}};
+               {"print-source '" + p.project + "' --to /no/such/dir/x.txt", "does not exist"},
+               {"print-source '" + p.project + "' --to '" + (p.dir / "A.BAS").string() + "'",
+                "Is A File Of The Project"},
+               {"print-source '" + p.project + "' --to '" + p.project + "'",
+                "Is A File Of The Project"}};
   for (const Case& c : cases) {
     const CliRun run = Cli(p.temp, c.args);
     EXPECT_EQ(run.status, 1) << c.args;
     EXPECT_NE(run.out.find(c.message), std::string::npos) << c.args << ": " << run.out;
   }
+  EXPECT_EQ(ReadBytes(p.dir / "A.BAS"), p.a);
+  EXPECT_EQ(ReadBytes(p.dir / "P.MAK"), "A.BAS\r\nB.BAS\r\n");
 }
 
 }  // namespace
