@@ -179,6 +179,9 @@ class formLumetra : public QMainWindow, public MainWindowLink, public BarHost {
   void RunProject();
   void NotInThisVersion(const std::string& window);
   void OpenTool(ToolWindow tool, const std::string& operation);
+  // form_lumetra_search.cpp
+  void ProcedureSearch();
+  bool WaitForSearchKey();
 
   Session& session_;
   MessageService& messages_;

@@ -84,7 +84,7 @@ void formLumetra::RunCommand(int index) {
         Say("Nothing To Search.", MsgButtons::OK, MsgIcon::None, SoundType::Warning);
         break;
       }
-      NotInThisVersion("Procedure Search");
+      ProcedureSearch();
       break;
     case 6: NotInThisVersion("Report Manager"); break;
     case 7: OpenTool(ToolWindow::CodeManager, "LineNumbers"); break;
@@ -97,13 +97,13 @@ void formLumetra::RunCommand(int index) {
     case 14: Say(kMouseHelpText, MsgButtons::OK, MsgIcon::Information, SoundType::Default); break;
     case 15: ExceptionEventsCommand(); break;
     case 16: OpenTool(ToolWindow::SourcePrinter, ""); break;
-    case 17: NotInThisVersion("Duplicate Files"); break;
+    case 17: OpenTool(ToolWindow::Duplicates, ""); break;
     case 18:
       if (RowCount() == 0) {
         Say(kNoTraceFile, MsgButtons::OK, MsgIcon::None, SoundType::Warning);
         break;
       }
-      NotInThisVersion("Procedures By Time");
+      OpenTool(ToolWindow::ProceduresByTime, session_.CurrentOperation);
       break;
     case 19: OpenTool(ToolWindow::Reformat, ""); break;
     default: break;

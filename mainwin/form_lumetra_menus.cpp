@@ -24,6 +24,7 @@ struct MenuEntry {
 const MenuEntry kFileItems[] = {{0, "&1 Select A Project"},
                                {2, "&2 Backup Project Files"},
                                {3, "&3 Restore Project Files"},
+                               {4, "&4 Export Trace..."},
                                {5, "E&xit Lumetra"}};
 const MenuEntry kOperationItems[] = {
     {0, "&1 Watch Variables Manager"}, {1, "&2 Trace Code Manager"},
@@ -98,6 +99,8 @@ void formLumetra::BuildMenus() {
     }
     menus_.emplace_back(t.name, std::move(actions));
   }
+  // Export Trace... stands where the separator before Exit was; one stands before it.
+  if (auto* file = menuBar()->findChild<QMenu*>("mnuFile")) file->insertSeparator(MenuItem("mnuFile", 4));
   for (int i : {0, 2, 4, 6, 8}) MenuItem("mnuUser", i)->setCheckable(true);
   MenuItem("mnuHelp", 0)->setCheckable(true);
 }
@@ -135,6 +138,9 @@ void formLumetra::mnuFile_Click(int index) {
       }
       session_.CurrentOperation = index == 2 ? "Backup" : "Restore";
       if (services_.openTool) services_.openTool(ToolWindow::Backup, *this);
+      break;
+    case 4:  // the window says itself when there is no project or no trace
+      if (services_.openTool) services_.openTool(ToolWindow::ExportTrace, *this);
       break;
     case 5: close(); break;
     default: break;

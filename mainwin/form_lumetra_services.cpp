@@ -25,6 +25,10 @@ void OpenTool(ToolWindow tool, MainWindowLink& link) {
     case ToolWindow::Exceptions: ShowExceptions(link); break;
     case ToolWindow::Headings: ShowHeadings(link); break;
     case ToolWindow::Backup: ShowBackup(link); break;
+    case ToolWindow::ExportTrace: ShowExportTrace(link); break;
+    case ToolWindow::Duplicates: ShowDuplicates(link); break;
+    case ToolWindow::ProcedureSearch: ShowProcedureSearch(link); break;
+    case ToolWindow::ProceduresByTime: ShowProceduresByTime(link); break;
     case ToolWindow::SourcePrinter: ShowSourcePrinter(link); break;
     case ToolWindow::Reformat: ShowReformat(link); break;
   }

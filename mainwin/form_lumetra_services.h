@@ -19,7 +19,19 @@ class MessageService;
 class BarHost;
 struct Session;
 
-enum class ToolWindow { CodeManager, WatchVariables, Exceptions, Headings, Backup, SourcePrinter, Reformat };
+enum class ToolWindow {
+  CodeManager,
+  WatchVariables,
+  Exceptions,
+  Headings,
+  Backup,
+  ExportTrace,
+  Duplicates,
+  ProcedureSearch,
+  ProceduresByTime,
+  SourcePrinter,
+  Reformat,
+};
 
 struct MainWindowServices {
   // Opens a tool window modally (through core/ui/tool_windows.h).

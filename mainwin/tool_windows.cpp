@@ -5,7 +5,11 @@
 #include "instrument_ui/form_columns.h"
 #include "instrument_ui/form_exceptions.h"
 #include "instrument_ui/form_headings.h"
+#include "profile_ui/form_export_trace.h"
+#include "reports_ui/form_procedures_by_time.h"
+#include "reports_ui/form_search.h"
 #include "sourcetools_ui/form_backup.h"
+#include "duplicates_ui/form_duplicates.h"
 #include "sourcetools_ui/form_reformat.h"
 #include "sourcetools_ui/form_source.h"
 
@@ -33,6 +37,26 @@ void ShowHeadings(MainWindowLink& link) {
 
 void ShowBackup(MainWindowLink& link) {
   formBackup form(link);
+  form.exec();
+}
+
+void ShowExportTrace(MainWindowLink& link) {
+  formExportTrace form(link);
+  form.exec();
+}
+
+void ShowDuplicates(MainWindowLink& link) {
+  formDuplicates form(link);
+  form.exec();
+}
+
+void ShowProcedureSearch(MainWindowLink& link) {
+  formSearch form(link);
+  form.exec();
+}
+
+void ShowProceduresByTime(MainWindowLink& link) {
+  formProceduresByTime form(link);
   form.exec();
 }
 

@@ -23,6 +23,7 @@ cp -r "$scratch" "$scratch.orig"
 set -x
 "$cli" scan "$project"
 "$cli" show "$project" 1 15
+"$cli" times "$project"
 "$cli" trace add "$project"
 "$cli" trace remove "$project"
 set +x

@@ -227,7 +227,8 @@ int Usage() {
   std::fprintf(stderr,
                "usage: lumetra-bench-gen project DIR [FILES] [LINES_PER_FILE]\n"
                "       lumetra-bench-gen trace FILE [RECORDS]\n"
-               "       lumetra-bench-gen replace DIR\n");
+               "       lumetra-bench-gen replace DIR\n"
+               "       lumetra-bench-gen dups DIR\n");
   return 1;
 }
 
@@ -276,6 +277,8 @@ int ReplaceEveryFile(const std::filesystem::path& dir) {
 
 }  // namespace
 
+int GenerateDupsTree(const std::filesystem::path& dir);  // bench/gen/dups_tree.cpp
+
 int main(int argc, char** argv) {
   if (argc < 3) return Usage();
   const std::string what = argv[1];
@@ -291,5 +294,6 @@ int main(int argc, char** argv) {
     return GenerateTrace(argv[2], records);
   }
   if (what == "replace" && argc == 3) return ReplaceEveryFile(argv[2]);
+  if (what == "dups" && argc == 3) return GenerateDupsTree(argv[2]);
   return Usage();
 }

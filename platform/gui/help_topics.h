@@ -46,6 +46,9 @@ constexpr int kBarSetup = 1300;           // formBarSetup
 constexpr int kAbout = 1310;              // formAbout
 constexpr int kScanPanel = 1320;          // formScanPanel
 
+// The trace exports: formExportTrace, the File menu's "Export Trace...".
+constexpr int kExportTrace = 1350;
+
 // The commands 0..19 of the main window each have a topic of their own.
 constexpr int kCommandBase = 1100;
 constexpr int CommandTopic(int command) { return kCommandBase + command; }

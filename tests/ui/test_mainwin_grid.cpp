@@ -187,11 +187,13 @@ TEST_F(MainWindowGridTest, DispatchFollowUps) {
   w.ButtonOperations(4);
   EXPECT_TRUE(tools.empty());
 
-  // Later windows keep their checks.
+  // With a trace, procedures by time and the procedure search open their windows.
+  tools.clear();
   w.ButtonOperations(18);
-  EXPECT_NE(messages.shown.back().text.find("Not Part Of This Version"), std::string::npos);
   w.ButtonOperations(5);
-  EXPECT_NE(messages.shown.back().text.find("Not Part Of This Version"), std::string::npos);
+  ASSERT_EQ(tools.size(), 2u);
+  EXPECT_EQ(tools[0].tool, ToolWindow::ProceduresByTime);
+  EXPECT_EQ(tools[1].tool, ToolWindow::ProcedureSearch);
 
   // Operations menu items run their command through the tool-bar button.
   tools.clear();

@@ -1,0 +1,78 @@
+// lumetra-cli export PROJECT --format chrome|speedscope|folded [--to FILE]: the
+// project's trace for a trace viewer (Perfetto, chrome://tracing), speedscope or
+// flame-graph tools; on standard output, or into FILE (replaced only when the
+// export is complete).
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+#include "app/cli/cli_host.h"
+#include "app/cli/cli_project.h"
+#include "app/cli/command_registry.h"
+#include "model/session.h"
+#include "platform/file_system.h"
+#include "profile/export_file.h"
+
+namespace lumetra::cli {
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: lumetra-cli export PROJECT --format chrome|speedscope|folded [--to FILE]\n";
+
+int Fail(const std::string& text) {
+  std::fprintf(stderr, "%s\n", text.c_str());
+  return 1;
+}
+
+int RunExport(const CliArgs& args) {
+  std::string project, to;
+  bool haveFormat = false;
+  ExportFormat format = ExportFormat::Chrome;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--format" || a == "--to") {
+      if (i + 1 >= args.size()) return Fail(a + " needs a value\n" + kUsage);
+      const std::string& v = args[++i];
+      if (a == "--to") {
+        if (v.empty()) return Fail("--to needs a file name");
+        to = v;
+      } else if (!ParseExportFormat(v, format)) {
+        return Fail("--format takes chrome, speedscope or folded, not " + v);
+      } else {
+        haveFormat = true;
+      }
+    } else if (a.rfind("--", 0) == 0 || !project.empty()) {
+      return Fail("unexpected argument " + a + "\n" + kUsage);
+    } else {
+      project = a;
+    }
+  }
+  if (project.empty() || !haveFormat) return Fail(kUsage);
+
+  CliHost host;
+  Session session;
+  if (!OpenProjectForCli(project, session, host, /*scan=*/false)) return 1;
+  if (!FileExists(session.traceFile))
+    return Fail("No Trace File. Run The Selected Application To Create A Trace File.");
+  const std::string name = session.ProjectFile.stem().string();
+  try {
+    if (to.empty()) {
+      ExportTrace(session.traceFile, format, name, std::cout);
+      std::cout.flush();
+      return std::cout ? 0 : Fail("Cannot write the export.");
+    }
+    const CallWalk walk = ExportTraceToFile(session.traceFile, format, name, to);
+    std::printf("%s: %lld records, %lld calls\n", to.c_str(), walk.records, walk.calls);
+    return 0;
+  } catch (const TraceAnalysisError& e) {
+    return Fail(e.what());
+  }
+}
+
+const CliCommand kExport{"export", "export PROJECT --format chrome|speedscope|folded [--to FILE]",
+                         "the trace for trace viewers, speedscope or flame graphs", RunExport};
+
+}  // namespace
+
+}  // namespace lumetra::cli

@@ -1,0 +1,81 @@
+// lumetra-cli profile PROJECT [--sort self|total|calls|avg|name] [--format text|csv|json]
+// [--top N]: per procedure of the project's trace the calls, total time (callees
+// included), self time, average per call and share of the run.
+#include <charconv>
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+#include "app/cli/cli_host.h"
+#include "app/cli/cli_project.h"
+#include "app/cli/command_registry.h"
+#include "model/session.h"
+#include "model/trace_rows.h"
+#include "platform/file_system.h"
+#include "profile/call_profile.h"
+
+namespace lumetra::cli {
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: lumetra-cli profile PROJECT [--sort self|total|calls|avg|name] "
+    "[--format text|csv|json] [--top N]\n";
+
+int Fail(const std::string& text) {
+  std::fprintf(stderr, "%s\n", text.c_str());
+  return 1;
+}
+
+int RunProfile(const CliArgs& args) {
+  std::string project;
+  ProfileSort sort = ProfileSort::Self;
+  ProfileFormat format = ProfileFormat::Text;
+  long long top = -1;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--sort" || a == "--format" || a == "--top") {
+      if (i + 1 >= args.size()) return Fail(a + " needs a value\n" + kUsage);
+      const std::string& v = args[++i];
+      if (a == "--sort" && !ParseProfileSort(v, sort))
+        return Fail("--sort takes self, total, calls, avg or name, not " + v);
+      if (a == "--format" && !ParseProfileFormat(v, format))
+        return Fail("--format takes text, csv or json, not " + v);
+      if (a == "--top") {
+        const auto r = std::from_chars(v.data(), v.data() + v.size(), top);
+        if (r.ec != std::errc() || r.ptr != v.data() + v.size() || top < 1)
+          return Fail("--top takes a whole number of 1 or more, not " + v);
+      }
+    } else if (a.rfind("--", 0) == 0 || !project.empty()) {
+      return Fail("unexpected argument " + a + "\n" + kUsage);
+    } else {
+      project = a;
+    }
+  }
+  if (project.empty()) return Fail(kUsage);
+
+  CliHost host;
+  Session session;
+  if (!OpenProjectForCli(project, session, host, /*scan=*/false)) return 1;
+  if (!FileExists(session.traceFile))
+    return Fail("No Trace File. Run The Selected Application To Create A Trace File.");
+  try {
+    const TraceProfile profile = ProfileTrace(session.traceFile);
+    std::vector<const ProcedureProfile*> rows = SortedProcedures(profile, sort);
+    if (top > 0 && static_cast<size_t>(top) < rows.size()) rows.resize(top);
+    const std::string title =
+        "Profile of " + session.ProjectFile.string() + TraceDateSuffix(profile.walk.startDateTime);
+    WriteProfile(std::cout, profile, rows, format, title);
+    std::cout.flush();
+    return std::cout ? 0 : Fail("Cannot write the profile.");
+  } catch (const TraceAnalysisError& e) {
+    return Fail(e.what());
+  }
+}
+
+const CliCommand kProfile{"profile", "profile PROJECT [--sort S] [--format F] [--top N]",
+                          "calls, total and self time per procedure of the trace", RunProfile};
+
+}  // namespace
+
+}  // namespace lumetra::cli

@@ -1,0 +1,75 @@
+// lumetra-cli search PROJECT TEXT [--match-case] [--whole-word]: the rows of the
+// project's trace whose procedure matches TEXT, one per line as the trace grid
+// shows them, with the search window's rules (a list entry "FORM1.FRM Form_Load"
+// looks for that form's Form_Load; without --match-case case is ignored).
+#include <cstdio>
+#include <string>
+
+#include "app/cli/cli_host.h"
+#include "app/cli/cli_project.h"
+#include "app/cli/command_registry.h"
+#include "app/cli/grid_row_text.h"
+#include "model/session.h"
+#include "model/trace_record.h"
+#include "model/trace_rows.h"
+#include "platform/file_system.h"
+#include "reports/procedure_search.h"
+
+namespace lumetra::cli {
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: lumetra-cli search PROJECT TEXT [--match-case] [--whole-word]\n";
+
+int RunSearch(const CliArgs& args) {
+  std::vector<std::string> positional;
+  bool matchCase = false, wholeWord = false;
+  for (const std::string& a : args) {
+    if (a == "--match-case") {
+      matchCase = true;
+    } else if (a == "--whole-word") {
+      wholeWord = true;
+    } else if (a.size() > 1 && a[0] == '-' && a[1] == '-') {
+      std::fputs(kUsage, stderr);
+      return 1;
+    } else {
+      positional.push_back(a);
+    }
+  }
+  if (positional.size() != 2) {
+    std::fputs(kUsage, stderr);
+    return 1;
+  }
+  if (positional[1].empty()) {
+    std::fprintf(stderr, "The Search Text Is Empty.\n");
+    return 1;
+  }
+
+  CliHost host;
+  Session session;
+  if (!OpenProjectForCli(positional[0], session, host, /*scan=*/false)) return 1;
+  if (FileLength(session.traceFile) < static_cast<long long>(TraceRecordLength)) {
+    std::fprintf(stderr, "Nothing To Search.\n");
+    return 1;
+  }
+  SearchOptions options;
+  options.MatchCase = matchCase;
+  options.MatchWholeWord = wholeWord;
+  options.SearchText = SearchTextFor(positional[1], matchCase);
+  const long long hits =
+      SearchTraceRows(session.traceFile, session.columns, options, host, 0,
+                      [&](long long, const TraceRow& row) {
+                        std::printf("%s\n", GridRowText(row.cells, session.columns).c_str());
+                        return true;
+                      });
+  if (hits == 0) std::printf("No Matching Procedures Found.\n");
+  return std::ferror(stdout) ? 1 : 0;
+}
+
+const CliCommand kSearch{"search", "search PROJECT TEXT [--match-case] [--whole-word]",
+                         "the trace rows of the procedures that match TEXT", RunSearch};
+
+}  // namespace
+
+}  // namespace lumetra::cli

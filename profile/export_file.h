@@ -1,0 +1,19 @@
+// An export written to a file through a work file in the file's directory, renamed
+// over the file only when the export is complete: a failed or cancelled export
+// leaves any earlier file as it was.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "profile/trace_export.h"
+
+namespace lumetra {
+
+// Throws TraceAnalysisError (also for a target that cannot be written, or that is
+// the trace file itself) and TraceAnalysisCancelled.
+CallWalk ExportTraceToFile(const std::filesystem::path& traceFile, ExportFormat format,
+                           const std::string& processName, const std::filesystem::path& target,
+                           EngineHost* host = nullptr);
+
+}  // namespace lumetra
