@@ -2,6 +2,7 @@
 
 #include "idelink/wine_command.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
@@ -81,9 +82,27 @@ bool HostIde::WaitFor(std::chrono::milliseconds limit, const std::function<bool(
   }
 }
 
+bool HostIde::WaitFor(const char* awaited, std::chrono::milliseconds limit,
+                      const std::function<bool()>& done) {
+  if (done()) return true;
+  if (status_) status_(awaited);
+  const bool arrived = WaitFor(limit, done);
+  if (status_) status_(std::string());
+  return arrived;
+}
+
 bool HostIde::Activate(WindowId window) {
   if (letEventsRun_) letEventsRun_();
-  return desktop_->Activate(window, timing_.focus);
+  // In slices, with events between: our window stays alive while the focus travels.
+  constexpr std::chrono::milliseconds kSlice{100};
+  const auto deadline = Clock::now() + timing_.focus;
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    if (desktop_->Activate(window, std::max(std::chrono::milliseconds(1), std::min(kSlice, left))))
+      return true;
+    if (Clock::now() >= deadline) return false;
+    if (letEventsRun_) letEventsRun_();
+  }
 }
 
 bool HostIde::Send(WindowId target, std::string_view keys) {
@@ -101,12 +120,13 @@ bool HostIde::Send(WindowId target, std::string_view keys) {
   return sent;
 }
 
-void HostIde::EndRun(const TopLevelWindow& environment) {
-  if (!Send(environment.id, "%{R}") || !Send(environment.id, "{E}")) return;
+bool HostIde::EndRun(const TopLevelWindow& environment) {
+  const auto ended = [&] { return desktop_->FindWindow(environment.title) == 0; };
+  if (!Send(environment.id, "%{R}") || !Send(environment.id, "{E}")) return ended();
   // The title changes to design mode once the run has ended. An environment that
   // never ends it (a modal message box of the traced program) must not hang us:
-  // after the bound we go on and the caller's file access reports what is open.
-  WaitUntilTitleGone(environment.title, timing_.runEnd);
+  // after the bound the caller hears that the run goes on, and writes nothing.
+  return WaitFor("Waiting For Visual Basic To End The Run ...", timing_.runEnd, ended);
 }
 
 bool HostIde::WaitUntilTitleGone(const std::string& title, std::chrono::milliseconds limit) {
@@ -117,16 +137,19 @@ void HostIde::BackToOwnWindow() {
   if (ownWindow_) Activate(ownWindow_);
 }
 
-void HostIde::KillVBApplication() {
-  if (session_.environmentSwitch) return;
+bool HostIde::KillVBApplication() {
+  if (session_.environmentSwitch) return true;
   const TopLevelWindow environment = FindEnvironment(true);
-  if (!environment.id) return;
-  if (Activate(environment.id)) EndRun(environment);
+  if (!environment.id) return true;
+  const bool ended = Activate(environment.id) && EndRun(environment);
   BackToOwnWindow();
+  // Whatever went wrong on the way, only the title says whether the run goes on.
+  return ended || !FindEnvironment(true).id;
 }
 
-void HostIde::ReloadCurrentProject() {
-  if (!session_.prefs.AutoReload || session_.environmentSwitch || !session_.HasProject()) return;
+bool HostIde::ReloadCurrentProject() {
+  if (!session_.prefs.AutoReload || session_.environmentSwitch || !session_.HasProject())
+    return true;
   const std::string wanted =
       (session_.IsVB4Project ? session_.vb4TitlePrefix : std::string()) + kDesignTitle;
   // The environment is activated by its title as Windows compares titles: whole,
@@ -137,9 +160,11 @@ void HostIde::ReloadCurrentProject() {
       environment = std::move(w);
       break;
     }
-  if (!environment.id) return;
-  OpenThroughFileMenu(environment.id, ToDosPath(session_.ProjectFile));
+  // No environment at design time: there is nothing to reopen the project in.
+  if (!environment.id) return true;
+  const bool reopened = OpenThroughFileMenu(environment.id, ToDosPath(session_.ProjectFile));
   BackToOwnWindow();
+  return reopened;
 }
 
 bool HostIde::OpenThroughFileMenu(WindowId window, const std::string& dosPath) {
@@ -150,7 +175,8 @@ bool HostIde::OpenThroughFileMenu(WindowId window, const std::string& dosPath) {
   if (!Activate(window)) return false;
   if (!Send(window, "%F") || !Send(window, "O")) return false;
   // Typed before the dialog has the focus, the path would land in the code window.
-  const bool dialogOpen = WaitFor(timing_.dialog, [&] {
+  const bool dialogOpen = WaitFor("Waiting For Visual Basic's Open Project Dialog ...",
+                                  timing_.dialog, [&] {
     const WindowId focused = desktop_->FocusedWindow();
     if (focused && focused != window && desktop_->BelongsTo(focused, window)) return true;
     // Without a window manager nothing gives a new window the focus: Wine maps its
@@ -188,7 +214,7 @@ bool HostIde::RunProject(std::string& failureMessage) {
     // before files change.
     if (Activate(environment.id) && !session_.environmentSwitch &&
         EndsInRunOrBreak(environment.title, false))
-      EndRun(environment);
+      (void)EndRun(environment);  // a run that goes on is the user's to see there
     return true;
   }
   if (!desktop_->Available()) {

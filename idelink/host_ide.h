@@ -38,13 +38,19 @@ class HostIde : public IdeLink {
  public:
   HostIde(Session& session, std::unique_ptr<Desktop> desktop, IdeTiming timing = {});
 
-  void KillVBApplication() override;
-  void ReloadCurrentProject() override;
+  bool KillVBApplication() override;
+  bool ReloadCurrentProject() override;
   bool RunProject(std::string& failureMessage) override;
   IdeState State(std::string* title = nullptr) override;
   void SetOwnWindow(unsigned long windowId) override { ownWindow_ = windowId; }
+  void KeepOwnWindowAbove(bool above) override {
+    if (ownWindow_) desktop_->KeepAbove(ownWindow_, above);
+  }
   void SetEventPump(std::function<void()> letEventsRun) override {
     letEventsRun_ = std::move(letEventsRun);
+  }
+  void SetStatusSink(std::function<void(const std::string&)> status) override {
+    status_ = std::move(status);
   }
 
   Desktop& desktop() { return *desktop_; }
@@ -64,9 +70,13 @@ class HostIde : public IdeLink {
   bool Activate(WindowId window);
   // Parses and sends keys to target (or a dialog of it), then lets it act on them.
   bool Send(WindowId target, std::string_view keys);
-  // "%{R}" "{E}" and the wait until no window has the run title any more.
-  void EndRun(const TopLevelWindow& environment);
+  // "%{R}" "{E}" and the wait until no window has the run title any more; false
+  // when the run title is still there.
+  bool EndRun(const TopLevelWindow& environment);
   bool WaitFor(std::chrono::milliseconds limit, const std::function<bool()>& done);
+  // The same, with what is awaited on the status line meanwhile.
+  bool WaitFor(const char* awaited, std::chrono::milliseconds limit,
+               const std::function<bool()>& done);
   void BackToOwnWindow();
   bool StartEnvironment(std::string& failureMessage);
 
@@ -75,6 +85,7 @@ class HostIde : public IdeLink {
   IdeTiming timing_;
   WindowId ownWindow_ = 0;
   std::function<void()> letEventsRun_;
+  std::function<void(const std::string&)> status_;
 };
 
 }  // namespace lumetra

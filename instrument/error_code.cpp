@@ -508,7 +508,7 @@ bool IsGeneratedErrorModule(const std::string& bytes) {
 
 OperationResult AddErrorCodeSeeded(Session& session, EngineHost& runner, uint32_t seed) {
   return RunOperation(runner, "AddErrorCode", [&](RetryWatchingHost& host) -> OperationResult {
-    host.KillVBApplication();
+    if (!host.EndRunBeforeChanges()) return {false, ""};
     OperationSteps steps(host, ProgressTotal(session), false);
     AddState state;
     state.random.seed(seed);
@@ -547,7 +547,7 @@ OperationResult AddErrorCode(Session& session, EngineHost& host) {
 
 OperationResult ReMoveErrorCode(Session& session, EngineHost& runner) {
   return RunOperation(runner, "ReMoveErrorCode", [&](RetryWatchingHost& host) -> OperationResult {
-    host.KillVBApplication();
+    if (!host.EndRunBeforeChanges()) return {false, ""};
     OperationSteps steps(host, ProgressTotal(session), true);
     RemoveState state;
     state.steps = steps.Count();

@@ -216,7 +216,7 @@ std::string RemovedMessage(long removed) {
 
 OperationResult AddLineNumbers(Session& session, EngineHost& runner) {
   return RunOperation(runner, "AddLineNumbers", [&](RetryWatchingHost& host) -> OperationResult {
-    host.KillVBApplication();
+    if (!host.EndRunBeforeChanges()) return {false, ""};
     OperationSteps steps(host, ProgressTotal(session), false);
     NumberingState state;
     RewriteEachFile(session, host, EntryFilter{}, state, steps,
@@ -233,7 +233,7 @@ OperationResult AddLineNumbers(Session& session, EngineHost& runner) {
 
 OperationResult ReMoveLineNumbers(Session& session, EngineHost& runner) {
   return RunOperation(runner, "ReMoveLineNumbers", [&](RetryWatchingHost& host) -> OperationResult {
-    host.KillVBApplication();
+    if (!host.EndRunBeforeChanges()) return {false, ""};
     OperationSteps steps(host, ProgressTotal(session), true);
     RemovalState state;
     state.steps = steps.Count();

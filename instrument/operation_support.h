@@ -69,6 +69,7 @@ class RetryWatchingHost : public EngineHost {
     return host_.Message(text, buttons, icon, sound);
   }
   void KillVBApplication() override { host_.KillVBApplication(); }
+  bool EndRunBeforeChanges() override { return host_.EndRunBeforeChanges(); }
   void ReloadCurrentProject() override { host_.ReloadCurrentProject(); }
   bool UnloadApplicationAndProceed(const std::string& fileName) override;
   void TraceFileCleared() override { host_.TraceFileCleared(); }

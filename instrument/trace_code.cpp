@@ -559,7 +559,7 @@ bool IsTraceLine(std::string_view line, bool& isEntry) {
 OperationResult AddtraceCode(Session& session, EngineHost& runner) {
   RetryWatchingHost host(runner);
   OperationResult result;
-  host.KillVBApplication();
+  if (!host.EndRunBeforeChanges()) return result;
   AddCounts counts;
   PerFileState<AddCounts> perFile(host, counts);
   bool filesDone = false;
@@ -620,7 +620,7 @@ struct RemoveCounts {
 OperationResult RemoveTraceCode(Session& session, EngineHost& runner) {
   RetryWatchingHost host(runner);
   OperationResult result;
-  host.KillVBApplication();
+  if (!host.EndRunBeforeChanges()) return result;
   RemoveCounts counts;
   PerFileState<RemoveCounts> perFile(host, counts);
   bool filesDone = false;

@@ -147,9 +147,9 @@ void Update_LUMETRA_BAS(Session& session, EngineHost& host) {
   const std::filesystem::path module = session.projectDirectory / kTraceModuleName;
   if (session.projectDirectory.empty() || !FileExists(module)) return;
 
+  if (!host.EndRunBeforeChanges()) return;
   host.Busy(true);
   try {
-    host.KillVBApplication();
     if (FileExists(session.traceFile)) {
       DeleteFile(session.traceFile);
       host.TraceFileCleared();

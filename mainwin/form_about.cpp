@@ -155,10 +155,8 @@ void formAbout::cmdAboutOK_Click() { accept(); }
 bool ShowAbout(Session& session, MessageService& messages, QWidget* parent) {
   formAbout form(session, messages, parent);
   if (!form.Form_Load()) return false;
-  if (const QScreen* screen = form.screen()) {
-    const QRect area = screen->geometry();
-    form.move(area.left() + (area.width() - form.width()) / 2, area.top() + TwipsToPixels(1500));
-  }
+  // Over the main window and wholly on screen, wherever the main window stands.
+  PlaceOver(&form, parent);
   form.exec();
   return true;
 }

@@ -6,11 +6,13 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QTableView>
 #include <QTimer>
 #include <QToolButton>
 #include <QWindowStateChangeEvent>
 #include <cmath>
 
+#include "idelink/ide_link.h"
 #include "model/session.h"
 #include "mainwin/form_lumetra_grid_rows.h"
 #include "mainwin/single_instance.h"
@@ -42,9 +44,15 @@ formLumetra::formLumetra(Session& session, MessageService& messages, IdeLink& id
   setWindowTitle(kCaption);
   BuildMenus();
   BuildClientArea();
+  // While the environment link waits, the grid's title line says for what.
+  ide_.SetStatusSink([this](const std::string& awaited) {
+    grdTrace_->SetCaption(awaited.empty()
+                              ? QString::fromStdString(session_.ProjectFile.string() + dateSuffix_)
+                              : QString::fromStdString(awaited));
+  });
 }
 
-formLumetra::~formLumetra() = default;
+formLumetra::~formLumetra() { ide_.SetStatusSink({}); }
 
 int formLumetra::Px(int twips) const { return TwipsToPixels(twips); }
 int formLumetra::Twips(int pixels) const { return PixelsToTwips(pixels); }
@@ -65,8 +73,13 @@ void formLumetra::BuildClientArea() {
   connect(grdTrace_, &VirtualGrid::MousePressed, this,
           [this](QPoint position, Qt::MouseButtons) { mouseDownX_ = position.x(); });
   connect(grdTrace_, &VirtualGrid::CellDoubleClicked, this, [this] { grdTrace_DblClick(); });
+  // On a heading the column is the one under the pointer, not the one of the last
+  // press in the cells.
   connect(grdTrace_, &VirtualGrid::ColumnHeaderDoubleClicked, this,
-          [this] { grdTrace_DblClick(); });
+          [this](int column) { QuickDeleteColumn(column); });
+  // Before painting, rows the trace file no longer holds are dropped.
+  for (QTableView* view : {grdTrace_->View(), grdTrace_->FixedView()})
+    if (view) view->viewport()->installEventFilter(this);
   connect(grdTrace_, &VirtualGrid::MouseMoved, this, [this] { HideBalloon(); });
 
   BuildToolBar();
@@ -223,7 +236,11 @@ void formLumetra::SetGridHeightTwips(int32_t height) {
 // --- events -------------------------------------------------------------------
 
 bool formLumetra::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == client_ && event->type() == QEvent::Resize) {
+  if (event->type() == QEvent::Paint && loaded_ &&
+      (watched == grdTrace_->View()->viewport() ||
+       (grdTrace_->FixedView() && watched == grdTrace_->FixedView()->viewport()))) {
+    CheckTraceFileChanged();
+  } else if (watched == client_ && event->type() == QEvent::Resize) {
     Form_Resize();
   } else if (event->type() == QEvent::MouseMove && watched->property("toolIndex").isValid()) {
     const auto* mouse = static_cast<QMouseEvent*>(event);
@@ -276,6 +293,8 @@ void formLumetra::changeEvent(QEvent* event) {
       UserLeft();
     } else if (userAway_) {
       UserCameBack();
+    } else {
+      CheckTraceFileChanged();
     }
   }
   QMainWindow::changeEvent(event);

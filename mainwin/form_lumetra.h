@@ -97,6 +97,12 @@ class formLumetra : public QMainWindow, public MainWindowLink, public BarHost {
   // Grid
   void UpdateGrid(long long rowNum);
   void QuickDeleteAColumn();
+  // The column removal for grid column `column` (a double click on its heading).
+  void QuickDeleteColumn(int column);
+  // The trace file changed size, time or identity since it was read (the traced
+  // program cut or replaced it): re-read the row count and forget cached rows.
+  // Called on activation and before the grid paints. true when it had changed.
+  bool CheckTraceFileChanged();
   void grdTrace_ColResized(int resizedCol);
   void SetMouseDownX(int x) { mouseDownX_ = x; }
   long long RowCount() const;
@@ -223,6 +229,15 @@ class formLumetra : public QMainWindow, public MainWindowLink, public BarHost {
   int balloonX_ = -1, balloonY_ = -1, balloonIndex_ = -1;
 
   std::string dateSuffix_;
+  struct TraceFileStamp {
+    long long size = -1;
+    long long mtimeNs = 0;
+    unsigned long long inode = 0;
+    bool operator==(const TraceFileStamp&) const = default;
+  } traceStamp_;
+  TraceFileStamp ReadTraceStamp() const;
+  bool checkingTrace_ = false;
+  bool scanFailed_ = false;  // the last project-load scan stopped at a missing file
   int mouseDownX_ = 0;
   bool userAway_ = false;
   long long rowsWhenLeft_ = 0;

@@ -86,7 +86,7 @@ void formLumetra::RunCommand(int index) {
       }
       ProcedureSearch();
       break;
-    case 6: NotInThisVersion("Report Manager"); break;
+    case 6: OpenTool(ToolWindow::Reports, "Reports"); break;
     case 7: OpenTool(ToolWindow::CodeManager, "LineNumbers"); break;
     case 8: ShowHeadingsCommand(); break;
     case 9: ResetAll(); break;
@@ -163,13 +163,16 @@ void formLumetra::ResetAll() {
           "Lost.",
           MsgButtons::YesNo, MsgIcon::Question, SoundType::Question) != MsgAnswer::Yes)
     return;
+  // The trace module is regenerated with the defaults: a run going on in the
+  // environment keeps the configuration as it is, so the two stay in step.
+  if (FileExists(session_.projectDirectory / "LUMTR96.BAS") && !host_.EndRunBeforeChanges()) return;
   session_.columns = DefaultColumnTable();
   session_.headings = DefaultHeadingsCollection();
   HideBalloon();
   InitializeColumnProperties();
   Update_LUMETRA_BAS(session_, host_);
   if (session_.prefs.AutoReload != 0 && FileExists(session_.projectDirectory / "LUMTR96.BAS"))
-    ide_.ReloadCurrentProject();
+    host_.ReloadCurrentProject();
 }
 
 void formLumetra::ExceptionEventsCommand() {

@@ -4,6 +4,9 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QTableView>
+#include <sys/stat.h>
+
+#include <algorithm>
 
 #include "model/session.h"
 #include "mainwin/form_lumetra.h"
@@ -147,7 +150,36 @@ void formLumetra::ReadDateSuffix() {
   grdTrace_->SetCaption(QString::fromStdString(session_.ProjectFile.string() + dateSuffix_));
 }
 
+formLumetra::TraceFileStamp formLumetra::ReadTraceStamp() const {
+  TraceFileStamp stamp;
+  struct stat st {};
+  if (session_.traceFile.empty() || ::stat(session_.traceFile.c_str(), &st) != 0) return stamp;
+  stamp.size = st.st_size;
+  stamp.mtimeNs = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+  stamp.inode = st.st_ino;
+  return stamp;
+}
+
+bool formLumetra::CheckTraceFileChanged() {
+  if (checkingTrace_) return false;
+  const TraceFileStamp now = ReadTraceStamp();
+  if (now == traceStamp_) return false;
+  checkingTrace_ = true;
+  const long long current = grdTrace_->CurrentRow();
+  SetRowCountFromFile();
+  if (RowCount() > 0) {
+    grdTrace_->SetCurrentCell(std::clamp(current, 0LL, RowCount() - 1),
+                              std::max(0, grdTrace_->CurrentColumn()));
+    UpdateGrid(grdTrace_->CurrentRow());
+  } else {
+    ClearTraceIndicators();
+  }
+  checkingTrace_ = false;
+  return true;
+}
+
 void formLumetra::SetRowCountFromFile() {
+  traceStamp_ = ReadTraceStamp();
   long long rows = 0;
   if (!session_.traceFile.empty()) {
     const long long length = FileLength(session_.traceFile);
@@ -174,7 +206,14 @@ void formLumetra::RefreshTrace() {
 
 void formLumetra::grdTrace_DblClick() { QuickDeleteAColumn(); }
 
-void formLumetra::QuickDeleteAColumn() {
+void formLumetra::QuickDeleteAColumn() { QuickDeleteColumn(grdTrace_->ColumnAt(mouseDownX_)); }
+
+void formLumetra::QuickDeleteColumn(int column) {
+  if (!session_.HasProject()) {
+    // Without a project the trace-code window has no files to work on.
+    Say("No Project Selected.", MsgButtons::OK, MsgIcon::None, SoundType::Warning);
+    return;
+  }
   if (!FileExists(session_.projectDirectory / "LUMTR96.BAS")) {
     if (Say("Trace Code Must Be Added To The Project Before Adding Or Removing Columns.  Do You "
             "Want To Add Trace Code Now?",
@@ -184,7 +223,6 @@ void formLumetra::QuickDeleteAColumn() {
     session_.CurrentOperation = "TraceCode";
     if (services_.openTool) services_.openTool(ToolWindow::CodeManager, *this);
   }
-  const int column = grdTrace_->ColumnAt(mouseDownX_);
   const int entry = EntryOfGridColumn(session_.columns, column);
   if (column < 0 || entry < 0) return;
   const QString caption = grdTrace_->ColumnCaption(column);

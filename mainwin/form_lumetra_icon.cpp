@@ -1,11 +1,13 @@
 // ShowResources: while the window is minimised its icon shows the free GDI and
 // USER shares and the free memory; coming back re-reads the trace file's length.
 #include <QFont>
+#include <algorithm>
 #include <QIcon>
 #include <QPainter>
 #include <QPixmap>
 #include <QTimer>
 
+#include "idelink/ide_link.h"
 #include "model/session.h"
 #include "mainwin/form_lumetra.h"
 #include "model/trace_record.h"
@@ -84,15 +86,26 @@ void formLumetra::DrawResourceIcon() {
 
 void formLumetra::UserCameBack() {
   userAway_ = false;
+  // Run Project kept the window above the others for its icon; back in it, the
+  // user must be able to bring the environment over it again.
+  ide_.KeepOwnWindowAbove(false);
   panToolBar_->update();
   panStatusBar_->update();
   if (!session_.traceFile.empty() && FileExists(session_.traceFile)) {
     const long long rows = FileLength(session_.traceFile) / static_cast<long long>(TraceRecordLength);
+    traceStamp_ = ReadTraceStamp();
+    const long long row = grdTrace_->CurrentRow();
+    const int column = std::max(0, grdTrace_->CurrentColumn());
     grdTrace_->SetRowCount(0);
     grdTrace_->SetRowCount(rows);
     grdTrace_->Refresh();
-    // New records: show the last one, as the traced program left it.
-    if (rows > rowsWhenLeft_ && rows > 0) grdTrace_->MoveToLastRow();
+    // New records: show the last one, as the traced program left it. Otherwise the
+    // cursor stays where it was: without a current cell the first key would only
+    // make one instead of moving.
+    if (rows > rowsWhenLeft_ && rows > 0)
+      grdTrace_->MoveToLastRow();
+    else if (rows > 0)
+      grdTrace_->SetCurrentCell(std::max(0LL, row), column);
     ShowLines();
     ReadDateSuffix();  // a new run starts the file again with its own header
     UpdateGrid(grdTrace_->CurrentRow());

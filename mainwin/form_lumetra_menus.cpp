@@ -1,5 +1,6 @@
 // The menus File, Operations, User, Setup and Help, and what their items do.
 #include <QAction>
+#include <QFontInfo>
 #include <QMenu>
 #include <QLabel>
 #include <QMenuBar>
@@ -9,6 +10,7 @@
 #include "model/settings.h"
 #include "mainwin/form_lumetra.h"
 #include "platform/gui/twips.h"
+#include "platform/gui/virtual_grid.h"
 #include "platform/profile.h"
 
 namespace lumetra {
@@ -180,11 +182,18 @@ void formLumetra::mnuSetup_Click(int index) {
   Preferences& p = session_.prefs;
   if (index == 0) {
     if (!services_.chooseFont) return;
-    QFont current(QString::fromStdString(p.GridFontName));
-    current.setPointSizeF(p.GridFontSize);
-    current.setBold(p.GridFontBold != 0);
+    // The dialog opens on the font the grid shows (the configured name may be an
+    // alias the font system resolves to another family).
+    const QFont current = grdTrace_->GridFont();
     const std::optional<QFont> chosen = services_.chooseFont(this, current);
     if (!chosen) return;  // cancelled: nothing changes
+    // OK on what was shown changes nothing either: the configured name and size
+    // stay, not the resolved family and the dialog's nearest listed size.
+    const QFontInfo shown(current), picked(*chosen);
+    if (picked.family().compare(shown.family(), Qt::CaseInsensitive) == 0 &&
+        std::fabs(chosen->pointSizeF() - current.pointSizeF()) < 0.5 &&
+        chosen->bold() == current.bold())
+      return;
     if (!chosen->family().isEmpty()) p.GridFontName = chosen->family().toStdString();
     if (chosen->pointSizeF() > 0) p.GridFontSize = chosen->pointSizeF();
     // Courier New at 7.5 points is unreadable on screen; 8.25 is its smallest good size.

@@ -29,6 +29,7 @@ void OpenTool(ToolWindow tool, MainWindowLink& link) {
     case ToolWindow::Duplicates: ShowDuplicates(link); break;
     case ToolWindow::ProcedureSearch: ShowProcedureSearch(link); break;
     case ToolWindow::ProceduresByTime: ShowProceduresByTime(link); break;
+    case ToolWindow::Reports: ShowReports(link); break;
     case ToolWindow::SourcePrinter: ShowSourcePrinter(link); break;
     case ToolWindow::Reformat: ShowReformat(link); break;
   }
@@ -63,7 +64,7 @@ MainWindowServices DefaultMainWindowServices() {
   services.chooseColour = ChooseColour;
   services.projectLoadScan = [](Session& session, MessageService& messages, IdeLink& ide,
                                 QWidget* parent) {
-    RunProjectLoadScan(session, messages, &ide, parent);
+    return RunProjectLoadScan(session, messages, &ide, parent);
   };
   services.barSetup = [](BarHost& host, Session&, QWidget* parent) { ShowBarSetup(host, parent); };
   services.about = ShowAbout;

@@ -29,6 +29,7 @@ enum class ToolWindow {
   Duplicates,
   ProcedureSearch,
   ProceduresByTime,
+  Reports,
   SourcePrinter,
   Reformat,
 };
@@ -41,8 +42,9 @@ struct MainWindowServices {
   // Font dialog with fixed-pitch fonts only; nullopt when cancelled.
   std::function<std::optional<QFont>(QWidget* parent, const QFont& current)> chooseFont;
   std::function<std::optional<QColor>(QWidget* parent, const QColor& current)> chooseColour;
-  // The project-load panel (modal; runs the scan).
-  std::function<void(Session&, MessageService&, IdeLink&, QWidget* parent)> projectLoadScan;
+  // The project-load panel (modal; runs the scan). false when the scan stopped
+  // (a listed file is missing; the message was shown).
+  std::function<bool(Session&, MessageService&, IdeLink&, QWidget* parent)> projectLoadScan;
   std::function<void(BarHost&, Session&, QWidget* parent)> barSetup;
   // false: the program has to end (a directory lookup failed; the message was shown).
   std::function<bool(Session&, MessageService&, QWidget* parent)> about;

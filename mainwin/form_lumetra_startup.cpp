@@ -114,7 +114,8 @@ bool formLumetra::Form_Load(const StartupOptions& options) {
   if (firstRun_) {
     Say(WelcomeText(), MsgButtons::OK, MsgIcon::Information, SoundType::Default);
     Say(ImportantNoteText(), MsgButtons::OK, MsgIcon::Information, SoundType::Default);
-    SelectAProject();
+    // A project named on the command line is the user's choice already.
+    if (!session_.HasProject()) SelectAProject();
   }
   loaded_ = true;
   return true;
@@ -198,7 +199,7 @@ bool formLumetra::OpenProject() {
         if (RowCount() > 0) grdTrace_->SetCurrentCell(0, 0);
         if (session_.lastLoadedProject != project && services_.projectLoadScan) {
           host_.Busy(false);
-          services_.projectLoadScan(session_, messages_, ide_, this);
+          scanFailed_ = !services_.projectLoadScan(session_, messages_, ide_, this);
           host_.Busy(true);
         }
       }
@@ -230,7 +231,11 @@ void formLumetra::SelectAProject() {
   if (session_.HasProject()) SaveSettings(session_);
   session_.SetProject(chosen.toStdString());
   grdTrace_->SetCaption(chosen);
+  scanFailed_ = false;
   if (!OpenProject()) return;
+  // A project with a file missing cannot be backed up or traced whole: the scan
+  // has said which file, and nothing more is offered.
+  if (scanFailed_) return;
   if (FileExists(session_.projectDirectory / "LUMTR96.BAS")) return;
   if (Say("Backup Project Before Adding Trace Code?", MsgButtons::YesNo, MsgIcon::Question,
           SoundType::Question) == MsgAnswer::Yes) {

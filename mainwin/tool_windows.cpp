@@ -10,6 +10,7 @@
 #include "reports_ui/form_search.h"
 #include "sourcetools_ui/form_backup.h"
 #include "duplicates_ui/form_duplicates.h"
+#include "reports_ui/form_reports.h"
 #include "sourcetools_ui/form_reformat.h"
 #include "sourcetools_ui/form_source.h"
 
@@ -57,6 +58,11 @@ void ShowProcedureSearch(MainWindowLink& link) {
 
 void ShowProceduresByTime(MainWindowLink& link) {
   formProceduresByTime form(link);
+  form.exec();
+}
+
+void ShowReports(MainWindowLink& link) {
+  formReports form(link);
   form.exec();
 }
 

@@ -33,6 +33,13 @@ class EngineHost {
   // change; reload the project afterwards (when "Auto Reload" is on).
   virtual void KillVBApplication() {}
   virtual void ReloadCurrentProject() {}
+  // KillVBApplication before the first file changes. false: the environment still
+  // runs the project (its next Save would undo the rewrite) and the user chose not
+  // to wait; the operation then ends before it writes anything.
+  virtual bool EndRunBeforeChanges() {
+    KillVBApplication();
+    return true;
+  }
   // A source file is held open (run-time error 75): ask the user to let the
   // environment unload the program; true = ended, retry the failed step.
   virtual bool UnloadApplicationAndProceed(const std::string& fileName) { return false; }

@@ -20,7 +20,7 @@ VBError ErrorInDirectory(int err, const std::filesystem::path& dir) {
   std::error_code ec;
   if (err == ENOENT && !dir.empty() && !std::filesystem::is_directory(dir, ec))
     return VBError(vberr::kPathNotFound);
-  return VBErrorFromErrno(err);
+  return VBErrorFromErrno(err, dir.string());
 }
 
 char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
@@ -79,13 +79,13 @@ long long FileLength(const std::filesystem::path& file) {
 
 DateTime FileDateTime(const std::filesystem::path& file) {
   struct stat st;
-  if (::stat(file.c_str(), &st) != 0) throw VBErrorFromErrno(errno);
+  if (::stat(file.c_str(), &st) != 0) throw VBErrorFromErrno(errno, file.string());
   return DateTime::Local(st.st_mtime);
 }
 
 void CopyFileAtomically(const std::filesystem::path& from, const std::filesystem::path& to) {
   int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) throw VBErrorFromErrno(errno);
+  if (in < 0) throw VBErrorFromErrno(errno, from.string());
   struct stat st;
   if (::fstat(in, &st) != 0 || S_ISDIR(st.st_mode)) {
     ::close(in);
@@ -145,7 +145,7 @@ void DeleteFile(const std::filesystem::path& file) {
       std::error_code ec;
       if (std::filesystem::is_directory(file, ec)) throw VBError(vberr::kPathFileAccessError);
     }
-    throw VBErrorFromErrno(errno);
+    throw VBErrorFromErrno(errno, file.string());
   }
 }
 

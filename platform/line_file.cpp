@@ -19,11 +19,11 @@ constexpr size_t kSmallFileSize = 64u << 10;
 
 // The error for a file that cannot be created in dir: a missing directory is
 // "Path not found" rather than "File not found".
-VBError CreateError(int err, const std::filesystem::path& dir) {
+VBError CreateError(int err, const std::filesystem::path& dir, const std::filesystem::path& file) {
   std::error_code ec;
   if (err == ENOENT && !dir.empty() && !std::filesystem::is_directory(dir, ec))
     return VBError(vberr::kPathNotFound);
-  return VBErrorFromErrno(err);
+  return VBErrorFromErrno(err, file.string());
 }
 
 mode_t NewFileMode() {
@@ -69,7 +69,7 @@ LineReader::LineReader(const std::filesystem::path& file, long long fileLength) 
 // knownLength -1: the file's kind and length are looked up here.
 void LineReader::Open(const std::filesystem::path& file, long long knownLength) {
   fd_ = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd_ < 0) throw VBErrorFromErrno(errno);
+  if (fd_ < 0) throw VBErrorFromErrno(errno, file.string());
   if (knownLength >= 0) {
     unreadHint_ = knownLength;
   } else {
@@ -187,10 +187,10 @@ LineRewriter::LineRewriter(const std::filesystem::path& target, std::string_view
   constexpr int kCreate = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
   fd_ = ::open(work_.c_str(), kCreate, 0666);
   if (fd_ < 0 && errno == EEXIST) {
-    if (::unlink(work_.c_str()) != 0 && errno != ENOENT) throw CreateError(errno, dir);
+    if (::unlink(work_.c_str()) != 0 && errno != ENOENT) throw CreateError(errno, dir, target);
     fd_ = ::open(work_.c_str(), kCreate, 0666);
   }
-  if (fd_ < 0) throw CreateError(errno, dir);
+  if (fd_ < 0) throw CreateError(errno, dir, target);
   // Room for a typical source file; a larger one grows the buffer up to about a
   // block. Reserving a whole block would take it from the system and give it back
   // for every file.
@@ -238,13 +238,14 @@ void LineRewriter::Commit() {
   int fd = fd_;
   fd_ = -1;
   if (::close(fd) != 0) throw VBErrorFromErrno(errno);
-  if (std::rename(work_.c_str(), target_.c_str()) != 0) throw VBErrorFromErrno(errno);
+  if (std::rename(work_.c_str(), target_.c_str()) != 0)
+    throw VBErrorFromErrno(errno, target_.string());
   committed_ = true;
 }
 
 std::string ReadSmallFile(const std::filesystem::path& file) {
   int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw VBErrorFromErrno(errno);
+  if (fd < 0) throw VBErrorFromErrno(errno, file.string());
   std::string bytes;
   char buf[65536];
   for (;;) {
@@ -266,7 +267,7 @@ void WriteFileAtomically(const std::filesystem::path& file, std::string_view byt
   std::filesystem::path dir = file.parent_path();
   std::string tmpl = (dir / ("." + file.filename().string() + ".XXXXXX")).string();
   int fd = ::mkstemp(tmpl.data());
-  if (fd < 0) throw CreateError(errno, dir);
+  if (fd < 0) throw CreateError(errno, dir, file);
   try {
     struct stat st;
     ::fchmod(fd, ::stat(file.c_str(), &st) == 0 ? (st.st_mode & 07777) : NewFileMode());
@@ -277,7 +278,7 @@ void WriteFileAtomically(const std::filesystem::path& file, std::string_view byt
       throw VBErrorFromErrno(errno);
     }
     fd = -1;
-    if (std::rename(tmpl.c_str(), file.c_str()) != 0) throw VBErrorFromErrno(errno);
+    if (std::rename(tmpl.c_str(), file.c_str()) != 0) throw VBErrorFromErrno(errno, file.string());
   } catch (...) {
     if (fd >= 0) ::close(fd);
     ::unlink(tmpl.c_str());

@@ -16,7 +16,7 @@ RecordFile::RecordFile(const std::filesystem::path& file, size_t recordLength, M
   if (recordLength == 0) throw VBError(vberr::kBadRecordNumber, "Bad record length");
   int flags = mode == Mode::ReadWrite ? (O_RDWR | O_CREAT) : O_RDONLY;
   fd_ = ::open(file.c_str(), flags | O_CLOEXEC, 0666);
-  if (fd_ < 0) throw VBErrorFromErrno(errno);
+  if (fd_ < 0) throw VBErrorFromErrno(errno, file.string());
   struct stat st;
   if (::fstat(fd_, &st) == 0 && S_ISDIR(st.st_mode)) {
     ::close(fd_);

@@ -97,4 +97,12 @@ VBError VBErrorFromErrno(int err) {
   }
 }
 
+VBError VBErrorFromErrno(int err, const std::string& file) {
+  VBError error = VBErrorFromErrno(err);
+  const int number = error.Number();
+  if (file.empty() || (number != vberr::kFileNotFound && number != vberr::kPermissionDenied))
+    return error;
+  return VBError(number, VBErrorText(number) + ": " + file);
+}
+
 }  // namespace lumetra

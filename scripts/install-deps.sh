@@ -5,7 +5,7 @@ packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev libgl-dev libx11-dev libxtst-dev libcanberra-dev
   libgtest-dev libgmock-dev
-  xvfb xauth openbox imagemagick poppler-utils xdotool time
+  xvfb xauth openbox imagemagick poppler-utils xdotool time desktop-file-utils
   wine64
   fonts-liberation fonts-dejavu-core
 )

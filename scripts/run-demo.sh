@@ -13,6 +13,14 @@ project="$scratch/DEMO.MAK"
 bin="$root/build/bin"
 echo "Demo project copied to $scratch"
 
+# A program directory of the demo's own: a CURPROJ.INI left by another run (or by
+# the build tree's program) never chooses the project or the preferences, and a
+# copy started elsewhere is not the one this start hands over to.
+home="$(mktemp -d "${TMPDIR:-/tmp}/lumetra-home.XXXXXX")"
+cp "$bin/LUMTR96.BAS" "$bin/LUMTR96.HLP" "$home/"
+export LUMETRA_HOME="$home"
+echo "Program directory (CURPROJ.INI) for this demo: $home"
+
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   exec "$bin/lumetra" "$project"
 fi

@@ -221,8 +221,13 @@ BackupOutcome RunBackupOrRestore(const Session& session, EngineHost& host,
       return BackupOutcome::Rejected;
     }
   }
-  return backup ? Backup(session, host, request, dir, dirText)
-                : Restore(session, host, request, dir, dirText);
+  if (backup) return Backup(session, host, request, dir, dirText);
+  // A restore rewrites the sources like any other operation: the run ends first,
+  // and the environment is given the restored code afterwards.
+  if (!host.EndRunBeforeChanges()) return BackupOutcome::Rejected;
+  const BackupOutcome outcome = Restore(session, host, request, dir, dirText);
+  host.ReloadCurrentProject();
+  return outcome;
 }
 
 }  // namespace lumetra

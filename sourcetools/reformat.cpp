@@ -381,7 +381,9 @@ ReformatResult ReformatSourceCode(Session& session, EngineHost& host,
     return requested.count(UCase(entry.name)) != 0;
   };
   try {
-    host.KillVBApplication();
+    // A run of the traced program is ended first; while the environment still runs
+    // the project (its next Save would undo the formatting) nothing is written.
+    if (!host.EndRunBeforeChanges()) return result;
     bool fileChanged = false;
     std::string formatted;
     std::set<std::string> changedFiles;  // a retried file counts once

@@ -31,8 +31,12 @@ fs::path ItemPath(const QVariant& data) { return fs::path(data.toString().toStdS
 
 formBackupDirectory::formBackupDirectory(QLineEdit& pathBox, const fs::path& start,
                                          QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), pathBox_(pathBox) {
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint),
+      pathBox_(pathBox) {
   setObjectName("formBackupDirectory");
+  // A caption, so the user sees what the box is for and can move it.
+  setWindowTitle("Select Backup Directory");
   setModal(true);
   ResizeTwips(this, 4485, 3555);
   Frame = new Panel3D(this);

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QCursor>
+#include <QWidget>
 
 #include "idelink/ide_link.h"
 #include "model/session.h"
@@ -24,6 +25,26 @@ constexpr const char* kSourceFilesOpen =
     "Files Open. Lumetra Will Unload The Current Project, "
     "Complete This Operation, Then Reload "
     "The Project Into The Visual Basic Environment.";
+// While a tool window is open over the main window, the link comes back to that
+// window, not to the main window it blocks (whose focus would lead nowhere).
+class BackToTheUsersWindow {
+ public:
+  explicit BackToTheUsersWindow(MainWindowLink& link) : link_(link) {
+    QWidget* modal = QApplication::activeModalWidget();
+    QWidget* main = link.window();
+    if (modal == nullptr || main == nullptr || modal == main) return;
+    link.ide().SetOwnWindow(static_cast<unsigned long>(modal->winId()));
+    mainId_ = static_cast<unsigned long>(main->winId());
+  }
+  ~BackToTheUsersWindow() {
+    if (mainId_ != 0) link_.ide().SetOwnWindow(mainId_);
+  }
+
+ private:
+  MainWindowLink& link_;
+  unsigned long mainId_ = 0;
+};
+
 }  // namespace
 
 GuiEngineHost::GuiEngineHost(MainWindowLink& link) : link_(link) {}
@@ -42,9 +63,28 @@ void GuiEngineHost::LetEventsRun() {
   QCoreApplication::processEvents();
 }
 
-void GuiEngineHost::KillVBApplication() { link_.ide().KillVBApplication(); }
+void GuiEngineHost::KillVBApplication() {
+  BackToTheUsersWindow back(link_);
+  (void)link_.ide().KillVBApplication();
+}
 
-void GuiEngineHost::ReloadCurrentProject() { link_.ide().ReloadCurrentProject(); }
+bool GuiEngineHost::EndRunBeforeChanges() {
+  BackToTheUsersWindow back(link_);
+  // Nothing locks the sources on this platform: rewritten under a running
+  // environment, they would be undone by its next Save.
+  while (!link_.ide().KillVBApplication()) {
+    if (Message(kStillRunningText, MsgButtons::RetryCancel, MsgIcon::Exclamation,
+                SoundType::Warning) != MsgAnswer::Retry)
+      return false;
+  }
+  return true;
+}
+
+void GuiEngineHost::ReloadCurrentProject() {
+  BackToTheUsersWindow back(link_);
+  if (!link_.ide().ReloadCurrentProject())
+    Message(kNotReopenedText, MsgButtons::OK, MsgIcon::Exclamation, SoundType::Warning);
+}
 
 bool GuiEngineHost::UnloadApplicationAndProceed(const std::string& fileName) {
   const uint32_t now = TimeGetTime();
@@ -62,8 +102,7 @@ bool GuiEngineHost::UnloadApplicationAndProceed(const std::string& fileName) {
     return false;
   }
   Message(kSourceFilesOpen, MsgButtons::OK, MsgIcon::None, SoundType::Warning);
-  link_.ide().KillVBApplication();
-  return true;
+  return EndRunBeforeChanges();
 }
 
 void GuiEngineHost::TraceFileCleared() { link_.ClearTraceIndicators(); }

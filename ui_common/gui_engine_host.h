@@ -20,6 +20,9 @@ class GuiEngineHost : public EngineHost {
                     SoundType sound) override;
   void LetEventsRun() override;
   void KillVBApplication() override;
+  // Asks Retry or Cancel while the environment goes on running the project.
+  bool EndRunBeforeChanges() override;
+  // Says so when the project could not be reopened there.
   void ReloadCurrentProject() override;
   bool UnloadApplicationAndProceed(const std::string& fileName) override;
   void TraceFileCleared() override;

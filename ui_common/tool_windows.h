@@ -18,6 +18,8 @@ void ShowDuplicates(MainWindowLink& link);  // formDuplicates
 // formSearch: leaves SearchText, MatchCase and MatchWholeWord for the search.
 void ShowProcedureSearch(MainWindowLink& link);
 void ShowProceduresByTime(MainWindowLink& link);  // formProceduresByTime
+// formReports, the Reports Manager.
+void ShowReports(MainWindowLink& link);
 void ShowSourcePrinter(MainWindowLink& link);  // formSource
 void ShowReformat(MainWindowLink& link);       // formReformat
 

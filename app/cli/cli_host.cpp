@@ -4,11 +4,13 @@
 
 #include "app/cli/command_registry.h"
 #include "idelink/ide_link.h"
+#include "platform/cp1252.h"
 
 namespace lumetra::cli {
 
 void PrintText(std::FILE* to, const std::string& text) {
-  std::string out = NormaliseLineBreaks(text);
+  // Names out of project files are Windows-1252 bytes; the terminal reads UTF-8.
+  std::string out = DisplayText(NormaliseLineBreaks(text));
   if (out.empty() || out.back() != '\n') out += '\n';
   std::fputs(out.c_str(), to);
 }
@@ -19,22 +21,34 @@ CliHost::~CliHost() = default;
 MsgAnswer CliHost::Message(const std::string& text, MsgButtons buttons, MsgIcon icon,
                            SoundType sound) {
   ++messagesShown;
-  const bool problem =
-      icon == MsgIcon::Critical || icon == MsgIcon::Exclamation || sound == SoundType::Fatal;
+  const bool question = buttons != MsgButtons::OK;
+  const bool problem = icon == MsgIcon::Critical || icon == MsgIcon::Exclamation ||
+                       sound == SoundType::Fatal || question;
   if (problem) ++errorsShown;
   PrintText(problem ? stderr : stdout, text);
+  if (!question) return MsgAnswer::OK;
+
+  CliOptions& options = Options();
+  if (options.answer == CliOptions::Answer::None) {
+    // A shell has no one to ask: guessing Yes could create or overwrite what the
+    // user never meant to.
+    ++options.questionsRefused;
+    std::fprintf(stderr, "lumetra-cli: this question needs an answer: give --yes or --no\n");
+  }
+  const bool yes = options.answer == CliOptions::Answer::Yes;
   switch (buttons) {
     case MsgButtons::YesNo:
     case MsgButtons::YesNoCancel:
-      return MsgAnswer::Yes;
+      return yes ? MsgAnswer::Yes : MsgAnswer::No;
     case MsgButtons::OKCancel:
-      return MsgAnswer::OK;
+      return yes ? MsgAnswer::OK : MsgAnswer::Cancel;
     case MsgButtons::RetryCancel:
-      return MsgAnswer::Cancel;
+      // Retried a few times at most: nobody changes anything between the tries.
+      return yes && ++retries_ <= 3 ? MsgAnswer::Retry : MsgAnswer::Cancel;
     case MsgButtons::OK:
       break;
   }
-  return MsgAnswer::OK;
+  return MsgAnswer::Cancel;
 }
 
 void CliHost::AttachSession(Session& session) {
@@ -44,16 +58,38 @@ void CliHost::AttachSession(Session& session) {
 
 IdeLink* CliHost::Ide() {
   if (!Options().ide) return nullptr;
-  if (!ide_) ide_ = MakeIdeLink(*session_);
+  if (!ide_) {
+    ide_ = MakeIdeLink(*session_);
+    ide_->SetStatusSink([](const std::string& awaited) {
+      if (!awaited.empty()) std::fprintf(stderr, "%s\n", awaited.c_str());
+    });
+  }
   return ide_.get();
 }
 
 void CliHost::KillVBApplication() {
-  if (IdeLink* ide = Ide()) ide->KillVBApplication();
+  if (IdeLink* ide = Ide()) (void)ide->KillVBApplication();
+}
+
+bool CliHost::EndRunBeforeChanges() {
+  IdeLink* ide = Ide();
+  if (!ide) return true;
+  while (!ide->KillVBApplication()) {
+    if (Message(kStillRunningText, MsgButtons::RetryCancel, MsgIcon::Exclamation,
+                SoundType::Warning) != MsgAnswer::Retry) {
+      std::fprintf(stderr, "Nothing was changed.\n");
+      return false;
+    }
+  }
+  return true;
 }
 
 void CliHost::ReloadCurrentProject() {
-  if (IdeLink* ide = Ide()) ide->ReloadCurrentProject();
+  IdeLink* ide = Ide();
+  if (ide && !ide->ReloadCurrentProject()) {
+    PrintText(stderr, kNotReopenedText);
+    ++errorsShown;
+  }
 }
 
 bool CliHost::UnloadApplicationAndProceed(const std::string& fileName) {
@@ -64,8 +100,7 @@ bool CliHost::UnloadApplicationAndProceed(const std::string& fileName) {
               "Visual Basic Has The Current Project's Source Files Open. Lumetra Will Unload "
               "The Current Project, Complete This Operation, Then Reload The Project Into The "
               "Visual Basic Environment.");
-    ide->KillVBApplication();
-    return true;
+    return EndRunBeforeChanges();
   }
   std::fprintf(stderr, "%s is held open by another program; nothing more was changed.\n",
                fileName.c_str());

@@ -1,8 +1,10 @@
 // The CLI's engine host: messages to stdout (information) or stderr (warnings and
-// errors), questions answered "Yes" (or "No" with --no), no events to run. The IDE
-// link is used only with --ide: then source changes end a run of the traced program
-// first and reload the project afterwards, like the desktop program; a file held
-// open (error 75) ends the run once and is tried again, else it is reported and the
+// errors), questions answered by --yes or --no (without either a question is
+// refused, naming the flags), no events to run. The IDE link is used only with
+// --ide: then source changes end a run of the traced program first and reload the
+// project afterwards, like the desktop program, and what the link waits for is
+// said on stderr; a run that does not end refuses the change; a file held open
+// (error 75) ends the run once and is tried again, else it is reported and the
 // operation stops.
 #pragma once
 
@@ -13,6 +15,7 @@
 
 #include "model/engine_host.h"
 #include "model/session.h"
+#include "platform/cp1252.h"  // DisplayText for names printed to the terminal
 
 namespace lumetra {
 class IdeLink;
@@ -27,6 +30,7 @@ class CliHost : public EngineHost {
   MsgAnswer Message(const std::string& text, MsgButtons buttons, MsgIcon icon,
                     SoundType sound) override;
   void KillVBApplication() override;
+  bool EndRunBeforeChanges() override;
   void ReloadCurrentProject() override;
   bool UnloadApplicationAndProceed(const std::string& fileName) override;
   // The session whose project the environment reloads (OpenProjectForCli attaches it).
@@ -41,6 +45,7 @@ class CliHost : public EngineHost {
   Session* session_ = &ownSession_;
   std::unique_ptr<IdeLink> ide_;
   std::set<std::string> unloadTried_;
+  int retries_ = 0;
 };
 
 // Prints text with its line breaks (CR, LF, CR LF, LF CR) as newlines and a final one.

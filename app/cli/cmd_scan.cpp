@@ -23,7 +23,7 @@ int RunScan(const CliArgs& args) {
   std::printf("Procedures: %d\n", scan.ProcedureCount);
   std::printf("MaxPassedVariables: %d\n", scan.MaxPassedVariables);
   for (size_t i = 0; i < scan.FileNames.size(); ++i)
-    std::printf("%s: procedure lines %d, leading lines %d\n", scan.FileNames[i].c_str(),
+    std::printf("%s: procedure lines %d, leading lines %d\n", DisplayText(scan.FileNames[i]).c_str(),
                 scan.ProcedureLines[i], scan.LeadingLines[i]);
   return 0;
 }

@@ -41,7 +41,7 @@ void PrintRow(const std::vector<std::string>& cells, const std::vector<ColumnDef
     line += Fit(i < cells.size() ? cells[i] : std::string(), shown[i], i + 1 == shown.size());
   }
   while (!line.empty() && line.back() == ' ') line.pop_back();
-  std::printf("%s\n", line.c_str());
+  std::printf("%s\n", DisplayText(line).c_str());
 }
 
 int RunShow(const CliArgs& args) {
@@ -72,7 +72,7 @@ int RunShow(const CliArgs& args) {
   std::string caption = session.ProjectFile.string();
   const TraceRow header = BuildTraceRow(trace.Read(1), session.columns);
   if (header.hasHeader) caption += header.dateSuffix;
-  std::printf("%s\nLines: %lld\n", caption.c_str(), rows);
+  std::printf("%s\nLines: %lld\n", DisplayText(caption).c_str(), rows);
   std::vector<std::string> headings;
   for (const ColumnDefinition& c : shown) headings.push_back(c.ColumnHeadings);
   PrintRow(headings, shown);

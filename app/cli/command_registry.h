@@ -1,5 +1,9 @@
 // lumetra-cli's subcommands. Each lives in its own cmd_*.cpp and registers itself:
 //   static const CliCommand kScan{"scan", "scan PROJECT", "...", RunScan};
+// The usage line is what --help shows. An option ("--name") it does not name is
+// refused before the command runs (exit status 2), unless the line ends its
+// options with "..." (the command then checks them itself). --ide, --yes, --no
+// and --help/-h are taken out of the arguments wherever they stand.
 #pragma once
 
 #include <string>
@@ -23,6 +27,10 @@ const std::vector<const CliCommand*>& Commands();
 // Options shared by all subcommands, set from the command line before run().
 struct CliOptions {
   bool ide = false;  // --ide: drive the Visual Basic environment like the desktop program
+  // --yes / --no: the answer to every question the window would ask. Without one a
+  // question is refused (the operation goes no further) and the run ends with 1.
+  enum class Answer { None, Yes, No } answer = Answer::None;
+  int questionsRefused = 0;
 };
 CliOptions& Options();
 

@@ -20,6 +20,8 @@ int main(int argc, char** argv) {
   messages.SetParent(&window);
   // A copy that handed over to a running one ends quietly; a failed start-up
   // (its message shown) ends with status 1.
+  // The window stays alive (repaints, Cancel buttons) while the link waits.
+  ide->SetEventPump([] { QCoreApplication::processEvents(); });
   if (!window.Form_Load(options)) return window.HandedOver() ? 0 : 1;
   ide->SetOwnWindow(static_cast<unsigned long>(window.winId()));
   return app.exec();

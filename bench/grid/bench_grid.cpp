@@ -23,8 +23,8 @@ namespace {
 
 class NoIde : public lumetra::IdeLink {
  public:
-  void KillVBApplication() override {}
-  void ReloadCurrentProject() override {}
+  bool KillVBApplication() override { return true; }
+  bool ReloadCurrentProject() override { return true; }
   bool RunProject(std::string&) override { return true; }
   lumetra::IdeState State(std::string*) override { return lumetra::IdeState::None; }
   void SetOwnWindow(unsigned long) override {}

@@ -99,6 +99,11 @@ std::vector<unsigned long> X11Desktop::WindowListProperty(WindowId window, const
   return items;
 }
 
+bool X11Desktop::IsKeptAbove(WindowId window) {
+  const auto state = WindowListProperty(window, "_NET_WM_STATE");
+  return std::find(state.begin(), state.end(), AtomNamed("_NET_WM_STATE_ABOVE")) != state.end();
+}
+
 bool X11Desktop::HasWindowManager() {
   const auto check = WindowListProperty(root_, "_NET_SUPPORTING_WM_CHECK");
   if (check.empty()) return false;

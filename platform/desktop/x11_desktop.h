@@ -34,6 +34,8 @@ class X11Desktop : public Desktop {
   bool SendKeys(WindowId target, const std::vector<KeyStroke>& strokes) override;
 
   std::string Title(WindowId window);
+  // The window manager keeps the window above the others (_NET_WM_STATE_ABOVE).
+  bool IsKeptAbove(WindowId window);
   // A window manager that announces itself (_NET_SUPPORTING_WM_CHECK) is running.
   bool HasWindowManager();
 

@@ -16,4 +16,8 @@ void CenterTheFormFor(QWidget* form);
 // Controls that set only a size of their own keep it.
 void UseFormFont(QWidget* form);
 
+// Centres window over the window `over` belongs to (the screen when there is none)
+// and keeps it, title bar and frame included, wholly on that screen's free area.
+void PlaceOver(QWidget* window, const QWidget* over);
+
 }  // namespace lumetra

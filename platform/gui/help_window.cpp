@@ -12,6 +12,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "platform/gui/center_form.h"
 #include "platform/gui/help_topics.h"
 
 namespace lumetra {
@@ -213,6 +214,11 @@ void HelpWindow::Present() {
     setGeometry(where);
     modalOwner_ = modal;
     if (modal != nullptr) modal->installEventFilter(this);
+  }
+  // Opened the first time over the window it is asked from, wholly on screen.
+  if (!isVisible() && !placed_) {
+    PlaceOver(this, modal != nullptr ? modal : QApplication::activeWindow());
+    placed_ = true;
   }
   show();
   raise();

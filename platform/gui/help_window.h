@@ -55,6 +55,7 @@ class HelpWindow : public QWidget {
   QListWidget* list_ = nullptr;
   QTextBrowser* text_ = nullptr;
   QPointer<QWidget> modalOwner_;
+  bool placed_ = false;
 };
 
 // F1 in window (and its children) opens topic. Calling it again changes the topic.

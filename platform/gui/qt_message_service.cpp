@@ -1,5 +1,11 @@
 #include "platform/gui/qt_message_service.h"
 
+#include "platform/cp1252.h"
+#include "platform/gui/center_form.h"
+
+#include <cstdlib>
+#include <filesystem>
+
 #include <QApplication>
 #include <QFontMetrics>
 #include <QGridLayout>
@@ -70,6 +76,21 @@ void KeepTitleWhole(QMessageBox& box) {
                 grid->rowCount(), 0, 1, grid->columnCount());
 }
 
+// A sound server's socket or a sound card is there.
+[[maybe_unused]] bool SoundDeviceAvailable() {
+  std::error_code ec;
+  if (const char* server = std::getenv("PULSE_SERVER"); server && *server) return true;
+  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime) {
+    const std::filesystem::path dir(runtime);
+    if (std::filesystem::exists(dir / "pulse" / "native", ec) ||
+        std::filesystem::exists(dir / "pipewire-0", ec))
+      return true;
+  }
+  for (const auto& entry : std::filesystem::directory_iterator("/dev/snd", ec))
+    if (entry.path().filename().string().rfind("pcm", 0) == 0) return true;
+  return false;
+}
+
 // What closing the box without a button (Esc, the window's close box) answers.
 MsgAnswer EscapeAnswer(MsgButtons buttons) {
   switch (buttons) {
@@ -94,14 +115,20 @@ QtMessageService::~QtMessageService() {
 MsgAnswer QtMessageService::Show(const std::string& text, MsgButtons buttons, MsgIcon icon,
                                  const std::string& title) {
   QWidget* parent = parent_ ? parent_.data() : QApplication::activeWindow();
-  // Messages quote file and procedure names, which are Windows-1252 bytes.
-  QMessageBox box(QtIcon(icon), FromWindows1252(title), FromWindows1252(NormaliseLineBreaks(text)),
+  // Messages quote file and procedure names: Windows-1252 bytes out of project
+  // files, or UTF-8 paths from the file system (a text that is valid UTF-8).
+  const std::string display = DisplayText(NormaliseLineBreaks(text));
+  QMessageBox box(QtIcon(icon), FromWindows1252(title), QString::fromUtf8(display),
                   QMessageBox::NoButton, parent);
   box.setTextFormat(Qt::PlainText);
   const std::vector<ButtonChoice> choices = Buttons(buttons);
   for (const ButtonChoice& choice : choices) box.addButton(choice.button);
   box.setDefaultButton(choices.front().button);
   KeepTitleWhole(box);
+  // A message box has a title and a close box, no minimise or maximise buttons.
+  box.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                     Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+  PlaceOver(&box, parent);
   box.exec();
   const auto clicked = box.standardButton(box.clickedButton());
   for (const ButtonChoice& choice : choices) {
@@ -129,6 +156,12 @@ void QtMessageService::Sound(SoundType type) {
 #ifdef LUMETRA_HAVE_CANBERRA
   if (canberraFailed_) return;
   if (canberra_ == nullptr) {
+    // Without a sound server or a sound card the sound library's back ends print
+    // their complaints on the terminal; there is nothing to play on anyway.
+    if (!SoundDeviceAvailable()) {
+      canberraFailed_ = true;
+      return;
+    }
     ca_context* context = nullptr;
     if (ca_context_create(&context) != CA_SUCCESS) {
       canberraFailed_ = true;

@@ -242,6 +242,9 @@ VirtualGrid::VirtualGrid(QWidget* parent)
   fixedView_->setModel(model_.get());
   fixedView_->setSelectionModel(view_->selectionModel());
   fixedView_->setFocusPolicy(Qt::NoFocus);
+  // Focus given to the grid goes to its rows, so the keys (Ctrl+Home, the arrows)
+  // work without a click first.
+  setFocusProxy(view_);
   fixedView_->setFrameShape(QFrame::NoFrame);
   fixedView_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   fixedView_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

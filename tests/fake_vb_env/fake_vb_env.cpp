@@ -7,8 +7,9 @@
 //   dialog                     after Alt+F then O opened the "Open Project" dialog
 //   path <text>                the text typed into that dialog when Enter was pressed
 // With --ignore-end the run never ends (as when the traced program shows a modal
-// message box): Alt+R then E are logged but the title stays.
-// Usage: fake-vb-env LOGFILE TITLE [--ignore-end]
+// message box): Alt+R then E are logged but the title stays. With --no-dialog the
+// "Open Project" dialog never opens (the environment is busy elsewhere).
+// Usage: fake-vb-env LOGFILE TITLE [--ignore-end] [--no-dialog]
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -107,9 +108,17 @@ bool EndsWithNoCase(const std::string& text, const std::string& tail) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const bool ignoreEnd = argc == 4 && std::strcmp(argv[3], "--ignore-end") == 0;
-  if (argc != 3 && !ignoreEnd) {
-    std::fprintf(stderr, "usage: fake-vb-env LOGFILE TITLE [--ignore-end]\n");
+  bool ignoreEnd = false, noDialog = false, usageError = argc < 3;
+  for (int i = 3; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--ignore-end") == 0)
+      ignoreEnd = true;
+    else if (std::strcmp(argv[i], "--no-dialog") == 0)
+      noDialog = true;
+    else
+      usageError = true;
+  }
+  if (usageError) {
+    std::fprintf(stderr, "usage: fake-vb-env LOGFILE TITLE [--ignore-end] [--no-dialog]\n");
     return 2;
   }
   logFile = std::fopen(argv[1], "a");
@@ -175,7 +184,7 @@ int main(int argc, char** argv) {
       }
     } else if (menu == Menu::File) {
       menu = Menu::Closed;
-      if (lower == XK_o && !dialog) {
+      if (lower == XK_o && !dialog && !noDialog) {
         dialog = MakeWindow("Open Project", 320, 120);
         XSetTransientForHint(display, dialog, mainWindow);
         XMapWindow(display, dialog);

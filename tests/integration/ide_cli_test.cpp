@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "platform/dos_path.h"
 #include "tests/integration/ide_xserver.h"
@@ -60,9 +61,11 @@ class IdeCliTest : public testing::Test {
     unsetenv("WINEPREFIX");
   }
 
-  fs::path ShowEnvironment(const std::string& title) {
+  fs::path ShowEnvironment(const std::string& title, const std::string& option = "") {
     const fs::path log = dir_ / "env.log";
-    server_.Start({LUMETRA_BIN_DIR "/fake-vb-env", log.string(), title});
+    std::vector<std::string> argv{LUMETRA_BIN_DIR "/fake-vb-env", log.string(), title};
+    if (!option.empty()) argv.push_back(option);
+    server_.Start(argv);
     EXPECT_TRUE(test::WaitUntil(5s, [&] {
       const auto lines = Lines(log);
       return !lines.empty() && lines[0] == "ready";
@@ -117,6 +120,56 @@ TEST_F(IdeCliTest, WithIdeALineOperationEndsTheRunAndReloadsTheProject) {
   ASSERT_GE(lines.size(), expectedStart.size());
   EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + expectedStart.size()),
             expectedStart);
+}
+
+// The bytes of every file under dir, by relative path.
+std::map<std::string, std::string> Snapshot(const fs::path& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(dir))
+    if (entry.is_regular_file())
+      files[fs::relative(entry.path(), dir).string()] = test::ReadBytes(entry.path());
+  return files;
+}
+
+fs::path MakFileIn(const fs::path& project) {
+  for (const auto& entry : fs::directory_iterator(project))
+    if (entry.path().extension() == ".MAK") return entry.path();
+  return {};
+}
+
+TEST_F(IdeCliTest, ARunThatDoesNotEndRewritesNothing) {
+  const fs::path project = test::CopyFixture("vb3_basic", dir_.path());
+  const fs::path makFile = MakFileIn(project);
+  const auto before = Snapshot(project);
+  ShowEnvironment("Microsoft Visual Basic [run]", "--ignore-end");
+  // Every rewrite asks the host the same way; each try waits the whole bound.
+  for (const char* what : {"trace"}) {
+    SCOPED_TRACE(what);
+    Result result = RunCli({"--ide", what, "add", makFile.string()});
+    EXPECT_EQ(result.status, 1) << result.output;
+    EXPECT_NE(result.output.find("Waiting For Visual Basic To End The Run ..."), std::string::npos)
+        << result.output;
+    EXPECT_NE(result.output.find("Visual Basic Is Still Running The Current Project. End The Run "
+                                 "There, Then Select Retry."),
+              std::string::npos)
+        << result.output;
+    EXPECT_NE(result.output.find("--yes"), std::string::npos);
+  }
+  // The project-load scan writes nothing either; only the settings file may be new.
+  auto after = Snapshot(project);
+  after.erase("LUMTR96.INI");
+  EXPECT_EQ(after, before);
+}
+
+TEST_F(IdeCliTest, AReopenThatCouldNotBeDoneIsSaid) {
+  const fs::path project = test::CopyFixture("vb3_basic", dir_.path());
+  ShowEnvironment("MicroSoft Visual Basic [design]", "--no-dialog");
+  Result result = RunCli({"--ide", "lines", "add", MakFileIn(project).string()});
+  EXPECT_EQ(result.status, 0) << result.output;  // the rewrite itself was done
+  EXPECT_NE(result.output.find("The Project Could Not Be Reopened In Visual Basic. Reopen It "
+                               "There Before Saving."),
+            std::string::npos)
+      << result.output;
 }
 
 }  // namespace

@@ -86,11 +86,13 @@ class IdeLinkTest : public testing::TestWithParam<bool> {
     ide_->SetOwnWindow(own_.id);
   }
 
-  Window Show(const std::string& title, const std::string& logName, bool ignoreEnd = false) {
+  Window Show(const std::string& title, const std::string& logName, bool ignoreEnd = false,
+              bool noDialog = false) {
     Window w;
     w.log = dir_ / logName;
     std::vector<std::string> argv{LUMETRA_BIN_DIR "/fake-vb-env", w.log.string(), title};
     if (ignoreEnd) argv.push_back("--ignore-end");
+    if (noDialog) argv.push_back("--no-dialog");
     w.pid = server_->Start(argv);
     WaitUntil(5s, [&] {
       w.id = desktop_->FindWindow(title);
@@ -128,7 +130,7 @@ TEST_P(IdeLinkTest, KillEndsARunOrBreakInAnyCaseAndReturnsToUs) {
     const Window env = Show(c.title, "env.log");
     ASSERT_NE(env.id, 0u);
     const auto start = std::chrono::steady_clock::now();
-    ide_->KillVBApplication();
+    EXPECT_TRUE(ide_->KillVBApplication());
     // Done when the title changed, long before the wait would have given up.
     EXPECT_LT(std::chrono::steady_clock::now() - start, kFast.runEnd);
     EXPECT_EQ(KeyLines(env.log), (std::vector<std::string>{"key R Alt+Shift", "key E Shift"}));
@@ -141,19 +143,29 @@ TEST_P(IdeLinkTest, KillEndsARunOrBreakInAnyCaseAndReturnsToUs) {
 }
 
 TEST_P(IdeLinkTest, KillLeavesDesignTimeAloneAndGivesUpOnARunThatDoesNotEnd) {
+  std::vector<std::string> status;
+  int pumped = 0;
+  ide_->SetStatusSink([&](const std::string& text) { status.push_back(text); });
+  ide_->SetEventPump([&] { ++pumped; });
   const Window design = Show("Microsoft Visual Basic [design]", "design.log");
-  ide_->KillVBApplication();
+  EXPECT_TRUE(ide_->KillVBApplication());
   EXPECT_TRUE(KeyLines(design.log).empty());
+  EXPECT_TRUE(status.empty());
   server_->Stop(design.pid);
 
   const Window stuck = Show("Microsoft Visual Basic [run]", "stuck.log", true);
   const auto start = std::chrono::steady_clock::now();
-  ide_->KillVBApplication();
+  pumped = 0;
+  // The run goes on: the caller hears so and must not rewrite the sources.
+  EXPECT_FALSE(ide_->KillVBApplication());
   const auto waited = std::chrono::steady_clock::now() - start;
   EXPECT_GE(waited, kFast.runEnd);
   EXPECT_LT(waited, kFast.runEnd + 2s);
   EXPECT_EQ(KeyLines(stuck.log).size(), 2u);
   EXPECT_EQ(desktop_->FocusedWindow(), own_.id);
+  // The wait was said and events ran all through it (every poll interval).
+  EXPECT_EQ(status, (std::vector<std::string>{"Waiting For Visual Basic To End The Run ...", ""}));
+  EXPECT_GT(pumped, static_cast<int>(kFast.runEnd / kFast.poll) / 2);
 }
 
 TEST_P(IdeLinkTest, ReloadTypesTheProjectPathAsWritten) {
@@ -173,7 +185,7 @@ TEST_P(IdeLinkTest, ReloadTypesTheProjectPathAsWritten) {
     session_.IsVB4Project = c.vb4;
     const Window env = Show(c.title, c.vb4 ? "vb4.log" : "vb3.log");
     ASSERT_NE(env.id, 0u);
-    ide_->ReloadCurrentProject();
+    EXPECT_TRUE(ide_->ReloadCurrentProject());
     EXPECT_TRUE(WaitUntil(3s, [&] { return HasLine(env.log, "path " + dosPath); }));
     const auto keys = KeyLines(env.log);
     ASSERT_GE(keys.size(), 3u);
@@ -194,6 +206,35 @@ TEST_P(IdeLinkTest, ReloadTypesTheProjectPathAsWritten) {
   session_.IsVB4Project = true;
   ide_->ReloadCurrentProject();
   EXPECT_TRUE(KeyLines(env.log).empty());
+}
+
+TEST_P(IdeLinkTest, AReopenWhoseDialogNeverComesIsReported) {
+  MakeProject("P");
+  const Window env = Show("MicroSoft Visual Basic [design]", "busy.log", false, true);
+  ASSERT_NE(env.id, 0u);
+  EXPECT_FALSE(ide_->ReloadCurrentProject());
+  const auto keys = KeyLines(env.log);
+  // The path was never typed into whatever had the focus instead.
+  ASSERT_EQ(keys.size(), 2u);
+  EXPECT_EQ(keys[0], "key F Alt+Shift");
+  EXPECT_EQ(desktop_->FocusedWindow(), own_.id);
+  server_->Stop(env.pid);
+  // No environment at all: nothing to reopen, nothing to report.
+  EXPECT_TRUE(ide_->ReloadCurrentProject());
+}
+
+TEST_P(IdeLinkTest, OurWindowIsKeptAboveForTheRunAndLetGoWhenTheUserIsBack) {
+  if (!GetParam()) GTEST_SKIP() << "the stacking state is the window manager's";
+  const Window env = Show("MicroSoft Visual Basic [design]", "env.log");
+  std::string failure;
+  ASSERT_TRUE(ide_->RunProject(failure)) << failure;
+  EXPECT_TRUE(WaitUntil(3s, [&] { return desktop_->IsKeptAbove(own_.id); }));
+  ASSERT_TRUE(desktop_->Activate(own_.id, 3s));
+  ide_->KeepOwnWindowAbove(false);
+  EXPECT_TRUE(WaitUntil(3s, [&] { return !desktop_->IsKeptAbove(own_.id); }));
+  // The environment can come over our window again.
+  ASSERT_TRUE(desktop_->Activate(env.id, 3s));
+  EXPECT_EQ(desktop_->Windows().front().id, env.id);
 }
 
 TEST_P(IdeLinkTest, TheEnvironmentSwitchSendsNothing) {

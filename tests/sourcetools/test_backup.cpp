@@ -241,7 +241,8 @@ TEST(Backup, CommandLineBacksUpAndRestores) {
   const std::string cli = std::string(LUMETRA_BIN_DIR) + "/lumetra-cli";
   const std::string save = (p.temp / "SAVE").string();
   const std::string project = (p.dir / "SHOP.MAK").string();
-  EXPECT_EQ(std::system((cli + " backup '" + project + "' '" + save + "' --project >/dev/null").c_str()), 0);
+  // The directory is missing: "Create It?" is answered on the command line.
+  EXPECT_EQ(std::system((cli + " backup '" + project + "' '" + save + "' --project --yes >/dev/null").c_str()), 0);
   EXPECT_TRUE(fs::exists(p.temp / "SAVE" / "shared.bas"));
   fs::remove(p.dir / "MAIN.FRM");
   EXPECT_EQ(std::system((cli + " restore '" + project + "' '" + save + "' --project >/dev/null").c_str()), 0);

@@ -17,12 +17,22 @@ namespace lumetra::test {
 
 class NullIdeLink : public IdeLink {
  public:
-  void KillVBApplication() override { ++kills; }
-  void ReloadCurrentProject() override { ++reloads; }
+  bool KillVBApplication() override {
+    ++kills;
+    return kills > stillRunningKills;
+  }
+  bool ReloadCurrentProject() override {
+    ++reloads;
+    return reopens;
+  }
+  void KeepOwnWindowAbove(bool above) override { keptAbove = above; }
   bool RunProject(std::string&) override { return false; }
   IdeState State(std::string*) override { return IdeState::None; }
   void SetOwnWindow(unsigned long) override {}
   int kills = 0, reloads = 0;
+  // The run goes on through this many attempts to end it.
+  int stillRunningKills = 0;
+  bool reopens = true, keptAbove = false;
 };
 
 class FakeMainWindowLink : public MainWindowLink {

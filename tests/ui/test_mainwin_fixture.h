@@ -21,8 +21,19 @@ namespace lumetra::test {
 
 class NullIde : public IdeLink {
  public:
-  void KillVBApplication() override { ++kills; }
-  void ReloadCurrentProject() override { ++reloads; }
+  bool KillVBApplication() override {
+    ++kills;
+    return kills > stillRunningKills;
+  }
+  bool ReloadCurrentProject() override {
+    ++reloads;
+    return reopens;
+  }
+  void KeepOwnWindowAbove(bool above) override { keptAbove = above; }
+  void SetStatusSink(std::function<void(const std::string&)> sink) override {
+    status = std::move(sink);
+  }
+  std::function<void(const std::string&)> status;
   bool RunProject(std::string& failureMessage) override {
     ++runs;
     return true;
@@ -30,6 +41,9 @@ class NullIde : public IdeLink {
   IdeState State(std::string* title) override { return IdeState::None; }
   void SetOwnWindow(unsigned long) override {}
   int kills = 0, reloads = 0, runs = 0;
+  // The run goes on through this many attempts to end it.
+  int stillRunningKills = 0;
+  bool reopens = true, keptAbove = false;
 };
 
 class MainWindowTest : public ::testing::Test {
@@ -69,9 +83,15 @@ class MainWindowTest : public ::testing::Test {
       ++chooserCalls;
       return chooserAnswer;
     };
-    s.chooseFont = [this](QWidget*, const QFont&) { return fontAnswer; };
+    s.chooseFont = [this](QWidget*, const QFont& current) {
+      fontOffered = current;
+      return fontAnswer;
+    };
     s.chooseColour = [](QWidget*, const QColor&) { return std::optional<QColor>(); };
-    s.projectLoadScan = [this](Session&, MessageService&, IdeLink&, QWidget*) { ++scans; };
+    s.projectLoadScan = [this](Session&, MessageService&, IdeLink&, QWidget*) {
+      ++scans;
+      return scanSucceeds;
+    };
     return s;
   }
 
@@ -126,8 +146,10 @@ class MainWindowTest : public ::testing::Test {
   };
   std::vector<ToolCall> tools;
   int chooserCalls = 0, scans = 0;
+  bool scanSucceeds = true;
   QString chooserAnswer;
   std::optional<QFont> fontAnswer;
+  QFont fontOffered;
 };
 
 }  // namespace lumetra::test

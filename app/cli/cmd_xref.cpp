@@ -1,0 +1,171 @@
+// lumetra-cli xref PROJECT [--unreferenced] [--vars|--procs] [--format text|csv|jsonl]
+//                          [--to FILE] [--width N] [--pdf FILE]
+// Creates the project's cross-reference work files (PROCXREF.DAT, VARXREF.DAT) as
+// "Create Report" does, then gives the reports: as text, as the disk destination
+// writes them, or as rows (one per item and per reference) for a spreadsheet or a
+// script.
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "app/cli/cli_host.h"
+#include "app/cli/cli_project.h"
+#include "app/cli/command_registry.h"
+#include "model/error_report.h"
+#include "model/session.h"
+#include "platform/printer/printer.h"
+#include "platform/text_device.h"
+#include "platform/vb_error.h"
+#include "reports/report_output.h"
+#include "reports/xref_report.h"
+#include "reports/xref_rows.h"
+#include "reports/xref_work_file.h"
+
+namespace lumetra::cli {
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: lumetra-cli xref PROJECT [--unreferenced] [--vars|--procs] "
+    "[--format text|csv|jsonl] [--to FILE] [--width N] [--pdf FILE]\n";
+
+// The lines of several reports into one output, finished once at the end.
+class SharedOutput : public ReportOutput {
+ public:
+  explicit SharedOutput(ReportOutput& to) : to_(to) {}
+  void Line(std::string_view text) override { to_.Line(text); }
+  void PageBreak() override { to_.PageBreak(); }
+  void Finish() override {}
+
+ private:
+  ReportOutput& to_;
+};
+
+struct XrefOptions {
+  std::string project;
+  bool unreferenced = false;
+  bool variables = true, procedures = true;
+  std::string format = "text";
+  std::string to;
+  std::string pdf;  // the printer's pages into this PDF file
+  int width = 90;  // a letter page in Courier New 10, as the printer gives it
+};
+
+bool ParseOptions(const CliArgs& args, XrefOptions& o) {
+  bool onlyVars = false, onlyProcs = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--unreferenced") {
+      o.unreferenced = true;
+    } else if (a == "--vars") {
+      onlyVars = true;
+    } else if (a == "--procs") {
+      onlyProcs = true;
+    } else if ((a == "--format" || a == "--to" || a == "--width" || a == "--pdf") &&
+               i + 1 < args.size()) {
+      const std::string& v = args[++i];
+      if (a == "--pdf") o.pdf = v;
+      if (a == "--format") o.format = v;
+      if (a == "--to") o.to = v;
+      if (a == "--width") o.width = std::atoi(v.c_str());
+    } else if (!a.empty() && a[0] != '-' && o.project.empty()) {
+      o.project = a;
+    } else {
+      return false;
+    }
+  }
+  if (o.project.empty() || (onlyVars && onlyProcs)) return false;
+  if (o.format != "text" && o.format != "csv" && o.format != "jsonl") return false;
+  if (o.width < 20 || o.width > 1000) return false;
+  if (!o.pdf.empty() && (o.format != "text" || !o.to.empty())) return false;
+  if (onlyVars) o.procedures = false;
+  if (onlyProcs) o.variables = false;
+  return true;
+}
+
+int RunXref(const CliArgs& args) {
+  XrefOptions o;
+  if (!ParseOptions(args, o)) {
+    std::fputs(kUsage, stderr);
+    return 1;
+  }
+  CliHost host;
+  Session session;
+  if (!OpenProjectForCli(o.project, session, host, /*scan=*/false)) return 1;
+
+  XrefTables tables;
+  try {
+    CreateReportRequest request;
+    request.projectFile = session.ProjectFile;
+    request.threads = std::min(4u, std::max(1u, std::thread::hardware_concurrency()));
+    CreateReport(request, host, nullptr, &tables);
+
+    XrefRowFilter filter;
+    filter.variables = o.variables;
+    filter.procedures = o.procedures;
+    filter.unreferencedOnly = o.unreferenced;
+
+    std::unique_ptr<TextDevice> printer;
+    std::unique_ptr<ReportOutput> output;
+    if (!o.pdf.empty()) {
+      EnsurePrintingApplication();
+      PrinterTarget target;
+      target.kind = PrinterTarget::Kind::Pdf;
+      target.pdfFile = o.pdf;
+      printer = OpenPrintJob(target, "Cross Reference Report");
+      output = PrinterOutput(*printer);
+      o.width = CharactersPerLine(*printer);
+    } else {
+      output = o.to.empty() ? StreamOutput(stdout) : DiskFileOutput(o.to);
+    }
+    if (o.format == "text") {
+      SharedOutput shared(*output);
+      bool first = true;
+      for (bool procedures : {true, false}) {
+        if (procedures ? !o.procedures : !o.variables) continue;
+        if (!first) shared.PageBreak();
+        first = false;
+        XrefPrintRequest print;
+        print.workFile = session.projectDirectory /
+                         (procedures ? kProceduresWorkFile : kVariablesWorkFile);
+        print.unreferencedOnly = o.unreferenced;
+        print.width = o.width;
+        PrintXReferenceReport(print, shared, nullptr);
+      }
+    } else {
+      if (o.format == "csv") output->Line(XrefCsvHeader());
+      ForEachXrefRow(tables, filter, [&](const XrefRow& row) {
+        output->Line(o.format == "csv" ? XrefCsvLine(row) : XrefJsonLine(row));
+      });
+    }
+    output->Finish();
+
+    if (o.unreferenced) {
+      for (bool procedures : {false, true}) {
+        if (procedures ? !o.procedures : !o.variables) continue;
+        XrefRowFilter one = filter;
+        one.variables = !procedures;
+        one.procedures = procedures;
+        if (ForEachXrefRow(tables, one, [](const XrefRow&) {}) == 0)
+          std::fprintf(stderr, procedures ? "No UnReferenced Procedures Found.\n"
+                                          : "No UnReferenced Variables Found.\n");
+      }
+    }
+  } catch (const VBError& e) {
+    ReportError(host, e.Number(), "REPORTS.FRM", "CreateReport (", e.what());
+    return 1;
+  }
+  return 0;
+}
+
+const CliCommand kXref{"xref",
+                       "xref PROJECT [--unreferenced] [--vars|--procs] [--format text|csv|jsonl] "
+                       "[--to FILE] [--width N] [--pdf FILE]",
+                       "cross reference of variables and procedures (PROCXREF.DAT, VARXREF.DAT)",
+                       RunXref};
+
+}  // namespace
+
+}  // namespace lumetra::cli

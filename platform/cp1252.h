@@ -1,0 +1,19 @@
+// Windows-1252, the code page of Visual Basic 3/4 project and source files, beside
+// UTF-8, the code page of file names and terminals here.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace lumetra {
+
+bool IsValidUtf8(std::string_view text);
+// Every byte as its Windows-1252 character (the five unassigned bytes as U+FFFD).
+std::string Cp1252ToUtf8(std::string_view bytes);
+// nullopt when the text is not UTF-8 or holds a character Windows-1252 lacks.
+std::optional<std::string> Utf8ToCp1252(std::string_view text);
+// For a terminal: UTF-8 text as it is, anything else read as Windows-1252.
+std::string DisplayText(std::string_view text);
+
+}  // namespace lumetra

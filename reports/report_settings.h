@@ -1,0 +1,43 @@
+// The Reports window's settings, section "Reports Setup": the report grid's font in
+// CURPROJ.INI, the report choices and disk file names in the project's LUMTR96.INI.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+namespace lumetra {
+
+struct Preferences;
+
+inline constexpr const char* kReportsSection = "Reports Setup";
+
+struct ReportSettings {
+  // CURPROJ.INI; the defaults are the trace grid's font.
+  std::string gridFontName;
+  double gridFontSize = 8.25;
+  int16_t gridFontBold = 0;
+  // LUMTR96.INI.
+  std::string TraceReportFileName, VariablesXReferenceFileName, ProceduresXReferenceFileName;
+  int16_t IncludeResources = -1;
+  std::string ReportType = "VariablesXReference";  // TraceReport, ProceduresXReference
+  std::string ReportDestination = "Screen";        // Printer, Disk
+  int16_t UnReferencedVariablesOnly = 0;
+  int16_t UnReferencedProceduresOnly = 0;
+  std::string RelativeRecordFileName = "VariablesXReference";
+
+  // The disk file of the current report type ("" when none).
+  std::string& FileNameOfType();
+};
+
+// ReadINIReportFileData: the keys in table order; a font size of 7.5 reads 8.25.
+ReportSettings ReadINIReportFileData(const std::filesystem::path& curProjIni,
+                                     const std::filesystem::path& projectIni,
+                                     const Preferences& gridPreferences);
+// WriteINIReportFileData: the font to CURPROJ.INI, then the project's keys in the
+// order "Report Destination", the three file names, "Include Resources", "Report
+// Type", the two "UnReferenced ... Only" flags and "Relative Record File Name".
+void WriteINIReportFileData(const ReportSettings& settings, const std::filesystem::path& curProjIni,
+                            const std::filesystem::path& projectIni);
+
+}  // namespace lumetra

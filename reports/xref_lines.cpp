@@ -1,0 +1,288 @@
+#include "reports/xref_lines.h"
+
+#include <array>
+#include <string>
+#include <unordered_set>
+
+#include "model/source_lines.h"
+#include "platform/vb_value.h"
+
+namespace lumetra {
+
+namespace {
+
+bool IsBlankOrTab(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view TrimBlanksAndTabs(std::string_view v) {
+  while (!v.empty() && IsBlankOrTab(v.front())) v.remove_prefix(1);
+  while (!v.empty() && IsBlankOrTab(v.back())) v.remove_suffix(1);
+  return v;
+}
+
+// "Rem" as a statement of its own: the word followed by a blank or the line's end.
+bool IsRemStatement(std::string_view v) {
+  return v.substr(0, 3) == "Rem" && (v.size() == 3 || v[3] == ' ' || v[3] == '\t');
+}
+
+std::string LowerAscii(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  return out;
+}
+
+// The reserved words as the word list has always given them, with the first entry
+// and the string functions written so that they can match: a scanned word never
+// holds a type character, so "Mid$" is seen as "Mid".
+constexpr std::string_view kReservedWords =
+    "\\Next\\If\\Then\\End\\Else\\While\\Do\\Loop\\For\\Wend\\Len\\Not\\ElseIf\\=\\True\\False"
+    "\\Dim\\Input\\Open\\Close\\<>\\LMT_\\Mid$\\Left$\\Right$\\Mid\\Left\\Right\\Instr\\Select"
+    "\\Case\\Lumetra, \\Sub\\Function\\Lumetra\\GoTo\\As\\And\\Err\\Error\\Exit\\Gosub\\Is\\Load"
+    "\\Long\\String\\Integer\\Preserve\\Single\\Double\\Currency\\MsgBox\\On\\Nothing\\Or"
+    "\\QBColor\\ReDim\\Resume\\SendKeys\\Set\\Static\\Const\\To\\Val\\Str\\";
+
+const std::unordered_set<std::string_view>& ReservedSet() {
+  // Views into one lower-cased copy of the list, kept for the program's life.
+  static const std::string lowered = LowerAscii(kReservedWords);
+  static const std::unordered_set<std::string_view> set = [] {
+    std::unordered_set<std::string_view> words;
+    std::string_view rest = lowered;
+    while (!rest.empty()) {
+      const size_t slash = rest.find('\\');
+      if (slash == std::string_view::npos) break;
+      if (slash > 0) words.insert(rest.substr(0, slash));
+      rest.remove_prefix(slash + 1);
+    }
+    return words;
+  }();
+  return set;
+}
+
+constexpr std::array<std::string_view, 8> kBareStatements = {
+    "Do", "Loop", "Else", "End", "DoEvents", "Return", "Wend", "Next"};
+
+// find_first_of for a handful of characters without a library call per character.
+template <size_t N>
+size_t FindAnyOf(std::string_view text, const char (&set)[N], size_t from = 0) {
+  for (size_t i = from; i < text.size(); ++i)
+    for (size_t k = 0; k + 1 < N; ++k)
+      if (text[i] == set[k]) return i;
+  return std::string_view::npos;
+}
+
+bool IsNameCharacter(char ch) {
+  const unsigned char c = static_cast<unsigned char>(ch) | 0x20;
+  return (c > 64 && c < 123) || (ch >= '0' && ch <= '9') || c == 127;
+}
+
+}  // namespace
+
+std::string PrepareXrefLine(std::string_view line) {
+  std::string out;
+  PrepareXrefLine(line, out);
+  return out;
+}
+
+void PrepareXrefLine(std::string_view line, std::string& out) {
+  std::string_view v = line;
+  if (HasLineNumber(v)) v = LTrimView(RemoveLineNumberView(v));
+  v = TrimBlanksAndTabs(v);
+
+  const bool keepLiterals = LineBegins(v, "Global Const ") || LineBegins(v, "Const ");
+  out.clear();
+  // Most lines hold no quote, apostrophe or colon: copied as they stand.
+  if (FindAnyOf(v, "\"':") == std::string_view::npos) {
+    if (IsRemStatement(v)) return;
+    out.assign(v);
+    return;
+  }
+  bool inString = false;
+  for (size_t i = 0; i < v.size(); ++i) {
+    const char ch = v[i];
+    if (inString) {
+      if (ch == '"') {
+        inString = false;
+        out += '"';
+      } else if (keepLiterals) {
+        out += ch;
+      }
+      continue;
+    }
+    if (ch == '"') {
+      inString = true;
+      out += '"';
+      continue;
+    }
+    if (ch == '\'') break;  // a comment
+    if (ch == ':') {
+      // "a = 1: Rem note" - the rest is a comment.
+      std::string_view after = TrimBlanksAndTabs(v.substr(i + 1));
+      if (IsRemStatement(after)) break;
+    }
+    out += ch;
+  }
+  if (inString) out += '"';
+  while (!out.empty() && IsBlankOrTab(out.back())) out.pop_back();
+  size_t lead = 0;
+  while (lead < out.size() && IsBlankOrTab(out[lead])) ++lead;
+  out.erase(0, lead);
+  if (IsRemStatement(out)) out.clear();
+}
+
+std::string& RemoveDataTypeCharacters(std::string& DataString) {
+  std::string& s = DataString;
+  size_t to = 0;
+  for (char c : s)
+    if (c != '%' && c != '#' && c != '!' && c != '@' && c != '&' && c != '$') s[to++] = c;
+  s.resize(to);
+  auto clauseEnd = [&s](size_t from) {
+    while (from < s.size() && s[from] != ' ' && s[from] != ',' && s[from] != ')' &&
+           s[from] != '(')
+      ++from;
+    return from;
+  };
+  for (;;) {
+    size_t at = s.find(" As String * ");
+    if (at != std::string::npos) {
+      s.erase(at, clauseEnd(at + 13) - at);
+      continue;
+    }
+    at = s.find(" As ");
+    if (at == std::string::npos) break;
+    size_t from = at + 4;
+    if (s.compare(from, 4, "New ") == 0) from += 4;
+    s.erase(at, clauseEnd(from) - at);
+  }
+  return s;
+}
+
+std::string CreateArgumentList(std::string ArgumentList) {
+  std::string_view t = ArgumentList;
+  if (t == "()") return std::string();
+  if (!t.empty()) t.remove_prefix(1);
+  if (!t.empty() && t.back() == ')') t.remove_suffix(1);
+  if (TrimView(t).empty()) return std::string();
+  std::string result = "\\";
+  for (std::string_view piece : SplitOutsideQuotes(t, ',')) {
+    for (std::string_view word : {"ByVal ", "ByRef ", "Optional ", "ParamArray "})
+      if (LineBegins(piece, word)) piece = TrimView(piece.substr(word.size()));
+    if (piece.size() >= 2 && piece.substr(piece.size() - 2) == "()")
+      piece.remove_suffix(2);
+    result += piece;
+    result += '\\';
+  }
+  return result;
+}
+
+std::string CollapseParentheses(std::string_view line) {
+  if (line.find('(') == std::string_view::npos) return std::string(line);
+  std::string out;
+  out.reserve(line.size());
+  int depth = 0;
+  bool inString = false;
+  for (char ch : line) {
+    if (ch == '"') inString = !inString;
+    if (depth == 0) {
+      if (ch == '(' && !inString) {
+        out += "()";
+        depth = 1;
+      } else {
+        out += ch;
+      }
+      continue;
+    }
+    if (inString || ch == '"') continue;
+    if (ch == '(') ++depth;
+    if (ch == ')') --depth;
+  }
+  return out;
+}
+
+std::vector<std::string_view> SplitOutsideQuotes(std::string_view text, char sep) {
+  std::vector<std::string_view> pieces;
+  bool inString = false;
+  size_t start = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '"') inString = !inString;
+    if (text[i] == sep && !inString) {
+      pieces.push_back(TrimView(text.substr(start, i - start)));
+      start = i + 1;
+    }
+  }
+  pieces.push_back(TrimView(text.substr(start)));
+  return pieces;
+}
+
+bool IsReservedXrefWord(std::string_view word) {
+  char buffer[16];  // no reserved word is longer
+  if (word.size() > sizeof buffer) return false;
+  for (size_t i = 0; i < word.size(); ++i) {
+    const char c = word[i];
+    buffer[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+  }
+  return ReservedSet().count(std::string_view(buffer, word.size())) != 0;
+}
+
+bool IsBareStatement(std::string_view line) {
+  for (std::string_view bare : kBareStatements)
+    if (line == bare) return true;
+  return false;
+}
+
+bool NextXrefWord(std::string_view& line, std::string& word) {
+  word.clear();
+  if (line.empty()) return false;
+  const size_t limit = line.size();
+  for (size_t looked = 0; looked < limit && !line.empty(); ++looked) {
+    const char ch = line.front();
+    const unsigned char c = static_cast<unsigned char>(ch) | 0x20;
+    const bool digit = ch >= '0' && ch <= '9';
+    if ((c > 64 && c < 123) || (digit && !word.empty()) || c == 127) {
+      word += ch;
+      line.remove_prefix(1);
+      continue;
+    }
+    if (ch == ' ' || ch == ':' || ch == '(' || ch == ')' || ch == ',') {
+      line.remove_prefix(1);
+      if (!word.empty()) break;
+      continue;
+    }
+    if (ch == '.') {
+      // A member name after the dot is not a word of its own.
+      const size_t blank = line.find(' ');
+      line = blank == std::string_view::npos ? std::string_view() : line.substr(blank + 1);
+      if (!word.empty()) break;
+      continue;
+    }
+    word.clear();
+    const size_t stop = FindAnyOf(line, " :,)(");
+    line = stop == std::string_view::npos ? std::string_view() : line.substr(stop + 1);
+  }
+  while (!word.empty() && word.back() == ' ') word.pop_back();
+  return true;
+}
+
+void NamesBeforeParentheses(std::string_view line, std::vector<std::string_view>& names) {
+  names.clear();
+  for (size_t at = line.find('('); at != std::string_view::npos; at = line.find('(', at + 1)) {
+    size_t start = at;
+    while (start > 0 && IsNameCharacter(line[start - 1])) --start;
+    if (start == at || (start > 0 && line[start - 1] == '.')) continue;
+    names.push_back(line.substr(start, at - start));
+  }
+}
+
+bool UsedWithParenthesis(std::string_view line, std::string_view word) {
+  if (word.empty()) return false;
+  size_t from = 0;
+  for (;;) {
+    const size_t at = line.find(word, from);
+    if (at == std::string_view::npos) return false;
+    const size_t after = at + word.size();
+    const bool startsName = at == 0 || (!IsNameCharacter(line[at - 1]) && line[at - 1] != '.');
+    if (startsName && after < line.size() && line[after] == '(') return true;
+    from = at + 1;
+  }
+}
+
+}  // namespace lumetra

@@ -1,0 +1,54 @@
+// The cross reference's view of a source line: how a line is prepared before it is
+// looked at, type clauses removed, argument lists split, and the word scanner that
+// picks the names a line refers to.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lumetra {
+
+// Line preparation: line number, blanks and tabs around it, string literals emptied
+// (all of them, keeping their quotes; a line beginning "Global Const " or "Const "
+// keeps its literals), the comment from its apostrophe (outside a literal) and a
+// Rem statement dropped.
+std::string PrepareXrefLine(std::string_view line);
+void PrepareXrefLine(std::string_view line, std::string& out);  // into a reused buffer
+
+// Removes the type characters % # ! @ & $ and the type clauses " As Type",
+// " As New Type" and " As String * n". Whatever follows a clause (the "," of a list,
+// the ")" closing an argument list) is kept: "Sub Pick (Start As Integer, Index As
+// Integer)" gives "Sub Pick (Start, Index)".
+std::string& RemoveDataTypeCharacters(std::string& DataString);
+
+// "(a, b)" -> "\a\b\"; "()" -> "". ByVal, ByRef, Optional and ParamArray in front
+// of a name and "()" after it (an array argument) are left out.
+std::string CreateArgumentList(std::string ArgumentList);
+
+// Every balanced parenthesised part collapsed to "()": "Dim a(10), b(5) As Long"
+// gives "Dim a(), b() As Long". An unclosed "(" takes the rest of the line.
+std::string CollapseParentheses(std::string_view line);
+
+// Splits at sep outside string literals; each piece blank-trimmed, empty pieces kept.
+std::vector<std::string_view> SplitOutsideQuotes(std::string_view text, char sep);
+
+// The reserved words ("\Next\If\...\"), compared without regard to case.
+bool IsReservedXrefWord(std::string_view word);
+// A line that is one bare statement (Do, Loop, Else, End, DoEvents, Return, Wend,
+// Next), compared as a whole word.
+bool IsBareStatement(std::string_view line);
+
+// One scan of the next word of line (which the scan consumes). Returns false when
+// the line is used up without a word. The word is blank-trimmed and may be empty
+// when a word was discarded; callers skip empty words.
+bool NextXrefWord(std::string_view& line, std::string& word);
+
+// Whether word followed directly by "(" occurs in line as a whole name (not as the
+// end of a longer one): an array element or a call with parentheses.
+bool UsedWithParenthesis(std::string_view line, std::string_view word);
+// The names that stand directly before a "(" in line (not after a "."), for testing
+// many words of one line against UsedWithParenthesis at once.
+void NamesBeforeParentheses(std::string_view line, std::vector<std::string_view>& names);
+
+}  // namespace lumetra

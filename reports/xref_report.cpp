@@ -1,0 +1,117 @@
+#include "reports/xref_report.h"
+
+#include <cmath>
+
+#include "model/engine_host.h"
+#include "reports/report_gauges.h"
+#include "reports/report_output.h"
+#include "reports/xref_scanner.h"
+#include "reports/xref_work_file.h"
+#include "reports/xref_writer.h"
+
+namespace lumetra {
+
+namespace {
+
+// Writes text into line from column (1-based), as far as the line reaches.
+void WriteAt(std::string& line, long column, std::string_view text) {
+  if (column < 1) column = 1;
+  const size_t from = static_cast<size_t>(column - 1);
+  for (size_t i = 0; i < text.size() && from + i < line.size(); ++i) line[from + i] = text[i];
+}
+
+long CentreColumn(int width, size_t length) {
+  return std::lround((static_cast<double>(width) - static_cast<double>(length)) / 2.0);
+}
+
+}  // namespace
+
+bool CreateReport(const CreateReportRequest& request, EngineHost& host, ReportGauges* gauges,
+                  XrefTables* keep) {
+  XrefTables own;
+  XrefTables& tables = keep ? *keep : own;
+  XrefScanRequest scan;
+  scan.projectFile = request.projectFile;
+  scan.progressLines = request.progressLines;
+  scan.linearLookup = request.linearLookup;
+  scan.threads = request.threads;
+  if (!ScanXref(scan, host, gauges, tables)) return false;
+  XrefOutputRequest output;
+  output.workDirectory = request.projectFile.parent_path();
+  output.projectPath = request.projectFile.string();
+  output.now = request.now;
+  output.sideBySide = request.threads > 1;
+  return WriteXrefReports(tables, output, host, gauges);
+}
+
+namespace {
+std::string Render(const std::string& line, int width, int pageEndGap) {
+  if (line.size() < 3 || line[0] != '\\' || line[1] != '=') return line;
+  const size_t w = width > 0 ? static_cast<size_t>(width) : 0;
+  const std::string_view rest = std::string_view(line).substr(3);
+  switch (line[2]) {
+    case '0':
+    case '4':
+      return std::string(w, '=');
+    case '1': {
+      // time "," path "," page: the path may hold commas of its own.
+      std::string out(w, ' ');
+      const size_t first = rest.find(',');
+      const size_t last = rest.rfind(',');
+      const std::string_view time = rest.substr(0, first);
+      const std::string_view path =
+          first == std::string_view::npos || last == first ? std::string_view()
+                                                           : rest.substr(first + 1, last - first - 1);
+      const std::string_view page =
+          last == std::string_view::npos ? std::string_view() : rest.substr(last + 1);
+      WriteAt(out, 1, time);
+      WriteAt(out, CentreColumn(width, path.size()), path);
+      WriteAt(out, static_cast<long>(w) - static_cast<long>(page.size()) + 1 - pageEndGap, page);
+      return out;
+    }
+    case '2':
+    case '3': {
+      std::string out(w, ' ');
+      WriteAt(out, CentreColumn(width, rest.size()), rest);
+      return out;
+    }
+    default:
+      return line;
+  }
+}
+}  // namespace
+
+std::string RenderXrefLine(const std::string& line, int width) { return Render(line, width, 0); }
+std::string RenderXrefGridLine(const std::string& line, int width) {
+  return Render(line, width, 1);
+}
+
+void PrintXReferenceReport(const XrefPrintRequest& request, ReportOutput& output,
+                           ReportGauges* gauges) {
+  WorkFileReader reader(request.workFile);
+  const long long records = reader.RecordCount();
+  long long lastPercent = -1;
+  auto progress = [&](long long count) {
+    if (!gauges || records == 0) return;
+    const long long percent = count * 100 / records;
+    if (percent == lastPercent || percent < 0 || percent > 100) return;
+    lastPercent = percent;
+    for (int g = 0; g < 3; ++g) gauges->Gauge(g, static_cast<int>(percent));
+  };
+  reader.ForEach([&](long long n, const WorkRecord& record) {
+    if (record.flag == '1' && request.unreferencedOnly) return false;
+    if (!record.line.empty() && record.line[0] == '\f')
+      output.PageBreak();
+    else if (record.line.size() >= 2 && record.line[0] == '\\' && record.line[1] == '=')
+      output.Line(RenderXrefLine(record.line, request.width));
+    else
+      output.Line(record.line);
+    progress(n);
+    return true;
+  });
+  progress(records + 1);
+  output.Finish();
+  if (gauges) gauges->ClearGauges();
+}
+
+}  // namespace lumetra

@@ -1,0 +1,50 @@
+// CreateReport: the cross-reference scanner's three phases, then the output phase
+// that writes PROCXREF.DAT and VARXREF.DAT into the project directory; and
+// PrintXReferenceReport, which prints a work file or copies it to a text file.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "platform/vb_format.h"
+#include "reports/xref_tables.h"
+
+namespace lumetra {
+
+class EngineHost;
+class ReportGauges;
+class ReportOutput;
+
+struct CreateReportRequest {
+  std::filesystem::path projectFile;
+  int64_t progressLines = 0;  // the load scan's procedure + leading lines
+  DateTime now = DateTime::Now();
+  bool linearLookup = false;
+  unsigned threads = 1;  // files parsed at once (see XrefScanRequest)
+};
+
+// false when cancelled. tables (when given) receives what the scanner built.
+// Throws VBError (a missing file, a failed write).
+bool CreateReport(const CreateReportRequest& request, EngineHost& host, ReportGauges* gauges,
+                  XrefTables* tables = nullptr);
+
+// One work-file line as printed on a line of width characters: the heading codes
+// expanded (rules of "=", the time, path and page line, centred title and date),
+// any other line unchanged.
+std::string RenderXrefLine(const std::string& line, int width);
+// The same for the report grid, whose page text ends one column before the line's end.
+std::string RenderXrefGridLine(const std::string& line, int width);
+
+struct XrefPrintRequest {
+  std::filesystem::path workFile;
+  bool unreferencedOnly = false;  // stop at the first line of the full cross reference
+  int width = 80;                 // the printer's characters per line
+};
+
+// Prints the work file's lines to output; false when the work file is missing.
+// Gauges show the progress and are emptied at the end.
+void PrintXReferenceReport(const XrefPrintRequest& request, ReportOutput& output,
+                           ReportGauges* gauges);
+
+}  // namespace lumetra

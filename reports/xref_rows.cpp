@@ -1,0 +1,126 @@
+#include "reports/xref_rows.h"
+
+#include <cstdio>
+
+#include "platform/vb_value.h"
+
+namespace lumetra {
+
+namespace {
+
+std::string ScopeOfFile(const std::string& file) {
+  return EndsWith(UCase(file), ".FRM") ? "form" : "module";
+}
+
+XrefRow DeclaredRow(const XrefTables& tables, const XrefEntry& e) {
+  XrefRow row;
+  const std::string& file = tables.files[e.file];
+  if (e.kind == 5) {
+    row.name = e.procedure;
+    row.kind = "procedure";
+    row.scope = ScopeOfFile(file);
+  } else {
+    const size_t equals = e.declaration.find(" = ");
+    row.name = Trim(e.declaration.substr(0, equals));
+    row.kind = e.kind == 1 || equals != std::string::npos ? "constant" : "variable";
+    row.scope = e.kind <= 2 ? "global" : (e.kind == 3 ? ScopeOfFile(file) : "procedure");
+    if (e.kind == 4) row.procedure = e.procedure;
+  }
+  row.file = file;
+  if (e.kind == 5) row.procedure = e.procedure;
+  row.line = e.declaredLine;
+  row.role = "declared";
+  row.references = e.references.size();
+  return row;
+}
+
+// A JSON string: quotes, backslashes and control characters escaped; other bytes
+// (Windows-1252 text) as they are, above 127 as \u00XX so the line is valid UTF-8.
+std::string JsonString(const std::string& text) {
+  std::string out = "\"";
+  for (unsigned char c : text) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c < 0x20 || c >= 0x7F) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\u%04x", c);
+      out += buf;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out + "\"";
+}
+
+void AppendCsvField(std::string& out, const std::string& text) {
+  bool quote = false;
+  for (char c : text) quote = quote || c == ',' || c == '"' || c == '\r' || c == '\n';
+  if (!quote) {
+    out += text;
+    return;
+  }
+  out += '"';
+  for (char c : text) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += '"';
+}
+
+}  // namespace
+
+size_t ForEachXrefRow(const XrefTables& tables, const XrefRowFilter& filter,
+                      const std::function<void(const XrefRow&)>& fn) {
+  size_t items = 0;
+  auto table = [&](const std::vector<XrefEntry>& entries) {
+    for (const XrefEntry& e : entries) {
+      if (filter.unreferencedOnly && !e.references.empty()) continue;
+      // Event procedures are called by Visual Basic: never listed as unreferenced.
+      if (filter.unreferencedOnly && e.kind == 5 && e.procedure.find('_') != std::string::npos)
+        continue;
+      ++items;
+      XrefRow row = DeclaredRow(tables, e);
+      fn(row);
+      row.role = "referenced";
+      for (const XrefReference& r : e.references) {
+        const XrefReferrer& from = tables.referrers[r.referrer];
+        row.file = tables.files[from.file];
+        row.procedure = from.procedure;
+        row.line = r.fileLine;
+        fn(row);
+      }
+    }
+  };
+  if (filter.variables) {
+    table(tables.GlobalDeclarations);
+    table(tables.ModuleDeclarations);
+    table(tables.ProcedureDeclarations);
+  }
+  if (filter.procedures) table(tables.ProcedureTable);
+  return items;
+}
+
+std::string XrefCsvHeader() { return "name,kind,scope,file,procedure,line,role,references"; }
+
+std::string XrefCsvLine(const XrefRow& r) {
+  std::string out;
+  out.reserve(96);
+  AppendCsvField(out, r.name);
+  out.append(",").append(r.kind).append(",").append(r.scope).append(",");
+  AppendCsvField(out, r.file);
+  out += ',';
+  AppendCsvField(out, r.procedure);
+  out.append(",").append(std::to_string(r.line)).append(",").append(r.role).append(",");
+  out += std::to_string(r.references);
+  return out;
+}
+
+std::string XrefJsonLine(const XrefRow& r) {
+  return "{\"name\":" + JsonString(r.name) + ",\"kind\":\"" + r.kind + "\",\"scope\":\"" +
+         r.scope + "\",\"file\":" + JsonString(r.file) + ",\"procedure\":" +
+         JsonString(r.procedure) + ",\"line\":" + std::to_string(r.line) + ",\"role\":\"" +
+         r.role + "\",\"references\":" + std::to_string(r.references) + "}";
+}
+
+}  // namespace lumetra

@@ -1,0 +1,37 @@
+// The cross reference as rows for spreadsheets and scripts: one row per declared
+// item and one per reference to it, with the item's reference count on each.
+//   name, kind (constant, variable, procedure), scope (global, form, module,
+//   procedure), file, procedure, line (the physical line of the file, from 1),
+//   role (declared, referenced), references
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "reports/xref_tables.h"
+
+namespace lumetra {
+
+struct XrefRow {
+  std::string name, kind, scope, file, procedure;
+  int32_t line = 0;
+  std::string role;
+  size_t references = 0;
+};
+
+struct XrefRowFilter {
+  bool variables = true;
+  bool procedures = true;
+  bool unreferencedOnly = false;  // only items without references (declared rows only)
+};
+
+// Rows in report order: declarations (global, form and module level, procedure
+// level, each sorted), then procedures. Returns the number of items given.
+size_t ForEachXrefRow(const XrefTables& tables, const XrefRowFilter& filter,
+                      const std::function<void(const XrefRow&)>& fn);
+
+std::string XrefCsvHeader();
+std::string XrefCsvLine(const XrefRow& row);  // RFC 4180 quoting where needed
+std::string XrefJsonLine(const XrefRow& row);  // one JSON object
+
+}  // namespace lumetra

@@ -1,0 +1,475 @@
+#include "reports/xref_scanner.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <exception>
+#include <memory>
+#include <thread>
+
+#include "model/engine_host.h"
+#include "model/project_file.h"
+#include "model/source_lines.h"
+#include "platform/line_file.h"
+#include "platform/vb_value.h"
+#include "reports/report_gauges.h"
+#include "reports/xref_lines.h"
+
+namespace lumetra {
+
+namespace {
+
+bool IsProcedureEnd(std::string_view line) {
+  return LineBegins(line, "End Sub") || LineBegins(line, "End Function");
+}
+
+bool TakesPartInScan(std::string_view line, bool opens) {
+  return opens || LineBegins(line, "Global Const ") || LineBegins(line, "Global ") ||
+         LineBegins(line, "Dim ") || LineBegins(line, "Const ") || LineBegins(line, "Static ") ||
+         IsProcedureEnd(line);
+}
+
+bool SkippedByParser(std::string_view line) {
+  return line.empty() || IsBareStatement(line) || LineBegins(line, "Dim ") ||
+         LineBegins(line, "Lumetra 1") || LineBegins(line, "Lumetra 2") ||
+         LineBegins(line, "ReDim Preserve ") || LineBegins(line, "ReDim ") ||
+         LineBegins(line, "Static ") || LineBegins(line, "Const ");
+}
+
+// The procedure's name from the header (type characters removed): from the name's
+// position up to the blank or "(" before its argument list.
+std::string HeaderName(std::string_view header, int16_t nameStart) {
+  if (nameStart < 1 || static_cast<size_t>(nameStart - 1) > header.size()) return std::string();
+  std::string_view rest = header.substr(static_cast<size_t>(nameStart - 1));
+  return std::string(rest.substr(0, rest.find_first_of(" (")));
+}
+
+class LineProgress {
+ public:
+  LineProgress(ReportGauges* gauges, int gauge, int64_t denominator)
+      : meter_(gauges, gauge, 98), denominator_(denominator) {}
+  void Count() {
+    if (denominator_ == 0) return;
+    ++counter_;
+    meter_.Show(counter_ * 100 / denominator_);
+  }
+
+ private:
+  GaugeMeter meter_;
+  int64_t denominator_;
+  int64_t counter_ = 0;
+};
+
+void AddDeclaration(XrefTables& tables, const std::string& fileName, int kind, uint32_t file,
+                    const std::string& procedure, std::string_view item, int32_t line) {
+  XrefEntry entry;
+  entry.kind = kind;
+  entry.file = file;
+  entry.declaration = std::string(item);
+  entry.declaredLine = line;
+  switch (kind) {
+    case 1:
+    case 2:
+      entry.text = std::to_string(kind) + entry.declaration;
+      tables.GlobalDeclarations.push_back(std::move(entry));
+      break;
+    case 3:
+      entry.text = "3" + fileName + " " + entry.declaration;
+      tables.ModuleDeclarations.push_back(std::move(entry));
+      break;
+    default:
+      entry.procedure = procedure;
+      entry.text = "4" + fileName + " " + procedure + " " + entry.declaration;
+      tables.ProcedureDeclarations.push_back(std::move(entry));
+      break;
+  }
+}
+
+void AddProcedure(XrefTables& tables, const std::string& fileName, uint32_t file,
+                  const std::string& procedure, int32_t line) {
+  XrefEntry entry;
+  entry.kind = 5;
+  entry.file = file;
+  entry.procedure = procedure;
+  entry.declaredLine = line;
+  entry.text = fileName + " " + procedure;
+  tables.ProcedureTable.push_back(std::move(entry));
+}
+
+// Phase 1: one file's declarations and procedures into tables (a file's own
+// part, appended to the whole in project order). host and progress are null in a
+// worker thread.
+int64_t ScanFile(const SourceEntry& source, uint32_t file, XrefTables& tables, EngineHost* host,
+                 LineProgress* progress) {
+  int64_t lines = 0;
+  LineReader reader(source.path);
+  std::string procedure;
+  std::string_view raw;
+  std::string line;
+  int32_t physical = 0;
+  while (reader.NextView(raw)) {
+    ++physical;
+    // A form saved in binary format contributes nothing from here on.
+    if (!raw.empty() && static_cast<unsigned char>(raw[0]) > 127) break;
+    PrepareXrefLine(raw, line);
+    ++lines;
+    if (progress) progress->Count();
+    int16_t nameStart = 0;
+    const bool opens = IsProcedureStart(line, nameStart);
+    if (!TakesPartInScan(line, opens)) continue;
+    if (IsProcedureEnd(line)) {
+      procedure.clear();
+      continue;
+    }
+    std::string work = CollapseParentheses(line);
+    RemoveDataTypeCharacters(work);
+    if (opens) procedure = HeaderName(work, nameStart);
+
+    bool first = true;
+    for (std::string_view statement : SplitOutsideQuotes(work, ':')) {
+      int kind = 0;
+      std::string_view rest;
+      if (LineBegins(statement, "Global Const ")) {
+        kind = 1;
+        rest = statement.substr(13);
+      } else if (LineBegins(statement, "Global ")) {
+        kind = 2;
+        rest = statement.substr(7);
+      } else if (LineBegins(statement, "Dim ") || LineBegins(statement, "Const ")) {
+        kind = procedure.empty() ? 3 : 4;
+        rest = statement.substr(statement[0] == 'D' ? 4 : 6);
+      } else if (LineBegins(statement, "Static ")) {
+        kind = opens && first ? 5 : 4;
+        rest = statement.substr(7);
+      } else if (opens && first) {
+        kind = 5;
+      }
+      // Only the header itself is a procedure: a statement after a declaration's
+      // colon ("Dim m: m = 1") adds nothing.
+      const bool header = first && opens;
+      first = false;
+      if (kind == 5) {
+        if (header && !procedure.empty())
+          AddProcedure(tables, source.name, file, procedure, physical);
+        if (host) host->LetEventsRun();
+        continue;
+      }
+      if (kind == 0) continue;
+      for (std::string_view item : SplitOutsideQuotes(rest, ',')) {
+        if (!item.empty()) AddDeclaration(tables, source.name, kind, file, procedure, item, physical);
+        if (host) host->LetEventsRun();
+      }
+    }
+  }
+  return lines;
+}
+
+void Append(std::vector<XrefEntry>& to, std::vector<XrefEntry>& from) {
+  to.insert(to.end(), std::make_move_iterator(from.begin()), std::make_move_iterator(from.end()));
+  from.clear();
+  from.shrink_to_fit();
+}
+
+// work(f) for files 0..count-1 on `workers` threads, taken in order; merge(f) on
+// the calling thread in project order as soon as file f is done. A merge that
+// returns false stops the run (false returned); an exception of work(f) is thrown
+// by the caller when file f's turn comes.
+template <class Work, class Merge>
+bool ForEachFileInOrder(size_t count, size_t workers, Work work, Merge merge) {
+  std::vector<std::exception_ptr> failures(count);
+  std::vector<char> done(count, 0);
+  std::mutex mutex;
+  std::condition_variable finished;
+  std::atomic<size_t> next{0};
+  std::atomic<bool> stop{false};
+  std::vector<std::thread> threads;
+  for (size_t w = 0; w < workers; ++w) {
+    threads.emplace_back([&] {
+      for (size_t f = next++; f < count && !stop; f = next++) {
+        try {
+          work(f);
+        } catch (...) {
+          failures[f] = std::current_exception();
+        }
+        std::lock_guard<std::mutex> lock(mutex);
+        done[f] = 1;
+        finished.notify_all();
+      }
+    });
+  }
+  struct Joiner {
+    std::vector<std::thread>& threads;
+    std::atomic<bool>& stop;
+    ~Joiner() {
+      stop = true;
+      for (std::thread& t : threads) t.join();
+    }
+  } joiner{threads, stop};
+  for (size_t f = 0; f < count; ++f) {
+    {
+      std::unique_lock<std::mutex> lock(mutex);
+      finished.wait(lock, [&] { return done[f] != 0; });
+    }
+    if (failures[f]) std::rethrow_exception(failures[f]);
+    if (!merge(f)) return false;
+  }
+  return true;
+}
+
+// The references one file gives, in the order found, with the procedures they come
+// from; merged into the tables file by file, in project order, so the chains are
+// the same however many files are parsed at once.
+struct FileReferences {
+  std::vector<std::pair<XrefEntry*, XrefReference>> references;  // referrer: index below
+  std::vector<std::string> referrers;
+  int64_t lines = 0;
+  bool cancelled = false;
+};
+
+void MergeReferences(XrefTables& tables, uint32_t file, FileReferences& found) {
+  const uint32_t base = static_cast<uint32_t>(tables.referrers.size());
+  for (std::string& name : found.referrers) tables.referrers.push_back({file, std::move(name)});
+  for (auto& [entry, reference] : found.references) {
+    reference.referrer += base;
+    entry->references.push_back(reference);
+  }
+  found = FileReferences{};
+}
+
+struct ParseState {
+  ParseState(FileReferences& found, XrefTables& all, XrefLookup& lookups, uint32_t index)
+      : out(found), tables(all), lookup(lookups), file(index), fileName(LowerXref(all.files[index])) {}
+  FileReferences& out;
+  XrefTables& tables;
+  XrefLookup& lookup;
+  uint32_t file;
+  std::string fileName;  // lower-cased
+  std::string procedure;      // the header's text before its argument list
+  std::string name;           // the procedure's own name
+  std::string lowerName;
+  std::string arguments;      // "\a\b\", lower-cased
+  int32_t position = 0;
+  int32_t fileLine = 0;
+  int64_t referrer = -1;      // index in tables.referrers, -1 until the first reference
+  XrefLookupKeys keys;
+  std::string word, probe;
+  std::vector<std::string_view> called;  // names before a "(" in the current line
+};
+
+void AddReference(ParseState& s, XrefEntry& entry) {
+  if (s.referrer < 0) {
+    s.referrer = static_cast<int64_t>(s.out.referrers.size());
+    s.out.referrers.push_back(s.name);
+  }
+  s.out.references.push_back(
+      {&entry, {static_cast<uint32_t>(s.referrer), s.position, s.fileLine}});
+}
+
+void LowerInPlace(std::string& text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+}
+
+// Phase 3, one line inside a procedure. false when the user cancelled.
+bool ParseWords(ParseState& s, const std::string& line, EngineHost* host) {
+  std::string_view rest = line;
+  NamesBeforeParentheses(line, s.called);
+  while (NextXrefWord(rest, s.word)) {
+    std::string& word = s.word;
+    if (word.empty() || IsReservedXrefWord(word)) continue;
+    if (!s.arguments.empty()) {
+      s.probe.assign("\\").append(word).append("\\");
+      LowerInPlace(s.probe);
+      if (s.arguments.find(s.probe) != std::string::npos) continue;
+    }
+    for (std::string_view name : s.called) {
+      if (name == word) {
+        word += "()";
+        break;
+      }
+    }
+
+    XrefLookupKeys& k = s.keys;
+    k.word.assign(word);
+    LowerInPlace(k.word);
+    // A call written with parentheses is a call of the procedure all the same.
+    k.bare.assign(k.word);
+    if (k.bare.size() > 2 && k.bare.compare(k.bare.size() - 2, 2, "()") == 0)
+      k.bare.resize(k.bare.size() - 2);
+    k.procedureAllowed = k.bare != s.lowerName;
+
+    XrefMatch match = s.lookup.Find(k);
+    if (match.table) AddReference(s, (*match.table)[match.index]);
+    if (host) {
+      if (host->CancelRequested()) return false;
+      host->LetEventsRun();
+    }
+  }
+  return true;
+}
+
+// host and progress are null in a worker thread: the main thread shows the
+// progress and polls the cancel request between files.
+void ParseFile(const SourceEntry& source, uint32_t file, XrefTables& tables, XrefLookup& lookup,
+               EngineHost* host, LineProgress* progress, FileReferences& out) {
+  ParseState s(out, tables, lookup, file);
+  LineReader reader(source.path);
+  std::string_view raw;
+  std::string line;
+  while (reader.NextView(raw)) {
+    ++s.fileLine;
+    PrepareXrefLine(raw, line);
+    ++out.lines;
+    if (progress) progress->Count();
+    if (IsProcedureEnd(line)) {
+      s.procedure.clear();
+      continue;
+    }
+    RemoveDataTypeCharacters(line);
+    if (s.procedure.empty()) {
+      int16_t nameStart = 0;
+      if (!IsProcedureStart(line, nameStart)) continue;
+      const size_t from = static_cast<size_t>(nameStart - 1);
+      const size_t cut = line.find_first_of(" (", from);
+      if (cut == std::string::npos) {
+        s.procedure = line;
+        s.arguments.clear();
+      } else {
+        s.procedure = line.substr(0, cut);
+        s.arguments = CreateArgumentList(line.substr(line[cut] == ' ' ? cut + 1 : cut));
+        LowerInPlace(s.arguments);
+      }
+      const size_t blank = s.procedure.rfind(' ');
+      s.name = blank == std::string::npos ? s.procedure : s.procedure.substr(blank + 1);
+      RemoveDataTypeCharacters(s.name);
+      s.lowerName = LowerXref(s.name);
+      s.keys.filePrefix = s.fileName + " ";
+      s.keys.procedurePrefix = s.fileName + " " + s.lowerName + " ";
+      s.lookup.EnterProcedure(s.keys);
+      s.position = 0;
+      s.referrer = -1;
+      continue;
+    }
+    ++s.position;
+    if (SkippedByParser(line)) continue;
+    if (!ParseWords(s, line, host)) {
+      out.cancelled = true;
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+std::string CapitalisedFileName(std::string_view name) {
+  std::string text = LCase(name);
+  if (!text.empty()) text[0] = UCase(text.substr(0, 1))[0];
+  return text;
+}
+
+bool ScanXref(const XrefScanRequest& request, EngineHost& host, ReportGauges* gauges,
+              XrefTables& tables) {
+  tables = XrefTables{};
+  const std::vector<SourceEntry> sources = ReadSourceEntries(request.projectFile);
+  for (const SourceEntry& source : sources) tables.files.push_back(source.name);
+
+  const size_t workers = std::min<size_t>(std::max(request.threads, 1u), sources.size());
+
+  // Phase 1.
+  {
+    LineProgress progress(gauges, 0, request.progressLines);
+    if (workers <= 1) {
+      for (uint32_t f = 0; f < sources.size(); ++f) {
+        host.Status("Scanning " + CapitalisedFileName(sources[f].name));
+        ScanFile(sources[f], f, tables, &host, &progress);
+      }
+    } else {
+      std::vector<XrefTables> parts(sources.size());
+      std::vector<int64_t> lines(sources.size(), 0);
+      ForEachFileInOrder(
+          sources.size(), workers,
+          [&](size_t f) {
+            lines[f] = ScanFile(sources[f], static_cast<uint32_t>(f), parts[f], nullptr, nullptr);
+          },
+          [&](size_t f) {
+            host.Status("Scanning " + CapitalisedFileName(sources[f].name));
+            for (int64_t l = 0; l < lines[f]; ++l) progress.Count();
+            Append(tables.GlobalDeclarations, parts[f].GlobalDeclarations);
+            Append(tables.ModuleDeclarations, parts[f].ModuleDeclarations);
+            Append(tables.ProcedureDeclarations, parts[f].ProcedureDeclarations);
+            Append(tables.ProcedureTable, parts[f].ProcedureTable);
+            host.LetEventsRun();
+            return true;
+          });
+    }
+    std::vector<XrefEntry>* sorted[] = {&tables.ProcedureDeclarations, &tables.ProcedureTable,
+                                        &tables.ModuleDeclarations, &tables.GlobalDeclarations};
+    if (workers <= 1) {
+      for (std::vector<XrefEntry>* table : sorted) SortXrefTable(*table);
+    } else {
+      ForEachFileInOrder(
+          4, std::min<size_t>(workers, 4), [&](size_t t) { SortXrefTable(*sorted[t]); },
+          [](size_t) { return true; });
+    }
+    GaugeMeter(gauges, 0).Force(100);
+  }
+
+  // Phase 2: every declaration text ends with the key terminator.
+  {
+    host.Status("Building Search Tables");
+    GaugeMeter meter(gauges, 1, 98);
+    const int64_t total = static_cast<int64_t>(tables.DeclarationCount());
+    int64_t counter = 0;
+    for (std::vector<XrefEntry>* table :
+         {&tables.GlobalDeclarations, &tables.ModuleDeclarations, &tables.ProcedureDeclarations}) {
+      for (XrefEntry& entry : *table) {
+        entry.text = Trim(entry.text) + ":";
+        ++counter;
+        if (total > 0) meter.Show(counter * 100 / total);
+        host.LetEventsRun();
+        if (host.CancelRequested()) return false;
+      }
+    }
+    GaugeMeter(gauges, 1).Force(100);
+  }
+
+  // Phase 3: the references.
+  std::shared_ptr<const XrefHashIndex> index;
+  if (!request.linearLookup) index = std::make_shared<const XrefHashIndex>(tables);
+  auto newLookup = [&]() -> std::unique_ptr<XrefLookup> {
+    if (request.linearLookup) return std::make_unique<XrefLinearLookup>(tables);
+    return std::make_unique<XrefHashLookup>(tables, index);
+  };
+  LineProgress progress(gauges, 2, request.progressLines);
+  if (workers <= 1) {
+    std::unique_ptr<XrefLookup> lookup = newLookup();
+    FileReferences found;
+    for (uint32_t f = 0; f < sources.size(); ++f) {
+      host.Status("Parsing " + CapitalisedFileName(sources[f].name));
+      host.LetEventsRun();
+      ParseFile(sources[f], f, tables, *lookup, &host, &progress, found);
+      if (found.cancelled) return false;
+      MergeReferences(tables, f, found);
+    }
+    return true;
+  }
+
+  // Files parsed side by side; each file's references are merged in project order.
+  std::vector<FileReferences> found(sources.size());
+  return ForEachFileInOrder(
+      sources.size(), workers,
+      [&](size_t f) {
+        std::unique_ptr<XrefLookup> lookup = newLookup();
+        ParseFile(sources[f], static_cast<uint32_t>(f), tables, *lookup, nullptr, nullptr, found[f]);
+      },
+      [&](size_t f) {
+        host.Status("Parsing " + CapitalisedFileName(sources[f].name));
+        for (int64_t l = 0; l < found[f].lines; ++l) progress.Count();
+        MergeReferences(tables, static_cast<uint32_t>(f), found[f]);
+        host.LetEventsRun();
+        return !host.CancelRequested();
+      });
+}
+
+}  // namespace lumetra

@@ -1,0 +1,231 @@
+#include "reports/xref_tables.h"
+
+#include <algorithm>
+#include <numeric>
+
+#include "platform/vb_value.h"
+
+namespace lumetra {
+
+namespace {
+
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+
+// 1-based, as the tables are counted.
+void ShellSort(size_t n, std::vector<XrefEntry>& a) {
+  n = std::min(n, a.size());
+  size_t gap = n;
+  for (;;) {
+    gap /= 2;
+    if (gap == 0) break;
+    for (size_t i = 1; i + gap <= n; ++i) {
+      size_t j = i;
+      while (j >= 1) {
+        if (CompareXrefTexts(a[j - 1].text, a[j + gap - 1].text) < 0) break;
+        std::swap(a[j - 1], a[j + gap - 1]);
+        if (j <= gap) break;
+        j -= gap;
+      }
+    }
+  }
+}
+
+std::string_view WithoutKindDigit(std::string_view text) {
+  return text.empty() ? text : text.substr(1);
+}
+
+}  // namespace
+
+int CompareXrefTexts(std::string_view a, std::string_view b) {
+  const size_t n = std::min(a.size(), b.size());
+  for (size_t i = 0; i < n; ++i) {
+    const char x = Lower(a[i]), y = Lower(b[i]);
+    if (x != y) return static_cast<unsigned char>(x) < static_cast<unsigned char>(y) ? -1 : 1;
+  }
+  // Fields padded with blanks: a shorter text sorts first.
+  return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+}
+
+void SortShortRecordArray(size_t ElementCount, std::vector<XrefEntry>& StringArray) {
+  ShellSort(ElementCount, StringArray);
+}
+void SortLongRecordArray(size_t ElementCount, std::vector<XrefEntry>& StringArray) {
+  ShellSort(ElementCount, StringArray);
+}
+void SortProceduresArray(size_t ElementCount, std::vector<XrefEntry>& StringArray) {
+  ShellSort(ElementCount, StringArray);
+}
+
+void SortXrefTable(std::vector<XrefEntry>& table) {
+  // Lower-cased once: then a comparison of two texts is one of bytes.
+  std::vector<std::string> keys;
+  keys.reserve(table.size());
+  for (const XrefEntry& e : table) keys.push_back(LowerXref(e.text));
+  std::vector<size_t> order(table.size());
+  std::iota(order.begin(), order.end(), size_t{0});
+  std::sort(order.begin(), order.end(), [&keys](size_t x, size_t y) { return keys[x] < keys[y]; });
+  for (size_t i = 1; i < order.size(); ++i) {
+    if (keys[order[i - 1]] == keys[order[i]]) {
+      ShellSort(table.size(), table);
+      return;
+    }
+  }
+  std::vector<XrefEntry> sorted;
+  sorted.reserve(table.size());
+  for (size_t i : order) sorted.push_back(std::move(table[i]));
+  table.swap(sorted);
+}
+
+std::string LowerXref(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = Lower(c);
+  return out;
+}
+
+std::string ProcedureLevelSearchKey(std::string_view text) {
+  std::string key = RTrim(WithoutKindDigit(text));
+  const size_t equals = key.find(" = ");
+  if (equals != std::string::npos) {
+    key.erase(equals);
+    key += ':';
+  }
+  const size_t constant = key.find(" Const ");
+  if (constant != std::string::npos) key.erase(constant + 1, 6);  // " Const " -> " "
+  return LowerXref(key);
+}
+
+std::string GlobalSearchKey(std::string_view text) {
+  std::string key = RTrim(WithoutKindDigit(text));
+  const size_t blank = key.find(' ');
+  if (blank != std::string::npos) {
+    key.erase(blank);
+    key += ':';
+  }
+  return LowerXref(key);
+}
+
+std::string ProcedureNameKey(std::string_view text) {
+  const size_t blank = text.find(' ');
+  return LowerXref(RTrim(blank == std::string_view::npos ? std::string_view() : text.substr(blank + 1)));
+}
+
+namespace {
+std::string SameFileKey(std::string_view text) { return LowerXref(RTrim(text)); }
+
+// The key of one lookup level, built from the caller's pieces.
+const std::string& BuildKey(XrefLookupKeys& k, int level) {
+  switch (level) {
+    case 0:
+      return k.procedureLevel.assign(k.procedurePrefix).append(k.word).append(":");
+    case 1:
+      return k.moduleLevel.assign(k.filePrefix).append(k.word).append(":");
+    case 2:
+      return k.global.assign(k.word).append(":");
+    default:
+      return k.sameFileProcedure.assign(k.filePrefix).append(k.bare);
+  }
+}
+}  // namespace
+
+namespace {
+XrefHashIndex::Index BuildIndex(const std::vector<XrefEntry>& table,
+                                std::string (*key)(std::string_view)) {
+  XrefHashIndex::Index index;
+  index.reserve(table.size());
+  for (size_t i = 0; i < table.size(); ++i) index.emplace(key(table[i].text), i);  // first kept
+  return index;
+}
+}  // namespace
+
+XrefHashIndex::XrefHashIndex(const XrefTables& tables)
+    : global(BuildIndex(tables.GlobalDeclarations, GlobalSearchKey)),
+      sameFile(BuildIndex(tables.ProcedureTable, SameFileKey)),
+      anyFile(BuildIndex(tables.ProcedureTable, ProcedureNameKey)) {
+  auto addWord = [this](std::string_view key) {
+    const size_t blank = key.rfind(' ');
+    if (blank != std::string_view::npos) key.remove_prefix(blank + 1);
+    if (!key.empty() && key.back() == ':') key.remove_suffix(1);
+    if (words.find(std::string(key)) == words.end()) words.emplace(key);
+  };
+  for (const XrefEntry& e : tables.ProcedureDeclarations) addWord(ProcedureLevelSearchKey(e.text));
+  for (const XrefEntry& e : tables.ModuleDeclarations) addWord(ProcedureLevelSearchKey(e.text));
+  for (const Index* index : {&global, &sameFile, &anyFile})
+    for (const auto& [key, entry] : *index) addWord(key);
+}
+
+XrefHashLookup::XrefHashLookup(XrefTables& tables)
+    : tables_(tables), index_(std::make_shared<const XrefHashIndex>(tables)) {}
+
+XrefHashLookup::XrefHashLookup(XrefTables& tables, std::shared_ptr<const XrefHashIndex> index)
+    : tables_(tables), index_(std::move(index)) {}
+
+void XrefHashLookup::Collect(const std::vector<XrefEntry>& table, const std::string& lowerPrefix,
+                             char kind, std::vector<Local>& into) {
+  into.clear();
+  const std::string textPrefix = std::string(1, kind) + lowerPrefix;
+  auto first = std::lower_bound(table.begin(), table.end(), textPrefix,
+                                [](const XrefEntry& e, const std::string& p) {
+                                  return CompareXrefTexts(e.text, p) < 0;
+                                });
+  for (auto it = first; it != table.end(); ++it) {
+    if (it->text.size() < textPrefix.size() ||
+        CompareXrefTexts(std::string_view(it->text).substr(0, textPrefix.size()), textPrefix) != 0)
+      break;
+    std::string key = ProcedureLevelSearchKey(it->text);
+    if (key.compare(0, lowerPrefix.size(), lowerPrefix) != 0) continue;
+    into.push_back({key.substr(lowerPrefix.size()), static_cast<size_t>(it - table.begin())});
+  }
+}
+
+void XrefHashLookup::EnterProcedure(const XrefLookupKeys& keys) {
+  Collect(tables_.ProcedureDeclarations, keys.procedurePrefix, '4', procedureLocals_);
+  if (keys.filePrefix != localFile_) {
+    Collect(tables_.ModuleDeclarations, keys.filePrefix, '3', moduleLocals_);
+    localFile_ = keys.filePrefix;
+  }
+}
+
+XrefMatch XrefHashLookup::Find(XrefLookupKeys& keys) {
+  using Index = XrefHashIndex::Index;
+  auto in = [](const Index& index, const std::string& key, std::vector<XrefEntry>& table) {
+    auto it = index.find(key);
+    return it == index.end() ? XrefMatch{} : XrefMatch{&table, it->second};
+  };
+  const XrefHashIndex& x = *index_;
+  if (x.words.count(keys.word) == 0 && x.words.count(keys.bare) == 0) return {};
+  // word + ":" against the current procedure's and file's own declarations.
+  auto local = [&keys](const std::vector<Local>& locals, std::vector<XrefEntry>& table) {
+    const size_t n = keys.word.size();
+    for (const Local& l : locals)
+      if (l.word.size() == n + 1 && l.word.back() == ':' && l.word.compare(0, n, keys.word) == 0)
+        return XrefMatch{&table, l.index};
+    return XrefMatch{};
+  };
+  XrefMatch m = local(procedureLocals_, tables_.ProcedureDeclarations);
+  if (!m.table) m = local(moduleLocals_, tables_.ModuleDeclarations);
+  if (!m.table) m = in(x.global, BuildKey(keys, 2), tables_.GlobalDeclarations);
+  if (!m.table && keys.procedureAllowed) {
+    m = in(x.sameFile, BuildKey(keys, 3), tables_.ProcedureTable);
+    if (!m.table) m = in(x.anyFile, keys.bare, tables_.ProcedureTable);
+  }
+  return m;
+}
+
+XrefMatch XrefLinearLookup::Find(XrefLookupKeys& keys) {
+  auto in = [](std::vector<XrefEntry>& table, const std::string& key,
+               std::string (*keyOf)(std::string_view)) {
+    for (size_t i = 0; i < table.size(); ++i)
+      if (keyOf(table[i].text) == key) return XrefMatch{&table, i};
+    return XrefMatch{};
+  };
+  XrefMatch m = in(tables_.ProcedureDeclarations, BuildKey(keys, 0), ProcedureLevelSearchKey);
+  if (!m.table) m = in(tables_.ModuleDeclarations, BuildKey(keys, 1), ProcedureLevelSearchKey);
+  if (!m.table) m = in(tables_.GlobalDeclarations, BuildKey(keys, 2), GlobalSearchKey);
+  if (!m.table && keys.procedureAllowed) {
+    m = in(tables_.ProcedureTable, BuildKey(keys, 3), SameFileKey);
+    if (!m.table) m = in(tables_.ProcedureTable, keys.bare, ProcedureNameKey);
+  }
+  return m;
+}
+
+}  // namespace lumetra

@@ -1,0 +1,157 @@
+// The cross reference's tables: every declaration (global constants and variables,
+// form- and module-level, procedure-level) and every procedure of a project, each
+// with the places that refer to it, in the order they were found.
+//
+// Entry texts are built as the work files show them:
+//   globals          kind digit + declaration          "1X = 5", "2Counter"
+//   module level     "3" + file + " " + declaration    "3FORM1.FRM Counter"
+//   procedure level  "4" + file + " " + procedure + " " + declaration
+//   procedures       file + " " + procedure            "FORM1.FRM Command1_Click"
+// where a declaration is the text after its keyword with type clauses removed and
+// bound lists collapsed to "()"; a constant keeps its value. After the search
+// tables are built every declaration text ends with ":", the key terminator.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace lumetra {
+
+// A place that refers to an item: a procedure (file and name) and the line within
+// it, the header counting 0 and every following physical line from 1.
+struct XrefReference {
+  uint32_t referrer = 0;  // index into XrefTables::referrers
+  int32_t line = 0;       // within the procedure, as the reports show it
+  int32_t fileLine = 0;   // the physical line of the file, from 1
+};
+
+struct XrefReferrer {
+  uint32_t file = 0;  // index into XrefTables::files
+  std::string procedure;
+};
+
+struct XrefEntry {
+  std::string text;
+  uint32_t file = 0;         // declaring file
+  std::string procedure;     // declaring procedure (procedure level and procedures)
+  std::string declaration;   // the item as declared ("Counter", "X = 5", "a()")
+  int kind = 0;              // 1..4 declarations, 5 procedures
+  int32_t declaredLine = 0;  // physical line of the file, from 1
+  std::vector<XrefReference> references;
+};
+
+struct XrefTables {
+  std::vector<std::string> files;  // as the project file lists them
+  std::vector<XrefReferrer> referrers;
+  std::vector<XrefEntry> GlobalDeclarations;
+  std::vector<XrefEntry> ModuleDeclarations;
+  std::vector<XrefEntry> ProcedureDeclarations;
+  std::vector<XrefEntry> ProcedureTable;
+
+  size_t DeclarationCount() const {
+    return GlobalDeclarations.size() + ModuleDeclarations.size() + ProcedureDeclarations.size();
+  }
+};
+
+// Texts compared without regard to case (ASCII letters), ascending.
+int CompareXrefTexts(std::string_view a, std::string_view b);
+
+// The Shell sort of entries 1 to ElementCount by their text: halving gaps, and
+// entries exchanged while the earlier text is greater than or equal to the later
+// one, so that equal texts change places too. The three share one algorithm; their
+// element types are one here.
+void SortShortRecordArray(size_t ElementCount, std::vector<XrefEntry>& StringArray);
+void SortLongRecordArray(size_t ElementCount, std::vector<XrefEntry>& StringArray);
+void SortProceduresArray(size_t ElementCount, std::vector<XrefEntry>& StringArray);
+// The same order reached faster: a table without equal texts has only one sorted
+// order, which any sort finds; a table with equal texts is given to the Shell sort,
+// whose exchanges decide where each of them ends.
+void SortXrefTable(std::vector<XrefEntry>& table);
+
+// The search keys, lower-cased, as each table's texts are compared with a word.
+std::string ProcedureLevelSearchKey(std::string_view text);  // also module level
+std::string GlobalSearchKey(std::string_view text);
+std::string ProcedureNameKey(std::string_view text);          // the name after the file
+std::string LowerXref(std::string_view text);
+
+// The four-level lookup of a word, first match wins, either through hash indexes
+// of the tables' keys (each key mapped to its first entry) or by the linear search
+// over the sorted tables; both give the same entries.
+struct XrefLookupKeys {
+  // What the caller gives, lower-cased.
+  std::string filePrefix;       // file + " "
+  std::string procedurePrefix;  // file + " " + procedure + " "
+  std::string word;             // as scanned, "()" appended when used with "("
+  std::string bare;             // the word without a trailing "()"
+  bool procedureAllowed = false;  // the word is not the current procedure's own name
+  // The keys, built by Find as far as it needs them:
+  std::string procedureLevel;     // file + " " + procedure + " " + word + ":"
+  std::string moduleLevel;        // file + " " + word + ":"
+  std::string global;             // word + ":"
+  std::string sameFileProcedure;  // file + " " + name
+};
+
+struct XrefMatch {
+  std::vector<XrefEntry>* table = nullptr;
+  size_t index = 0;
+};
+
+class XrefLookup {
+ public:
+  virtual ~XrefLookup() = default;
+  virtual XrefMatch Find(XrefLookupKeys& keys) = 0;
+  // The parser enters a procedure: keys.filePrefix and keys.procedurePrefix are set.
+  virtual void EnterProcedure(const XrefLookupKeys& keys) {}
+};
+
+// The hash indexes of the tables' keys; read only once built, so several parsers
+// may share them.
+struct XrefHashIndex {
+  explicit XrefHashIndex(const XrefTables& tables);
+  using Index = std::unordered_map<std::string, size_t>;
+  // Procedure- and module-level keys need no index: a parser looks them up among
+  // the current procedure's and file's own entries (XrefHashLookup::EnterProcedure).
+  Index global, sameFile, anyFile;
+  // The word part of every key of every table: a word outside it matches nothing,
+  // which saves most words (library calls, controls) five misses.
+  std::unordered_set<std::string> words;
+};
+
+class XrefHashLookup : public XrefLookup {
+ public:
+  explicit XrefHashLookup(XrefTables& tables);
+  XrefHashLookup(XrefTables& tables, std::shared_ptr<const XrefHashIndex> index);
+  XrefMatch Find(XrefLookupKeys& keys) override;
+  // The current procedure's own declarations and those of its file, found once:
+  // they stand together in the sorted tables.
+  void EnterProcedure(const XrefLookupKeys& keys) override;
+  const std::shared_ptr<const XrefHashIndex>& SharedIndex() const { return index_; }
+
+ private:
+  struct Local {
+    std::string word;  // the key after the prefix: word + ":"
+    size_t index;
+  };
+  static void Collect(const std::vector<XrefEntry>& table, const std::string& lowerPrefix,
+                      char kind, std::vector<Local>& into);
+  XrefTables& tables_;
+  std::shared_ptr<const XrefHashIndex> index_;
+  std::vector<Local> procedureLocals_, moduleLocals_;
+  std::string localFile_;
+};
+
+class XrefLinearLookup : public XrefLookup {
+ public:
+  explicit XrefLinearLookup(XrefTables& tables) : tables_(tables) {}
+  XrefMatch Find(XrefLookupKeys& keys) override;
+
+ private:
+  XrefTables& tables_;
+};
+
+}  // namespace lumetra

@@ -1,0 +1,328 @@
+#include "reports/xref_writer.h"
+
+#include <exception>
+#include <future>
+
+#include "model/engine_host.h"
+#include "platform/vb_value.h"
+#include "reports/report_gauges.h"
+#include "reports/xref_work_file.h"
+
+namespace lumetra {
+
+namespace {
+
+constexpr const char* kNoReferences = "** No References **";
+
+// Writes report lines through the page rule: a heading when the page is full
+// (59 lines), at the file's first line and whenever the title changes.
+class PageWriter {
+ public:
+  PageWriter(const std::filesystem::path& file, const XrefOutputRequest& request)
+      : out_(file),
+        time_(FormatDate(request.now, "H:MM AM/PM")),
+        date_(FormatDate(request.now, "MMMM D, YYYY")),
+        project_(request.projectPath) {}
+
+  void SetSection(char flag) { flag_ = flag; }
+  void SetTitle(std::string title) { title_ = std::move(title); }
+  void ForceNewPage() { counter_ = 99; }
+  int Counter() const { return counter_; }
+  bool Started() const { return out_.Opened(); }
+
+  void Line(const std::string& text) {
+    bool dropped = false;
+    if (counter_ == 0 || counter_ >= 59 || title_ != titleInForce_) {
+      if (counter_ > 0) Put("\f");
+      ++page_;
+      Put("\\=0");
+      Put("\\=1" + time_ + "," + project_ + ",Page " + std::to_string(page_));
+      Put("\\=2" + title_);
+      Put("\\=3" + date_);
+      Put("\\=4");
+      counter_ = 5;
+      titleInForce_ = title_;
+      if (text.empty()) {
+        counter_ = 4;
+        dropped = true;
+      }
+    }
+    ++counter_;
+    if (!dropped) Put(text);
+  }
+  // A separator, never at the top of a page.
+  void Blank() {
+    if (counter_ > 5) Line("");
+  }
+  void Close() { out_.Close(); }
+
+ private:
+  void Put(const std::string& line) {
+    if (!out_.Opened()) page_ = 1;
+    out_.Put(flag_, line);
+  }
+
+  WorkFileWriter out_;
+  std::string time_, date_, project_;
+  char flag_ = '0';
+  std::string title_, titleInForce_;
+  int counter_ = 0;
+  int page_ = 0;
+};
+
+// A reference line: a prefix, then line positions; a line that would not fit its
+// record goes on under the same indentation.
+class ReferenceLine {
+ public:
+  explicit ReferenceLine(PageWriter& out) : out_(out) {}
+  void Start(std::string prefix) {
+    Finish();
+    indent_ = std::min(prefix.size(), kReportLineRoom / 2);
+    line_ = std::move(prefix);
+  }
+  void Add(int32_t position) {
+    const std::string text = " " + std::to_string(position);
+    if (line_.size() + text.size() > kReportLineRoom && line_.size() > indent_) {
+      out_.Line(line_);
+      line_.assign(indent_, ' ');
+    }
+    line_ += text;
+  }
+  void Finish() {
+    if (!line_.empty()) out_.Line(line_);
+    line_.clear();
+  }
+  std::string& Text() { return line_; }
+
+ private:
+  PageWriter& out_;
+  std::string line_;
+  size_t indent_ = 0;
+};
+
+std::string FileOf(const std::string& text) {
+  const size_t blank = text.find(' ');
+  return blank == std::string::npos ? text : text.substr(0, blank);
+}
+
+std::string NameOf(const std::string& text) {
+  const size_t blank = text.find(' ');
+  return blank == std::string::npos ? std::string() : text.substr(blank + 1);
+}
+
+bool IsFormFile(const std::string& file) { return EndsWith(UCase(file), ".FRM"); }
+
+// Inserts ":" before the text's second blank, when it has one.
+std::string ColonBeforeSecondBlank(std::string text) {
+  const size_t first = text.find(' ');
+  if (first == std::string::npos) return text;
+  const size_t second = text.find(' ', first + 1);
+  if (second != std::string::npos) text.insert(second, ":");
+  return text;
+}
+
+bool WriteProcedures(const XrefTables& tables, const XrefOutputRequest& request,
+                     EngineHost& host) {
+  PageWriter out(request.workDirectory / kProceduresWorkFile, request);
+  const std::vector<XrefEntry>& procedures = tables.ProcedureTable;
+
+  out.SetSection('0');
+  out.SetTitle("UnReferenced Procedures");
+  out.Line("");  // the section's heading, also when it lists nothing
+  std::string previous;
+  bool any = false;
+  for (const XrefEntry& p : procedures) {
+    // Event procedures ("Command1_Click") are called by Visual Basic itself.
+    if (!p.references.empty() || p.procedure.find('_') != std::string::npos) continue;
+    const std::string file = p.text.find(' ') == std::string::npos ? "No Form" : FileOf(p.text);
+    if (!any || file != previous) {
+      out.Blank();
+      out.Line(file);
+      previous = file;
+      any = true;
+    }
+    out.Line("   " + NameOf(p.text));
+  }
+
+  out.SetSection('1');
+  bool hadPrevious = false;
+  ReferenceLine collected(out);
+  for (const XrefEntry& p : procedures) {
+    const std::string file = FileOf(p.text);
+    const std::string name = NameOf(p.text);
+    if (hadPrevious && file != previous) out.ForceNewPage();
+    out.SetTitle("Procedures Cross Reference For " + file);
+    previous = file;
+    hadPrevious = true;
+    if (p.references.empty()) {
+      if (name.find('_') == std::string::npos) {
+        out.Blank();
+        out.Line(file + ": " + name + ":");
+        out.Line(std::string("   ") + kNoReferences);
+      }
+    } else {
+      out.Blank();
+      out.Line(file + ": " + name + ":");
+      int64_t last = -1;
+      for (const XrefReference& r : p.references) {
+        // Grouped by the referring file and procedure: Form_Load of two forms are
+        // two lines.
+        if (static_cast<int64_t>(r.referrer) != last) {
+          const XrefReferrer& from = tables.referrers[r.referrer];
+          collected.Start("   " +
+                          (IsFormFile(file) ? std::string()
+                                            : ReferringFileField(tables.files[from.file])) +
+                          from.procedure);
+          last = r.referrer;
+        }
+        collected.Add(r.line);
+        host.LetEventsRun();
+      }
+      collected.Finish();
+    }
+    if (host.CancelRequested()) return false;
+  }
+  out.Close();
+  return true;
+}
+
+void WriteVariables(const XrefTables& tables, const XrefOutputRequest& request,
+                    EngineHost& host) {
+  PageWriter out(request.workDirectory / kVariablesWorkFile, request);
+  const std::vector<XrefEntry>* order[] = {&tables.GlobalDeclarations, &tables.ModuleDeclarations,
+                                           &tables.ProcedureDeclarations};
+  out.SetSection('0');
+  for (const std::vector<XrefEntry>* table : order) {
+    for (const XrefEntry& d : *table) {
+      if (!d.references.empty() || d.text.empty()) continue;
+      const int kind = d.text[0] - '0';
+      const std::string text = Trim(d.text.substr(1));
+      if (text.empty()) continue;
+      std::string line;
+      switch (kind) {
+        case 1:
+          out.SetTitle("UnReferenced Global Constants");
+          line = "Global Const: " + text;
+          break;
+        case 2:
+          out.SetTitle("UnReferenced Global Variables");
+          line = "Global: " + text;
+          break;
+        case 3:
+          out.SetTitle("UnReferenced Form Level Variables");
+          line = ColonBeforeSecondBlank(text);
+          break;
+        default:
+          out.SetTitle("UnReferenced Procedure Level Variables");
+          line = ColonBeforeSecondBlank(text);
+          break;
+      }
+      line.pop_back();  // the key terminator
+      out.Line(line);
+    }
+  }
+
+  // The full cross reference starts on a page of its own.
+  out.SetSection('1');
+  if (out.Counter() > 0) out.ForceNewPage();
+  ReferenceLine collected(out);
+  std::string previousProcedure;
+  bool hadProcedure = false;
+  for (const std::vector<XrefEntry>* table : order) {
+    for (const XrefEntry& d : *table) {
+      if (d.text.empty()) continue;
+      const int kind = d.text[0] - '0';
+      const std::string text = Trim(d.text.substr(1));
+      if (text.empty()) continue;
+      if (kind == 1 || kind == 2 || kind == 3) {
+        if (kind == 3)
+          out.SetTitle("Form Level Variables For " + FileOf(text));
+        else
+          out.SetTitle(kind == 1 ? "Global Constants Cross Reference"
+                                 : "Global Variables Cross Reference");
+        out.Line(text);
+        if (d.references.empty()) {
+          out.Line(std::string("   ") + kNoReferences);
+        } else {
+          int64_t last = -1;
+          for (const XrefReference& r : d.references) {
+            if (static_cast<int64_t>(r.referrer) != last) {
+              const XrefReferrer& from = tables.referrers[r.referrer];
+              collected.Start("   " +
+                              (kind == 3 ? std::string() : ReferringFileField(tables.files[from.file])) +
+                              from.procedure);
+              last = r.referrer;
+            }
+            collected.Add(r.line);
+          }
+          collected.Finish();
+        }
+        out.Blank();
+      } else {
+        const size_t first = text.find(' ');
+        const size_t second = first == std::string::npos ? first : text.find(' ', first + 1);
+        if (second == std::string::npos) continue;
+        const std::string file = text.substr(0, first);
+        const std::string procedure = text.substr(first + 1, second - first - 1);
+        const std::string declaration = text.substr(second + 1);
+        out.SetTitle("Procedure Level Variables For " + file);
+        const std::string where = file + " " + procedure;
+        if (!hadProcedure || where != previousProcedure) {
+          out.Blank();
+          out.Line(file + ": " + procedure + ":");
+          previousProcedure = where;
+          hadProcedure = true;
+        }
+        collected.Start("   " + declaration);
+        if (d.references.empty())
+          collected.Text() += std::string(" ") + kNoReferences;
+        else
+          for (const XrefReference& r : d.references) collected.Add(r.line);
+        collected.Finish();
+      }
+      host.LetEventsRun();
+    }
+  }
+  out.Close();
+}
+
+}  // namespace
+
+std::string ReferringFileField(const std::string& file) {
+  std::string field = file + ":";
+  if (field.size() < 14)
+    field.resize(14, ' ');
+  else
+    field += ' ';
+  return field;
+}
+
+bool WriteXrefReports(const XrefTables& tables, const XrefOutputRequest& request,
+                      EngineHost& host, ReportGauges* gauges) {
+  if (request.sideBySide) {
+    // Only the main thread talks to the host; the procedures thread is not cancelled.
+    struct Quiet : EngineHost {
+      MsgAnswer Message(const std::string&, MsgButtons, MsgIcon, SoundType) override {
+        return MsgAnswer::OK;
+      }
+    } quiet;
+    std::future<bool> procedures =
+        std::async(std::launch::async, [&] { return WriteProcedures(tables, request, quiet); });
+    std::exception_ptr failure;
+    try {
+      WriteVariables(tables, request, host);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    procedures.get();  // throws the procedures report's failure
+    if (failure) std::rethrow_exception(failure);
+    GaugeMeter(gauges, 2).Force(100);
+    return true;
+  }
+  if (!WriteProcedures(tables, request, host)) return false;
+  WriteVariables(tables, request, host);
+  GaugeMeter(gauges, 2).Force(100);
+  return true;
+}
+
+}  // namespace lumetra

@@ -1,0 +1,481 @@
+#include "reports_ui/form_reports.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+
+#include "model/error_report.h"
+#include "model/session.h"
+#include "model/trace_record.h"
+#include "platform/file_system.h"
+#include "platform/gui/panel3d.h"
+#include "platform/gui/twips.h"
+#include "platform/gui/virtual_grid.h"
+#include "platform/printer/printer.h"
+#include "platform/text_device.h"
+#include "platform/vb_error.h"
+#include "platform/vb_format.h"
+#include "reports/report_gauges.h"
+#include "reports/report_output.h"
+#include "reports/trace_report.h"
+#include "reports/xref_report.h"
+#include "reports/xref_work_file.h"
+#include "reports_ui/form_reports_grid.h"
+#include "ui_common/gui_engine_host.h"
+#include "ui_common/main_window_link.h"
+#include "ui_common/tool_window_support.h"
+
+namespace lumetra {
+
+namespace {
+
+constexpr const char* kModule = "REPORTS.FRM";
+constexpr const char* kNoTraceFile =
+    "No Trace File. Run The Current Project To Create A Trace File.";
+constexpr const char* kTraceOnScreen =
+    "The Trace Report Cannot Be Printed To The Screen. This Is Functionally Equivalent To "
+    "Printing The Trace Grid Which Is Already Available.";
+constexpr const char* kTypes[3] = {"TraceReport", "VariablesXReference", "ProceduresXReference"};
+constexpr const char* kDestinations[3] = {"Screen", "Printer", "Disk"};
+
+int IndexOf(const char* const (&names)[3], const std::string& name) {
+  for (int i = 0; i < 3; ++i)
+    if (name == names[i]) return i;
+  return 0;
+}
+
+int16_t FlagOf(bool on) { return on ? -1 : 0; }
+
+}  // namespace
+
+// The scanner's status texts go to the status frame, its progress to the gauges;
+// the "&Cancel" button sets the request the engines poll.
+class formReports::Host : public GuiEngineHost, public ReportGauges {
+ public:
+  Host(MainWindowLink& link, formReports& form) : GuiEngineHost(link), form_(form) {}
+  void Status(const std::string& text) override {
+    form_.frmReportStatus->setTitle(QString::fromStdString(text));
+  }
+  bool CancelRequested() override { return form_.CancelRequested_; }
+  void Gauge(int gauge, int percent) override {
+    if (gauge >= 0 && gauge < 3) form_.panReportStatus[gauge]->SetFloodPercent(percent);
+  }
+
+ private:
+  formReports& form_;
+};
+
+formReports::Dialogs formReports::DefaultDialogs() {
+  Dialogs d;
+  d.chooseDiskFile = [](QWidget* parent, const std::string& proposed) {
+    return QFileDialog::getSaveFileName(parent, QString(), QString::fromStdString(proposed),
+                                        "*.TXT (*.TXT *.txt)")
+        .toStdString();
+  };
+  d.chooseFont = [](QWidget* parent, const QFont& current) -> std::optional<QFont> {
+    bool ok = false;
+    const QFont font =
+        QFontDialog::getFont(&ok, current, parent, QString(), QFontDialog::MonospacedFonts);
+    if (!ok) return std::nullopt;
+    return font;
+  };
+  d.printerSetup = [](QWidget* parent) { ShowPrinterSetup(parent); };
+  d.openPrintJob = [](QWidget* parent, const std::string& jobName) {
+    return OpenPrintJobFor(parent, jobName);
+  };
+  return d;
+}
+
+formReports::formReports(MainWindowLink& link, Dialogs dialogs)
+    : QDialog(link.window()), link_(link), dialogs_(std::move(dialogs)) {
+  setObjectName("formReports");
+  setModal(true);
+  setWindowTitle("Lumetra 96  -  Reports Manager");
+  BuildControls();
+  host_ = std::make_unique<Host>(link, *this);
+  rows_ = std::make_unique<GridRows>(*this);
+  grdReportGrid->SetRowSource(rows_.get());
+  InstallHeadingRowColour(*grdReportGrid, *this);
+  CenterToolWindow(this);
+  SetToolWindowHelpTopic(this, help::kReports);
+  Form_Load();
+}
+
+formReports::~formReports() = default;
+
+void formReports::BuildControls() {
+  ResizeTwips(this, 6555, 4425);
+  panFrame = new Panel3D(this);
+  panFrame->setObjectName("panFrame");
+
+  frmReportType = new QGroupBox("Report Type", panFrame);
+  SetGeometryTwips(frmReportType, 120, 60, 4455, 1620);
+  frmReportDestination = new QGroupBox("Report Destination", panFrame);
+  SetGeometryTwips(frmReportDestination, 120, 1740, 4455, 1380);
+  const char* typeCaptions[3] = {"&Trace Report", "&Variables XRef.", "Procedures &XRef."};
+  const char* destinationCaptions[3] = {"Print To &Screen", "Print To &Printer", "Print To &Disk"};
+  auto* typeGroup = new QButtonGroup(this);
+  auto* destinationGroup = new QButtonGroup(this);
+  for (int i = 0; i < 3; ++i) {
+    panReportType[i] = new Panel3D(frmReportType);
+    SetGeometryTwips(panReportType[i], 120, 300 + i * 420, 2220, 375);
+    optReportType[i] = new QRadioButton(typeCaptions[i], panReportType[i]);
+    SetGeometryTwips(optReportType[i], 50, 60, 2100, 270);
+    typeGroup->addButton(optReportType[i], i);
+    connect(optReportType[i], &QRadioButton::clicked, this,
+            [this, i] { optReportType_Click(i, true); });
+
+    panReportDestination[i] = new Panel3D(frmReportDestination);
+    SetGeometryTwips(panReportDestination[i], 120, 300 + i * 340, 2220, 315);
+    optReportDestination[i] = new QRadioButton(destinationCaptions[i], panReportDestination[i]);
+    SetGeometryTwips(optReportDestination[i], 60, 50, 2100, 240);
+    destinationGroup->addButton(optReportDestination[i], i);
+    connect(optReportDestination[i], &QRadioButton::clicked, this,
+            [this, i] { optReportDestination_Click(i, true); });
+  }
+  optReportDestination[2]->installEventFilter(this);
+
+  ckbIncludeResources = new QCheckBox(" &Include Resources", frmReportType);
+  ckbUnReferencedVariablesOnly = new QCheckBox(" &UnReferenced Only", frmReportType);
+  ckbUnReferencedProceduresOnly = new QCheckBox(" UnReferenced &Only", frmReportType);
+  QCheckBox* boxes[3] = {ckbIncludeResources, ckbUnReferencedVariablesOnly,
+                         ckbUnReferencedProceduresOnly};
+  for (int i = 0; i < 3; ++i) SetGeometryTwips(boxes[i], 2460, 345 + i * 420, 1900, 285);
+  connect(ckbIncludeResources, &QCheckBox::clicked, this,
+          [this](bool on) { settings_.IncludeResources = FlagOf(on); });
+  connect(ckbUnReferencedVariablesOnly, &QCheckBox::clicked, this,
+          [this](bool on) { settings_.UnReferencedVariablesOnly = FlagOf(on); });
+  connect(ckbUnReferencedProceduresOnly, &QCheckBox::clicked, this,
+          [this](bool on) { settings_.UnReferencedProceduresOnly = FlagOf(on); });
+
+  frmReportStatus = new QGroupBox("Operation Status", panFrame);
+  SetGeometryTwips(frmReportStatus, 120, 3180, 4455, 1125);
+  for (int i = 0; i < 3; ++i) {
+    panReportStatus[i] = new Panel3D(frmReportStatus);
+    panReportStatus[i]->SetBevelOuter(Panel3D::Bevel::Inset);
+    panReportStatus[i]->SetFloodShown(true);
+    panReportStatus[i]->SetFloodShowPercent(true);
+    SetGeometryTwips(panReportStatus[i], 120, 270 + i * 270, 4215, 225);
+  }
+
+  frmReportCommands = new QGroupBox("Commands", panFrame);
+  SetGeometryTwips(frmReportCommands, 4695, 60, 1740, 4245);
+  const char* captions[6] = {"Print &Report", "Create Repor&t", "Printer S&etup",
+                             "Scree&n Setup", "&Help",         "&Close"};
+  for (int i = 0; i < 6; ++i) {
+    cmdReport[i] = new QPushButton(captions[i], frmReportCommands);
+    cmdReport[i]->setAutoDefault(false);
+    SetGeometryTwips(cmdReport[i], 120, 300 + i * 640, 1500, 480);
+    connect(cmdReport[i], &QPushButton::clicked, this, [this, i] { cmdReport_Click(i); });
+  }
+
+  picFocus = new QWidget(panFrame);
+  picFocus->setFocusPolicy(Qt::StrongFocus);
+  picFocus->setGeometry(0, 0, 1, 1);
+
+  mnuReports = new QMenuBar(this);
+  mnuReports->setNativeMenuBar(false);
+  QAction* close = mnuReports->addAction("&Close");
+  connect(close, &QAction::triggered, this, [this] { mnuReports_Click(0); });
+  mnuReports->hide();
+
+  grdReportGrid = new VirtualGrid(this);
+  grdReportGrid->setObjectName("grdReportGrid");
+  grdReportGrid->SetColumnCount(1);
+  grdReportGrid->View()->horizontalHeader()->hide();  // one column of report lines
+  grdReportGrid->hide();
+}
+
+long long formReports::TraceRowCount() const {
+  const long long length = FileLength(link_.session().traceFile);
+  return length > 0 ? length / static_cast<long long>(TraceRecordLength) : 0;
+}
+
+std::string formReports::WorkFileName() const {
+  return settings_.ReportType == "ProceduresXReference" ? kProceduresWorkFile : kVariablesWorkFile;
+}
+
+QFont formReports::ReportFont() const {
+  QFont font(QString::fromStdString(settings_.gridFontName));
+  font.setPointSizeF(settings_.gridFontSize > 0 ? settings_.gridFontSize : 8.25);
+  font.setBold(settings_.gridFontBold != 0);
+  font.setStyleHint(QFont::TypeWriter);
+  return font;
+}
+
+int formReports::PrinterWidthForDisk() const {
+  // The width of the default printer's page in its report font (a letter page in
+  // Courier New 10 when nothing else is known).
+  RecordingTextDevice page;
+  return CharactersPerLine(page);
+}
+
+void formReports::Form_Load() {
+  const Session& s = link_.session();
+  settings_ = ReadINIReportFileData(s.CurProjIni(), s.ProjectIni(), s.prefs);
+  grdReportGrid->SetGridFont(ReportFont());
+  if (TraceRowCount() == 0 && settings_.ReportType == "TraceReport")
+    settings_.ReportType = "VariablesXReference";
+  ResetEveryThing();
+}
+
+void formReports::EnableControls(bool on) {
+  for (int i = 0; i < 5; ++i) cmdReport[i]->setEnabled(on);
+  for (int i = 0; i < 3; ++i) {
+    optReportType[i]->setEnabled(on);
+    optReportDestination[i]->setEnabled(on);
+  }
+  ckbIncludeResources->setEnabled(on);
+  ckbUnReferencedVariablesOnly->setEnabled(on);
+  ckbUnReferencedProceduresOnly->setEnabled(on);
+}
+
+void formReports::ResetEveryThing() {
+  if (resetting_) return;
+  resetting_ = true;
+  EnableControls(true);
+  for (Panel3D* gauge : panReportStatus) gauge->SetFloodPercent(0);
+  Hourglass(false);
+  cmdReport[5]->setText("&Close");
+  ckbIncludeResources->setChecked(settings_.IncludeResources != 0);
+  ckbUnReferencedVariablesOnly->setChecked(settings_.UnReferencedVariablesOnly != 0);
+  ckbUnReferencedProceduresOnly->setChecked(settings_.UnReferencedProceduresOnly != 0);
+  optReportType[IndexOf(kTypes, settings_.ReportType)]->setChecked(true);
+  optReportDestination[IndexOf(kDestinations, settings_.ReportDestination)]->setChecked(true);
+  picFocus->setFocus();
+  frmReportStatus->setTitle("Report Status");
+  resetting_ = false;
+}
+
+void formReports::optReportType_Click(int Index, bool Value) {
+  if (typeClickRunning_ || !Value) return;
+  typeClickRunning_ = true;
+  if (Index == 0) {
+    if (TraceRowCount() == 0) {
+      WarnUser(link_, kNoTraceFile);
+      optReportType[IndexOf(kTypes, settings_.ReportType)]->setChecked(true);
+    } else {
+      settings_.ReportType = kTypes[0];
+    }
+  } else if (Index == 1 || Index == 2) {
+    settings_.ReportType = kTypes[Index];
+  }
+  typeClickRunning_ = false;
+}
+
+void formReports::optReportDestination_Click(int Index, bool Value) {
+  if (Value && Index >= 0 && Index < 3) settings_.ReportDestination = kDestinations[Index];
+}
+
+void formReports::optReportDestination_MouseDown(int Index) {
+  if (Index == 2) ChooseDiskFile();
+}
+
+void formReports::ChooseDiskFile() {
+  if (!dialogs_.chooseDiskFile) return;
+  const std::string chosen = dialogs_.chooseDiskFile(this, settings_.FileNameOfType());
+  if (chosen.empty()) return;  // cancelled: the stored name stays
+  settings_.FileNameOfType() = chosen;
+  optReportDestination[2]->setChecked(true);
+  optReportDestination_Click(2, true);
+}
+
+void formReports::cmdReport_Click(int Index) {
+  try {
+    switch (Index) {
+      case 0:
+        PrintReport();
+        break;
+      case 1:
+        CreateTheReport();
+        break;
+      case 2:
+        if (dialogs_.printerSetup) dialogs_.printerSetup(this);
+        picFocus->setFocus();
+        break;
+      case 3:
+        ScreenSetup();
+        picFocus->setFocus();
+        break;
+      case 4:
+        SendHelpKey(this);
+        break;
+      case 5:
+        CancelRequested_ = false;
+        if (cmdReport[5]->text() == "&Cancel")
+          CancelRequested_ = true;
+        else
+          close();
+        break;
+      default:
+        break;
+    }
+  } catch (const VBError& e) {
+    ReportError(link_.messages(), e.Number(), kModule, "cmdReport_Click (Index As Integer",
+                e.what());
+    running_ = false;
+    CancelRequested_ = false;
+    ResetEveryThing();
+  }
+}
+
+void formReports::Hourglass(bool on) {
+  if (on == hourglass_) return;
+  hourglass_ = on;
+  if (on)
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+  else
+    QApplication::restoreOverrideCursor();
+}
+
+void formReports::CreateTheReport() {
+  Hourglass(true);
+  EnableControls(false);
+  cmdReport[5]->setText("&Cancel");
+  CancelRequested_ = false;
+  running_ = true;
+  const Session& s = link_.session();
+  CreateReportRequest request;
+  request.projectFile = s.ProjectFile;
+  request.progressLines =
+      static_cast<int64_t>(s.scan.TotalProcedureLines) + s.scan.TotalLeadingLines;
+  CreateReport(request, *host_, host_.get());
+  running_ = false;
+  CancelRequested_ = false;
+  ResetEveryThing();
+}
+
+void formReports::PrintReport() {
+  const Session& s = link_.session();
+  const bool trace = settings_.ReportType == "TraceReport";
+  const std::filesystem::path workFile = s.projectDirectory / WorkFileName();
+  if (!trace && !FileExists(workFile)) {
+    WarnUser(link_, "Create Report First.");
+    cmdReport[1]->setFocus();
+    return;
+  }
+  if (settings_.ReportDestination == "Screen") {
+    if (trace) {
+      WarnUser(link_, kTraceOnScreen);
+      return;
+    }
+    settings_.RelativeRecordFileName = WorkFileName();
+    ShowReportGrid();
+    return;
+  }
+  const bool toDisk = settings_.ReportDestination == "Disk";
+  const std::string fileName = settings_.FileNameOfType();
+  if (toDisk && fileName.empty()) {
+    WarnUser(link_, "A Disk File Name Is Required When Printing To Disk.");
+    optReportDestination[2]->setChecked(true);
+    ChooseDiskFile();
+    return;
+  }
+  std::unique_ptr<TextDevice> device;
+  std::unique_ptr<ReportOutput> output;
+  if (toDisk) {
+    output = DiskFileOutput(fileName);
+  } else {
+    if (!dialogs_.openPrintJob) return;
+    device = dialogs_.openPrintJob(this, trace ? "Trace Report" : "Cross Reference Report");
+    if (!device) return;  // the user cancelled the choice of a PDF file
+    output = PrinterOutput(*device);
+  }
+  Hourglass(true);
+  try {
+    if (trace) {
+      TraceReportRequest request;
+      request.traceFile = s.traceFile;
+      request.rowCount = TraceRowCount();
+      request.columns = s.columns;
+      request.gridCaptions = GridCaptionsFor(s.columns);
+      request.includeResources = settings_.IncludeResources != 0;
+      request.toDisk = toDisk;
+      request.printerWidth = device ? CharactersPerLine(*device) : 80;
+      request.projectPath = s.ProjectFile.string();
+      PrintTraceReport(request, *output, host_.get());
+    } else {
+      XrefPrintRequest request;
+      request.workFile = workFile;
+      request.unreferencedOnly = settings_.ReportType == "ProceduresXReference"
+                                     ? settings_.UnReferencedProceduresOnly != 0
+                                     : settings_.UnReferencedVariablesOnly != 0;
+      request.width = device ? CharactersPerLine(*device) : PrinterWidthForDisk();
+      PrintXReferenceReport(request, *output, host_.get());
+    }
+  } catch (...) {
+    if (device) device->AbortJob();
+    Hourglass(false);
+    host_->ClearGauges();
+    throw;
+  }
+  Hourglass(false);
+  picFocus->setFocus();
+}
+
+void formReports::ScreenSetup() {
+  if (!dialogs_.chooseFont) return;
+  const std::optional<QFont> chosen = dialogs_.chooseFont(this, ReportFont());
+  if (!chosen) return;
+  settings_.gridFontBold = FlagOf(chosen->bold());
+  if (!chosen->family().isEmpty()) settings_.gridFontName = chosen->family().toStdString();
+  if (chosen->pointSizeF() > 0) settings_.gridFontSize = chosen->pointSizeF();
+  if (settings_.gridFontName == "Courier New" && settings_.gridFontSize == 7.5)
+    settings_.gridFontSize = 8.25;
+  grdReportGrid->SetGridFont(ReportFont());
+}
+
+void formReports::closeEvent(QCloseEvent* event) {
+  // While a report is created the window stays: closing it asks the run to stop.
+  if (running_) {
+    CancelRequested_ = true;
+    event->ignore();
+    return;
+  }
+  if (gridShown_) {
+    if (!event->spontaneous()) mnuReports_Click(0);
+    event->ignore();
+    return;
+  }
+  Form_Unload();
+  QDialog::closeEvent(event);
+}
+
+void formReports::reject() {
+  if (running_ || gridShown_) return;
+  QDialog::reject();
+}
+
+void formReports::done(int result) {
+  if (running_ || gridShown_) return;
+  Form_Unload();
+  QDialog::done(result);
+}
+
+void formReports::Form_Unload() {
+  if (unloaded_) return;
+  unloaded_ = true;
+  const Session& s = link_.session();
+  WriteINIReportFileData(settings_, s.CurProjIni(), s.ProjectIni());
+  Hourglass(false);
+}
+
+bool formReports::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == optReportDestination[2] && event->type() == QEvent::MouseButtonPress &&
+      optReportDestination[2]->isEnabled()) {
+    optReportDestination_MouseDown(2);
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+}  // namespace lumetra

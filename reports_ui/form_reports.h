@@ -1,0 +1,133 @@
+// formReports, the Reports Manager: chooses the report (trace report, variables or
+// procedures cross reference), its destination (screen, printer, disk file) and
+// options, creates the cross-reference work files and prints or shows a report.
+// A cross reference shown on the screen fills the whole window with the report
+// grid until its menu's "&Close".
+#pragma once
+
+#include <QDialog>
+#include <QFont>
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "reports/report_settings.h"
+
+class QCheckBox;
+class QGroupBox;
+class QMenuBar;
+class QPushButton;
+class QRadioButton;
+
+namespace lumetra {
+
+class MainWindowLink;
+class Panel3D;
+class TextDevice;
+class VirtualGrid;
+
+class formReports : public QDialog {
+  Q_OBJECT
+
+ public:
+  // The common dialogs, replaceable so that tests need no user.
+  struct Dialogs {
+    // Save-as box for a report's text file; "" when cancelled.
+    std::function<std::string(QWidget* parent, const std::string& proposed)> chooseDiskFile;
+    // Fixed-pitch fonts only; nullopt when cancelled.
+    std::function<std::optional<QFont>(QWidget* parent, const QFont& current)> chooseFont;
+    std::function<void(QWidget* parent)> printerSetup;
+    // A print job on the printer chosen; nullptr when the user cancelled.
+    std::function<std::unique_ptr<TextDevice>(QWidget* parent, const std::string& jobName)>
+        openPrintJob;
+  };
+  static Dialogs DefaultDialogs();
+
+  explicit formReports(MainWindowLink& link, Dialogs dialogs = DefaultDialogs());
+  ~formReports() override;
+
+  void cmdReport_Click(int Index);
+  void optReportType_Click(int Index, bool Value);
+  void optReportDestination_Click(int Index, bool Value);
+  void optReportDestination_MouseDown(int Index);
+  void mnuReports_Click(int Index);
+  void ResetEveryThing();
+
+  // For tests and the help text.
+  QPushButton* Button(int index) const { return cmdReport[index]; }
+  QRadioButton* TypeOption(int index) const { return optReportType[index]; }
+  QRadioButton* DestinationOption(int index) const { return optReportDestination[index]; }
+  QCheckBox* IncludeResources() const { return ckbIncludeResources; }
+  QCheckBox* UnReferencedVariablesOnly() const { return ckbUnReferencedVariablesOnly; }
+  QCheckBox* UnReferencedProceduresOnly() const { return ckbUnReferencedProceduresOnly; }
+  QGroupBox* StatusFrame() const { return frmReportStatus; }
+  Panel3D* Gauge(int index) const { return panReportStatus[index]; }
+  VirtualGrid* ReportGrid() const { return grdReportGrid; }
+  QMenuBar* Menu() const { return mnuReports; }
+  bool ReportGridShown() const { return gridShown_; }
+  const ReportSettings& Settings() const { return settings_; }
+  // Whether a row of the report grid holds a heading line (drawn light grey).
+  bool IsHeadingRow(long long row);
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void done(int result) override;
+  void reject() override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  class Host;
+  class GridRows;
+  void Form_Load();
+  void Form_Unload();
+  void BuildControls();
+  void EnableControls(bool on);
+  void PrintReport();
+  void CreateTheReport();
+  void ScreenSetup();
+  void ChooseDiskFile();
+  void ShowReportGrid();
+  void PlaceReportGrid();
+  long long TraceRowCount() const;
+  std::string WorkFileName() const;
+  int PrinterWidthForDisk() const;
+  QFont ReportFont() const;
+  void Hourglass(bool on);
+
+  MainWindowLink& link_;
+  Dialogs dialogs_;
+  ReportSettings settings_;
+  std::unique_ptr<Host> host_;
+  std::unique_ptr<GridRows> rows_;
+  bool CancelRequested_ = false;
+  bool resetting_ = false;
+  bool typeClickRunning_ = false;
+  bool gridShown_ = false;
+  bool running_ = false;
+  bool unloaded_ = false;
+  bool hourglass_ = false;
+  QRect savedRect_;
+
+  Panel3D* panFrame = nullptr;
+  QGroupBox* frmReportStatus = nullptr;
+  std::array<Panel3D*, 3> panReportStatus{};
+  QGroupBox* frmReportCommands = nullptr;
+  std::array<QPushButton*, 6> cmdReport{};
+  QGroupBox* frmReportDestination = nullptr;
+  std::array<Panel3D*, 3> panReportDestination{};
+  std::array<QRadioButton*, 3> optReportDestination{};
+  QGroupBox* frmReportType = nullptr;
+  std::array<Panel3D*, 3> panReportType{};
+  std::array<QRadioButton*, 3> optReportType{};
+  QCheckBox* ckbIncludeResources = nullptr;
+  QCheckBox* ckbUnReferencedVariablesOnly = nullptr;
+  QCheckBox* ckbUnReferencedProceduresOnly = nullptr;
+  QWidget* picFocus = nullptr;
+  VirtualGrid* grdReportGrid = nullptr;
+  QMenuBar* mnuReports = nullptr;
+};
+
+}  // namespace lumetra

@@ -1,0 +1,151 @@
+#include "reports_ui/form_reports_grid.h"
+
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QMenuBar>
+#include <QScreen>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QTimer>
+#include <cmath>
+
+#include "model/session.h"
+#include "platform/gui/panel3d.h"
+#include "platform/gui/text_1252.h"
+#include "platform/gui/twips.h"
+#include "reports/xref_report.h"
+#include "reports/xref_work_file.h"
+#include "ui_common/main_window_link.h"
+
+namespace lumetra {
+
+namespace {
+
+const QColor kHeadingGrey(225, 225, 225);
+
+class HeadingRowDelegate : public QStyledItemDelegate {
+ public:
+  HeadingRowDelegate(formReports& form, QObject* parent)
+      : QStyledItemDelegate(parent), form_(form) {}
+
+ protected:
+  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+    QStyledItemDelegate::initStyleOption(option, index);
+    if (form_.IsHeadingRow(index.row())) option->backgroundBrush = kHeadingGrey;
+  }
+
+ private:
+  formReports& form_;
+};
+
+}  // namespace
+
+formReports::GridRows::~GridRows() = default;
+
+long long formReports::GridRows::Open(const std::string& file) {
+  reader_ = std::make_unique<WorkFileReader>(file);
+  const long long records = reader_->RecordCount();
+  kinds_.assign(static_cast<size_t>(records) + 1, 0);
+  ending_ = false;
+  return records;
+}
+
+void formReports::GridRows::Close() {
+  reader_.reset();
+  kinds_.clear();
+}
+
+bool formReports::GridRows::IsHeading(long long row) {
+  if (row < 0 || static_cast<size_t>(row) >= kinds_.size()) return false;
+  if (kinds_[static_cast<size_t>(row)] == 0) {
+    QStringList cells;
+    RowLoaded(row, cells);
+  }
+  return kinds_[static_cast<size_t>(row)] == 1;
+}
+
+void formReports::GridRows::RowLoaded(long long row, QStringList& cells) {
+  cells.clear();
+  if (!reader_ || row < 0) return;
+  VirtualGrid& grid = *form_.grdReportGrid;
+  const QFontMetrics metrics(grid.GridFont());
+  const int zero = std::max(1, metrics.horizontalAdvance(QLatin1Char('0')));
+  const int width = static_cast<int>(std::lround(static_cast<double>(grid.ColumnWidth(0)) / zero));
+  const WorkRecord record = reader_->Read(row + 1);
+  const size_t slot = static_cast<size_t>(row);
+  if (slot < kinds_.size()) kinds_[slot] = 2;
+  const ReportSettings& s = form_.settings_;
+  const bool unreferencedOnly = s.RelativeRecordFileName == kProceduresWorkFile
+                                    ? s.UnReferencedProceduresOnly != 0
+                                    : s.UnReferencedVariablesOnly != 0;
+  if (record.flag == '1' && unreferencedOnly) {
+    // The grid ends before this row; its count changes once painting is over.
+    if (!ending_) {
+      ending_ = true;
+      QTimer::singleShot(0, &grid, [&grid, row] { grid.SetRowCount(row); });
+    }
+    return;
+  }
+  const std::string& line = record.line;
+  if (line.size() >= 2 && line[0] == '\\' && line[1] == '=') {
+    if (slot < kinds_.size()) kinds_[slot] = 1;
+    cells << FromWindows1252(RenderXrefGridLine(line, width));
+    return;
+  }
+  if (line.empty() || line[0] == '\f') return;
+  cells << FromWindows1252(line);
+}
+
+void InstallHeadingRowColour(VirtualGrid& grid, formReports& form) {
+  grid.View()->setItemDelegate(new HeadingRowDelegate(form, grid.View()));
+}
+
+bool formReports::IsHeadingRow(long long row) { return rows_ && rows_->IsHeading(row); }
+
+void formReports::ShowReportGrid() {
+  const Session& s = link_.session();
+  const long long records = rows_->Open((s.projectDirectory / settings_.RelativeRecordFileName).string());
+  grdReportGrid->SetGridFont(ReportFont());
+  savedRect_ = geometry();
+  gridShown_ = true;
+  mnuReports->show();
+  setMinimumSize(0, 0);
+  setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  QScreen* where = screen() ? screen() : QGuiApplication::primaryScreen();
+  if (where) setGeometry(where->availableGeometry());
+  PlaceReportGrid();
+  grdReportGrid->SetRowCount(0);
+  grdReportGrid->SetRowCount(records + 1);  // one row more than the file has records
+  grdReportGrid->show();
+  grdReportGrid->raise();
+  grdReportGrid->Refresh();
+  grdReportGrid->SetCurrentCell(0, 0);
+  grdReportGrid->setFocus();
+}
+
+void formReports::PlaceReportGrid() {
+  if (!gridShown_) return;
+  const int menu = mnuReports->sizeHint().height();
+  mnuReports->setGeometry(0, 0, width(), menu);
+  grdReportGrid->setGeometry(0, menu, width(), height() - menu);
+  grdReportGrid->SetColumnWidth(0, std::max(1, width() - TwipsToPixels(240)));
+}
+
+void formReports::resizeEvent(QResizeEvent* event) {
+  QDialog::resizeEvent(event);
+  PlaceReportGrid();
+}
+
+void formReports::mnuReports_Click(int Index) {
+  if (!gridShown_) return;
+  gridShown_ = false;
+  mnuReports->hide();
+  grdReportGrid->hide();
+  grdReportGrid->SetRowCount(0);
+  rows_->Close();
+  setGeometry(savedRect_);
+  setFixedSize(savedRect_.size());
+  picFocus->setFocus();
+}
+
+}  // namespace lumetra

@@ -1,0 +1,101 @@
+// The scanner's line rules: preparation, type clauses, argument lists and the
+// word scanner, each as a table of cases.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "reports/xref_lines.h"
+
+namespace lumetra {
+namespace {
+
+TEST(XrefLines, PrepareXrefLine) {
+  const struct {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"120 x = 1", "x = 1"},
+      {"\t\t  Dim a As Integer  ", "Dim a As Integer"},
+      {"MsgBox \"a: b\" & x & \"c ' d\"", "MsgBox \"\" & x & \"\""},
+      {"Text = \"open", "Text = \"\""},
+      {"Const A = \"x:y\" ' note", "Const A = \"x:y\""},
+      {"Global Const Q = \"it's\"", "Global Const Q = \"it's\""},
+      {"x = 1 ' Counter", "x = 1"},
+      {"Rem Counter here", ""},
+      {"Rem", ""},
+      {"Remark = 1", "Remark = 1"},
+      {"x = 1: Rem Counter", "x = 1"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(PrepareXrefLine(c.in), c.out) << c.in;
+}
+
+TEST(XrefLines, RemoveDataTypeCharacters) {
+  const struct {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"Dim a As Integer, b$", "Dim a, b"},
+      {"Function F% (x As Integer) As String", "Function F (x)"},
+      {"Sub Pick (Start As Integer, Index As Integer)", "Sub Pick (Start, Index)"},
+      {"Dim Fixed As String * 8, Other As Integer", "Dim Fixed, Other"},
+      {"Dim s As String * 20", "Dim s"},
+      {"Dim f As New Form1", "Dim f"},
+      {"Total# = Half!(x%) & y@", "Total = Half(x)  y"},
+  };
+  for (const auto& c : cases) {
+    std::string s = c.in;
+    EXPECT_EQ(RemoveDataTypeCharacters(s), c.out) << c.in;
+  }
+}
+
+TEST(XrefLines, CreateArgumentListAndParentheses) {
+  EXPECT_EQ(CreateArgumentList("()"), "");
+  EXPECT_EQ(CreateArgumentList("(a, b)"), "\\a\\b\\");
+  EXPECT_EQ(CreateArgumentList("(a)"), "\\a\\");
+  EXPECT_EQ(CreateArgumentList("(ByVal a, Items(), Optional c)"), "\\a\\Items\\c\\");
+  EXPECT_EQ(CollapseParentheses("Dim a(10), b(1 To 5) As Long"), "Dim a(), b() As Long");
+  EXPECT_EQ(CollapseParentheses("Sub X (a() As Integer)"), "Sub X ()");
+  const std::vector<std::string_view> pieces = SplitOutsideQuotes("A = \"a,b\", B", ',');
+  ASSERT_EQ(pieces.size(), 2u);
+  EXPECT_EQ(pieces[0], "A = \"a,b\"");
+}
+
+std::vector<std::string> Words(std::string_view line) {
+  std::vector<std::string> words;
+  std::string word;
+  while (NextXrefWord(line, word))
+    if (!word.empty()) words.push_back(word);
+  return words;
+}
+
+TEST(XrefLines, WordScanner) {
+  using W = std::vector<std::string>;
+  const struct {
+    const char* line;
+    W words;
+  } cases[] = {
+      {"x=y", W{}},
+      {"Form1.Caption = x", W{"Form1", "x"}},
+      {"If a(1) = b Then c", W{"If", "a", "b", "Then", "c"}},
+      {"Total = Total + I2", W{"Total", "Total", "I2"}},
+      {"x = 12 + 3y", W{"x"}},
+      {"Call Do_It(a, b)", W{"Call", "Do_It", "a", "b"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Words(c.line), c.words) << c.line;
+}
+
+TEST(XrefLines, ReservedWordsBareStatementsAndParentheses) {
+  for (const char* word : {"Next", "next", "Mid", "Left", "Right", "MsgBox", "Str"})
+    EXPECT_TRUE(IsReservedXrefWord(word)) << word;
+  for (const char* word : {"Total", "Lumetra,", "Events"}) EXPECT_FALSE(IsReservedXrefWord(word));
+  EXPECT_TRUE(IsBareStatement("DoEvents"));
+  EXPECT_FALSE(IsBareStatement("Events"));
+  EXPECT_FALSE(IsBareStatement("Do Loop"));
+  EXPECT_TRUE(UsedWithParenthesis("x = a(1)", "a"));
+  EXPECT_FALSE(UsedWithParenthesis("Data(1) = a", "a"));
+  EXPECT_FALSE(UsedWithParenthesis("x = obj.a(1)", "a"));
+}
+
+}  // namespace
+}  // namespace lumetra

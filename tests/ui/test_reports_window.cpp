@@ -1,0 +1,290 @@
+// The Reports Manager driven offscreen: report types and their refusals, creating
+// the cross reference, the full-window report grid, disk and printer output (a
+// PDF file read back), the settings it keeps, and the main window's command 6.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QGroupBox>
+#include <QMenuBar>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QStandardPaths>
+#include <QTest>
+#include <QTimer>
+
+#include "mainwin/form_lumetra.h"
+#include "model/settings.h"
+#include "platform/gui/panel3d.h"
+#include "platform/gui/virtual_grid.h"
+#include "platform/printer/printer.h"
+#include "platform/profile.h"
+#include "platform/text_device.h"
+#include "reports/xref_work_file.h"
+#include "reports_ui/form_reports.h"
+#include "tests/support/test_support.h"
+#include "tests/support/trace_writer.h"
+#include "tests/ui/fake_main_window_link.h"
+#include "tests/ui/test_mainwin_fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace lumetra {
+namespace {
+
+using test::ReadBytes;
+
+// A printer that hands its text to the test when the job ends.
+class KeptDevice : public RecordingTextDevice {
+ public:
+  explicit KeptDevice(std::string& into) : into_(into) {}
+  void EndJob() override {
+    RecordingTextDevice::EndJob();
+    into_ = Text();
+  }
+
+ private:
+  std::string& into_;
+};
+
+struct ReportsProject {
+  test::ToolsProject p{"xref/basic", "XREF.MAK"};
+  std::string printed;
+  std::vector<std::string> fileAnswers;
+  int fileChoices = 0;
+  std::optional<QFont> fontAnswer;
+  std::unique_ptr<formReports> form;
+
+  formReports::Dialogs Dialogs() {
+    formReports::Dialogs d;
+    d.chooseDiskFile = [this](QWidget*, const std::string&) {
+      ++fileChoices;
+      if (fileAnswers.empty()) return std::string();
+      std::string answer = fileAnswers.front();
+      fileAnswers.erase(fileAnswers.begin());
+      return answer;
+    };
+    d.chooseFont = [this](QWidget*, const QFont&) { return fontAnswer; };
+    d.printerSetup = [](QWidget*) {};
+    d.openPrintJob = [this](QWidget*, const std::string&) -> std::unique_ptr<TextDevice> {
+      return std::make_unique<KeptDevice>(printed);
+    };
+    return d;
+  }
+  formReports& Open() {
+    form = std::make_unique<formReports>(p.link, Dialogs());
+    form->show();
+    return *form;
+  }
+  std::vector<std::string> Texts() const { return p.link.Texts(); }
+};
+
+TEST(ReportsWindow, CaptionsAndTheTypeRulesWithoutATrace) {
+  ReportsProject r;
+  WritePrivateProfileString("Reports Setup", "Report Type", "TraceReport", r.p.link.session_.ProjectIni());
+  formReports& f = r.Open();
+  EXPECT_EQ(f.windowTitle(), "Lumetra 96  -  Reports Manager");
+  const char* buttons[6] = {"Print &Report", "Create Repor&t", "Printer S&etup",
+                            "Scree&n Setup", "&Help",         "&Close"};
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(f.Button(i)->text(), buttons[i]);
+  EXPECT_EQ(f.UnReferencedProceduresOnly()->text(), " UnReferenced &Only");
+  EXPECT_EQ(f.StatusFrame()->title(), "Report Status");
+  // No trace: the saved trace report became the variables report.
+  EXPECT_EQ(f.Settings().ReportType, "VariablesXReference");
+  EXPECT_TRUE(f.TypeOption(1)->isChecked());
+  f.TypeOption(0)->click();
+  EXPECT_EQ(r.Texts().back(), "No Trace File. Run The Current Project To Create A Trace File.");
+  EXPECT_TRUE(f.TypeOption(1)->isChecked());
+  EXPECT_EQ(f.Settings().ReportType, "VariablesXReference");
+  // A cross reference needs its work file.
+  f.cmdReport_Click(0);
+  EXPECT_EQ(r.Texts().back(), "Create Report First.");
+
+  // Screen Setup: Courier New 7.5 is shown at 8.25; a cancelled box changes nothing.
+  QFont courier("Courier New");
+  courier.setPointSizeF(7.5);
+  courier.setBold(true);
+  r.fontAnswer = courier;
+  f.cmdReport_Click(3);
+  EXPECT_EQ(f.Settings().gridFontSize, 8.25);
+  EXPECT_EQ(f.Settings().gridFontBold, -1);
+  r.fontAnswer.reset();
+  f.cmdReport_Click(3);
+  EXPECT_EQ(f.Settings().gridFontSize, 8.25);
+  f.close();
+  EXPECT_EQ(GetPrivateProfileString("Reports Setup", "Report Grid Font Size", "",
+                                    r.p.link.session_.CurProjIni()),
+            "8.25");
+  EXPECT_EQ(GetPrivateProfileString("Reports Setup", "Report Grid Font Bold", "",
+                                    r.p.link.session_.CurProjIni()),
+            "-1");
+}
+
+TEST(ReportsWindow, CreateThenShowOnTheScreen) {
+  ReportsProject r;
+  formReports& f = r.Open();
+  f.TypeOption(2)->click();
+  f.cmdReport_Click(1);
+  EXPECT_TRUE(fs::exists(r.p.dir / kProceduresWorkFile));
+  EXPECT_TRUE(fs::exists(r.p.dir / kVariablesWorkFile));
+  EXPECT_EQ(f.Button(5)->text(), "&Close");
+  EXPECT_EQ(f.StatusFrame()->title(), "Report Status");
+  EXPECT_EQ(f.Gauge(2)->FloodPercent(), 0);
+  EXPECT_TRUE(f.Button(0)->isEnabled());
+
+  const QRect before = f.geometry();
+  f.cmdReport_Click(0);
+  ASSERT_TRUE(f.ReportGridShown());
+  VirtualGrid* grid = f.ReportGrid();
+  EXPECT_TRUE(grid->isVisible());
+  EXPECT_TRUE(f.Menu()->isVisible());
+  const long long records = fs::file_size(r.p.dir / kProceduresWorkFile) / ReportRecordLength;
+  EXPECT_EQ(grid->RowCount(), records + 1);
+  const QString rule = grid->CellText(0, 0);
+  EXPECT_GT(rule.size(), 20);
+  EXPECT_EQ(rule, QString(rule.size(), '='));
+  EXPECT_TRUE(f.IsHeadingRow(0));
+  EXPECT_FALSE(f.IsHeadingRow(5));
+  EXPECT_EQ(grid->CellText(5, 0), "MY_UTILS.BAS");
+  EXPECT_EQ(grid->CellText(records, 0), "");
+  // The window cannot be closed while the report is shown; the menu returns.
+  QTest::keyClick(grid->View(), Qt::Key_Escape);
+  EXPECT_TRUE(f.isVisible());
+  EXPECT_TRUE(f.ReportGridShown());
+  f.mnuReports_Click(0);
+  EXPECT_FALSE(f.ReportGridShown());
+  EXPECT_FALSE(grid->isVisible());
+  EXPECT_EQ(f.geometry().size(), before.size());
+
+  // UnReferenced Only: the view ends before the full cross reference.
+  f.UnReferencedProceduresOnly()->click();
+  f.cmdReport_Click(0);
+  for (long long row = 0; row < records; ++row) grid->CellText(row, 0);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(grid->RowCount(), 10);  // the heading and the two files with their procedures
+  f.mnuReports_Click(0);
+}
+
+TEST(ReportsWindow, CancelDuringCreateStopsBeforeAnyWorkFile) {
+  ReportsProject r;
+  formReports& f = r.Open();
+  QString during;
+  bool buttonsOff = false, statusShown = false;
+  // Runs at the scan's first chance to let events run.
+  QTimer::singleShot(0, &f, [&] {
+    during = f.Button(5)->text();
+    buttonsOff = !f.Button(0)->isEnabled() && !f.TypeOption(1)->isEnabled();
+    statusShown = f.StatusFrame()->title().startsWith("Scanning ");
+    f.Button(5)->click();
+  });
+  f.cmdReport_Click(1);
+  EXPECT_EQ(during, "&Cancel");
+  EXPECT_TRUE(buttonsOff);
+  EXPECT_TRUE(statusShown);
+  EXPECT_FALSE(fs::exists(r.p.dir / kProceduresWorkFile));
+  EXPECT_FALSE(fs::exists(r.p.dir / kVariablesWorkFile));
+  EXPECT_EQ(f.Button(5)->text(), "&Close");
+  EXPECT_TRUE(f.Button(0)->isEnabled());
+  EXPECT_EQ(f.StatusFrame()->title(), "Report Status");
+  EXPECT_TRUE(f.isVisible());  // Cancel stopped the run; it did not close the window
+}
+
+TEST(ReportsWindow, DiskAndPrinterDestinations) {
+  ReportsProject r;
+  formReports& f = r.Open();
+  f.cmdReport_Click(1);
+  // Disk without a file name: the message, then the file choice.
+  f.DestinationOption(2)->setChecked(true);
+  f.optReportDestination_Click(2, true);
+  r.fileAnswers = {(r.p.temp / "VARS.TXT").string()};
+  f.cmdReport_Click(0);
+  EXPECT_EQ(r.Texts().back(), "A Disk File Name Is Required When Printing To Disk.");
+  EXPECT_EQ(r.fileChoices, 1);
+  EXPECT_EQ(f.Settings().VariablesXReferenceFileName, (r.p.temp / "VARS.TXT").string());
+  f.cmdReport_Click(0);
+  const std::string text = ReadBytes(r.p.temp / "VARS.TXT");
+  EXPECT_NE(text.find("\r\nGlobal: Unused\r\n"), std::string::npos);
+  EXPECT_NE(text.find("Global Variables Cross Reference"), std::string::npos);
+  EXPECT_NE(text.find("\r\n\f\r\n"), std::string::npos);
+
+  // Printer: the form-feed lines become pages.
+  f.DestinationOption(1)->click();
+  f.cmdReport_Click(0);
+  EXPECT_NE(r.printed.find("Global: Unused"), std::string::npos);
+  EXPECT_NE(r.printed.find('\f'), std::string::npos);
+
+  // The trace report is never shown on the screen.
+  test::WriteTraceFile(r.p.dir / "LUMTR96.DAT", test::DemoTraceRecords());
+  f.TypeOption(0)->click();
+  EXPECT_EQ(f.Settings().ReportType, "TraceReport");
+  f.DestinationOption(0)->click();
+  f.cmdReport_Click(0);
+  EXPECT_EQ(r.Texts().back().rfind("The Trace Report Cannot Be Printed To The Screen.", 0), 0u);
+  f.close();
+
+  // The choices are kept in the project's settings.
+  const fs::path ini = r.p.link.session_.ProjectIni();
+  EXPECT_EQ(GetPrivateProfileString("Reports Setup", "Report Type", "", ini), "TraceReport");
+  EXPECT_EQ(GetPrivateProfileString("Reports Setup", "Report Destination", "", ini), "Screen");
+  EXPECT_EQ(GetPrivateProfileString("Reports Setup", "Variables XReference File Name", "", ini),
+            (r.p.temp / "VARS.TXT").string());
+  EXPECT_EQ(GetPrivateProfileString("Reports Setup", "Report Grid Font Name", "",
+                                    r.p.link.session_.CurProjIni()),
+            "Courier New");
+}
+
+TEST(ReportsWindow, TraceReportToDiskAndCrossReferenceToAPdfFile) {
+  ReportsProject r;
+  test::WriteTraceFile(r.p.dir / "LUMTR96.DAT", test::DemoTraceRecords());
+  const fs::path pdf = r.p.temp / "xref.pdf";
+  formReports::Dialogs d = r.Dialogs();
+  d.openPrintJob = [&pdf](QWidget*, const std::string& job) {
+    PrinterTarget target;
+    target.kind = PrinterTarget::Kind::Pdf;
+    target.pdfFile = pdf.string();
+    return OpenPrintJob(target, job);
+  };
+  formReports f(r.p.link, d);
+  f.show();
+  f.TypeOption(0)->click();
+  f.DestinationOption(2)->setChecked(true);
+  f.optReportDestination_Click(2, true);
+  r.fileAnswers = {(r.p.temp / "TRACE.TXT").string()};
+  f.optReportDestination_MouseDown(2);
+  f.cmdReport_Click(0);
+  const std::string trace = ReadBytes(r.p.temp / "TRACE.TXT");
+  EXPECT_EQ(trace.substr(0, 132), std::string(132, '='));  // resources included by default
+  EXPECT_NE(trace.find("GDI USR MEMORY DR  DISK SPACE FC PROCEDURE NAME"), std::string::npos);
+
+  f.TypeOption(2)->click();
+  f.cmdReport_Click(1);
+  f.DestinationOption(1)->click();
+  f.cmdReport_Click(0);
+  ASSERT_TRUE(fs::exists(pdf));
+  if (QStandardPaths::findExecutable("pdftotext").isEmpty()) GTEST_SKIP() << "no pdftotext";
+  QProcess reader;
+  reader.start("pdftotext", {"-layout", QString::fromStdString(pdf.string()), "-"});
+  ASSERT_TRUE(reader.waitForFinished(20000));
+  const QString text = QString::fromUtf8(reader.readAllStandardOutput());
+  EXPECT_TRUE(text.contains("Procedures Cross Reference For GLOBALS.BAS"));
+  EXPECT_TRUE(text.contains("GLOBALS.BAS: Pick:"));
+  EXPECT_TRUE(text.contains("SUB\\LONGUTIL.BAS: UseCounter 2"));
+  EXPECT_EQ(text.count('\f'), 5);  // one page per file and the unreferenced section
+}
+
+class ReportManagerCommand : public test::MainWindowTest {};
+
+TEST_F(ReportManagerCommand, CommandSixOpensTheReportsWindow) {
+  WritePreferences();
+  formLumetra& w = Start();
+  tools.clear();
+  w.ButtonOperations(6);
+  ASSERT_EQ(tools.size(), 1u);
+  EXPECT_EQ(tools[0].tool, ToolWindow::Reports);
+  EXPECT_EQ(tools[0].operation, "Reports");
+}
+
+}  // namespace
+}  // namespace lumetra
