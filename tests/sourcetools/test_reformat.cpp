@@ -262,6 +262,23 @@ TEST(FormatterRun, ReplacesTheFileByRenameKeepingItsPermissions) {
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
 
+class StillRunningHost : public RecordingHost {
+ public:
+  bool EndRunBeforeChanges() override { return false; }
+};
+
+TEST(FormatterRun, NothingIsWrittenWhileTheEnvironmentStillRunsTheProject) {
+  FormatProject p;
+  const std::string a = ReadBytes(p.dir / "A.BAS");
+  StillRunningHost host;
+  ReformatRequest request;
+  request.keywords = ReformatKeywords::Defaults();
+  request.files = {"A.BAS"};
+  EXPECT_FALSE(ReformatSourceCode(p.session, host, request).completed);
+  EXPECT_EQ(ReadBytes(p.dir / "A.BAS"), a);
+  EXPECT_EQ(host.reloads, 0);
+}
+
 TEST(FormatterRun, AMissingFileIsReportedAndEndsTheRun) {
   FormatProject p;
   fs::remove(p.dir / "B.BAS");
