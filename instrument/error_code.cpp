@@ -4,13 +4,16 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <random>
 
 #include "model/session.h"
 #include "instrument/line_numbers.h"
 #include "instrument/operation_support.h"
 #include "model/project_file.h"
+#include "model/project_guard.h"
 #include "model/project_rewrite.h"
+#include "model/safe_rewrite.h"
 #include "model/source_lines.h"
 #include "platform/dos_path.h"
 #include "platform/file_system.h"
@@ -106,12 +109,16 @@ class ProcedureBuffer {
   std::FILE* spill_ = nullptr;
 };
 
-// The reduction keeps the blanks before a cut-off comment ("End Sub ' done"); without
-// them dropped such an end line would not end its procedure, and the trap's label
-// would land in the next one.
+// An end line may go on after its keyword ("End Sub ' done", whose reduction keeps
+// the blank, "End Sub:", "End Sub" and a tab, "End Sub : Rem x", "End Function:'x");
+// one not taken for the end would put the trap's label into the next procedure.
 bool IsEndLine(std::string_view reduced) {
-  reduced = reduced.substr(0, reduced.find_last_not_of(' ') + 1);
-  return reduced == "End Sub" || reduced == "End Function";
+  for (std::string_view end : {std::string_view("End Sub"), std::string_view("End Function")}) {
+    if (!LineBegins(reduced, end)) continue;
+    const std::string_view rest = reduced.substr(end.size());
+    return rest.empty() || rest[0] == ' ' || rest[0] == '\t' || rest[0] == ':';
+  }
+  return false;
 }
 
 bool BeginsEnd(std::string_view reduced) {
@@ -184,7 +191,7 @@ struct AddState {
 
 class ErrorCodeAdder {
  public:
-  ErrorCodeAdder(const SourceEntry& entry, LineReader& reader, LineRewriter& writer,
+  ErrorCodeAdder(const SourceEntry& entry, LineReader& reader, SafeRewriter& writer,
                  AddState& state, OperationSteps& steps)
       : entry_(entry), reader_(reader), writer_(writer), state_(state), steps_(steps) {}
 
@@ -312,7 +319,7 @@ class ErrorCodeAdder {
 
   const SourceEntry& entry_;
   LineReader& reader_;
-  LineRewriter& writer_;
+  SafeRewriter& writer_;
   AddState& state_;
   OperationSteps& steps_;
   ProcedureBuffer buffer_;
@@ -329,7 +336,7 @@ struct RemoveState {
 
 class ErrorCodeRemover {
  public:
-  ErrorCodeRemover(LineReader& reader, LineRewriter& writer, RemoveState& state,
+  ErrorCodeRemover(LineReader& reader, SafeRewriter& writer, RemoveState& state,
                    OperationSteps& steps)
       : reader_(reader), writer_(writer), state_(state), steps_(steps) {}
 
@@ -408,7 +415,7 @@ class ErrorCodeRemover {
   }
 
   LineReader& reader_;
-  LineRewriter& writer_;
+  SafeRewriter& writer_;
   RemoveState& state_;
   OperationSteps& steps_;
   std::string_view reduced_;  // of the line last read, a view into it
@@ -417,6 +424,59 @@ class ErrorCodeRemover {
   std::string held_, heldEol_;
   bool hasHeld_ = false;
 };
+
+// The error-code operations leave both of the program's own modules alone.
+constexpr EntryFilter kErrorFilter{true, true};
+
+// The indentation of a file's last procedure as the adder finds it: that of the
+// first indented line of its body (continuation lines left out); nothing when the
+// file has no procedure.
+std::optional<std::string> LastProcedureIndentation(LineReader& reader) {
+  std::optional<std::string> last;
+  std::string_view line;
+  bool continued = false;
+  int16_t nameStart = 0;
+  while (reader.NextView(line)) {
+    if (continued || !IsProcedureStart(ErrorCodeReductionView(line), nameStart)) {
+      continued = IsContinued(line);
+      continue;
+    }
+    for (bool header = IsContinued(line); header && reader.NextView(line);)
+      header = IsContinued(line);
+    std::string indentation;
+    bool indented = false, inStatement = false;
+    while (reader.NextView(line)) {
+      const bool continuation = inStatement;
+      inStatement = IsContinued(line);
+      if (!continuation && IsEndLine(ErrorCodeReductionView(line))) break;
+      if (!indented && !continuation && StartsWith(line, " ")) {
+        indentation = LeadingBlanks(line);
+        indented = true;
+      }
+    }
+    last = indentation;
+  }
+  return last;
+}
+
+// The indentation LUMERR96.BAS is written with: that of the last procedure the adder
+// examines, found before the sources are rewritten, so that the module is complete
+// and listed before the first source calls its handler.
+std::string ModuleIndentation(const Session& session) {
+  const std::vector<SourceEntry> entries = ReadSourceEntries(session.ProjectFile, kErrorFilter);
+  for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
+    if (IsReadOnlySource(entry->path)) continue;
+    try {
+      LineReader reader(entry->path);
+      if (reader.IsBinaryForm()) continue;
+      if (std::optional<std::string> found = LastProcedureIndentation(reader)) return *found;
+    } catch (const VBError&) {
+      // Held open by the environment, say: the rewrite itself deals with that; the
+      // indentation is taken from the file before it.
+    }
+  }
+  return {};
+}
 
 std::filesystem::path ErrorModulePath(const Session& session) {
   return ResolveDosPath(kErrorModuleFileName, session.projectDirectory);
@@ -507,22 +567,19 @@ bool IsGeneratedErrorModule(const std::string& bytes) {
 }
 
 OperationResult AddErrorCodeSeeded(Session& session, EngineHost& runner, uint32_t seed) {
+  ProjectOperation guard(session, runner, ProjectNeeds(kErrorFilter));
+  if (guard.Refused()) return {false, guard.Refusal()};
   return RunOperation(runner, "AddErrorCode", [&](RetryWatchingHost& host) -> OperationResult {
     if (!host.EndRunBeforeChanges()) return {false, ""};
     OperationSteps steps(host, ProgressTotal(session), false);
-    AddState state;
-    state.random.seed(seed);
-    RewriteEachFile(session, host, EntryFilter{true, true}, state, steps,
-                    [&](const SourceEntry& entry, LineReader& reader, LineRewriter& writer) {
-                      ErrorCodeAdder(entry, reader, writer, state, steps).Run();
-                    });
-    session.AddedLineCount += state.given * kLinesPerProcedure;
 
-    // A module the programmer has made his own handler stays as he wrote it.
+    // The module is written and listed before the first source calls it, so that a
+    // run stopped at any point leaves a project that compiles. One the programmer
+    // has made his own handler stays as he wrote it.
     const std::filesystem::path module = ErrorModulePath(session);
     if (!FileExists(module) || IsGeneratedErrorModuleFile(module)) {
-      WithRetryOn75(host, kErrorModuleFileName,
-                    [&] { WriteFileAtomically(module, ErrorModuleText(state.indentation)); });
+      const std::string text = ErrorModuleText(ModuleIndentation(session));
+      WithRetryOn75(host, kErrorModuleFileName, [&] { SafeWriteFile(module, text); });
     }
     session.AddedLineCount += kErrorModuleLines;
     session.IsVB4Project = ProjectIsVB4(session.ProjectFile);
@@ -530,14 +587,30 @@ OperationResult AddErrorCodeSeeded(Session& session, EngineHost& runner, uint32_
       AddModuleEntry(session.ProjectFile, ErrorModuleEntry(session.IsVB4Project),
                      kErrorModuleFileName);
     });
+
+    AddState state;
+    state.random.seed(seed);
+    const RewriteCounts counts = RewriteEachFile(
+        session, host, kErrorFilter, state, steps,
+        [&](const SourceEntry& entry, LineReader& reader, SafeRewriter& writer) {
+          ErrorCodeAdder(entry, reader, writer, state, steps).Run();
+        });
+    session.AddedLineCount += state.given * kLinesPerProcedure;
     steps.SetBar(100);
     if (state.given > 0) host.ReloadCurrentProject();
 
-    if (state.given == 0) return {true, "All Procedures Already Contain Error Code."};
-    if (state.given == 1) return {true, "Added Error Code To One Procedure."};
-    host.Status("Module LUMERR96.BAS Added To Project.");
-    return {true, "Added Error Code\r\nTo " + IntText(state.given) + " Of " + IntText(state.seen) +
-                      " Procedures."};
+    std::string message;
+    if (state.given == 0) {
+      message = "All Procedures Already Contain Error Code.";
+    } else if (state.given == 1) {
+      message = "Added Error Code To One Procedure.";
+    } else {
+      host.Status("Module LUMERR96.BAS Added To Project.");
+      message = "Added Error Code\r\nTo " + IntText(state.given) + " Of " +
+                IntText(state.seen) + " Procedures.";
+    }
+    return CompletedResult(session, counts, message, state.given == 0,
+                           "All Other Procedures Already Contain Error Code.");
   });
 }
 
@@ -546,33 +619,45 @@ OperationResult AddErrorCode(Session& session, EngineHost& host) {
 }
 
 OperationResult ReMoveErrorCode(Session& session, EngineHost& runner) {
+  ProjectOperation guard(session, runner, ProjectNeeds(kErrorFilter));
+  if (guard.Refused()) return {false, guard.Refusal()};
   return RunOperation(runner, "ReMoveErrorCode", [&](RetryWatchingHost& host) -> OperationResult {
     if (!host.EndRunBeforeChanges()) return {false, ""};
     OperationSteps steps(host, ProgressTotal(session), true);
     RemoveState state;
     state.steps = steps.Count();
-    RewriteEachFile(session, host, EntryFilter{true, true}, state, steps,
-                    [&](const SourceEntry&, LineReader& reader, LineRewriter& writer) {
-                      ErrorCodeRemover(reader, writer, state, steps).Run();
-                    });
+    const RewriteCounts counts = RewriteEachFile(
+        session, host, kErrorFilter, state, steps,
+        [&](const SourceEntry&, LineReader& reader, SafeRewriter& writer) {
+          ErrorCodeRemover(reader, writer, state, steps).Run();
+        });
     session.AddedLineCount -= state.linesRemoved;
 
+    // No source calls the handler any more: the entry goes (even when the file is
+    // gone, or the project would not load), then the module. A read-only file that
+    // still calls it keeps both.
+    const bool stillCalled = AnyFileHas(counts.readOnlyPaths, [](std::string_view line) {
+      return IsLumetraOnError(ErrorCodeReductionView(line));
+    });
+    if (!stillCalled)
+      WithRetryOn75(host, ProjectFileName(session),
+                    [&] { RemoveModuleEntry(session.ProjectFile, kErrorModuleFileName, false); });
     const std::filesystem::path module = ErrorModulePath(session);
-    if (FileExists(module)) {
+    if (!stillCalled && FileExists(module)) {
       if (IsGeneratedErrorModuleFile(module))
         WithRetryOn75(host, kErrorModuleFileName, [&] { DeleteFile(module); });
       session.AddedLineCount -= kErrorModuleLines;
     }
-    // The entry goes even when the file is gone, or the project would not load.
-    WithRetryOn75(host, ProjectFileName(session),
-                  [&] { RemoveModuleEntry(session.ProjectFile, kErrorModuleFileName, false); });
     steps.SetBar(0);
     if (state.removed > 0) host.ReloadCurrentProject();
 
-    if (state.removed == 0) return {true, "No Error Code Found."};
-    host.Status("Module LUMERR96.BAS Removed From Project.");
-    return {true, "Removed Error Code\r\nFrom " + IntText(state.removed) + " Of " +
-                      IntText(state.seen) + " Procedures."};
+    std::string message = "No Error Code Found.";
+    if (state.removed > 0) {
+      host.Status("Module LUMERR96.BAS Removed From Project.");
+      message = "Removed Error Code\r\nFrom " + IntText(state.removed) + " Of " +
+                IntText(state.seen) + " Procedures.";
+    }
+    return CompletedResult(session, counts, message, state.removed == 0);
   });
 }
 

@@ -10,6 +10,7 @@
 
 #include "model/session.h"
 #include "instrument/operation_support.h"
+#include "model/project_guard.h"
 #include "model/project_rewrite.h"
 #include "model/source_lines.h"
 #include "platform/vb_error.h"
@@ -22,10 +23,12 @@ long LumetraLineNumber(std::string_view line) {
   std::string_view digits = LeadingLineNumber(line);
   if (digits.empty()) return 0;
   if (!StartsWith(line.substr(digits.size()), LineNumberSeparator)) return 0;
-  if (digits.size() > 9) return kHighestLineNumber + 1;  // far beyond any VB number
+  // Lumetra never gives a number above what Visual Basic 3 accepts: one there is the
+  // programmer's (a "99990 :" that a GoTo names).
+  if (digits.size() > 5) return 0;
   long value = 0;
   std::from_chars(digits.data(), digits.data() + digits.size(), value);
-  return value > kHighestProgrammerLineNumber ? value : 0;
+  return value > kHighestProgrammerLineNumber && value <= kHighestLineNumber ? value : 0;
 }
 
 namespace {
@@ -45,8 +48,44 @@ bool StartsWithAny(std::string_view text, std::initializer_list<std::string_view
   return false;
 }
 
+bool IsIdentifierChar(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// "Retry: N = N + 1": a line label followed by a statement, which Visual Basic
+// takes no line number in front of.
+bool BeginsWithLabel(std::string_view reduced) {
+  if (reduced.empty() || !((reduced[0] >= 'A' && reduced[0] <= 'Z') ||
+                           (reduced[0] >= 'a' && reduced[0] <= 'z')))
+    return false;
+  size_t end = 1;
+  while (end < reduced.size() && IsIdentifierChar(reduced[end])) ++end;
+  return end < reduced.size() && reduced[end] == ':' &&
+         (end + 1 == reduced.size() || reduced[end + 1] != '=');
+}
+
 // Lines that must not or need not carry a number, tested in this order.
 bool GetsNoNumber(std::string_view reduced) {
+  // Conditional compilation (#If, #ElseIf, #Else, #End If, #Const) and the header
+  // and end of a Property procedure, which numbering after the first procedure of a
+  // VB4 module runs into, reject a line number.
+  if (reduced.empty()) return true;
+  switch (reduced[0]) {  // one compare rules out most lines
+    case '#':
+      return true;
+    case 'P':
+      if (LineBegins(reduced, "Property ")) return true;
+      break;
+    case 'F':
+      if (LineBegins(reduced, "Friend ")) return true;
+      break;
+    case 'E':
+      if (LineBegins(reduced, "End Property")) return true;
+      break;
+    default:
+      break;
+  }
+  if (BeginsWithLabel(reduced)) return true;
   if (StartsWithAny(reduced, {"Case ", "Select Case", "End Select", "Dim "})) return true;
   if (LineBegins(reduced, "Sub ") || LineContains(reduced, " Sub ")) return true;
   if (StartsWithAny(reduced, {"Exit Sub", "End Sub"})) return true;
@@ -144,7 +183,7 @@ std::string_view NumberLine(std::string_view line, NumberingState& state, std::s
   return numbered;
 }
 
-void NumberFile(const SourceEntry& entry, LineReader& reader, LineRewriter& writer,
+void NumberFile(const SourceEntry& entry, LineReader& reader, SafeRewriter& writer,
                 NumberingState& state, OperationSteps& steps) {
   // Numbers run on across files; when this file might take the count past what
   // Visual Basic accepts, it starts again from 30001 (Erl's report names the
@@ -188,7 +227,7 @@ struct RemovalState {
   long long steps = 0;
 };
 
-void UnnumberFile(LineReader& reader, LineRewriter& writer, RemovalState& state,
+void UnnumberFile(LineReader& reader, SafeRewriter& writer, RemovalState& state,
                   OperationSteps& steps) {
   std::string_view line;  // a view of the reader's buffer, used before the next read
   bool continued = false;
@@ -212,38 +251,48 @@ std::string RemovedMessage(long removed) {
   return "Removed Line Numbers From " + IntText(removed) + " Lines.";
 }
 
+// The program's own modules get no numbers of their own; a removal still takes them
+// out of an error module that an earlier version numbered.
+constexpr EntryFilter kLinesFilter{true, true};
+constexpr EntryFilter kLinesRemovalFilter{true, false};
+
 }  // namespace
 
 OperationResult AddLineNumbers(Session& session, EngineHost& runner) {
+  ProjectOperation guard(session, runner, ProjectNeeds(kLinesFilter));
+  if (guard.Refused()) return {false, guard.Refusal()};
   return RunOperation(runner, "AddLineNumbers", [&](RetryWatchingHost& host) -> OperationResult {
     if (!host.EndRunBeforeChanges()) return {false, ""};
     OperationSteps steps(host, ProgressTotal(session), false);
     NumberingState state;
-    RewriteEachFile(session, host, EntryFilter{}, state, steps,
-                    [&](const SourceEntry& entry, LineReader& reader, LineRewriter& writer) {
+    const RewriteCounts counts = RewriteEachFile(session, host, kLinesFilter, state, steps,
+                    [&](const SourceEntry& entry, LineReader& reader, SafeRewriter& writer) {
                       NumberFile(entry, reader, writer, state, steps);
                     });
     steps.SetBar(100);
     // Renumbering can change lines while the net count stays 0; the environment
     // must not keep its old copy then either.
     if (state.changedLines != 0) host.ReloadCurrentProject();
-    return {true, AddedMessage(state.net)};
+    return CompletedResult(session, counts, AddedMessage(state.net), state.net == 0,
+                           "All Other Lines Already Numbered");
   });
 }
 
 OperationResult ReMoveLineNumbers(Session& session, EngineHost& runner) {
+  ProjectOperation guard(session, runner, ProjectNeeds(kLinesRemovalFilter));
+  if (guard.Refused()) return {false, guard.Refusal()};
   return RunOperation(runner, "ReMoveLineNumbers", [&](RetryWatchingHost& host) -> OperationResult {
     if (!host.EndRunBeforeChanges()) return {false, ""};
     OperationSteps steps(host, ProgressTotal(session), true);
     RemovalState state;
     state.steps = steps.Count();
-    RewriteEachFile(session, host, EntryFilter{}, state, steps,
-                    [&](const SourceEntry&, LineReader& reader, LineRewriter& writer) {
+    const RewriteCounts counts = RewriteEachFile(session, host, kLinesRemovalFilter, state, steps,
+                    [&](const SourceEntry&, LineReader& reader, SafeRewriter& writer) {
                       UnnumberFile(reader, writer, state, steps);
                     });
     steps.SetBar(0);
     if (state.removed != 0) host.ReloadCurrentProject();
-    return {true, RemovedMessage(state.removed)};
+    return CompletedResult(session, counts, RemovedMessage(state.removed), state.removed == 0);
   });
 }
 

@@ -1,7 +1,8 @@
 // Line numbers for Erl: AddLineNumbers numbers the executable lines of every
 // procedure from 30001 on, ReMoveLineNumbers takes those numbers away again
-// (both declared in instrument/operations.h). Numbers up to 30000 are the
-// programmer's and are never touched.
+// (both declared in instrument/operations.h). Lumetra's numbers lie in 30001 to
+// 65529; the others (up to 30000, and above 65529) are the programmer's and are
+// never touched.
 #pragma once
 
 #include <string_view>
@@ -18,7 +19,7 @@ inline constexpr long kHighestProgrammerLineNumber = 30000;
 inline constexpr long kHighestLineNumber = 65529;
 
 // The number at the front of a line when Lumetra gave it: digits from the first
-// character worth more than 30000 and followed by the separator. 0 when none.
+// character worth 30001 to 65529 and followed by the separator. 0 when none.
 long LumetraLineNumber(std::string_view line);
 
 }  // namespace lumetra

@@ -3,7 +3,9 @@
 #include <limits>
 
 #include "model/error_report.h"
+#include "model/project_file.h"
 #include "model/session.h"
+#include "platform/vb_value.h"
 
 namespace lumetra {
 
@@ -65,6 +67,59 @@ bool RetryWatchingHost::TakeRetry() {
   bool pending = retryPending_;
   retryPending_ = false;
   return pending;
+}
+
+namespace {
+
+// "1 Class Module", "2 Class Modules".
+std::string Counted(long n, const std::string& one, const std::string& many) {
+  return IntText(n) + " " + (n == 1 ? one : many);
+}
+
+std::string AllSkippedMessage(const RewriteCounts& counts, const UntakenEntries& untaken) {
+  std::vector<std::string> reasons;
+  if (untaken.lowerCase > 0)
+    reasons.push_back(Counted(untaken.lowerCase, "With A Lower-Case Extension",
+                              "With Lower-Case Extensions"));
+  if (untaken.classModules > 0)
+    reasons.push_back(Counted(untaken.classModules, "Class Module", "Class Modules"));
+  if (counts.binaryForms > 0)
+    reasons.push_back(
+        Counted(counts.binaryForms, "Form Not Saved As Text", "Forms Not Saved As Text"));
+  if (!counts.readOnly.empty())
+    reasons.push_back(Counted(static_cast<long>(counts.readOnly.size()), "Read-Only File",
+                              "Read-Only Files"));
+  const long total = untaken.lowerCase + untaken.classModules + counts.binaryForms +
+                     static_cast<long>(counts.readOnly.size());
+  std::string message = "No Files Changed: " + Counted(total, "Project Entry", "Project Entries") +
+                        " Skipped (";
+  for (size_t i = 0; i < reasons.size(); ++i) message += (i ? ", " : "") + reasons[i];
+  return message + ").";
+}
+
+}  // namespace
+
+OperationResult CompletedResult(const Session& session, const RewriteCounts& counts,
+                                std::string message, bool changedNothing,
+                                const std::string& allAlready) {
+  OperationResult result;
+  result.completed = true;
+  result.readOnlySkipped = counts.readOnly;
+  if (changedNothing && counts.filesRewritten == counts.programModulesRewritten) {
+    const UntakenEntries untaken = CountUntakenEntries(session.ProjectFile);
+    if (untaken.lowerCase + untaken.classModules + counts.binaryForms + counts.readOnly.size() > 0) {
+      result.message = AllSkippedMessage(counts, untaken);
+      return result;
+    }
+  }
+  if (!counts.readOnly.empty()) {
+    if (changedNothing && !allAlready.empty()) message = allAlready;
+    message += " (" +
+               Counted(static_cast<long>(counts.readOnly.size()), "Read-Only File Skipped)",
+                       "Read-Only Files Skipped)");
+  }
+  result.message = std::move(message);
+  return result;
 }
 
 void ReportOperationError(RetryWatchingHost& host, const VBError& error,

@@ -123,17 +123,29 @@ class PerFileState {
 // tried again after a locked-file retry starts from the state, and the progress
 // count, it began with. rewrite(entry, reader, writer) does one file.
 template <class State, class Rewrite>
-void RewriteEachFile(Session& session, RetryWatchingHost& host, EntryFilter filter,
+RewriteCounts RewriteEachFile(Session& session, RetryWatchingHost& host, EntryFilter filter,
                      State& state, OperationSteps& steps, Rewrite rewrite) {
   PerFileState<State> perFile(host, state);
-  ForEachSourceFile(session, host, filter,
-                    [&](const SourceEntry& entry, LineReader& reader, LineRewriter& writer) {
+  return ForEachSourceFile(session, host, filter,
+                    [&](const SourceEntry& entry, LineReader& reader, SafeRewriter& writer) {
                       perFile.BeginFile(entry.path);
                       steps.SetCount(state.steps);
                       rewrite(entry, reader, writer);
                       state.steps = steps.Count();
                     });
 }
+
+// The result of an operation that went through the project's files, with message
+// as the operation words it. The read-only files skipped are counted after it
+// (" (2 Read-Only Files Skipped)") and named in the result. When nothing but the
+// program's own modules was rewritten although entries were skipped, the message
+// says why instead ("No Files Changed: 3 Project Entries Skipped (2 With
+// Lower-Case Extensions, 1 Class Module)."). changedNothing: the operation found
+// nothing to do; allAlready, when given, replaces a message that claims everything
+// already had the change, which cannot be said of files that were not read.
+OperationResult CompletedResult(const Session& session, const RewriteCounts& counts,
+                                std::string message, bool changedNothing,
+                                const std::string& allAlready = {});
 
 // Runs an operation's body(host) with a RetryWatchingHost around runner; an error
 // that ends it is reported under procedure and gives an operation not completed.

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace lumetra {
 
@@ -11,8 +13,14 @@ class EngineHost;
 struct Session;
 
 struct OperationResult {
+  OperationResult() = default;
+  OperationResult(bool done, std::string text) : completed(done), message(std::move(text)) {}
+
   bool completed = false;  // false: stopped by an error (already reported) or refused
   std::string message;     // the result message; empty when there is none to show
+  // Files left as they were because they may not be written, as the project lists
+  // them (the message counts them; the CLI names them).
+  std::vector<std::string> readOnlySkipped;
 };
 
 OperationResult AddtraceCode(Session& session, EngineHost& host);

@@ -10,6 +10,7 @@
 #include "model/session.h"
 #include "instrument/operation_support.h"
 #include "model/project_file.h"
+#include "model/project_guard.h"
 #include "model/project_rewrite.h"
 #include "model/source_lines.h"
 #include "instrument/trace_module.h"
@@ -297,7 +298,7 @@ struct AddCounts {
 // Adds trace code to one source file, line by line.
 class TraceInserter {
  public:
-  TraceInserter(const SourceEntry& entry, LineReader& reader, LineRewriter& writer,
+  TraceInserter(const SourceEntry& entry, LineReader& reader, SafeRewriter& writer,
                 const Session& session, OperationSteps& progress, AddCounts& counts)
       : entry_(entry), reader_(reader), writer_(writer), session_(session),
         progress_(progress), counts_(counts),
@@ -439,7 +440,7 @@ class TraceInserter {
 
   const SourceEntry& entry_;
   LineReader& reader_;
-  LineRewriter& writer_;
+  SafeRewriter& writer_;
   const Session& session_;
   OperationSteps& progress_;
   AddCounts& counts_;
@@ -486,6 +487,16 @@ std::string RemoveResultMessage(int removed, int procedures) {
 
 void DeleteIfExists(const std::filesystem::path& file) {
   if (FileExists(file)) DeleteFile(file);
+}
+
+// The program's own modules get no trace code. A removal still takes it out of an
+// error module that an earlier version traced.
+constexpr EntryFilter kTraceFilter{true, true};
+constexpr EntryFilter kTraceRemovalFilter{true, false};
+
+bool HasTraceLine(std::string_view line) {
+  bool isEntry = false;
+  return IsTraceLine(line, isEntry) || InlineCallAt(line) != std::string_view::npos;
 }
 
 }  // namespace
@@ -557,6 +568,12 @@ bool IsTraceLine(std::string_view line, bool& isEntry) {
 }
 
 OperationResult AddtraceCode(Session& session, EngineHost& runner) {
+  ProjectNeeds needs(kTraceFilter);
+  needs.master = true;
+  needs.skip = [&](const SourceEntry& entry) { return IsExceptedFile(session, entry.name); };
+  ProjectOperation guard(session, runner, needs);
+  if (guard.Refused()) return {false, guard.Refusal()};
+
   RetryWatchingHost host(runner);
   OperationResult result;
   if (!host.EndRunBeforeChanges()) return result;
@@ -565,6 +582,15 @@ OperationResult AddtraceCode(Session& session, EngineHost& runner) {
   bool filesDone = false;
   OperationSteps progress(host, ProgressTotal(session), false, 95);
   try {
+    // The module is generated and listed before the first source calls it, so that
+    // a run stopped at any point leaves a project that compiles.
+    DeleteIfExists(session.traceFile);
+    host.TraceFileCleared();
+    if (!RegenerateTraceModule(session, host)) return result;  // reported
+    WithRetryOn75(host, session.ProjectFile.filename().string(), [&] {
+      AddModuleEntry(session.ProjectFile, TraceModuleEntry(session.IsVB4Project), kTraceModuleName);
+    });
+
     // An excepted file is counted before the read-only test and never opened, so a
     // read-only or missing excepted file counts as one exception as well.
     const EntrySkip excepted = [&](const SourceEntry& entry) {
@@ -572,9 +598,9 @@ OperationResult AddtraceCode(Session& session, EngineHost& runner) {
       ++counts.exceptions;
       return true;
     };
-    ForEachSourceFile(
-        session, host, EntryFilter{},
-        [&](const SourceEntry& entry, LineReader& reader, LineRewriter& writer) {
+    const RewriteCounts files = ForEachSourceFile(
+        session, host, kTraceFilter,
+        [&](const SourceEntry& entry, LineReader& reader, SafeRewriter& writer) {
           perFile.BeginFile(entry.path);
           TraceInserter(entry, reader, writer, session, progress, counts).Run();
         },
@@ -583,25 +609,14 @@ OperationResult AddtraceCode(Session& session, EngineHost& runner) {
     session.AddedLineCount += counts.addedLines;
 
     progress.SetBar(95);
-    WithRetryOn75(host, session.ProjectFile.filename().string(), [&] {
-      AddModuleEntry(session.ProjectFile, TraceModuleEntry(session.IsVB4Project), kTraceModuleName);
-    });
-
-    // The module must exist for the generator to adapt it.
-    session.SyncCode = DateTimeText(DateTime::Now());
     progress.SetBar(97);
-    CopyStampedTraceModule(session.programDirectory / kTraceModuleName,
-                           session.projectDirectory / kTraceModuleName, session.SyncCode);
-
-    DeleteIfExists(session.traceFile);
-    host.TraceFileCleared();
-    Update_LUMETRA_BAS(session, host);
     progress.SetBar(98);
     progress.SetBar(100);
 
     if (counts.traced > 0) host.ReloadCurrentProject();
-    result.completed = true;
-    result.message = AddResultMessage(counts);
+    result = CompletedResult(session, files, AddResultMessage(counts), counts.traced == 0,
+                             "All Other Procedures Already Contain" + std::string(kLineBreak) +
+                                 "Trace Code.");
   } catch (const VBError& e) {
     if (!filesDone) session.AddedLineCount += perFile.AtFileStart().addedLines;
     ReportOperationError(host, e, "AddtraceCode");
@@ -618,6 +633,8 @@ struct RemoveCounts {
 };
 
 OperationResult RemoveTraceCode(Session& session, EngineHost& runner) {
+  ProjectOperation guard(session, runner, ProjectNeeds(kTraceRemovalFilter));
+  if (guard.Refused()) return {false, guard.Refusal()};
   RetryWatchingHost host(runner);
   OperationResult result;
   if (!host.EndRunBeforeChanges()) return result;
@@ -626,8 +643,9 @@ OperationResult RemoveTraceCode(Session& session, EngineHost& runner) {
   bool filesDone = false;
   OperationSteps progress(host, ProgressTotal(session), true);
   try {
-    ForEachSourceFile(session, host, EntryFilter{}, [&](const SourceEntry& entry, LineReader& reader,
-                                                        LineRewriter& writer) {
+    const RewriteCounts files = ForEachSourceFile(
+        session, host, kTraceRemovalFilter,
+        [&](const SourceEntry& entry, LineReader& reader, SafeRewriter& writer) {
       perFile.BeginFile(entry.path);
       std::string_view line;  // a view of the reader's buffer, used before the next read
       std::string edited;
@@ -651,16 +669,21 @@ OperationResult RemoveTraceCode(Session& session, EngineHost& runner) {
     filesDone = true;
     session.AddedLineCount -= counts.droppedLines;
 
-    WithRetryOn75(host, session.ProjectFile.filename().string(),
-                  [&] { RemoveModuleEntry(session.ProjectFile, kTraceModuleName, true); });
-    DeleteIfExists(session.projectDirectory / kTraceModuleName);
+    // Sources first, then the entry, then the module: the project lists the module
+    // as long as a source may call it. A read-only file that still does keeps both.
+    if (!AnyFileHas(files.readOnlyPaths, HasTraceLine)) {
+      WithRetryOn75(host, session.ProjectFile.filename().string(),
+                    [&] { RemoveModuleEntry(session.ProjectFile, kTraceModuleName, true); });
+      DeleteIfExists(session.projectDirectory / kTraceModuleName);
+    }
     DeleteIfExists(session.traceFile);
     host.TraceFileCleared();
 
     progress.SetBar(0);
     if (counts.removed > 0) host.ReloadCurrentProject();
-    result.completed = true;
-    result.message = RemoveResultMessage(counts.removed, session.scan.ProcedureCount);
+    result = CompletedResult(session, files,
+                             RemoveResultMessage(counts.removed, session.scan.ProcedureCount),
+                             counts.removed == 0);
   } catch (const VBError& e) {
     if (!filesDone) session.AddedLineCount -= perFile.AtFileStart().droppedLines;
     ReportOperationError(host, e, "RemoveTraceCode");

@@ -5,10 +5,12 @@
 
 #include "model/engine_host.h"
 #include "model/error_report.h"
+#include "model/project_guard.h"
 #include "model/session.h"
 #include "model/settings.h"
 #include "instrument/operations.h"
 #include "platform/file_system.h"
+#include "model/safe_rewrite.h"
 #include "platform/line_file.h"
 #include "platform/vb_error.h"
 #include "platform/vb_format.h"
@@ -91,7 +93,7 @@ std::vector<std::string> PassedVariableBlockLines(int slots) {
 void GenerateTraceModule(const std::filesystem::path& master, const std::filesystem::path& target,
                          const TraceModuleOptions& options) {
   LineReader reader(master);
-  LineRewriter writer(target, reader.Style());
+  SafeRewriter writer(target, reader.Style());
   std::string line;
 
   // Header pass: up to and including the entry procedure's header.
@@ -136,18 +138,17 @@ void GenerateTraceModule(const std::filesystem::path& master, const std::filesys
 void CopyStampedTraceModule(const std::filesystem::path& master,
                             const std::filesystem::path& target, const std::string& syncCode) {
   LineReader reader(master);
-  LineRewriter writer(target, reader.Style());
+  SafeRewriter writer(target, reader.Style());
   std::string line;
   while (reader.Next(line))
     writer.Write(IsSyncLine(line) ? SyncLine(syncCode) : line, reader.LastEol());
   writer.Commit();
 }
 
-void Update_LUMETRA_BAS(Session& session, EngineHost& host) {
+bool RegenerateTraceModule(Session& session, EngineHost& host) {
   const std::filesystem::path module = session.projectDirectory / kTraceModuleName;
-  if (session.projectDirectory.empty() || !FileExists(module)) return;
-
-  if (!host.EndRunBeforeChanges()) return;
+  bool done = false;
+  if (!host.EndRunBeforeChanges()) return false;
   host.Busy(true);
   try {
     if (FileExists(session.traceFile)) {
@@ -170,6 +171,7 @@ void Update_LUMETRA_BAS(Session& session, EngineHost& host) {
     host.TraceFileCleared();
     SaveSettings(session);
     host.ColumnsChanged();
+    done = true;
   } catch (const VBError& e) {
     ReportError(host, e.Number(), "VBCODE.BAS", "Update_LUMETRA_BAS (", e.what());
   } catch (const std::filesystem::filesystem_error& e) {
@@ -177,6 +179,17 @@ void Update_LUMETRA_BAS(Session& session, EngineHost& host) {
     ReportError(host, error.Number(), "VBCODE.BAS", "Update_LUMETRA_BAS (", error.what());
   }
   host.Busy(false);
+  return done;
+}
+
+void Update_LUMETRA_BAS(Session& session, EngineHost& host) {
+  const std::filesystem::path module = session.projectDirectory / kTraceModuleName;
+  if (session.projectDirectory.empty() || !FileExists(module)) return;
+  ProjectNeeds needs;
+  needs.master = true;
+  ProjectOperation guard(session, host, needs);
+  if (guard.Refused()) return;
+  RegenerateTraceModule(session, host);
 }
 
 }  // namespace lumetra

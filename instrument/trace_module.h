@@ -21,6 +21,9 @@
 
 namespace lumetra {
 
+class EngineHost;
+struct Session;
+
 inline constexpr const char* kTraceModuleName = "LUMTR96.BAS";
 inline constexpr const char* kTraceFileName = "LUMTR96.DAT";
 
@@ -47,6 +50,11 @@ std::vector<std::string> PassedVariableBlockLines(int slots);
 // when the master has no procedure header.
 void GenerateTraceModule(const std::filesystem::path& master, const std::filesystem::path& target,
                          const TraceModuleOptions& options);
+
+// Update_LUMETRA_BAS's work within an operation that holds the project's locks
+// already (trace add): the module generated whether or not the project has one yet.
+// A failure is reported as Update_LUMETRA_BAS reports it; false then.
+bool RegenerateTraceModule(Session& session, EngineHost& host);
 
 // Copies master over target with only the sync-code line stamped.
 void CopyStampedTraceModule(const std::filesystem::path& master,

@@ -258,7 +258,11 @@ void formAddCode::cmdCodeOperation_Click(int Index) {
         SetButtonsEnabled(false);
         std::string result;
         try {
-          result = RunOperation(Index == 0).message;
+          const OperationResult outcome = RunOperation(Index == 0);
+          result = outcome.message;
+          // Cancelled before the first write (the environment still ran the
+          // project): the panel must not go on saying the code is being changed.
+          if (!outcome.completed && result.empty()) result = "Nothing Was Changed.";
         } catch (const VBError& e) {
           ReportError(*host_, e.Number(), kModule, "cmdCodeOperation_Click (Index", e.what());
         }

@@ -4,10 +4,12 @@ namespace lumetra {
 
 ColumnTable DefaultColumnTable() {
   // The field name "CumlativeTime" and the heading "ToTal" are stored and matched
-  // in these forms by existing trace modules and LUMTR96.INI files.
+  // in these forms by existing trace modules and LUMTR96.INI files. Line and Prev
+  // hold seven digits and the cell's margin: a trace of a million records or more
+  // showed "999..." in five.
   return {
-      {"LineNumber", "Line", 5, "", 1, "", 1},
-      {"PreviousLine()", "Prev", 5, "", 1, "I", 1},
+      {"LineNumber", "Line", 8, "", 1, "", 1},
+      {"PreviousLine()", "Prev", 8, "", 1, "I", 1},
       {"ElapsedTime", "Time", 6, "", 2, "", 1},
       {"CumlativeTime", "Cum", 6, "", 2, "I", 99},
       {"Percent", "%", 3, "#0", 1, "I", 99},

@@ -1,5 +1,6 @@
 #include "model/project_file.h"
 
+#include "model/safe_rewrite.h"
 #include "model/source_lines.h"
 #include "platform/dos_path.h"
 #include "platform/file_system.h"
@@ -55,7 +56,7 @@ void AddModuleEntry(const std::filesystem::path& projectFile, const std::string&
                     const std::string& moduleFileName) {
   RequireProjectFile(projectFile);
   LineReader reader(projectFile);
-  LineRewriter writer(projectFile, reader.Style());
+  SafeRewriter writer(projectFile, reader.Style());
   std::string line;
   bool oneLineWithoutEnd = false;
   if (reader.Next(line)) {
@@ -82,7 +83,7 @@ void RemoveModuleEntry(const std::filesystem::path& projectFile,
                        const std::string& moduleFileName, bool matchCase) {
   RequireProjectFile(projectFile);
   LineReader reader(projectFile);
-  LineRewriter writer(projectFile, reader.Style());
+  SafeRewriter writer(projectFile, reader.Style());
   // Each kept line is written one step late: when the dropped line was the last one
   // and had no line end, the line before it becomes the last and loses its own, so
   // the file keeps whether it ended in a line end.
@@ -100,6 +101,21 @@ void RemoveModuleEntry(const std::filesystem::path& projectFile,
   }
   if (havePending) writer.Write(pending, pendingEol);
   writer.Commit();
+}
+
+UntakenEntries CountUntakenEntries(const std::filesystem::path& projectFile) {
+  RequireProjectFile(projectFile);
+  UntakenEntries untaken;
+  LineReader reader(projectFile);
+  std::string line;
+  while (reader.Next(line)) {
+    if (line.size() < 4 || IsSourceEntry(line)) continue;
+    if (Contains(line, "LUMTR96.BAS", false) || Contains(line, "LUMERR96.BAS", false)) continue;
+    const std::string ext = UCase(std::string_view(line).substr(line.size() - 4));
+    if (ext == ".BAS" || ext == ".FRM") ++untaken.lowerCase;
+    if (ext == ".CLS") ++untaken.classModules;
+  }
+  return untaken;
 }
 
 bool ProjectIsVB4(const std::filesystem::path& projectFile) {

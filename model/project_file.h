@@ -38,6 +38,16 @@ void AddModuleEntry(const std::filesystem::path& projectFile, const std::string&
 void RemoveModuleEntry(const std::filesystem::path& projectFile,
                        const std::string& moduleFileName, bool matchCase);
 
+// Entries of the project file that no operation takes, so that a project with no
+// other can say why nothing changed: a form or module whose extension is not in
+// capitals (".bas", ".Frm"), and a class module (".CLS" in any case). The trace and
+// error modules are not counted.
+struct UntakenEntries {
+  int lowerCase = 0;
+  int classModules = 0;
+};
+UntakenEntries CountUntakenEntries(const std::filesystem::path& projectFile);
+
 // True when the project file is in VB4 form (the last source entry had "=").
 bool ProjectIsVB4(const std::filesystem::path& projectFile);
 

@@ -6,6 +6,7 @@
 #include "model/session.h"
 #include "platform/line_file.h"
 #include "platform/vb_error.h"
+#include "platform/vb_value.h"
 
 namespace lumetra {
 
@@ -33,6 +34,20 @@ bool IsExistingReadOnlyFile(const std::filesystem::path& file) {
 
 }  // namespace
 
+bool IsReadOnlySource(const std::filesystem::path& file) { return IsExistingReadOnlyFile(file); }
+
+bool AnyFileHas(const std::vector<std::filesystem::path>& files,
+                const std::function<bool(std::string_view)>& has) {
+  for (const std::filesystem::path& file : files) {
+    LineReader reader(file);
+    if (reader.IsBinaryForm()) continue;
+    std::string_view line;
+    while (reader.NextView(line))
+      if (has(line)) return true;
+  }
+  return false;
+}
+
 void WithRetryOn75(EngineHost& host, const std::string& fileName,
                    const std::function<void()>& step) {
   for (int retries = 0;; ++retries) {
@@ -50,26 +65,34 @@ RewriteCounts ForEachSourceFile(Session& session, EngineHost& host, EntryFilter 
                                 const LineTransform& transform, const EntrySkip& skip) {
   RewriteCounts counts;
   for (const SourceEntry& entry : ReadSourceEntries(session.ProjectFile, filter)) {
-    if ((skip && skip(entry)) || IsExistingReadOnlyFile(entry.path)) {
-      ++counts.filesSkipped;  // skipped without a message
+    if (skip && skip(entry)) {
+      ++counts.filesSkipped;
+      continue;
+    }
+    if (IsExistingReadOnlyFile(entry.path)) {
+      ++counts.filesSkipped;
+      counts.readOnly.push_back(entry.name);
+      counts.readOnlyPaths.push_back(entry.path);
       continue;
     }
     bool rewritten = false;
     WithRetryOn75(host, entry.name, [&] {
-      // As RewriteLines, with the permissions found on opening handed on to the
-      // rewrite, so that the commit needs no status call of its own.
       LineReader reader(entry.path);
       if (reader.IsBinaryForm()) return;
-      LineRewriter writer(entry.path, reader.Style());
-      writer.KeepPermissions(reader.Permissions());
+      SafeRewriter writer(entry.path, reader.Style());
       transform(entry, reader, writer);
       writer.Commit();
       rewritten = true;
     });
-    if (rewritten)
+    if (rewritten) {
       ++counts.filesRewritten;
-    else
+      if (FindNoCase(entry.line, "LUMTR96.BAS") != std::string::npos ||
+          FindNoCase(entry.line, "LUMERR96.BAS") != std::string::npos)
+        ++counts.programModulesRewritten;
+    } else {
       ++counts.filesSkipped;  // a form not saved as text
+      ++counts.binaryForms;
+    }
     host.LetEventsRun();
   }
   return counts;

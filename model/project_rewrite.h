@@ -1,12 +1,14 @@
 // The source-file iteration of every add and remove operation: the project file's
 // source entries in order, read-only files skipped, binary forms left untouched,
-// each rewritten atomically through the work file.
+// each rewritten through a SafeRewriter (model/safe_rewrite.h).
 #pragma once
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "model/project_file.h"
+#include "model/safe_rewrite.h"
 #include "platform/line_file.h"
 
 namespace lumetra {
@@ -16,8 +18,21 @@ struct Session;
 
 struct RewriteCounts {
   int filesRewritten = 0;
-  int filesSkipped = 0;  // read-only or binary form
+  int programModulesRewritten = 0;  // LUMTR96.BAS, LUMERR96.BAS (also in filesRewritten)
+  int filesSkipped = 0;  // read-only, binary form or excepted
+  std::vector<std::string> readOnly;  // the read-only files skipped, as listed
+  std::vector<std::filesystem::path> readOnlyPaths;  // and where they are
+  int binaryForms = 0;
 };
+
+// A source the operations skip: an existing file with no write permission bits
+// (the DOS read-only attribute as Wine shows it), or one we may not write.
+bool IsReadOnlySource(const std::filesystem::path& file);
+
+// Whether any of the files holds a line for which has(line) is true (a removal asks
+// whether a read-only file it skipped still calls a module).
+bool AnyFileHas(const std::vector<std::filesystem::path>& files,
+                const std::function<bool(std::string_view)>& has);
 
 // transform(entry, reader, writer) copies or changes every line of one file.
 // A VBError 75 (file held open) on a file goes to host.UnloadApplicationAndProceed;
@@ -26,7 +41,7 @@ struct RewriteCounts {
 // thrown to the caller. Events run after every file. skip(entry), when given, is
 // asked first, before the read-only test: true leaves the file unopened (a file
 // the operation excepts).
-using LineTransform = std::function<void(const SourceEntry&, LineReader&, LineRewriter&)>;
+using LineTransform = std::function<void(const SourceEntry&, LineReader&, SafeRewriter&)>;
 using EntrySkip = std::function<bool(const SourceEntry&)>;
 RewriteCounts ForEachSourceFile(Session& session, EngineHost& host, EntryFilter filter,
                                 const LineTransform& transform, const EntrySkip& skip = {});

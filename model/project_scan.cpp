@@ -31,6 +31,10 @@ long long RegularFileLength(const std::filesystem::path& file) {
   return static_cast<long long>(st.st_size);
 }
 
+int32_t Saturated32(long long value) {
+  return static_cast<int32_t>(std::min<long long>(value, std::numeric_limits<int32_t>::max()));
+}
+
 int16_t Saturated16(long long value) {
   return static_cast<int16_t>(std::min<long long>(value, std::numeric_limits<int16_t>::max()));
 }
@@ -108,7 +112,7 @@ FileCounts ScanSourceFile(const SourceEntry& entry, long long length, Session& s
       }
       seenProcedure = true;
       inProcedure = true;
-      session.scan.ProcedureCount = Saturated16(session.scan.ProcedureCount + 1LL);
+      ++session.scan.ProcedureCount;
       maxCommas = std::max(maxCommas, static_cast<int>(std::count(line.begin(), line.end(), ',')));
       ++counts.procedureLines;
     } else if (!seenProcedure && !seenOptionExplicit) {
@@ -157,8 +161,8 @@ bool ScanProject(Session& session, EngineHost& host) {
     }
     const FileCounts counts = ScanSourceFile(entry, lengths[i], session, host, warnings, maxCommas);
     scan.FileNames.push_back(entry.name);
-    scan.ProcedureLines.push_back(Saturated16(counts.procedureLines));
-    scan.LeadingLines.push_back(Saturated16(counts.leadingLines));
+    scan.ProcedureLines.push_back(Saturated32(counts.procedureLines));
+    scan.LeadingLines.push_back(Saturated32(counts.leadingLines));
     scan.TotalProcedureLines += static_cast<int32_t>(counts.procedureLines);
     scan.TotalLeadingLines += static_cast<int32_t>(counts.leadingLines);
     // Set as the scan goes, so that a scan ended by an error leaves the widest

@@ -18,7 +18,7 @@
 '                  label, then each passed variable as a double quote, its
 '                  label and its value.
 '
-' The arithmetic, in milliseconds of timeGetTime:
+' The arithmetic, in milliseconds of the multimedia timer:
 '   LineNumber       the record's own number in LUMTR96.DAT.
 '   PreviousLine(I)  the LineNumber of procedure I's previous trace point
 '                    (0 for its first).
@@ -33,10 +33,13 @@
 ' the run, so tracing does not inflate the figures it reports.
 Option Explicit
 
-Declare Function timeGetTime Lib "MMSYSTEM.DLL" () As Long
-Declare Function GetFreeSystemResources Lib "User" (ByVal fuSysResource As Integer) As Integer
-Declare Function GetFreeSpace Lib "Kernel" (ByVal wFlags As Integer) As Long
-Declare Function DiskSpaceFree Lib "SETUPKIT.DLL" () As Long
+' Declares are global in Visual Basic 3: under the DLLs' own names they would
+' clash with a project that declares the same functions ("Duplicate
+' definition"), so they carry this module's prefix and name the entry by Alias.
+Declare Function LMT_timeGetTime Lib "MMSYSTEM.DLL" Alias "timeGetTime" () As Long
+Declare Function LMT_GetFreeSystemResources Lib "User" Alias "GetFreeSystemResources" (ByVal fuSysResource As Integer) As Integer
+Declare Function LMT_GetFreeSpace Lib "Kernel" Alias "GetFreeSpace" (ByVal wFlags As Integer) As Long
+Declare Function LMT_DiskSpaceFree Lib "SETUPKIT.DLL" Alias "DiskSpaceFree" () As Long
 
 Const TraceRecordLength = 600
 Const GDIResources = 1
@@ -97,7 +100,7 @@ Sub VBProcedureTrace (TraceKind As Integer, TraceLabel As String)
    Dim TraceRecord As String * 600
 
    On Error GoTo TraceStepFailed
-   TimeNow = timeGetTime()
+   TimeNow = LMT_timeGetTime()
    If Not TraceStarted Then
       TraceStarted = True
       RunStartTime = TimeNow
@@ -164,11 +167,11 @@ Sub VBProcedureTrace (TraceKind As Integer, TraceLabel As String)
    ProcedureName = TraceLabel
 
    ' The resource readings; one that fails reads 0.
-   GDIFree = GetFreeSystemResources(GDIResources)
-   USERFree = GetFreeSystemResources(USERResources)
-   HeapFree = GetFreeSpace(0)
+   GDIFree = LMT_GetFreeSystemResources(GDIResources)
+   USERFree = LMT_GetFreeSystemResources(USERResources)
+   HeapFree = LMT_GetFreeSpace(0)
    DriveLetter = Left$(CurDir$, 1)
-   DiskFree = DiskSpaceFree()
+   DiskFree = LMT_DiskSpaceFree()
    FormsLoaded = Forms.Count
 
    FileNo = FreeFile
@@ -208,7 +211,7 @@ Sub VBProcedureTrace (TraceKind As Integer, TraceLabel As String)
    Close #FileNo
    PreviousLine(I) = LineNumber
 
-   Overhead = timeGetTime() - TimeNow
+   Overhead = LMT_timeGetTime() - TimeNow
    For J = 1 To StackDepth
       StackStart(J) = StackStart(J) + Overhead
    Next J

@@ -1,9 +1,14 @@
 #include "sourcetools/backup.h"
 
+#include <algorithm>
+#include <functional>
+#include <iterator>
 #include <system_error>
 #include <vector>
 
 #include "model/engine_host.h"
+#include "model/project_guard.h"
+#include "model/safe_rewrite.h"
 #include "model/session.h"
 #include "model/source_lines.h"
 #include "platform/dos_path.h"
@@ -54,10 +59,11 @@ std::vector<std::string> ListedFiles(const fs::path& projectFile) {
   return names;
 }
 
+// The ordinary files of a directory, without the work files a killed run left.
 std::vector<std::string> OrdinaryFiles(const fs::path& dir) {
   std::vector<std::string> files;
   for (const std::string& name : ListDirectory(dir, "*.*"))
-    if (FileExists(dir / name)) files.push_back(name);
+    if (!IsWorkFileName(name) && FileExists(dir / name)) files.push_back(name);
   return files;
 }
 
@@ -67,35 +73,112 @@ std::string WithSeparator(std::string text) {
   return text;
 }
 
+// One copy of a run. The whole run is planned, and every file it copies from looked
+// at, before the first copy.
+struct Copy {
+  fs::path from, to;
+  std::string name;  // as the progress text and a failure name it
+  enum Show { After, Before, Never } show;  // the progress text, around the copy
+  bool projectFile;  // the copy writes the project file
+};
+
+bool SameFile(const fs::path& a, const fs::path& b) {
+  return fs::absolute(a).lexically_normal() == fs::absolute(b).lexically_normal();
+}
+
+// The first copy whose source is missing or not a regular file, or nullptr.
+const Copy* FirstUnreadable(const std::vector<Copy>& copies) {
+  for (const Copy& copy : copies)
+    if (!FileExists(copy.from)) return &copy;
+  return nullptr;
+}
+
+// The listed names of a project file in capitals, for comparing two versions of it.
+std::vector<std::string> ListedUpper(const fs::path& projectFile) {
+  std::vector<std::string> names;
+  if (!FileExists(projectFile)) return names;
+  for (const std::string& name : ListedFiles(projectFile)) names.push_back(UCase(name));
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The order of a restore, so that a run stopped at any point leaves a project whose
+// file lists every module its sources call: the project file is written last, after
+// the sources, which may stop calling modules the restored one no longer lists. When
+// the backup's project file only lists more (modules its sources call, such as
+// LUMTR96.BAS), those files come first, then the project file, then the rest.
+void OrderRestore(std::vector<Copy>& copies, const fs::path& projectFile,
+                  const fs::path& backupProjectFile) {
+  const std::vector<std::string> now = ListedUpper(projectFile);
+  const std::vector<std::string> then = ListedUpper(backupProjectFile);
+  std::vector<std::string> gained, lost;
+  std::set_difference(then.begin(), then.end(), now.begin(), now.end(), std::back_inserter(gained));
+  std::set_difference(now.begin(), now.end(), then.begin(), then.end(), std::back_inserter(lost));
+  auto rank = [&](const Copy& copy) {
+    if (!gained.empty() && lost.empty()) {
+      if (std::binary_search(gained.begin(), gained.end(), UCase(copy.name))) return 0;
+      return copy.projectFile ? 1 : 2;
+    }
+    return copy.projectFile ? 1 : 0;
+  };
+  std::stable_sort(copies.begin(), copies.end(),
+                   [&](const Copy& a, const Copy& b) { return rank(a) < rank(b); });
+}
+
+// Runs the copies in order; false, with the failure shown, at the first that fails.
+bool RunCopies(EngineHost& host, const std::vector<Copy>& copies, const char* showing,
+               const std::function<void(const Copy&, const VBError&)>& failed, int& count) {
+  for (const Copy& copy : copies) {
+    try {
+      if (copy.show == Copy::Before) host.Status(showing + copy.name);
+      SafeCopyFile(copy.from, copy.to);
+      if (copy.show == Copy::After) host.Status(showing + copy.name);
+    } catch (const VBError& e) {
+      failed(copy, e);
+      return false;
+    }
+    ++count;
+    host.LetEventsRun();
+  }
+  return true;
+}
+
 BackupOutcome Backup(const Session& session, EngineHost& host, const BackupRequest& request,
                      const fs::path& target, const std::string& targetText) {
   const fs::path& projectDir = session.projectDirectory;
-  int count = 0;
+  std::vector<Copy> copies;
   try {
     if (request.choices.directory != 0) {
-      // Each directory file is shown once it is copied; a failed one leaves the
-      // last copied in the path box.
-      for (const std::string& name : OrdinaryFiles(projectDir)) {
-        CopyFileAtomically(projectDir / name, target / name);
-        host.Status("Backing Up " + name);
-        ++count;
-        host.LetEventsRun();
-      }
+      for (const std::string& name : OrdinaryFiles(projectDir))
+        copies.push_back({projectDir / name, target / name, name, Copy::After, false});
     }
     if (request.choices.project != 0) {
       const fs::path& projectFile = session.ProjectFile;
-      CopyFileAtomically(projectFile, target / projectFile.filename());
-      ++count;
-      for (const std::string& name : ListedFiles(projectFile)) {
-        host.Status("Backuping Up " + name);
-        CopyFileAtomically(ResolveDosPath(name, projectDir), target / StripDirectory(name));
-        ++count;
-        host.LetEventsRun();
-      }
+      copies.push_back({projectFile, target / projectFile.filename(),
+                        projectFile.filename().string(), Copy::Never, true});
+      for (const std::string& name : ListedFiles(projectFile))
+        copies.push_back(
+            {ResolveDosPath(name, projectDir), target / StripDirectory(name), name, Copy::Before,
+             false});
     }
   } catch (const VBError& e) {
     Warn(host, e.what());
-    return BackupOutcome::Failed;
+    return BackupOutcome::Rejected;
+  }
+  // A listed file that is not there is found before anything is copied.
+  if (const Copy* missing = FirstUnreadable(copies)) {
+    Warn(host, FileLength(missing->from) < 0
+                   ? "Cannot Find Project File " + missing->name + "."
+                   : "Project File " + missing->name + " Is Not A Regular File.");
+    return BackupOutcome::Rejected;
+  }
+  int count = 0;
+  const auto failed = [&](const Copy&, const VBError& e) { Warn(host, e.what()); };
+  for (const Copy& copy : copies) {
+    // "Backuping Up" is how the project's own files have always been shown.
+    if (!RunCopies(host, {copy}, copy.show == Copy::Before ? "Backuping Up " : "Backing Up ",
+                   failed, count))
+      return BackupOutcome::Failed;
   }
   Warn(host,
        "Backed Up " + IntText(count) + " Files " + "From " + projectDir.string() + " To " +
@@ -104,41 +187,46 @@ BackupOutcome Backup(const Session& session, EngineHost& host, const BackupReque
   return BackupOutcome::Done;
 }
 
-BackupOutcome Restore(const Session& session, EngineHost& host, const BackupRequest& request,
-                      const fs::path& source, const std::string& sourceText) {
+BackupOutcome Restore(const Session& session, EngineHost& host, ProjectOperation& guard,
+                      const BackupRequest& request, const fs::path& source,
+                      const std::string& sourceText) {
   const fs::path& projectDir = session.projectDirectory;
-  int count = 0;
-  std::string bare;  // the backup file being copied, for "Cannot Find"
+  const fs::path& projectFile = session.ProjectFile;
+  const fs::path backupProject = ResolveDosPath(projectFile.filename().string(), source);
+  std::vector<Copy> copies;
   try {
     if (request.choices.directory != 0) {
       for (const std::string& name : OrdinaryFiles(source)) {
-        bare = name;
-        CopyFileAtomically(source / name, projectDir / name);
-        host.Status("Restoring " + name);
-        ++count;
-        host.LetEventsRun();
+        const fs::path to = projectDir / name;
+        copies.push_back({source / name, to, name, Copy::After, SameFile(to, projectFile)});
       }
     }
     if (request.choices.project != 0) {
-      const fs::path& projectFile = session.ProjectFile;
-      bare = projectFile.filename().string();
-      CopyFileAtomically(ResolveDosPath(bare, source), projectFile);
-      ++count;
-      for (const std::string& name : ListedFiles(projectFile)) {
-        bare = StripDirectory(name);
-        host.Status("Restoring " + name);
-        CopyFileAtomically(ResolveDosPath(bare, source), ResolveDosPath(name, projectDir));
-        ++count;
-        host.LetEventsRun();
+      copies.push_back(
+          {backupProject, projectFile, projectFile.filename().string(), Copy::Never, true});
+      // The files the restored project file will list, read from the backup's copy.
+      if (FileExists(backupProject)) {
+        for (const std::string& name : ListedFiles(backupProject))
+          copies.push_back({ResolveDosPath(StripDirectory(name), source),
+                            ResolveDosPath(name, projectDir), name, Copy::Before, false});
       }
     }
   } catch (const VBError& e) {
-    if (e.Number() == vberr::kFileNotFound)
-      Warn(host, "Cannot Find " + sourceText + bare + ".");
-    else
-      Warn(host, e.what());
-    return BackupOutcome::Failed;
+    Warn(host, e.what());
+    return BackupOutcome::Rejected;
   }
+  if (const Copy* missing = FirstUnreadable(copies)) {
+    Warn(host, "Cannot Find " + sourceText + missing->from.filename().string() + ".");
+    return BackupOutcome::Rejected;
+  }
+  // The files the restore writes outside the directories locked already.
+  for (const Copy& copy : copies)
+    if (!guard.AlsoLock(RealTarget(copy.to).parent_path())) return BackupOutcome::Rejected;
+  if (request.choices.project != 0) OrderRestore(copies, projectFile, backupProject);
+
+  int count = 0;
+  const auto failed = [&](const Copy&, const VBError& e) { Warn(host, e.what()); };
+  if (!RunCopies(host, copies, "Restoring ", failed, count)) return BackupOutcome::Failed;
   Warn(host,
        "Restored " + IntText(count) + " Files " + "From " + sourceText + "*.* To " +
            projectDir.string() + ".",
@@ -196,6 +284,13 @@ BackupOutcome RunBackupOrRestore(const Session& session, EngineHost& host,
     return BackupOutcome::Rejected;
   }
 
+  // The project's files stay as they are while they are copied, and a restore is
+  // the only operation on them.
+  ProjectNeeds needs;
+  needs.checkSources = false;  // the backup checks the files it copies itself
+  ProjectOperation guard(session, host, needs);
+  if (guard.Refused()) return BackupOutcome::Rejected;
+
   const std::string dirText = WithSeparator(request.directoryText);
   fs::path dir = fs::path(dirText);
   if (dir.is_relative()) dir = session.projectDirectory / dir;
@@ -221,11 +316,12 @@ BackupOutcome RunBackupOrRestore(const Session& session, EngineHost& host,
       return BackupOutcome::Rejected;
     }
   }
+  if (!guard.AlsoLock(dir)) return BackupOutcome::Rejected;
   if (backup) return Backup(session, host, request, dir, dirText);
   // A restore rewrites the sources like any other operation: the run ends first,
   // and the environment is given the restored code afterwards.
   if (!host.EndRunBeforeChanges()) return BackupOutcome::Rejected;
-  const BackupOutcome outcome = Restore(session, host, request, dir, dirText);
+  const BackupOutcome outcome = Restore(session, host, guard, request, dir, dirText);
   host.ReloadCurrentProject();
   return outcome;
 }

@@ -8,6 +8,7 @@
 #include "model/engine_host.h"
 #include "model/error_report.h"
 #include "model/project_file.h"
+#include "model/project_guard.h"
 #include "model/project_rewrite.h"
 #include "model/session.h"
 #include "model/source_lines.h"
@@ -380,6 +381,12 @@ ReformatResult ReformatSourceCode(Session& session, EngineHost& host,
   const auto isRequested = [&](const SourceEntry& entry) {
     return requested.count(UCase(entry.name)) != 0;
   };
+  // Refused before anything is written: a missing or irregular source, or another
+  // operation on one of the project's directories (which this run then locks).
+  ProjectNeeds needs(filter);
+  needs.skip = [&](const SourceEntry& entry) { return !isRequested(entry); };
+  ProjectOperation guard(session, host, needs);
+  if (guard.Refused()) return result;
   try {
     // A run of the traced program is ended first; while the environment still runs
     // the project (its next Save would undo the formatting) nothing is written.

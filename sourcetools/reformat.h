@@ -111,9 +111,12 @@ struct ReformatRequest {
   std::vector<std::string> files;  // names as the project file lists them
 };
 
-// ReformatSourceCode: ends a run of the traced program, formats every requested
-// file (in project-file order) through the model's rewrite (a finished work file
-// renamed over the source), then has the environment reload the project. Progress
+// ReformatSourceCode: refuses (through the host) when a chosen source is missing
+// or another operation holds the project's directories, which it then locks for
+// the run; ends a run of the traced program, formats every requested file (in
+// project-file order) through the model's rewrite (a finished work file of its own
+// renamed over the source, the file's identity kept), then has the environment
+// reload the project. Progress
 // against the scan's line counts of the chosen files. Errors are reported through
 // the host and end the run (files already done stay formatted).
 ReformatResult ReformatSourceCode(Session& session, EngineHost& host,

@@ -14,7 +14,7 @@ int RunAddRemove(const CliArgs& args, const char* name, const char* operation, C
                  CliOperation remove, bool scan) {
   if (args.size() != 2 || (args[0] != "add" && args[0] != "remove")) {
     std::fprintf(stderr, "usage: lumetra-cli %s add|remove PROJECT\n", name);
-    return 1;
+    return kUsageError;
   }
   CliHost host;
   Session session;
@@ -23,6 +23,9 @@ int RunAddRemove(const CliArgs& args, const char* name, const char* operation, C
   const OperationResult result = (args[0] == "add" ? add : remove)(session, host);
   if (!result.completed) return 1;  // the error was reported through the host
   PrintText(stdout, result.message);
+  // The message counts them; a shell user wants their names.
+  for (const std::string& file : result.readOnlySkipped)
+    PrintText(stderr, "Skipped Read-Only File " + file + ".");
   SaveCliSettings(session);
   return 0;
 }

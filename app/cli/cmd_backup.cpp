@@ -33,7 +33,7 @@ int Run(BackupMode mode, const CliArgs& args) {
   if (positional.size() != 2) {
     std::fprintf(stderr, "usage: lumetra-cli %s PROJECT DIR [--project] [--directory]\n",
                  mode == BackupMode::Backup ? "backup" : "restore");
-    return 1;
+    return kUsageError;
   }
   CliHost host;
   Session session;

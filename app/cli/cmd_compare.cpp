@@ -39,19 +39,19 @@ int RunCompare(const CliArgs& args) {
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (a == "--threshold" || a == "--format") {
-      if (i + 1 >= args.size()) return Fail(a + " needs a value\n" + kUsage);
+      if (i + 1 >= args.size()) return UsageError(a + " needs a value\n" + kUsage);
       const std::string& v = args[++i];
       if (a == "--threshold" && !ParsePercent(v, threshold))
         return Fail("--threshold takes a percentage of 0 or more, not " + v);
       if (a == "--format" && !ParseCompareFormat(v, format))
         return Fail("--format takes text or csv, not " + v);
     } else if (a.rfind("--", 0) == 0) {
-      return Fail("unexpected argument " + a + "\n" + kUsage);
+      return UsageError("unexpected argument " + a + "\n" + kUsage);
     } else {
       files.push_back(a);
     }
   }
-  if (files.size() != 2) return Fail(kUsage);
+  if (files.size() != 2) return UsageError(kUsage);
   for (const std::string& file : files)
     if (!FileExists(file)) return Fail("Cannot Find " + file + ".");
   try {

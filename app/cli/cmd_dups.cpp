@@ -134,8 +134,7 @@ void PrintChanges(std::FILE* out, const ActionOutcome& outcome, const char* verb
 int RunDups(const CliArgs& args) {
   Options o;
   if (!Parse(args, o)) {
-    std::fputs(kUsage, stderr);
-    return 1;
+    return UsageError(kUsage);
   }
   DupsHost host(o.json);
   const fs::path start = fs::absolute(o.directory);

@@ -32,7 +32,7 @@ int RunExport(const CliArgs& args) {
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (a == "--format" || a == "--to") {
-      if (i + 1 >= args.size()) return Fail(a + " needs a value\n" + kUsage);
+      if (i + 1 >= args.size()) return UsageError(a + " needs a value\n" + kUsage);
       const std::string& v = args[++i];
       if (a == "--to") {
         if (v.empty()) return Fail("--to needs a file name");
@@ -43,12 +43,12 @@ int RunExport(const CliArgs& args) {
         haveFormat = true;
       }
     } else if (a.rfind("--", 0) == 0 || !project.empty()) {
-      return Fail("unexpected argument " + a + "\n" + kUsage);
+      return UsageError("unexpected argument " + a + "\n" + kUsage);
     } else {
       project = a;
     }
   }
-  if (project.empty() || !haveFormat) return Fail(kUsage);
+  if (project.empty() || !haveFormat) return UsageError(kUsage);
 
   CliHost host;
   Session session;

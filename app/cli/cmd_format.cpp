@@ -80,21 +80,17 @@ int RunFormat(const CliArgs& args) {
       diff = true;
     } else if (arg == "--margin" || arg == "--step") {
       if (i + 1 >= args.size()) {
-        std::fprintf(stderr, "%s needs a value\n%s", arg.c_str(), kUsage);
-        return 1;
+        return UsageError(arg + " needs a value\n" + kUsage);
       }
-      if (!SpacingOption(args[++i], arg.c_str(), arg == "--margin" ? margin : step)) return 1;
+      if (!SpacingOption(args[++i], arg.c_str(), arg == "--margin" ? margin : step))
+        return kUsageError;
     } else if (arg.rfind("--", 0) == 0) {
-      std::fprintf(stderr, "unknown option %s\n%s", arg.c_str(), kUsage);
-      return 1;
+      return UsageError("unknown option " + arg + "\n" + kUsage);
     } else {
       positional.push_back(arg);
     }
   }
-  if (positional.empty()) {
-    std::fputs(kUsage, stderr);
-    return 1;
-  }
+  if (positional.empty()) return UsageError(kUsage);
   CliHost host;
   Session session;
   if (!OpenProjectForCli(positional[0], session, host, false)) return 1;

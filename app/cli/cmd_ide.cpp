@@ -70,7 +70,7 @@ int RunIde(const CliArgs& args) {
   if (args.size() == 1 && args[0] == "status") return Status();
   if (args.size() == 2 && args[0] == "run") return Run(args[1]);
   std::fprintf(stderr, "usage: lumetra-cli ide status | ide run PROJECT\n");
-  return 1;
+  return kUsageError;
 }
 
 const CliCommand kIde{"ide", "ide status | ide run PROJECT",

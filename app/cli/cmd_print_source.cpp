@@ -42,25 +42,18 @@ int RunPrintSource(const CliArgs& args) {
       pdf = true;
     } else if (arg == "--to" || arg == "--break") {
       if (i + 1 >= args.size()) {
-        std::fprintf(stderr, "%s needs a value\n%s", arg.c_str(), kUsage);
-        return 1;
+        return UsageError(arg + " needs a value\n" + kUsage);
       }
       (arg == "--to" ? to : pageBreak) = args[++i];
     } else if (arg.rfind("--", 0) == 0) {
-      std::fprintf(stderr, "unknown option %s\n%s", arg.c_str(), kUsage);
-      return 1;
+      return UsageError("unknown option " + arg + "\n" + kUsage);
     } else {
       positional.push_back(arg);
     }
   }
-  if (positional.size() != 1 || to.empty()) {
-    std::fputs(kUsage, stderr);
-    return 1;
-  }
-  if (pageBreak != "form" && pageBreak != "procedure" && pageBreak != "control") {
-    std::fprintf(stderr, "--break takes form, procedure or control\n");
-    return 1;
-  }
+  if (positional.size() != 1 || to.empty()) return UsageError(kUsage);
+  if (pageBreak != "form" && pageBreak != "procedure" && pageBreak != "control")
+    return UsageError("--break takes form, procedure or control");
   if (!code && !controls) code = controls = true;
   // A relative FILE means the shell's directory.
   const std::filesystem::path target = std::filesystem::absolute(to);

@@ -35,7 +35,7 @@ int RunProfile(const CliArgs& args) {
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (a == "--sort" || a == "--format" || a == "--top") {
-      if (i + 1 >= args.size()) return Fail(a + " needs a value\n" + kUsage);
+      if (i + 1 >= args.size()) return UsageError(a + " needs a value\n" + kUsage);
       const std::string& v = args[++i];
       if (a == "--sort" && !ParseProfileSort(v, sort))
         return Fail("--sort takes self, total, calls, avg or name, not " + v);
@@ -47,12 +47,12 @@ int RunProfile(const CliArgs& args) {
           return Fail("--top takes a whole number of 1 or more, not " + v);
       }
     } else if (a.rfind("--", 0) == 0 || !project.empty()) {
-      return Fail("unexpected argument " + a + "\n" + kUsage);
+      return UsageError("unexpected argument " + a + "\n" + kUsage);
     } else {
       project = a;
     }
   }
-  if (project.empty()) return Fail(kUsage);
+  if (project.empty()) return UsageError(kUsage);
 
   CliHost host;
   Session session;

@@ -28,8 +28,7 @@ constexpr const char* kUsage =
 
 int RunReport(const CliArgs& args) {
   if (args.empty() || args[0] != "trace") {
-    std::fputs(kUsage, stderr);
-    return 1;
+    return UsageError(kUsage);
   }
   std::string project, to, pdf;
   bool resources = false;
@@ -43,13 +42,11 @@ int RunReport(const CliArgs& args) {
     } else if (!args[i].empty() && args[i][0] != '-' && project.empty()) {
       project = args[i];
     } else {
-      std::fputs(kUsage, stderr);
-      return 1;
+      return UsageError(kUsage);
     }
   }
   if (project.empty() || (!to.empty() && !pdf.empty())) {
-    std::fputs(kUsage, stderr);
-    return 1;
+    return UsageError(kUsage);
   }
   CliHost host;
   Session session;

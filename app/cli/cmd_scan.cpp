@@ -13,7 +13,7 @@ namespace {
 int RunScan(const CliArgs& args) {
   if (args.size() != 1) {
     std::fprintf(stderr, "usage: lumetra-cli scan PROJECT\n");
-    return 1;
+    return kUsageError;
   }
   CliHost host;
   Session session;

@@ -31,15 +31,13 @@ int RunSearch(const CliArgs& args) {
     } else if (a == "--whole-word") {
       wholeWord = true;
     } else if (a.size() > 1 && a[0] == '-' && a[1] == '-') {
-      std::fputs(kUsage, stderr);
-      return 1;
+      return UsageError(kUsage);
     } else {
       positional.push_back(a);
     }
   }
   if (positional.size() != 2) {
-    std::fputs(kUsage, stderr);
-    return 1;
+    return UsageError(kUsage);
   }
   if (positional[1].empty()) {
     std::fprintf(stderr, "The Search Text Is Empty.\n");

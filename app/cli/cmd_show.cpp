@@ -47,7 +47,7 @@ void PrintRow(const std::vector<std::string>& cells, const std::vector<ColumnDef
 int RunShow(const CliArgs& args) {
   if (args.empty() || args.size() > 3) {
     std::fprintf(stderr, "usage: lumetra-cli show PROJECT [FIRST [COUNT]]\n");
-    return 1;
+    return kUsageError;
   }
   CliHost host;
   Session session;

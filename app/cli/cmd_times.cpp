@@ -54,14 +54,12 @@ int RunTimes(const CliArgs& args) {
     } else if (!a.empty() && a[0] != '-' && project.empty()) {
       project = a;
     } else {
-      std::fputs(kUsage, stderr);
-      return 1;
+      return UsageError(kUsage);
     }
   }
   const int key = by == "name" ? 0 : by == "time" ? 1 : by == "calls" ? 2 : -1;
   if (project.empty() || key < 0 || (format != "text" && format != "csv")) {
-    std::fputs(kUsage, stderr);
-    return 1;
+    return UsageError(kUsage);
   }
 
   CliHost host;

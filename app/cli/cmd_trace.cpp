@@ -26,7 +26,7 @@ int RunTrace(const CliArgs& args) {
 int RunModule(const CliArgs& args) {
   if (args.size() != 2 || args[0] != "update") {
     std::fprintf(stderr, "usage: lumetra-cli module update PROJECT\n");
-    return 1;
+    return kUsageError;
   }
   CliHost host;
   Session session;

@@ -88,8 +88,7 @@ bool ParseOptions(const CliArgs& args, XrefOptions& o) {
 int RunXref(const CliArgs& args) {
   XrefOptions o;
   if (!ParseOptions(args, o)) {
-    std::fputs(kUsage, stderr);
-    return 1;
+    return UsageError(kUsage);
   }
   CliHost host;
   Session session;

@@ -12,7 +12,13 @@
 namespace lumetra::cli {
 
 using CliArgs = std::vector<std::string>;  // the arguments after the subcommand name
-using CliRun = int (*)(const CliArgs& args);  // exit status: 0 success, 1 failure
+using CliRun = int (*)(const CliArgs& args);  // exit status: 0 success, 1 failure, 2 usage
+
+// Exit status of a command line that does not say what to do (wrong arguments).
+constexpr int kUsageError = 2;
+// Writes text (a usage line or what was wrong with the arguments) to stderr and
+// gives kUsageError.
+int UsageError(const std::string& text);
 
 struct CliCommand {
   CliCommand(const char* name, const char* usage, const char* summary, CliRun run);

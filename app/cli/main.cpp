@@ -23,7 +23,6 @@ std::vector<const CliCommand*>& Registry() {
   return commands;
 }
 
-constexpr int kUsageError = 2;
 
 constexpr const char* kGlobalOptions =
     "options (before or after the command):\n"
@@ -101,6 +100,12 @@ int UnknownOption(const std::string& arg) {
 }
 
 }  // namespace
+
+int UsageError(const std::string& text) {
+  std::fputs(text.c_str(), stderr);
+  if (text.empty() || text.back() != '\n') std::fputc('\n', stderr);
+  return kUsageError;
+}
 
 CliCommand::CliCommand(const char* n, const char* u, const char* s, CliRun r)
     : name(n), usage(u), summary(s), run(r) {

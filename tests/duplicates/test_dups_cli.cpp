@@ -81,16 +81,17 @@ TEST_F(DupsCli, DryRunChangesNothingThenTheRealRun) {
 TEST_F(DupsCli, RefusalsExitWithFailure) {
   struct Case {
     std::string args, message;
+    int status;  // 2: the command line is wrong; 1: the work was refused
   } cases[] = {
-      {"--mark newest", "--mark takes latest or duplicates"},
-      {"--move-marked X --rename-marked Y", "only one move or rename per run"},
-      {"--move-marked " + Q(t / "target"), "No Marked Files."},
-      {"--mark latest --rename-marked vbx", "Source And Target File Extensions May Not Be The Same."},
-      {"--mark latest --move-marked " + Q(t / "missing"), "Path not found"},
+      {"--mark newest", "--mark takes latest or duplicates", 2},
+      {"--move-marked X --rename-marked Y", "only one move or rename per run", 2},
+      {"--move-marked " + Q(t / "target"), "No Marked Files.", 1},
+      {"--mark latest --rename-marked vbx", "Source And Target File Extensions May Not Be The Same.", 1},
+      {"--mark latest --move-marked " + Q(t / "missing"), "Path not found", 1},
   };
   for (const Case& c : cases) {
     const CliRun run = Cli(Q(t / "tree") + " " + c.args);
-    EXPECT_EQ(run.status, 1) << c.args;
+    EXPECT_EQ(run.status, c.status) << c.args;
     EXPECT_NE(run.out.find(c.message), std::string::npos) << c.args << ": " << run.out;
   }
   EXPECT_EQ(Cli(Q(t / "nowhere")).status, 1);

@@ -316,27 +316,39 @@ TEST(ErrorsCode, GeneratedModuleIsRecognisedForAnyIndentation) {
 }
 
 // A locked file (error 75): the user is asked, and the file is tried again once the
-// environment has let go of it; a user who declines ends the operation untouched.
+// environment has let go of it; a user who declines ends the operation with the
+// file untouched. The environment holds the file from the moment it is told to end
+// its run (past the checks that come first): a directory stands in its place.
 class FreeingHost : public test::RecordingHost {
  public:
-  explicit FreeingHost(std::filesystem::path blocker) : blocker_(std::move(blocker)) {}
+  explicit FreeingHost(std::filesystem::path file) : file_(std::move(file)) {}
+  void KillVBApplication() override {
+    test::RecordingHost::KillVBApplication();
+    if (kills > 1) return;
+    std::filesystem::rename(file_, Held());
+    std::filesystem::create_directory(file_);
+  }
   bool UnloadApplicationAndProceed(const std::string& fileName) override {
     unloadRequests.push_back(fileName);
     if (!unloadAnswer) return false;
-    std::filesystem::remove(blocker_);
+    LetGo();
     return true;
+  }
+  void LetGo() {
+    if (!std::filesystem::is_directory(file_)) return;
+    std::filesystem::remove(file_);
+    std::filesystem::rename(Held(), file_);
   }
 
  private:
-  std::filesystem::path blocker_;
+  std::filesystem::path Held() const { return file_.string() + ".held"; }
+  std::filesystem::path file_;
 };
 
 TEST(ErrorsCode, LockedFileIsTriedAgainWhenFreed) {
   for (bool answer : {true, false}) {
     TinyProject p({{"VBCODE.BAS", kVbCode}});
-    const std::filesystem::path blocker = p.dir / "TempFile.$$$";
-    std::filesystem::create_directory(blocker);  // the work file cannot be created
-    FreeingHost host(blocker);
+    FreeingHost host(p.dir / "VBCODE.BAS");
     host.unloadAnswer = answer;
     OperationResult result = AddErrorCodeSeeded(p.session, host, 1);
     ASSERT_EQ(host.unloadRequests, std::vector<std::string>{"VBCODE.BAS"});
@@ -345,6 +357,7 @@ TEST(ErrorsCode, LockedFileIsTriedAgainWhenFreed) {
       EXPECT_EQ(result.message, "Added Error Code To One Procedure.");
     } else {
       EXPECT_TRUE(host.messages.empty()) << "the user has been told already";
+      host.LetGo();
       EXPECT_EQ(p.Read("VBCODE.BAS"), kVbCode);
     }
   }

@@ -87,7 +87,8 @@ TEST(LinesRoundTrip, AddingTwiceIsAddingOnce) {
       OperationResult again = add(session, host);
       EXPECT_EQ(test::Snapshot(copy), once);
       EXPECT_TRUE(again.message == "All Lines Already Numbered" ||
-                  again.message == "All Procedures Already Contain Error Code.")
+                  again.message == "All Procedures Already Contain Error Code." ||
+                  again.message.rfind("No Files Changed: ", 0) == 0)
           << again.message;
     }
   }

@@ -256,15 +256,18 @@ TEST(TraceCodeAdd, ExceptionsLeaveFilesAndProceduresAlone) {
   }
 }
 
-TEST(TraceCodeAdd, AMissingMasterIsReported) {
+TEST(TraceCodeAdd, AMissingMasterIsRefusedBeforeAnyWrite) {
   TraceProject p("trace_edge", "TRACEDG.MAK");
   fs::remove(p.session.programDirectory / kTraceModuleName);
+  const auto before = test::Snapshot(p.project);
   test::RecordingHost host;
   const OperationResult result = AddtraceCode(p.session, host);
   EXPECT_FALSE(result.completed);
   ASSERT_EQ(host.messages.size(), 1u);
-  EXPECT_EQ(host.messages[0].text.rfind("Error 53 In ADDCODE.FRM(AddtraceCode)", 0), 0u)
-      << host.messages[0].text;
+  EXPECT_EQ(host.messages[0].text,
+            "LUMTR96.BAS Must Be In " + p.session.programDirectory.string());
+  EXPECT_EQ(test::Snapshot(p.project), before);
+  EXPECT_EQ(host.kills, 0);
 }
 
 TEST(TraceCodeRoundTrip, RemovalGivesBackEveryByteOfEveryFixture) {
@@ -290,8 +293,10 @@ TEST(TraceCodeRoundTrip, RemovalGivesBackEveryByteOfEveryFixture) {
                     TraceModuleEntry(p.session.IsVB4Project).size()));
 
       // Adding again changes nothing.
+      // (A project whose entries are all skipped says so instead.)
       const OperationResult again = AddtraceCode(p.session, host);
-      EXPECT_EQ(again.message, "All Procedures Already Contain\n\rTrace Code.");
+      const bool allSkipped = again.message.rfind("No Files Changed: ", 0) == 0;
+      if (!allSkipped) EXPECT_EQ(again.message, "All Procedures Already Contain\n\rTrace Code.");
       EXPECT_EQ(p.Sources(), traced);
 
       test::WriteBytes(p.session.traceFile, std::string(600, ' '));
@@ -303,7 +308,8 @@ TEST(TraceCodeRoundTrip, RemovalGivesBackEveryByteOfEveryFixture) {
       EXPECT_EQ(p.session.AddedLineCount, 0);
       EXPECT_TRUE(host.messages.empty()) << host.messages[0].text;
       const bool anyTraced = added.message != again.message;
-      EXPECT_EQ(removed.message == "No Trace Code Found.", !anyTraced) << removed.message;
+      if (!allSkipped)
+        EXPECT_EQ(removed.message == "No Trace Code Found.", !anyTraced) << removed.message;
     }
   }
   EXPECT_GE(projects, 5u);

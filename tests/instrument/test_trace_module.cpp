@@ -225,14 +225,27 @@ TEST(TraceModuleUpdate, RegeneratesSavesAndClearsTheTrace) {
   EXPECT_EQ(dropSync(first), dropSync(second));
 }
 
-TEST(TraceModuleUpdate, AFailureIsReportedAndLeavesTheModule) {
+TEST(TraceModuleUpdate, AMissingMasterIsRefusedAndLeavesTheModule) {
   ModuleProject p;
-  fs::remove(p.session.programDirectory / kTraceModuleName);  // master missing
+  fs::remove(p.session.programDirectory / kTraceModuleName);
   test::WriteBytes(p.Module(), "previous\r\n");
   test::RecordingHost host;
   Update_LUMETRA_BAS(p.session, host);
   ASSERT_EQ(host.messages.size(), 1u);
-  EXPECT_EQ(host.messages[0].text.rfind("Error 53 In VBCODE.BAS(Update_LUMETRA_BAS ()", 0), 0u)
+  EXPECT_EQ(host.messages[0].text,
+            "LUMTR96.BAS Must Be In " + p.session.programDirectory.string());
+  EXPECT_EQ(test::ReadBytes(p.Module()), "previous\r\n");
+}
+
+TEST(TraceModuleUpdate, AFailureIsReportedAndLeavesTheModule) {
+  ModuleProject p;
+  // A master without a procedure header reads past its end.
+  test::WriteBytes(p.session.programDirectory / kTraceModuleName, "Option Explicit\r\n");
+  test::WriteBytes(p.Module(), "previous\r\n");
+  test::RecordingHost host;
+  Update_LUMETRA_BAS(p.session, host);
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_EQ(host.messages[0].text.rfind("Error 62 In VBCODE.BAS(Update_LUMETRA_BAS ()", 0), 0u)
       << host.messages[0].text;
   EXPECT_EQ(test::ReadBytes(p.Module()), "previous\r\n");
 }

@@ -26,7 +26,7 @@ expect_line "$out" "INVMAIN.FRM: procedure lines 51, leading lines 71"
 
 out="$("$cli" show "$project" 1 3)"
 expect_line "$out" "Lines: 346"
-expect_line "$out" "  1     0        0   1      0   .Form_Load(INVMAIN.FRM)"
+expect_line "$out" "   1        0          0   1      0   .Form_Load(INVMAIN.FRM)"
 
 cp -r "$work/demo" "$work/orig"
 for op in trace lines errors; do

@@ -34,7 +34,7 @@ expect_line "$out" "FillList(INVMAIN.FRM),0.356,9"
 
 out="$("$cli" search "$project" "INVMAIN.FRM Form_Load")"
 [ "$(wc -l <<<"$out")" = 2 ] || fail "two rows of Form_Load(INVMAIN.FRM) expected:"$'\n'"$out"
-expect_line "$out" "  1     0        0   1      0   .Form_Load(INVMAIN.FRM)"
+expect_line "$out" "   1        0          0   1      0   .Form_Load(INVMAIN.FRM)"
 [ "$("$cli" search "$project" form_load | wc -l)" = 8 ] || fail "eight Form_Load rows expected"
 [ "$("$cli" search "$project" form_load --match-case)" = "No Matching Procedures Found." ] ||
   fail "a search that finds nothing says so"

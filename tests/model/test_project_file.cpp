@@ -159,7 +159,7 @@ struct IterationProject {
   }
 };
 
-void Uppercase(const SourceEntry&, LineReader& reader, LineRewriter& writer) {
+void Uppercase(const SourceEntry&, LineReader& reader, SafeRewriter& writer) {
   std::string line;
   while (reader.Next(line)) {
     for (char& ch : line) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
@@ -173,7 +173,7 @@ TEST(ForEachSourceFile, SkipsReadOnlyFilesAndBinaryFormsWithoutAMessage) {
   RecordingHost host;
   std::vector<std::string> seen;
   RewriteCounts counts = ForEachSourceFile(
-      p.session, host, {}, [&](const SourceEntry& e, LineReader& r, LineRewriter& w) {
+      p.session, host, {}, [&](const SourceEntry& e, LineReader& r, SafeRewriter& w) {
         seen.push_back(e.name);
         Uppercase(e, r, w);
       });
@@ -191,7 +191,7 @@ TEST(ForEachSourceFile, LockedFileIsRetriedWhenTheEnvironmentLetsGo) {
   RecordingHost host;
   host.unloadAnswer = true;
   int failures = 1;
-  ForEachSourceFile(p.session, host, {}, [&](const SourceEntry& e, LineReader& r, LineRewriter& w) {
+  ForEachSourceFile(p.session, host, {}, [&](const SourceEntry& e, LineReader& r, SafeRewriter& w) {
     Uppercase(e, r, w);
     if (failures-- > 0) throw VBError(vberr::kPathFileAccessError);
   });
@@ -215,7 +215,7 @@ TEST(ForEachSourceFile, LockedFileStopsWhenRefusedAndOtherErrorsPassThrough) {
     RecordingHost host;
     host.unloadAnswer = c.unloadAnswer;
     try {
-      ForEachSourceFile(p.session, host, {}, [&](const SourceEntry& e, LineReader& r, LineRewriter& w) {
+      ForEachSourceFile(p.session, host, {}, [&](const SourceEntry& e, LineReader& r, SafeRewriter& w) {
         Uppercase(e, r, w);
         throw VBError(c.error);
       });

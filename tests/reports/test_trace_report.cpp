@@ -77,13 +77,13 @@ TEST(TraceReport, DiskFileWithAndWithoutResources) {
     EXPECT_EQ(out.lines[1].find("C:\\DEMO\\DEMO.MAK"), (w - 16) / 2 - 1);
     EXPECT_EQ(out.lines[2].find("December 22, 2026"), (w - 17) / 2 - 1 + ((w - 17) % 2));
     EXPECT_EQ(out.lines[3], std::string(w, '='));
-    EXPECT_EQ(out.lines[4], std::string("LINE PREV   TIMEENTER EXIT  ") +
+    EXPECT_EQ(out.lines[4], std::string("  LINE    PREV    TIMEENTER EXIT  ") +
                                 (resources ? kResourceHeading : "") + "PROCEDURE NAME");
-    const std::string values = "  1    0      15  1     0   ";
+    const std::string values = "   1       0        15  1     0   ";
     const std::string res = resources ? "82% 79% 14,336  C 183,500,800  1 " : "";
     EXPECT_EQ(out.lines[5], values + res + "Form_Load(FORM1.FRM)");
     // The values passed from ",QRX" on never reach the report.
-    EXPECT_EQ(out.lines[6], "  2" + values.substr(3) + res + "Pick(UTIL.BAS)\"Index=3");
+    EXPECT_EQ(out.lines[6], "   2" + values.substr(4) + res + "Pick(UTIL.BAS)\"Index=3");
     EXPECT_TRUE(out.finished);
     // All three gauges show 50 and 100, then are emptied.
     EXPECT_EQ(gauges.shown, (std::vector<int>{50, 1050, 2050, 100, 1100, 2100, 0, 1000, 2000}));
@@ -104,7 +104,7 @@ TEST(TraceReport, PrinterWidthCutsLinesAndShowsThePrintersPage) {
   ASSERT_EQ(device.Lines().size(), 6u);
   for (const auto& line : device.Lines()) EXPECT_LE(line.Text().size(), 40u);
   EXPECT_EQ(device.Lines()[1].Text().substr(40 - 7), "Page 1 ");
-  EXPECT_EQ(device.Lines()[5].Text().substr(0, 3), "  1");
+  EXPECT_EQ(device.Lines()[5].Text().substr(0, 4), "   1");
   EXPECT_TRUE(device.Ended());
 }
 

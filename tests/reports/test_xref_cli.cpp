@@ -82,8 +82,9 @@ TEST(XrefCli, ErrorsGiveAMessageAndStatusOne) {
   test::TempDir temp, home;
   const fs::path dir = test::CopyFixture("xref/basic", temp.path());
   const std::string mak = "'" + (dir / "XREF.MAK").string() + "'";
-  EXPECT_EQ(Cli(home, "xref " + mak + " --vars --procs").status, 1);
-  EXPECT_EQ(Cli(home, "xref " + mak + " --format xml").status, 1);
+  // A wrong command line is a usage error (2); a project that cannot be read, 1.
+  EXPECT_EQ(Cli(home, "xref " + mak + " --vars --procs").status, 2);
+  EXPECT_EQ(Cli(home, "xref " + mak + " --format xml").status, 2);
   EXPECT_EQ(Cli(home, "xref '" + (temp / "NONE.MAK").string() + "'").status, 1);
   fs::remove(dir / "FORM1.FRM");
   CliRun missing = Cli(home, "xref " + mak);
@@ -114,7 +115,7 @@ TEST(XrefCli, PrintedIntoAPdfFile) {
   size_t pages = 0;
   for (char c : text) pages += c == '\f';
   EXPECT_EQ(pages, 5u);
-  EXPECT_EQ(Cli(home, "xref '" + (dir / "XREF.MAK").string() + "' --pdf x.pdf --format csv").status, 1);
+  EXPECT_EQ(Cli(home, "xref '" + (dir / "XREF.MAK").string() + "' --pdf x.pdf --format csv").status, 2);
 }
 
 TEST(XrefCli, TraceReport) {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "model/safe_rewrite.h"
 #include "model/session.h"
 #include "tests/support/test_support.h"
 
@@ -147,17 +148,18 @@ TEST(Backup, RefusalsCopyNothing) {
   EXPECT_FALSE(fs::exists(p.temp / "SAVE"));
 }
 
-TEST(Backup, RestoreStopsAtAFileMissingFromTheBackup) {
+TEST(Backup, RestoreRefusesAFileMissingFromTheBackupBeforeAnyCopy) {
   ShopProject p;
   RecordingHost host;
   const fs::path save = p.temp / "SAVE";
   WriteBytes(save / "SHOP.MAK", ReadBytes(p.dir / "SHOP.MAK"));
   WriteBytes(save / "MAIN.FRM", "from backup");
+  const std::string form = ReadBytes(p.dir / "MAIN.FRM");
   EXPECT_EQ(RunBackupOrRestore(p.session, host, p.Request(BackupMode::Restore, 1, 0, save.string())),
-            BackupOutcome::Failed);
+            BackupOutcome::Rejected);
   ASSERT_EQ(host.messages.size(), 1u);
   EXPECT_EQ(host.messages[0].text, "Cannot Find " + save.string() + "/shared.bas.");
-  EXPECT_EQ(ReadBytes(p.dir / "MAIN.FRM"), "from backup");  // earlier copies stay
+  EXPECT_EQ(ReadBytes(p.dir / "MAIN.FRM"), form);  // nothing half-done
 }
 
 TEST(Backup, AFailedCopyLeavesTheOldTargetWhole) {
@@ -169,12 +171,14 @@ TEST(Backup, AFailedCopyLeavesTheOldTargetWhole) {
   fs::remove(p.dir / "MAIN.FRM");
   fs::create_directories(p.dir / "MAIN.FRM");
   EXPECT_EQ(RunBackupOrRestore(p.session, host, p.Request(BackupMode::Backup, 1, 0, save.string())),
-            BackupOutcome::Failed);
+            BackupOutcome::Rejected);
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_EQ(host.messages[0].text, "Project File MAIN.FRM Is Not A Regular File.");
   EXPECT_EQ(ReadBytes(save / "MAIN.FRM"), "the good backup");
   std::vector<std::string> names;
   for (const auto& e : fs::directory_iterator(save)) names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"MAIN.FRM", "SHOP.MAK"}));  // no stray temp file
+  EXPECT_EQ(names, (std::vector<std::string>{"MAIN.FRM"}));  // no stray work file
 }
 
 TEST(Backup, DirectoryFilesAreShownOnceCopied) {
@@ -248,6 +252,107 @@ TEST(Backup, CommandLineBacksUpAndRestores) {
   EXPECT_EQ(std::system((cli + " restore '" + project + "' '" + save + "' --project >/dev/null").c_str()), 0);
   EXPECT_TRUE(fs::exists(p.dir / "MAIN.FRM"));
   EXPECT_NE(std::system((cli + " restore '" + project + "' '" + save + "X' --project 2>/dev/null").c_str()), 0);
+}
+
+TEST(Backup, RefusedForANonProjectOrWhileAnotherOperationRuns) {
+  ShopProject p;
+  const fs::path save = p.temp / "SAVE";
+  fs::create_directories(save);
+  {
+    RecordingHost host;
+    Session notAProject = p.session;
+    notAProject.SetProject(p.dir / "NOTES.TXT");
+    EXPECT_EQ(RunBackupOrRestore(notAProject, host,
+                                 p.Request(BackupMode::Backup, 1, 1, save.string())),
+              BackupOutcome::Rejected);
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].text,
+              (p.dir / "NOTES.TXT").string() + " Is Not A Visual Basic Project File.");
+  }
+  for (const fs::path& busy : {p.dir, save}) {
+    SCOPED_TRACE(busy);
+    DirectoryLocks other;
+    ASSERT_TRUE(other.TryLock({busy}));
+    for (BackupMode mode : {BackupMode::Backup, BackupMode::Restore}) {
+      RecordingHost host;
+      EXPECT_EQ(RunBackupOrRestore(p.session, host, p.Request(mode, 1, 1, save.string())),
+                BackupOutcome::Rejected);
+      ASSERT_EQ(host.messages.size(), 1u);
+      EXPECT_EQ(host.messages[0].text, kAnotherOperationRunning);
+    }
+  }
+  EXPECT_TRUE(fs::is_empty(save));
+}
+
+TEST(Backup, WorkFilesOfAKilledRunAreNeverCopied) {
+  ShopProject p;
+  const fs::path save = p.temp / "SAVE";
+  WriteBytes(p.dir / "TempFile.Ab12Cd.$$$", "half a file");
+  WriteBytes(save / "TempFile.$$$", "half a file");
+  RecordingHost host;
+  ASSERT_EQ(RunBackupOrRestore(p.session, host, p.Request(BackupMode::Backup, 0, 1, save.string())),
+            BackupOutcome::Done);
+  EXPECT_FALSE(fs::exists(save / "TempFile.Ab12Cd.$$$"));
+  EXPECT_FALSE(fs::exists(p.dir / "TempFile.Ab12Cd.$$$")) << "removed by the next operation";
+  EXPECT_FALSE(fs::exists(save / "TempFile.$$$")) << "nor left in the backup directory";
+  WriteBytes(save / "TempFile.Zz99Yy.$$$", "half a file");
+  ASSERT_EQ(RunBackupOrRestore(p.session, host, p.Request(BackupMode::Restore, 0, 1, save.string())),
+            BackupOutcome::Done);
+  EXPECT_FALSE(fs::exists(p.dir / "TempFile.Zz99Yy.$$$"));
+}
+
+// Checks at each file a restore copies that the project file lists the trace
+// module whenever a source calls it, and lists it only when it is there.
+class ListingHost : public RecordingHost {
+ public:
+  explicit ListingHost(fs::path dir) : dir_(std::move(dir)) {}
+  void Status(const std::string& text) override {
+    RecordingHost::Status(text);
+    const bool listed = ReadBytes(dir_ / "SHOP.MAK").find("LUMTR96.BAS") != std::string::npos;
+    if (!listed && ReadBytes(dir_ / "MAIN.FRM").find("VBProcedureTrace") != std::string::npos)
+      faults.push_back(text + ": not listed");
+    if (listed && !fs::exists(dir_ / "LUMTR96.BAS")) faults.push_back(text + ": listed, missing");
+  }
+  std::vector<std::string> faults;
+
+ private:
+  fs::path dir_;
+};
+
+// A restore stopped at any file leaves a project that lists every module its
+// sources call: it writes the project file last, unless the backup's lists modules
+// the current one lacks; then those come first and the project file before the rest.
+TEST(Backup, ARestoreStoppedAtAnyFileListsEveryModuleItsSourcesCall) {
+  const std::string plain = ReadBytes(fs::path(LUMETRA_FIXTURES) / "vb3_basic" / "MAIN.FRM");
+  const std::string traced = "Sub Form_Load ()\r\nVBProcedureTrace 1, \"Form_Load(MAIN.FRM)\"\r\n"
+                             "VBProcedureTrace 2, \"Form_Load(MAIN.FRM)\"\r\nEnd Sub\r\n";
+  const std::string listing = "MAIN.FRM\r\n..\\COMMON\\shared.bas\r\n";
+  const std::string listingTraced = "MAIN.FRM\r\nLUMTR96.BAS\r\n..\\COMMON\\shared.bas\r\n";
+  struct Case {
+    const char* name;
+    std::string nowForm, nowListing, backupForm, backupListing;
+  } cases[] = {
+      {"back to the untraced project", traced, listingTraced, plain, listing},
+      {"back to the traced project", plain, listing, traced, listingTraced},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ShopProject p;
+    const fs::path save = p.temp / "SAVE";
+    WriteBytes(save / "SHOP.MAK", c.backupListing);
+    WriteBytes(save / "MAIN.FRM", c.backupForm);
+    WriteBytes(save / "shared.bas", "Global Count As Integer\r\n");
+    WriteBytes(save / "LUMTR96.BAS", "Sub VBProcedureTrace ()\r\nEnd Sub\r\n");
+    WriteBytes(p.dir / "SHOP.MAK", c.nowListing);
+    WriteBytes(p.dir / "MAIN.FRM", c.nowForm);
+    if (c.nowListing == listingTraced) WriteBytes(p.dir / "LUMTR96.BAS", "Sub VBProcedureTrace ()\r\nEnd Sub\r\n");
+    ListingHost host(p.dir);
+    ASSERT_EQ(RunBackupOrRestore(p.session, host, p.Request(BackupMode::Restore, 1, 0, save.string())),
+              BackupOutcome::Done);
+    EXPECT_EQ(host.faults, std::vector<std::string>{});
+    EXPECT_EQ(ReadBytes(p.dir / "SHOP.MAK"), c.backupListing);
+    EXPECT_EQ(ReadBytes(p.dir / "MAIN.FRM"), c.backupForm);
+  }
 }
 
 }  // namespace

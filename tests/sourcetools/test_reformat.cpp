@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "model/project_scan.h"
+#include "model/safe_rewrite.h"
 #include "model/session.h"
 #include "platform/profile.h"
 #include "tests/support/test_support.h"
@@ -235,7 +236,8 @@ TEST(FormatterRun, FormatsTheChosenFilesEndsTheRunFirstAndReloadsAfter) {
   EXPECT_EQ(ReadBytes(p.dir / "B.BAS"), "Sub B ()\n   z = 1\nEnd Sub");
   EXPECT_EQ(ReadBytes(p.dir / "BIN.FRM"), binary);
   EXPECT_EQ(ReadBytes(p.dir / "LUMTR96.BAS"), lumtr);
-  EXPECT_FALSE(fs::exists(p.dir / "TempFile.$$$"));
+  for (const auto& file : fs::directory_iterator(p.dir))
+    EXPECT_FALSE(IsWorkFileName(file.path().filename().string())) << "work file left behind";
   EXPECT_EQ(host.kills, 1);
   EXPECT_EQ(host.reloads, 1);
   EXPECT_TRUE(host.messages.empty());
@@ -279,19 +281,29 @@ TEST(FormatterRun, NothingIsWrittenWhileTheEnvironmentStillRunsTheProject) {
   EXPECT_EQ(host.reloads, 0);
 }
 
-TEST(FormatterRun, AMissingFileIsReportedAndEndsTheRun) {
+// A missing source or another operation on the project refuses the run before
+// any file is written.
+TEST(FormatterRun, RefusedBeforeAnyFileIsWritten) {
   FormatProject p;
-  fs::remove(p.dir / "B.BAS");
-  RecordingHost host;
+  const std::string a = ReadBytes(p.dir / "A.BAS");
   ReformatRequest request;
   request.keywords = ReformatKeywords::Defaults();
   request.files = {"A.BAS", "B.BAS"};
-  const ReformatResult result = ReformatSourceCode(p.session, host, request);
-  EXPECT_FALSE(result.completed);
+  {
+    DirectoryLocks other;
+    ASSERT_TRUE(other.TryLock({p.dir}));
+    RecordingHost host;
+    EXPECT_FALSE(ReformatSourceCode(p.session, host, request).completed);
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].text, kAnotherOperationRunning);
+    EXPECT_EQ(host.kills, 0);
+  }
+  fs::remove(p.dir / "B.BAS");
+  RecordingHost host;
+  EXPECT_FALSE(ReformatSourceCode(p.session, host, request).completed);
   ASSERT_EQ(host.messages.size(), 1u);
-  EXPECT_NE(host.messages[0].text.find("Error 53"), std::string::npos);
-  // The file done before stays formatted.
-  EXPECT_EQ(ReadBytes(p.dir / "A.BAS").substr(0, 14), "Sub A ()\r\n   I");
+  EXPECT_EQ(host.messages[0].text, "Cannot Find Project File B.BAS.");
+  EXPECT_EQ(ReadBytes(p.dir / "A.BAS"), a);
 }
 
 }  // namespace

@@ -66,18 +66,20 @@ TEST(FormatCli, CheckAndDiffChangeNothing) {
 
 TEST(FormatCli, BadInputIsRefusedWithAMessage) {
   SmallProject p;
+  // Wrong arguments exit with 2, a project that cannot be worked on with 1.
   struct Case {
     std::string args;
+    int status;
     const char* message;
-  } cases[] = {{"format '" + p.project + "' C.BAS", "C.BAS is not a form or module"},
-               {"format '" + p.project + "' --step -1", "--step"},
-               {"format '" + p.project + "' --margin 200", "From 0 To 80"},
-               {"format '" + p.project + "' --step", "--step needs a value"},
-               {"format", "usage:"},
-               {"format '" + (p.dir / "NONE.MAK").string() + "'", "Cannot Find"}};
+  } cases[] = {{"format '" + p.project + "' C.BAS", 1, "C.BAS is not a form or module"},
+               {"format '" + p.project + "' --step -1", 2, "--step"},
+               {"format '" + p.project + "' --margin 200", 2, "From 0 To 80"},
+               {"format '" + p.project + "' --step", 2, "--step needs a value"},
+               {"format", 2, "usage:"},
+               {"format '" + (p.dir / "NONE.MAK").string() + "'", 1, "Cannot Find"}};
   for (const Case& c : cases) {
     const CliRun run = Cli(p.temp, c.args);
-    EXPECT_EQ(run.status, 1) << c.args;
+    EXPECT_EQ(run.status, c.status) << c.args;
     EXPECT_NE(run.out.find(c.message), std::string::npos) << c.args << ": " << run.out;
   }
   EXPECT_EQ(ReadBytes(p.dir / "A.BAS"), p.a);
@@ -110,17 +112,18 @@ TEST(PrintSourceCli, BadInputIsRefusedWithAMessage) {
   SmallProject p;
   struct Case {
     std::string args;
+    int status;
     const char* message;
-  } cases[] = {{"print-source '" + p.project + "'", "usage:"},
-               {"print-source '" + p.project + "' --to x.txt --break page", "--break takes"},
-               {"print-source '" + p.project + "' --to /no/such/dir/x.txt", "does not exist"},
-               {"print-source '" + p.project + "' --to '" + (p.dir / "A.BAS").string() + "'",
+  } cases[] = {{"print-source '" + p.project + "'", 2, "usage:"},
+               {"print-source '" + p.project + "' --to x.txt --break page", 2, "--break takes"},
+               {"print-source '" + p.project + "' --to /no/such/dir/x.txt", 1, "does not exist"},
+               {"print-source '" + p.project + "' --to '" + (p.dir / "A.BAS").string() + "'", 1,
                 "Is A File Of The Project"},
-               {"print-source '" + p.project + "' --to '" + p.project + "'",
+               {"print-source '" + p.project + "' --to '" + p.project + "'", 1,
                 "Is A File Of The Project"}};
   for (const Case& c : cases) {
     const CliRun run = Cli(p.temp, c.args);
-    EXPECT_EQ(run.status, 1) << c.args;
+    EXPECT_EQ(run.status, c.status) << c.args;
     EXPECT_NE(run.out.find(c.message), std::string::npos) << c.args << ": " << run.out;
   }
   EXPECT_EQ(ReadBytes(p.dir / "A.BAS"), p.a);

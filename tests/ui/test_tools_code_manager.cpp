@@ -64,6 +64,21 @@ TEST(ToolsCodeManager, AddThenRemoveFromTheWindowGivesBackEveryByte) {
   EXPECT_EQ(form.MessagePanel()->ForeColor(), QColor(0, 0, 0));
 }
 
+TEST(ToolsCodeManager, ARemoveCancelledUnderARunningProjectSaysNothingChanged) {
+  test::ToolsProject p;
+  p.link.session_.CurrentOperation = "TraceCode";
+  formAddCode form(p.link);
+  form.show();
+  QTest::mouseClick(form.Button(0), Qt::LeftButton);
+  const auto traced = Sources(p.dir);
+  p.link.ide_.stillRunningKills = 1000;            // the environment never ends the run
+  p.link.messages_.Answer(MsgAnswer::Cancel);
+  QTest::mouseClick(form.Button(1), Qt::LeftButton);
+  EXPECT_EQ(Sources(p.dir), traced);
+  EXPECT_EQ(form.MessagePanel()->Caption().toStdString(), "Nothing Was Changed.");
+  EXPECT_TRUE(form.Button(1)->isEnabled());
+}
+
 TEST(ToolsCodeManager, KindsFromTheOperation) {
   struct Case {
     const char* operation;

@@ -1,0 +1,202 @@
+#!/usr/bin/env bash
+# Kills `trace add`, `errors add` and `restore` at random moments on a large
+# project and checks what each kill left:
+#   bench/bench_kill.sh [BUILD_DIR] [KILLS]   (default: build, 20 kills each)
+# Generates bench/out/kill/source/ (1,000 files, over a million lines) when missing.
+# After every kill each file of the project must hold its old text or its new one
+# (as a whole run writes it; the random error labels and the sync code aside), the
+# project file must list every module its sources call (LUMTR96.BAS, LUMERR96.BAS),
+# and the same command run again must finish the job and remove the work files the
+# killed run left. Then two operations are started together on one project, again
+# and again: one of them must be refused, and undoing both must give back every byte.
+# Prints the number of kills, files checked and failures; exits 1 on any failure.
+set -euo pipefail
+. "$(dirname "$0")/lib.sh" "${1:-}"
+kills="${2:-20}"
+out="$root/bench/out/kill"
+src="$out/source"
+
+need_built "lumetra-cli and lumetra-bench-gen" "$bin/lumetra-cli" "$bin/lumetra-bench-gen" \
+  "$bin/LUMTR96.BAS"
+[ -f "$src/BENCH.MAK" ] || "$bin/lumetra-bench-gen" project "$src"
+rm -f "$src/LUMTR96.INI"
+
+home="$(mktemp -d)"
+cp "$bin/LUMTR96.BAS" "$home/"
+trap 'rm -rf "$home" "$out"/work-*' EXIT
+rm -rf "$out"/work-*
+cli=(env LUMETRA_HOME="$home" XDG_CONFIG_HOME="$home" "$bin/lumetra-cli")
+
+failures=0
+checked=0
+killed=0
+fail() {
+  echo "  FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+
+# hashes DIR: "name hash" per file, with what differs from run to run made equal
+# (error label numbers, the sync code); the settings and trace files left out.
+hashes() {
+  local norm="$out/work-norm"
+  rm -rf "$norm"
+  cp -r "$1" "$norm"
+  rm -f "$norm/LUMTR96.INI" "$norm/LUMTR96.DAT"
+  (
+    cd "$norm"
+    shopt -s nullglob
+    local files=(*)
+    [ ${#files[@]} -gt 0 ] || exit 0
+    sed -i -E -e 's/LMT_ErrorLabel[0-9]+/LMT_ErrorLabelN/g' -e '/ThisProgramsSyncCode = /d' \
+      "${files[@]}"
+    md5sum "${files[@]}" | awk '{ print $2, $1 }'
+  ) | sort
+  rm -rf "$norm"
+}
+
+# check DIR OLD-HASHES NEW-HASHES: every file old or new; leftovers only work files.
+check_files() {
+  local dir="$1" result
+  result=$(hashes "$dir" | awk -v oldf="$2" -v newf="$3" '
+    BEGIN {
+      while ((getline l < oldf) > 0) { split(l, a, " "); old[a[1]] = a[2]; any[a[1]] = 1 }
+      while ((getline l < newf) > 0) { split(l, a, " "); nw[a[1]] = a[2]; any[a[1]] = 1 }
+    }
+    {
+      seen[$1] = 1; files++
+      if ($1 ~ /^[Tt][Ee][Mm][Pp][Ff][Ii][Ll][Ee]\..*\$\$\$$/) { work++; next }
+      if (!($1 in any)) { print "extra " $1; next }
+      if ($2 != old[$1] && $2 != nw[$1]) print "neither old nor new: " $1
+    }
+    END {
+      for (f in any) if (!(f in seen) && (f in old) && (f in nw)) print "missing " f
+      print "files " files + 0, "work " work + 0
+    }')
+  checked=$((checked + $(echo "$result" | awk '/^files / { print $2 }')))
+  while IFS= read -r line; do
+    case "$line" in
+      files\ *) left_work=$(echo "$line" | awk '{ print $4 }') ;;
+      *) fail "$line" ;;
+    esac
+  done <<<"$result"
+}
+
+# check_listing DIR: the project file lists each of Lumetra's modules a source calls.
+check_listing() {
+  local dir="$1" module call callers
+  for pair in "LUMTR96.BAS:VBProcedureTrace " "LUMERR96.BAS:LMTErrorHandler "; do
+    module=${pair%%:*}
+    call=${pair#*:}
+    callers=$(cd "$dir" && grep -l -F "$call" -- *.BAS *.FRM 2>/dev/null | grep -v -x -F "$module" | head -1 || true)
+    [ -n "$callers" ] || continue
+    grep -q -i -F "$module" "$dir/BENCH.MAK" || fail "$callers calls $module, which BENCH.MAK does not list"
+    [ -f "$dir/$module" ] || fail "$callers calls $module, which is missing"
+  done
+}
+
+# kill_runs NAME FROM-DIR OLD-HASHES NEW-HASHES COMMAND...: KILLS times, a fresh copy
+# of FROM-DIR, COMMAND on it killed at a random moment of its run, the checks, then
+# COMMAND again to its end, which must leave the new files and no work file.
+kill_runs() {
+  local name="$1" from="$2" oldh="$3" newh="$4"
+  shift 4
+  local work="$out/work-kill" a b full i at pid status
+  # How long a whole run takes, for the kill moments.
+  rm -rf "$work"
+  cp -r "$from" "$work"
+  a=$(now)
+  "${cli[@]}" "$@" >/dev/null
+  b=$(now)
+  full=$(elapsed "$a" "$b")
+  local before=$failures
+  for ((i = 0; i < kills; i++)); do
+    rm -rf "$work"
+    cp -r "$from" "$work"
+    at=$(awk -v f="$full" -v r="$RANDOM" 'BEGIN { printf "%.3f", f * r / 32768 }')
+    "${cli[@]}" "$@" >/dev/null 2>&1 &
+    pid=$!
+    sleep "$at"
+    kill -9 "$pid" 2>/dev/null || true
+    status=0
+    wait "$pid" 2>/dev/null || status=$?
+    [ "$status" -eq 137 ] && killed=$((killed + 1))
+    left_work=0
+    check_files "$work" "$oldh" "$newh"
+    check_listing "$work"
+    local leftovers=$left_work
+    if ! "${cli[@]}" "$@" >/dev/null 2>"$home/err.txt"; then
+      fail "$name after a kill at ${at} s: $(tr '\n' ' ' <"$home/err.txt")"
+      continue
+    fi
+    left_work=0
+    check_files "$work" "$newh" "$newh"
+    [ "$left_work" -eq 0 ] || fail "$name: $left_work work files left after a complete run"
+    printf "  %-12s kill at %6s s of %s s%s\n" "$name" "$at" "$full" \
+      "$([ "$leftovers" -gt 0 ] && echo ", $leftovers work files left, removed by the next run")"
+  done
+  echo "$name: $kills kills, $((failures - before)) failures"
+}
+
+describe_project "$src"
+
+# The states the kills go between.
+old_src="$out/work-old.txt"
+hashes "$src" >"$old_src"
+
+traced="$out/work-traced"
+cp -r "$src" "$traced"
+"${cli[@]}" trace add "$traced/BENCH.MAK" >/dev/null
+hashes "$traced" >"$out/work-traced.txt"
+
+errored="$out/work-errored"
+cp -r "$src" "$errored"
+"${cli[@]}" errors add "$errored/BENCH.MAK" >/dev/null
+hashes "$errored" >"$out/work-errored.txt"
+
+kill_runs "trace add" "$src" "$old_src" "$out/work-traced.txt" trace add "$out/work-kill/BENCH.MAK"
+kill_runs "errors add" "$src" "$old_src" "$out/work-errored.txt" errors add "$out/work-kill/BENCH.MAK"
+
+# Restore: a backup of the untouched project put back over the traced one.
+backup="$out/work-backup"
+"${cli[@]}" backup "$src/BENCH.MAK" "$backup" --project >/dev/null
+rm -f "$src/LUMTR96.INI"
+# What the restore leaves: the backup's files over the traced project (whose module
+# stays in the directory, no longer listed).
+restored="$out/work-restored"
+cp -r "$traced" "$restored"
+"${cli[@]}" restore "$restored/BENCH.MAK" "$backup" --project >/dev/null
+hashes "$restored" >"$out/work-restored.txt"
+kill_runs "restore" "$traced" "$out/work-traced.txt" "$out/work-restored.txt" \
+  restore "$out/work-kill/BENCH.MAK" "$backup" --project
+
+# Two operations started together on one project.
+pairs=14
+refused=0
+for ((i = 0; i < pairs; i++)); do
+  work="$out/work-pair"
+  rm -rf "$work"
+  cp -r "$src" "$work"
+  "${cli[@]}" trace add "$work/BENCH.MAK" >"$home/a.txt" 2>&1 &
+  pa=$!
+  "${cli[@]}" errors add "$work/BENCH.MAK" >"$home/b.txt" 2>&1 &
+  pb=$!
+  sa=0; sb=0
+  wait "$pa" || sa=$?
+  wait "$pb" || sb=$?
+  for x in a b; do
+    if grep -q "Another Lumetra Operation Is Running On This Project." "$home/$x.txt"; then
+      refused=$((refused + 1))
+    fi
+  done
+  # Whatever ran is undone; a refused one changed nothing.
+  "${cli[@]}" errors remove "$work/BENCH.MAK" >/dev/null
+  "${cli[@]}" trace remove "$work/BENCH.MAK" >/dev/null
+  rm -f "$work/LUMTR96.INI"
+  checked=$((checked + $(ls "$work" | wc -l)))
+  diff -r -q "$src" "$work" >/dev/null || fail "two operations at once: the project differs after undoing both"
+  [ "$sa" -eq 0 ] || [ "$sb" -eq 0 ] || fail "two operations at once: both failed"
+done
+echo "two operations at once: $pairs pairs, $refused refused, every byte given back unless listed above"
+
+echo "kills: $killed of $((3 * kills)) runs killed before their end, files checked: $checked, failures: $failures"
+[ "$failures" -eq 0 ]

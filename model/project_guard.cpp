@@ -1,0 +1,116 @@
+#include "model/project_guard.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+
+#include "model/engine_host.h"
+#include "model/session.h"
+#include "platform/vb_error.h"
+#include "platform/vb_value.h"
+
+namespace lumetra {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+enum class Kind { Missing, Regular, Other };
+
+// Following links, as the rewrite does.
+Kind KindOf(const fs::path& file) {
+  struct stat st;
+  if (::stat(file.c_str(), &st) != 0) return Kind::Missing;
+  return S_ISREG(st.st_mode) ? Kind::Regular : Kind::Other;
+}
+
+bool IsProjectFileName(const fs::path& file) {
+  const std::string ext = file.extension().string();
+  return EqualsNoCase(ext, ".MAK") || EqualsNoCase(ext, ".VBP");
+}
+
+std::string ProjectFileRefusal(const Session& session) {
+  const fs::path& project = session.ProjectFile;
+  if (project.empty()) return "No Project Selected.";
+  if (!IsProjectFileName(project))
+    return project.string() + " Is Not A Visual Basic Project File.";
+  if (KindOf(project) != Kind::Regular) return "Cannot Find " + project.string() + ".";
+  return {};
+}
+
+std::vector<SourceEntry> EntriesToOpen(const Session& session, const ProjectNeeds& needs) {
+  std::vector<SourceEntry> entries;
+  for (SourceEntry& entry : ReadSourceEntries(session.ProjectFile, needs.filter))
+    if (!needs.skip || !needs.skip(entry)) entries.push_back(std::move(entry));
+  return entries;
+}
+
+std::string SourcesRefusal(const std::vector<SourceEntry>& entries) {
+  for (const SourceEntry& entry : entries) {
+    switch (KindOf(entry.path)) {
+      case Kind::Missing:
+        return "Cannot Find Project File " + entry.name + ".";
+      case Kind::Other:
+        // Reading a FIFO or a device would wait, or read, for ever.
+        return "Project File " + entry.name + " Is Not A Regular File.";
+      case Kind::Regular:
+        break;
+    }
+  }
+  return {};
+}
+
+std::string MasterRefusal(const Session& session) {
+  if (KindOf(session.programDirectory / "LUMTR96.BAS") == Kind::Regular) return {};
+  return "LUMTR96.BAS Must Be In " + session.programDirectory.string();
+}
+
+}  // namespace
+
+std::string ProjectRefusal(const Session& session, const ProjectNeeds& needs) {
+  std::string refusal = ProjectFileRefusal(session);
+  if (refusal.empty() && needs.checkSources) refusal = SourcesRefusal(EntriesToOpen(session, needs));
+  if (refusal.empty() && needs.master) refusal = MasterRefusal(session);
+  return refusal;
+}
+
+ProjectOperation::ProjectOperation(const Session& session, EngineHost& host,
+                                   const ProjectNeeds& needs)
+    : host_(host) {
+  refusal_ = ProjectFileRefusal(session);
+  std::vector<SourceEntry> entries;
+  if (refusal_.empty()) {
+    try {
+      entries = EntriesToOpen(session, needs);
+    } catch (const VBError& e) {
+      refusal_ = e.what();
+    }
+  }
+  if (refusal_.empty()) {
+    // Locked before the checks, so that what they find stays so while the operation runs.
+    std::vector<fs::path> dirs = {session.ProjectFile.parent_path()};
+    for (const SourceEntry& entry : entries) dirs.push_back(RealTarget(entry.path).parent_path());
+    dirs.insert(dirs.end(), needs.moreDirectories.begin(), needs.moreDirectories.end());
+    if (!locks_.TryLock(dirs)) refusal_ = kAnotherOperationRunning;
+  }
+  if (refusal_.empty() && needs.checkSources) refusal_ = SourcesRefusal(entries);
+  if (refusal_.empty() && needs.master) refusal_ = MasterRefusal(session);
+  if (!refusal_.empty()) {
+    locks_.Release();
+    host_.Message(refusal_, MsgButtons::OK, MsgIcon::Exclamation, SoundType::Warning);
+    return;
+  }
+  for (const fs::path& dir : locks_.Held()) RemoveLeftoverWorkFiles(dir);
+}
+
+bool ProjectOperation::AlsoLock(const fs::path& dir) {
+  if (!locks_.TryLock({dir})) {
+    refusal_ = kAnotherOperationRunning;
+    host_.Message(refusal_, MsgButtons::OK, MsgIcon::Exclamation, SoundType::Warning);
+    return false;
+  }
+  RemoveLeftoverWorkFiles(dir);
+  return true;
+}
+
+}  // namespace lumetra

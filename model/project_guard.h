@@ -1,0 +1,57 @@
+// What every operation that changes a project's files does before its first write:
+// the checks that refuse it, naming the file that is wrong, then the locks of
+// model/safe_rewrite.h on every directory it writes in, and the removal of the work
+// files a killed run left there. Nothing is written when it refuses.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "model/project_file.h"
+#include "model/project_rewrite.h"
+#include "model/safe_rewrite.h"
+
+namespace lumetra {
+
+class EngineHost;
+struct Session;
+
+struct ProjectNeeds {
+  ProjectNeeds() = default;
+  explicit ProjectNeeds(EntryFilter entries) : filter(entries) {}
+
+  EntryFilter filter;        // the entries the operation opens
+  EntrySkip skip;            // entries it leaves unopened (files it excepts)
+  bool checkSources = true;  // false: the operation brings the sources (restore)
+  bool master = false;       // it copies the master LUMTR96.BAS (trace add, module update)
+  std::vector<std::filesystem::path> moreDirectories;  // besides the project's and its sources'
+};
+
+// The first reason an operation with these needs must not start, "" when there is none:
+//   "No Project Selected."
+//   "FILE Is Not A Visual Basic Project File."  (not .MAK or .VBP, in any case)
+//   "Cannot Find FILE."                         (the project file)
+//   "Cannot Find Project File NAME."            (a listed source)
+//   "Project File NAME Is Not A Regular File."  (a directory, FIFO or device)
+//   "LUMTR96.BAS Must Be In DIR"                (the master)
+std::string ProjectRefusal(const Session& session, const ProjectNeeds& needs);
+
+// Held for an operation's whole run. When the checks refuse or another operation holds
+// one of the directories, the reason is shown through the host and Refused() is true.
+class ProjectOperation {
+ public:
+  ProjectOperation(const Session& session, EngineHost& host, const ProjectNeeds& needs);
+  bool Refused() const { return !refusal_.empty(); }
+  const std::string& Refusal() const { return refusal_; }
+  // Locks one more directory for the rest of the run (one the operation learns of as it
+  // goes); false, with the refusal shown, when another operation holds it.
+  bool AlsoLock(const std::filesystem::path& dir);
+
+ private:
+  EngineHost& host_;
+  DirectoryLocks locks_;
+  std::string refusal_;
+};
+
+}  // namespace lumetra
