@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "platform/vb_error.h"
@@ -38,6 +39,16 @@ class ReplacingFile {
   }
   void Append(std::string_view bytes) {
     buffer_.append(bytes);
+    if (buffer_.size() >= kBuffer) Flush();
+  }
+  // text and CR LF.
+  void AppendLine(std::string_view text) {
+    const size_t at = buffer_.size();
+    buffer_.resize(at + text.size() + 2);
+    char* out = buffer_.data() + at;
+    std::memcpy(out, text.data(), text.size());
+    out[text.size()] = '\r';
+    out[text.size() + 1] = '\n';
     if (buffer_.size() >= kBuffer) Flush();
   }
   void Commit() {
@@ -83,10 +94,7 @@ class DiskSink : public ListingSink {
   }
 
  private:
-  void Line(std::string_view text) {
-    file_.Append(text);
-    file_.Append("\r\n");
-  }
+  void Line(std::string_view text) { file_.AppendLine(text); }
   ReplacingFile file_;
 };
 

@@ -221,7 +221,8 @@ long long ExpectedTotal(const Session& session, const ListingRequest& request) {
 // The page counting of a run.
 class Pager {
  public:
-  Pager(ListingSink& sink, ListingHeader header) : sink_(sink), header_(std::move(header)) {}
+  Pager(ListingSink& sink, ListingHeader header)
+      : sink_(sink), header_(std::move(header)), pageLines_(sink.PageLines()) {}
   void StartFile(const std::string& name) {
     header_.fileName = UCase(name);
     used_ = 0;  // every file starts on a new page
@@ -231,7 +232,7 @@ class Pager {
     if (used_ > kHeaderLines) used_ = 0;
   }
   void Emit(const ListingPart& part) {
-    if (used_ == 0 || used_ >= sink_.PageLines()) {
+    if (used_ == 0 || used_ >= pageLines_) {
       header_.page = ++pages_;
       sink_.Header(header_);
       used_ = kHeaderLines;
@@ -244,6 +245,7 @@ class Pager {
  private:
   ListingSink& sink_;
   ListingHeader header_;
+  int pageLines_;
   int used_ = 0;  // lines on the current page, header included; 0 = none started
   int pages_ = 0;
 };
