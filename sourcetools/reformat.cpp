@@ -180,6 +180,8 @@ LineFormatter::LineFormatter(const ReformatKeywords& keywords, int margin, int s
 }
 
 void LineFormatter::StartFile() {
+  header_ = Header::Start;
+  depth_ = 0;
   indent_ = margin_ + step_;
   continued_ = false;
   statement_.clear();
@@ -201,8 +203,51 @@ std::string LineFormatter::Format(std::string_view line) {
   return out;
 }
 
+bool LineFormatter::InHeader(std::string_view line) {
+  const size_t start = line.find_first_not_of(" \t");
+  const std::string_view text = start == std::string_view::npos ? std::string_view() : line.substr(start);
+  const auto begins = [&](std::string_view word) {
+    return text.size() >= word.size() && UCase(std::string(text.substr(0, word.size()))) == word;
+  };
+  const bool isEnd = UCase(std::string(text.substr(0, text.find_last_not_of(" \t") + 1))) == "END";
+  switch (header_) {
+    case Header::Start:
+      if (begins("VERSION ")) {
+        header_ = Header::Version;
+        return true;
+      }
+      if (begins("ATTRIBUTE ")) {
+        header_ = Header::Attributes;
+        return true;
+      }
+      header_ = Header::Done;
+      return false;
+    case Header::Version:  // "Object = ..." lines, then the form's own "Begin"
+      if (begins("BEGIN ")) {
+        header_ = Header::Description;
+        depth_ = 1;
+      }
+      return true;
+    case Header::Description:
+      if (begins("BEGIN ")) ++depth_;
+      if (isEnd && --depth_ == 0) header_ = Header::Attributes;
+      return true;
+    case Header::Attributes:
+      if (begins("ATTRIBUTE ")) return true;
+      header_ = Header::Done;
+      return false;
+    case Header::Done:
+      return false;
+  }
+  return false;
+}
+
 void LineFormatter::FormatInto(std::string_view line, std::string& out) {
   out.clear();
+  if (header_ != Header::Done && !continued_ && InHeader(line)) {
+    out.assign(line);
+    return;
+  }
   if (continued_)
     FormatContinuationLine(line, out);
   else

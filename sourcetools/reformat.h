@@ -77,6 +77,8 @@ class LineFormatter {
   void StartFile();
 
  private:
+  // True for a line of the file's header, which is kept as it stands.
+  bool InHeader(std::string_view line);
   void FormatStatementLine(std::string_view line, std::string& out);
   void FormatContinuationLine(std::string_view line, std::string& out);
   void Dedent(std::string_view statement);
@@ -88,6 +90,11 @@ class LineFormatter {
   size_t margin_;
   size_t step_;
   size_t indent_ = 0;  // the current indentation, in blanks
+  // The header Visual Basic writes and reads back itself: a form's description
+  // ("VERSION" up to the "End" of its top-level "Begin") and the "Attribute" lines
+  // after it. Re-indenting it would move "VERSION" off the first column.
+  enum class Header { Start, Version, Description, Attributes, Done } header_ = Header::Start;
+  int depth_ = 0;  // open "Begin" blocks of the description
   // A statement continued on the next lines: the gathered statement text (for the
   // indent rules at its end) and how far its first line moved.
   bool continued_ = false;

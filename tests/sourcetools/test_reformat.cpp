@@ -127,6 +127,45 @@ TEST(Formatter, EmptySlotHidesTheKeywordsAfterIt) {
   EXPECT_EQ(formatter.Format("x = 1"), "   x = 1");
 }
 
+TEST(Formatter, LeavesTheHeaderVisualBasicReadsBackAsItStands) {
+  // A form's description (VERSION at column 1, its nested Begin blocks) and the
+  // Attribute lines after it are Visual Basic's own layout; the code after them is
+  // formatted as usual.
+  const std::vector<std::string> form = {
+      "VERSION 4.00",
+      "Begin VB.Form Form1 ",
+      "   Caption         =   \"Demo\"",
+      "   Begin VB.CommandButton Command1 ",
+      "      Caption         =   \"End\"",
+      "   End",
+      "End",
+      "Attribute VB_Name = \"Form1\"",
+      "Option Explicit",
+      "Sub Command1_Click ()",
+      "End",
+      "End Sub",
+  };
+  const std::vector<std::string> expected = {
+      "VERSION 4.00",
+      "Begin VB.Form Form1 ",
+      "   Caption         =   \"Demo\"",
+      "   Begin VB.CommandButton Command1 ",
+      "      Caption         =   \"End\"",
+      "   End",
+      "End",
+      "Attribute VB_Name = \"Form1\"",
+      "   Option Explicit",
+      "Sub Command1_Click ()",
+      "   End",
+      "End Sub",
+  };
+  EXPECT_EQ(FormatLines(form), expected);
+  EXPECT_EQ(FormatLines(expected), expected);
+  // A module that begins with its Attribute line; "VERSION" later on is code.
+  EXPECT_EQ(FormatLines({"Attribute VB_Name = \"Util\"", "Dim x", "VERSION = 1"}),
+            (std::vector<std::string>{"Attribute VB_Name = \"Util\"", "   Dim x", "   VERSION = 1"}));
+}
+
 TEST(Formatter, GoldenEdgeModule) {
   TempDir temp;
   const fs::path project = test::CopyFixture("reformat_edge", temp.path());
