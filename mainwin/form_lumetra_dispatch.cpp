@@ -96,7 +96,7 @@ void formLumetra::RunCommand(int index) {
     case 13: OpenTool(ToolWindow::CodeManager, "ErrorCode"); break;
     case 14: Say(kMouseHelpText, MsgButtons::OK, MsgIcon::Information, SoundType::Default); break;
     case 15: ExceptionEventsCommand(); break;
-    case 16: NotInThisVersion("Source Code Printer"); break;
+    case 16: OpenTool(ToolWindow::SourcePrinter, ""); break;
     case 17: OpenTool(ToolWindow::Duplicates, ""); break;
     case 18:
       if (RowCount() == 0) {
@@ -105,7 +105,7 @@ void formLumetra::RunCommand(int index) {
       }
       OpenTool(ToolWindow::ProceduresByTime, session_.CurrentOperation);
       break;
-    case 19: NotInThisVersion("Source Code Formatter"); break;
+    case 19: OpenTool(ToolWindow::Reformat, ""); break;
     default: break;
   }
 }

@@ -30,6 +30,8 @@ void OpenTool(ToolWindow tool, MainWindowLink& link) {
     case ToolWindow::ProcedureSearch: ShowProcedureSearch(link); break;
     case ToolWindow::ProceduresByTime: ShowProceduresByTime(link); break;
     case ToolWindow::Reports: ShowReports(link); break;
+    case ToolWindow::SourcePrinter: ShowSourcePrinter(link); break;
+    case ToolWindow::Reformat: ShowReformat(link); break;
   }
 }
 

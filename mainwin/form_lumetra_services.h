@@ -30,6 +30,8 @@ enum class ToolWindow {
   ProcedureSearch,
   ProceduresByTime,
   Reports,
+  SourcePrinter,
+  Reformat,
 };
 
 struct MainWindowServices {

@@ -11,6 +11,8 @@
 #include "sourcetools_ui/form_backup.h"
 #include "duplicates_ui/form_duplicates.h"
 #include "reports_ui/form_reports.h"
+#include "sourcetools_ui/form_reformat.h"
+#include "sourcetools_ui/form_source.h"
 
 namespace lumetra {
 
@@ -61,6 +63,16 @@ void ShowProceduresByTime(MainWindowLink& link) {
 
 void ShowReports(MainWindowLink& link) {
   formReports form(link);
+  form.exec();
+}
+
+void ShowSourcePrinter(MainWindowLink& link) {
+  formSource form(link);
+  form.exec();
+}
+
+void ShowReformat(MainWindowLink& link) {
+  formReformat form(link);
   form.exec();
 }
 

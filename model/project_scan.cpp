@@ -107,7 +107,9 @@ FileCounts ScanSourceFile(const SourceEntry& entry, long long length, Session& s
       continue;
     }
     int16_t nameStart = 0;
-    if (LineBegins(line, "Option Explicit")) {
+    // Indented, as the source formatter writes declarations, it is the same statement.
+    const size_t code = line.find_first_not_of(" \t");
+    if (code != std::string_view::npos && LineBegins(line.substr(code), "Option Explicit")) {
       seenOptionExplicit = true;
     } else if (syntax.IsStart(line, nameStart)) {
       if (!seenProcedure && !seenOptionExplicit &&

@@ -20,5 +20,7 @@ void ShowProcedureSearch(MainWindowLink& link);
 void ShowProceduresByTime(MainWindowLink& link);  // formProceduresByTime
 // formReports, the Reports Manager.
 void ShowReports(MainWindowLink& link);
+void ShowSourcePrinter(MainWindowLink& link);  // formSource
+void ShowReformat(MainWindowLink& link);       // formReformat
 
 }  // namespace lumetra

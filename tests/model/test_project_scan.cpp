@@ -81,6 +81,20 @@ TEST(ScanProject, CountsOnTheFixtures) {
   }
 }
 
+TEST(ScanProject, AnIndentedOptionExplicitCounts) {
+  // The source formatter indents declarations one step; the statement is the same.
+  TempDir dir;
+  WriteBytes(dir / "P.MAK", "A.BAS\r\nB.BAS\r\n");
+  WriteBytes(dir / "A.BAS", "   Option Explicit\r\nSub One ()\r\nEnd Sub\r\n");
+  WriteBytes(dir / "B.BAS", "\tOption Explicit\r\nSub Two ()\r\nEnd Sub\r\n");
+  Session session;
+  session.SetProject(dir / "P.MAK");
+  RecordingHost host;
+  ASSERT_TRUE(ScanProject(session, host));
+  EXPECT_TRUE(host.messages.empty()) << host.messages[0].text;
+  EXPECT_EQ(session.scan.ProcedureCount, 2);
+}
+
 TEST(ScanProject, WarnsOncePerFileAndRemembersIt) {
   TempDir dir;
   Session session;

@@ -1,0 +1,159 @@
+// lumetra-cli format PROJECT [--margin N] [--step N] [--check] [--diff] [FILE...]:
+// the source code formatter on the project's forms and modules (or the FILEs
+// named), with the keyword lists of the project's LUMTR96.INI or the defaults.
+// --check changes nothing and fails when a file would change; --diff prints what
+// would change as a unified diff and changes nothing.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/cli/cli_host.h"
+#include "app/cli/cli_project.h"
+#include "app/cli/command_registry.h"
+#include "model/project_file.h"
+#include "model/session.h"
+#include "platform/vb_error.h"
+#include "platform/vb_value.h"
+#include "sourcetools/reformat.h"
+
+namespace lumetra::cli {
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: lumetra-cli format PROJECT [--margin N] [--step N] [--check] [--diff] [FILE...]\n";
+
+// The changed lines of one file with three lines of context around them. The
+// formatter keeps the number of lines, so old and new ranges are the same.
+void PrintDiff(const std::string& name, const std::vector<std::string>& before,
+               const std::vector<std::string>& after) {
+  constexpr size_t kContext = 3;
+  std::printf("--- a/%s\n+++ b/%s\n", name.c_str(), name.c_str());
+  const size_t count = before.size();
+  size_t i = 0;
+  while (i < count) {
+    if (before[i] == after[i]) {
+      ++i;
+      continue;
+    }
+    // A hunk: from this change to the last change with no more than 2 x context
+    // unchanged lines between changes.
+    const size_t first = i > kContext ? i - kContext : 0;
+    size_t last = i;
+    for (size_t j = i + 1; j < count && j <= last + 2 * kContext; ++j)
+      if (before[j] != after[j]) last = j;
+    const size_t end = std::min(count, last + kContext + 1);
+    std::printf("@@ -%zu,%zu +%zu,%zu @@\n", first + 1, end - first, first + 1, end - first);
+    for (size_t j = first; j < end; ++j) {
+      if (before[j] == after[j]) {
+        std::printf(" %s\n", before[j].c_str());
+      } else {
+        std::printf("-%s\n", before[j].c_str());
+        std::printf("+%s\n", after[j].c_str());
+      }
+    }
+    i = end;
+  }
+}
+
+bool SpacingOption(const std::string& text, const char* what, int& value) {
+  std::string message;
+  bool digits = !text.empty();
+  for (char c : text) digits = digits && c >= '0' && c <= '9';
+  if (!digits || !SpacingValue(text, value, message)) {
+    std::fprintf(stderr, "%s: %s\n", what,
+                 digits ? message.c_str() : "a whole number of blanks is expected");
+    return false;
+  }
+  return true;
+}
+
+int RunFormat(const CliArgs& args) {
+  std::vector<std::string> positional;
+  bool check = false, diff = false;
+  int margin = 0, step = 3;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "--check") {
+      check = true;
+    } else if (arg == "--diff") {
+      diff = true;
+    } else if (arg == "--margin" || arg == "--step") {
+      if (i + 1 >= args.size()) {
+        return UsageError(arg + " needs a value\n" + kUsage);
+      }
+      if (!SpacingOption(args[++i], arg.c_str(), arg == "--margin" ? margin : step))
+        return kUsageError;
+    } else if (arg.rfind("--", 0) == 0) {
+      return UsageError("unknown option " + arg + "\n" + kUsage);
+    } else {
+      positional.push_back(arg);
+    }
+  }
+  if (positional.empty()) return UsageError(kUsage);
+  CliHost host;
+  Session session;
+  if (!OpenProjectForCli(positional[0], session, host, false)) return 1;
+
+  ReformatRequest request;
+  request.margin = margin;
+  request.step = step;
+  request.keywords = ReadReformatSettings(session.ProjectIni()).keywords;
+  const std::vector<std::string> offered = ReformatFileNames(session.ProjectFile);
+  if (positional.size() == 1) {
+    request.files = offered;
+  } else {
+    for (size_t i = 1; i < positional.size(); ++i) {
+      std::string found;
+      for (const std::string& name : offered)
+        if (EqualsNoCase(name, positional[i])) found = name;
+      if (found.empty()) {
+        std::fprintf(stderr,
+                     "%s is not a form or module of the project that can be formatted "
+                     "(read-only files and Lumetra's own modules are not)\n",
+                     positional[i].c_str());
+        return 1;
+      }
+      request.files.push_back(found);
+    }
+  }
+
+  if (check || diff) {
+    int changed = 0;
+    try {
+      EntryFilter filter;
+      filter.skipErrorModule = true;
+      for (const SourceEntry& entry : ReadSourceEntries(session.ProjectFile, filter)) {
+        bool wanted = false;
+        for (const std::string& name : request.files) wanted = wanted || EqualsNoCase(name, entry.name);
+        if (!wanted) continue;
+        std::vector<std::string> before, after;
+        if (!FormatFileInMemory(entry.path, request.keywords, margin, step, before, after))
+          continue;
+        if (before == after) continue;
+        ++changed;
+        if (diff)
+          PrintDiff(entry.name, before, after);
+        else
+          std::printf("%s would be formatted\n", entry.name.c_str());
+      }
+    } catch (const VBError& e) {
+      std::fprintf(stderr, "Error %d: %s\n", e.Number(), e.what());
+      return 1;
+    }
+    return check && changed > 0 ? 1 : 0;
+  }
+
+  const ReformatResult result = ReformatSourceCode(session, host, request);
+  if (!result.completed) return 1;
+  std::printf("Formatted %d files, %d changed.\n", result.filesFormatted, result.filesChanged);
+  return 0;
+}
+
+const CliCommand kFormat{"format",
+                         "format PROJECT [--margin N] [--step N] [--check] [--diff] [FILE...]",
+                         "re-indent the project's forms and modules", RunFormat};
+
+}  // namespace
+
+}  // namespace lumetra::cli

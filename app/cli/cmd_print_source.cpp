@@ -1,0 +1,114 @@
+// lumetra-cli print-source PROJECT --to FILE [--code] [--controls] [--line-numbers]
+//   [--break form|procedure|control] [--pdf]
+// The source code printer's listing of every form and module of the project: as
+// the disk listing (a text file), or with --pdf the printer's pages in a PDF file,
+// in the fonts of the project's source printer settings. Without --code and
+// --controls both are listed.
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/cli/cli_host.h"
+#include "app/cli/cli_project.h"
+#include "app/cli/command_registry.h"
+#include "model/session.h"
+#include "platform/printer/printer.h"
+#include "platform/vb_error.h"
+#include "sourcetools/source_listing.h"
+#include "sourcetools/source_print_settings.h"
+
+namespace lumetra::cli {
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: lumetra-cli print-source PROJECT --to FILE [--code] [--controls] [--line-numbers] "
+    "[--break form|procedure|control] [--pdf]\n";
+
+int RunPrintSource(const CliArgs& args) {
+  std::vector<std::string> positional;
+  std::string to, pageBreak = "form";
+  bool code = false, controls = false, numbers = false, pdf = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "--code") {
+      code = true;
+    } else if (arg == "--controls") {
+      controls = true;
+    } else if (arg == "--line-numbers") {
+      numbers = true;
+    } else if (arg == "--pdf") {
+      pdf = true;
+    } else if (arg == "--to" || arg == "--break") {
+      if (i + 1 >= args.size()) {
+        return UsageError(arg + " needs a value\n" + kUsage);
+      }
+      (arg == "--to" ? to : pageBreak) = args[++i];
+    } else if (arg.rfind("--", 0) == 0) {
+      return UsageError("unknown option " + arg + "\n" + kUsage);
+    } else {
+      positional.push_back(arg);
+    }
+  }
+  if (positional.size() != 1 || to.empty()) return UsageError(kUsage);
+  if (pageBreak != "form" && pageBreak != "procedure" && pageBreak != "control")
+    return UsageError("--break takes form, procedure or control");
+  if (!code && !controls) code = controls = true;
+  // A relative FILE means the shell's directory.
+  const std::filesystem::path target = std::filesystem::absolute(to);
+  if (!std::filesystem::is_directory(target.parent_path())) {
+    std::fprintf(stderr, "The directory of %s does not exist.\n", to.c_str());
+    return 1;
+  }
+
+  CliHost host;
+  Session session;
+  if (!OpenProjectForCli(positional[0], session, host, false)) return 1;
+  const SourcePrintSettings settings = ReadSourcePrintSettings(
+      session.ProjectIni(), session.prefs.GridFontName, session.prefs.GridFontSize);
+
+  if (const std::string refusal = ListingTargetRefusal(session, target); !refusal.empty()) {
+    std::fprintf(stderr, "%s\n", refusal.c_str());
+    return 1;
+  }
+  ListingRequest request;
+  request.options.printCode = code;
+  request.options.printControls = controls;
+  request.options.lineNumbers = numbers;
+  request.options.procedureBreaks = pageBreak == "procedure";
+  request.options.controlBreaks = pageBreak == "control";
+  request.files = ListingFileNames(session.ProjectFile, 0);
+
+  try {
+    ListingResult result;
+    if (pdf) {
+      EnsurePrintingApplication();
+      PrinterTarget printer;
+      printer.kind = PrinterTarget::Kind::Pdf;
+      printer.pdfFile = target.string();
+      std::unique_ptr<TextDevice> device = OpenPrintJob(printer, "Lumetra 96 - Source Code");
+      std::unique_ptr<ListingSink> sink = PrinterListingSink(*device, settings.fonts);
+      result = ProduceListing(session, host, request, *sink);
+    } else {
+      std::unique_ptr<ListingSink> sink = DiskListingSink(target);
+      result = ProduceListing(session, host, request, *sink);
+    }
+    if (!result.completed || !result.produced) return 1;
+    std::printf("Listed %lld lines on %d pages.\n", result.lines, result.pages);
+  } catch (const VBError& e) {
+    std::fprintf(stderr, "Error %d: %s (%s)\n", e.Number(), e.what(), to.c_str());
+    return 1;
+  }
+  return 0;
+}
+
+const CliCommand kPrintSource{
+    "print-source",
+    "print-source PROJECT --to FILE [--code] [--controls] [--line-numbers] "
+    "[--break form|procedure|control] [--pdf]",
+    "list the project's source code into a text file (or a PDF)", RunPrintSource};
+
+}  // namespace
+
+}  // namespace lumetra::cli

@@ -1,0 +1,362 @@
+#include "sourcetools/source_listing.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "model/engine_host.h"
+#include "model/error_report.h"
+#include "model/project_file.h"
+#include "model/session.h"
+#include "model/source_lines.h"
+#include "platform/line_file.h"
+#include "platform/vb_error.h"
+#include "platform/vb_value.h"
+#include "sourcetools/source_text.h"
+
+namespace lumetra {
+
+namespace {
+constexpr const char* kModule = "SOURCE.FRM";
+constexpr const char* kLineNumberSeparator = " ";  // as line numbering writes it
+
+// Text placed from a 1-based column into line; text that cannot start there (the
+// line is longer already) follows what is there after one blank.
+void PlaceAt(std::string& line, long column, std::string_view text) {
+  size_t at = column < 1 ? 0 : static_cast<size_t>(column - 1);
+  if (!line.empty() && at <= line.size()) at = line.size() + 1;
+  line.resize(at, ' ');
+  line.append(text);
+}
+
+long Centred(long width, size_t length) {
+  return std::lround((static_cast<double>(width) - static_cast<double>(length)) / 2.0);
+}
+}  // namespace
+
+std::string OptionDigits(const ListingOptions& o) {
+  std::string digits;
+  digits += o.printCode ? '1' : '0';
+  digits += o.procedureBreaks ? '0' : '1';
+  digits += o.printControls ? '1' : '0';
+  digits += o.controlBreaks ? '0' : '1';
+  digits += o.lineNumbers ? '1' : '0';
+  return digits;
+}
+
+std::array<std::string, kHeaderLines> HeaderLines(const ListingHeader& h) {
+  std::array<std::string, kHeaderLines> lines;
+  lines[0].assign(kListingWidth, '=');
+  lines[4] = lines[0];
+  std::string& second = lines[1];
+  second = h.time;
+  const std::string page = "Page " + IntText(h.page);
+  PlaceAt(second, Centred(kListingWidth, h.projectPath.size()), h.projectPath);
+  PlaceAt(second, kListingWidth - static_cast<long>(page.size()), page);
+  PlaceAt(lines[2], std::lround(40.0 - static_cast<double>(h.fileName.size()) / 2.0),
+          h.fileName);
+  PlaceAt(lines[3], Centred(kListingWidth, h.date.size()), h.date);
+  return lines;
+}
+
+std::vector<ListingPart> BreakListingLine(std::string_view line, size_t statementColumn,
+                                          size_t width) {
+  std::string src(RTrimView(line));
+  // A statement too far right for its continuation lines to hold text: the
+  // blanks before it are cut so that it starts 20 columns before the width.
+  const size_t room = width > 40 ? width - 20 : width / 2;
+  if (statementColumn > room && statementColumn <= src.size()) {
+    size_t blanks = 0;
+    while (blanks < statementColumn && src[statementColumn - 1 - blanks] == ' ') ++blanks;
+    const size_t cut = std::min(blanks, statementColumn - room);
+    src.erase(statementColumn - cut, cut);
+    statementColumn -= cut;
+  }
+  if (statementColumn > src.size()) statementColumn = src.size();
+  const size_t comment = [&] {
+    const size_t at = CommentStart(std::string_view(src).substr(statementColumn));
+    return at == std::string::npos ? at : at + statementColumn;
+  }();
+
+  std::vector<ListingPart> parts;
+  size_t offset = 0;     // where the rest of src begins
+  size_t prefixLength = 0;
+  const std::string prefix = std::string(statementColumn, ' ') + "_";
+  for (;;) {
+    const size_t restLength = src.size() - offset;
+    ListingPart part;
+    const std::string_view shownPrefix =
+        prefixLength == 0 ? std::string_view() : std::string_view(prefix);
+    if (prefixLength + restLength <= width) {
+      part.text.assign(shownPrefix);
+      part.text.append(src, offset, std::string::npos);
+      if (comment != std::string::npos)
+        part.commentAt = comment < offset ? 0 : prefixLength + (comment - offset);
+      parts.push_back(std::move(part));
+      return parts;
+    }
+    // The break: the last blank at or before the width that leaves statement text
+    // in this part; none (one long word): cut at the width.
+    const size_t firstText = prefixLength == 0 ? statementColumn + 1 : 1;  // in src terms
+    size_t cut = offset + (width - prefixLength);  // src index where this part would end
+    size_t at = cut;
+    const size_t lowest = offset + firstText;
+    while (at > lowest && src[at] != ' ') --at;
+    bool atBlank = at > lowest && src[at] == ' ';
+    if (!atBlank) at = cut;
+    part.text.assign(shownPrefix);
+    part.text.append(src, offset, at - offset);
+    while (!part.text.empty() && part.text.back() == ' ') part.text.pop_back();
+    if (comment != std::string::npos) {
+      if (comment < offset)
+        part.commentAt = 0;
+      else if (comment < at)
+        part.commentAt = prefixLength + (comment - offset);
+    }
+    parts.push_back(std::move(part));
+    offset = atBlank ? at + 1 : at;
+    prefixLength = prefix.size();
+  }
+}
+
+std::string_view ListingStatement(std::string_view line) {
+  std::string_view text = LTrimView(line);
+  if (HasLineNumber(text)) {
+    const size_t blank = text.find(' ');
+    text = blank == std::string_view::npos ? std::string_view() : text.substr(blank + 1);
+  }
+  const size_t first = text.find_first_not_of(" \t");
+  return first == std::string_view::npos ? std::string_view() : text.substr(first);
+}
+
+namespace {
+// A first code line's statement; procedure tells whether it is a procedure start.
+bool IsFirstCodeStatement(std::string_view s, bool& procedure) {
+  procedure = false;
+  // Every prefix starts with one of these letters; most lines fail here.
+  if (s.empty() || (s[0] != 'S' && s[0] != 'P' && s[0] != 'F' && s[0] != 'O' && s[0] != 'D'))
+    return false;
+  int16_t nameStart = 0;
+  procedure = IsProcedureStart(s, nameStart);
+  if (procedure) return true;
+  if (s[0] != 'O' && s[0] != 'D') return false;
+  static constexpr std::string_view kStarts[] = {"Option ", "DefInt ", "DefSng ", "DefLng ",
+                                                 "DefStr ", "DefDbl ", "DefCur ", "DefVar ",
+                                                 "Declare "};
+  for (std::string_view start : kStarts)
+    if (LineBegins(s, start)) return true;
+  return false;
+}
+
+// The listing's line number as "00000" text, counted up in place (a number per
+// line is formatted often enough for a division per digit to show).
+class LineNumberText {
+ public:
+  explicit LineNumberText(long long start) {
+    const std::string text = std::to_string(start);
+    digits_ = std::string(text.size() < 5 ? 5 - text.size() : 0, '0') + text;
+  }
+  const std::string& Next() {
+    size_t i = digits_.size();
+    while (i > 0 && digits_[i - 1] == '9') digits_[--i] = '0';
+    if (i == 0)
+      digits_.insert(digits_.begin(), '1');
+    else
+      ++digits_[i - 1];
+    return digits_;
+  }
+
+ private:
+  std::string digits_;
+};
+}  // namespace
+
+bool IsFirstCodeLine(std::string_view line) {
+  bool procedure = false;
+  return IsFirstCodeStatement(ListingStatement(line), procedure);
+}
+
+std::string ListingTargetRefusal(const Session& session, const std::filesystem::path& target) {
+  std::error_code ec;
+  if (!std::filesystem::exists(target, ec)) return "";
+  std::vector<std::filesystem::path> files{session.ProjectFile};
+  EntryFilter filter;
+  filter.skipTraceModule = false;
+  for (const SourceEntry& entry : ReadSourceEntries(session.ProjectFile, filter))
+    files.push_back(entry.path);
+  for (const auto& file : files)
+    if (std::filesystem::equivalent(file, target, ec))
+      return target.string() + " Is A File Of The Project; The Listing Would Replace It.";
+  return "";
+}
+
+std::vector<std::string> ListingFileNames(const std::filesystem::path& projectFile,
+                                          int fileType) {
+  std::vector<std::string> names;
+  EntryFilter filter;
+  filter.skipTraceModule = false;
+  for (const SourceEntry& entry : ReadSourceEntries(projectFile, filter)) {
+    const std::string name = LCase(entry.name);
+    const bool bas = EndsWith(name, ".bas");
+    if (fileType == 0 || (fileType == 1 && bas) || (fileType == 2 && !bas)) names.push_back(name);
+  }
+  return names;
+}
+
+namespace {
+
+long long ExpectedTotal(const Session& session, const ListingRequest& request) {
+  long long total = 0;
+  const ScanResults& scan = session.scan;
+  for (const std::string& name : request.files)
+    for (size_t i = 0; i < scan.FileNames.size(); ++i)
+      if (EqualsNoCase(scan.FileNames[i], name)) {
+        if (request.options.printCode) total += scan.ProcedureLines[i];
+        if (request.options.printControls) total += scan.LeadingLines[i];
+        break;
+      }
+  return total;
+}
+
+// The page counting of a run.
+class Pager {
+ public:
+  Pager(ListingSink& sink, ListingHeader header)
+      : sink_(sink), header_(std::move(header)), pageLines_(sink.PageLines()) {}
+  void StartFile(const std::string& name) {
+    header_.fileName = UCase(name);
+    used_ = 0;  // every file starts on a new page
+  }
+  // A page break before the next line, unless the page holds nothing but its header.
+  void BreakPage() {
+    if (used_ > kHeaderLines) used_ = 0;
+  }
+  void Emit(const ListingPart& part) {
+    if (used_ == 0 || used_ >= pageLines_) {
+      header_.page = ++pages_;
+      sink_.Header(header_);
+      used_ = kHeaderLines;
+    }
+    sink_.Part(part);
+    ++used_;
+  }
+  int Pages() const { return pages_; }
+
+ private:
+  ListingSink& sink_;
+  ListingHeader header_;
+  int pageLines_;
+  int used_ = 0;  // lines on the current page, header included; 0 = none started
+  int pages_ = 0;
+};
+
+// Which lines of a file are listed: all of them, those from its first code line
+// (a form's code only), or those before it (a form's control properties only).
+enum class FilePart { All, CodeOnly, ControlsOnly };
+
+}  // namespace
+
+ListingResult ProduceListing(const Session& session, EngineHost& host,
+                             const ListingRequest& request, ListingSink& sink) {
+  ListingResult result;
+  const ListingOptions& o = request.options;
+  ListingHeader header;
+  header.time = FormatDate(request.when, "H:MM AM/PM");
+  header.date = FormatDate(request.when, "MMMM D, YYYY");
+  header.projectPath = session.ProjectFile.string();
+  Pager pager(sink, header);
+  LineProgress progress(host, ExpectedTotal(session, request));
+  LineNumberText number(9999);
+  ListingPart single;
+  const bool wantsComments = sink.WantsComments();
+  try {
+    EntryFilter filter;
+    filter.skipTraceModule = false;
+    const std::vector<SourceEntry> entries = ReadSourceEntries(session.ProjectFile, filter);
+    for (const std::string& name : request.files) {
+      if (result.cancelled) break;
+      const auto entry = std::find_if(entries.begin(), entries.end(), [&](const SourceEntry& e) {
+        return EqualsNoCase(e.name, name);
+      });
+      if (entry == entries.end()) continue;  // no longer in the project
+      const bool isModule = EndsWith(UCase(entry->name), ".BAS");
+      if (isModule && !o.printCode) continue;
+      const FilePart part = isModule || (o.printCode && o.printControls) ? FilePart::All
+                            : o.printCode                               ? FilePart::CodeOnly
+                                                                        : FilePart::ControlsOnly;
+      LineReader reader(entry->path);
+      if (reader.IsBinaryForm()) continue;
+      std::string_view line;
+      bool started = false;      // a line of this file was listed
+      bool listing = part != FilePart::CodeOnly;
+      bool seenBegin = false;
+      while (reader.NextView(line)) {
+        const std::string_view trimmed = LTrimView(line);
+        const std::string_view statement = ListingStatement(trimmed);
+        bool procedure = false;
+        const bool codeLine = IsFirstCodeStatement(statement, procedure);
+        if (part == FilePart::CodeOnly && !listing) {
+          if (!codeLine) continue;
+          listing = true;
+        }
+        if (part == FilePart::ControlsOnly && codeLine) break;
+        if (!started) {
+          pager.StartFile(entry->name);
+          started = true;
+        } else if (o.procedureBreaks && o.printCode && procedure) {
+          pager.BreakPage();
+        } else if (o.controlBreaks && o.printControls && LineBegins(statement, "Begin ") &&
+                   seenBegin) {
+          pager.BreakPage();
+        }
+        // The form's own "Begin" stays on the page of the VERSION line above it.
+        if (LineBegins(statement, "Begin ")) seenBegin = true;
+
+        std::string& text = single.text;
+        text.clear();
+        if (o.lineNumbers) {
+          text.append(number.Next());
+          text += kLineNumberSeparator;
+        }
+        const size_t statementColumn = text.size() + (line.size() - trimmed.size());
+        text.append(line);
+        while (!text.empty() && text.back() == ' ') text.pop_back();
+        if (text.size() <= sink.Width()) {
+          // Most lines fit: one part, no breaking.
+          single.commentAt = std::string::npos;
+          if (wantsComments) {
+            const size_t from = std::min(statementColumn, text.size());
+            const size_t comment = CommentStart(std::string_view(text).substr(from));
+            if (comment != std::string::npos) single.commentAt = comment + from;
+          }
+          single.procedure = procedure;
+          pager.Emit(single);
+        } else {
+          for (ListingPart& piece : BreakListingLine(text, statementColumn, sink.Width())) {
+            piece.procedure = procedure;
+            pager.Emit(piece);
+          }
+        }
+        ++result.lines;
+        progress.Count();
+        if (host.CancelRequested()) {
+          result.cancelled = true;
+          break;
+        }
+      }
+      host.LetEventsRun();
+    }
+    result.pages = pager.Pages();
+    result.produced = result.pages > 0;
+    sink.Finish(result.produced);
+    result.completed = true;
+  } catch (const VBError& e) {
+    ReportError(host, e.Number(), kModule, "PrintReport (", e.what());
+    return result;
+  }
+  if (!result.produced)
+    host.Message(kNoFilesMessage, MsgButtons::OK, MsgIcon::None, SoundType::Warning);
+  return result;
+}
+
+}  // namespace lumetra

@@ -1,0 +1,139 @@
+// The source code printer's listing: the chosen forms and modules, their code, the
+// control properties at the top of a form file, or both, optionally numbered from
+// 10000, in pages of 60 lines that each begin with a five-line header. The same run
+// feeds the printer, a text file on disk and the screen file SCREEN.TXT.
+#pragma once
+
+#include <array>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/text_device.h"
+#include "platform/vb_format.h"
+
+namespace lumetra {
+
+class EngineHost;
+struct Session;
+
+struct ListingOptions {
+  bool printCode = true;       // "Pr&ocedure Code"
+  bool printControls = true;   // "Co&ntrol Properties"
+  bool lineNumbers = true;     // " Line Numbers"
+  bool procedureBreaks = false;  // page break before each procedure ("Procedure")
+  bool controlBreaks = false;    // page break before each control ("Control")
+};
+
+// The five option digits: code ticked, procedure break "Form", controls ticked,
+// control break "Form", line numbers ticked ("1" or "0" each).
+std::string OptionDigits(const ListingOptions& options);
+
+constexpr int kListingWidth = 80;   // printer and disk lines
+constexpr int kPageLines = 60;      // lines per page, header included
+constexpr int kHeaderLines = 5;
+
+// What the page header shows.
+struct ListingHeader {
+  std::string time;         // "H:MM AM/PM"
+  std::string projectPath;
+  std::string fileName;     // upper case
+  std::string date;         // "MMMM D, YYYY"
+  int page = 1;
+};
+// The five header lines of a printed or disk page, kListingWidth wide.
+std::array<std::string, kHeaderLines> HeaderLines(const ListingHeader& header);
+
+// A printed piece of a listing line: the line, or one part of a line broken at
+// the width. From commentAt on (npos: nowhere) it is comment text.
+struct ListingPart {
+  std::string text;
+  size_t commentAt = std::string::npos;
+  bool procedure = false;  // the line is a procedure header
+};
+// Breaks a listing line (trailing blanks removed) into parts of at most width
+// characters, never inside a word unless the word alone is wider, never leaving a
+// part of blanks only; a continuation part is "_" under the statement's first
+// character (statementColumn, 0-based) followed by the rest.
+std::vector<ListingPart> BreakListingLine(std::string_view line, size_t statementColumn,
+                                          size_t width);
+
+// The statement of a line for the listing's tests: leading blanks, a line number
+// (a run of digits starting 1..9 and the blank after it) and leading tabs and
+// blanks removed.
+std::string_view ListingStatement(std::string_view line);
+// A first code line: "Option ", "DefInt " ... "DefVar ", "Declare " or a procedure start.
+bool IsFirstCodeLine(std::string_view line);
+
+// Where a listing goes.
+class ListingSink {
+ public:
+  virtual ~ListingSink() = default;
+  virtual size_t Width() const = 0;
+  // Lines per page, header included: kPageLines, or fewer when a printer page
+  // holds fewer in the chosen fonts.
+  virtual int PageLines() const { return kPageLines; }
+  // Whether parts must tell where their comment starts (the printer's fonts).
+  virtual bool WantsComments() const { return false; }
+  virtual void Header(const ListingHeader& header) = 0;
+  virtual void Part(const ListingPart& part) = 0;
+  // After the last line; produced = at least one page. Throws VBError when the
+  // output cannot be completed.
+  virtual void Finish(bool produced) = 0;
+};
+
+// A text file: plain lines ended by CR LF, written to a work file beside it and
+// renamed over it when complete; nothing produced leaves an existing file alone.
+std::unique_ptr<ListingSink> DiskListingSink(const std::filesystem::path& file);
+
+// The printer: header lines in the headings font, a procedure header in the
+// procedure-name font, code in the code font, comments (from the apostrophe on, and
+// the rest of a broken line) in the comments font. Every page after the first
+// starts a new sheet. Finish ends the job (or aborts it when nothing was printed).
+struct ListingFonts {
+  std::array<TextFont, 4> kinds;  // 0 headings, 1 procedure names, 2 code, 3 comments
+};
+std::unique_ptr<ListingSink> PrinterListingSink(TextDevice& device, const ListingFonts& fonts);
+
+// The screen file (see screen_file.h).
+std::unique_ptr<ListingSink> ScreenListingSink(const std::filesystem::path& file);
+
+struct ListingRequest {
+  ListingOptions options;
+  std::vector<std::string> files;  // names as the file list shows them, in list order
+  DateTime when = DateTime::Now();
+};
+
+struct ListingResult {
+  bool completed = false;  // false: an error ended it (reported through the host)
+  bool produced = false;   // at least one page
+  bool cancelled = false;
+  int pages = 0;
+  long long lines = 0;     // source lines listed
+};
+
+// The listing run shared by the printer, the disk file and the screen file. Files
+// are opened relative to the project's directory; forms not saved as text are
+// passed over. Progress against the scan's counts of the chosen files; a cancel
+// request (host.CancelRequested) ends the run after the current line. When nothing
+// was produced the host is told "No Forms Or Modules Selected.".
+ListingResult ProduceListing(const Session& session, EngineHost& host,
+                             const ListingRequest& request, ListingSink& sink);
+
+// The messages of the run.
+inline constexpr const char* kNothingToListMessage =
+    "You Must Select 'Procedure Code', 'Control Properties' Or Both.";
+inline constexpr const char* kNoFilesMessage = "No Forms Or Modules Selected.";
+
+// A disk listing must not replace the project file or one of its sources (a name
+// typed by mistake): the message refusing such a target, "" for any other file.
+std::string ListingTargetRefusal(const Session& session, const std::filesystem::path& target);
+
+// The file list of the window for a file type (0 "*.bas, *.frm", 1 "*.bas", 2
+// "*.frm"): the project's entries in project-file order, in lower case.
+std::vector<std::string> ListingFileNames(const std::filesystem::path& projectFile,
+                                          int fileType);
+
+}  // namespace lumetra

@@ -1,0 +1,65 @@
+#include "sourcetools/source_text.h"
+
+#include <limits>
+
+#include "model/engine_host.h"
+
+namespace lumetra {
+
+size_t CommentStart(std::string_view text) {
+  bool inString = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '"')
+      inString = !inString;  // a doubled quote inside a string toggles twice
+    else if (text[i] == '\'' && !inString)
+      return i;
+  }
+  return std::string_view::npos;
+}
+
+namespace {
+bool IsWordCharacter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+}  // namespace
+
+bool ContainsWord(std::string_view text, std::string_view word) {
+  bool inString = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '"') {
+      inString = !inString;
+      continue;
+    }
+    if (inString || text.compare(i, word.size(), word) != 0) continue;
+    const bool before = i == 0 || text[i - 1] == ' ' || text[i - 1] == '\t' || text[i - 1] == ':';
+    const size_t end = i + word.size();
+    const bool after = end >= text.size() || !IsWordCharacter(text[end]);
+    if (before && after) return true;
+  }
+  return false;
+}
+
+std::string_view TrimBlanksAndTabs(std::string_view text) {
+  const size_t first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  const size_t last = text.find_last_not_of(" \t");
+  return text.substr(first, last - first + 1);
+}
+
+LineProgress::LineProgress(EngineHost& host, long long total)
+    : host_(host), total_(total), next_(std::numeric_limits<long long>::max()) {
+  if (total_ > 0) next_ = 0;
+}
+
+void LineProgress::Show() {
+  const long long percent = count_ * 100 / total_;
+  // The first count that gives the next whole percentage.
+  next_ = ((percent + 1) * total_ + 99) / 100;
+  if (next_ <= count_) next_ = count_ + 1;
+  if (percent == last_) return;
+  last_ = static_cast<int>(percent);
+  if (percent >= 0 && percent <= 100) host_.Progress(static_cast<int>(percent));
+  host_.LetEventsRun();
+}
+
+}  // namespace lumetra

@@ -1,0 +1,45 @@
+// Small text rules the source printer and the formatter share: where a comment
+// starts, whole-word tests outside string constants, and the progress of a run
+// counted in lines.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace lumetra {
+
+class EngineHost;
+
+// The position of the apostrophe that starts a comment: the first one outside a
+// string constant; npos when the line has none.
+size_t CommentStart(std::string_view text);
+
+// Whether text holds word outside string constants, preceded by a blank or colon
+// (or at the start) and not followed by a letter, digit or underscore.
+bool ContainsWord(std::string_view text, std::string_view word);
+
+inline bool IsBlankOrTab(char c) { return c == ' ' || c == '\t'; }
+std::string_view TrimBlanksAndTabs(std::string_view text);
+
+// The percentage of a run counted in lines: lines x 100 / total (whole-number
+// division), handed to the host's progress only when it changes and lies in
+// 0..100; pending events run at each change. Worked out again only when the count
+// reaches the next percentage. No total: nothing is shown.
+class LineProgress {
+ public:
+  LineProgress(EngineHost& host, long long total);
+  void Count() {
+    if (++count_ >= next_) Show();
+  }
+  long long Lines() const { return count_; }
+
+ private:
+  void Show();
+  EngineHost& host_;
+  long long total_;
+  long long count_ = 0;
+  long long next_;
+  int last_ = -1;
+};
+
+}  // namespace lumetra
