@@ -15,6 +15,7 @@
 
 #include "platform/vb_error.h"
 #include "platform/vb_value.h"
+#include "platform/work_file.h"
 
 namespace lumetra {
 
@@ -35,24 +36,6 @@ VBError CreateError(int err, const fs::path& dir) {
   return VBErrorFromErrno(err);
 }
 
-int WriteFully(int fd, const char* data, size_t size) {
-  while (size > 0) {
-    ssize_t n = ::write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    data += n;
-    size -= static_cast<size_t>(n);
-  }
-  return 0;
-}
-
-mode_t NewFileMode() {
-  mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666 & ~mask;
-}
 
 fs::path RealDirectory(const fs::path& dir) {
   char buffer[PATH_MAX];
@@ -149,8 +132,11 @@ int RemoveLeftoverWorkFiles(const fs::path& dir) {
   for (const std::string& name : leftovers) {
     struct stat st;
     const fs::path file = dir / name;
-    // Only plain files: a directory or link under such a name is the user's.
-    if (::lstat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::unlink(file.c_str()) == 0)
+    // Only plain files (a directory or link under such a name is the user's) that
+    // no running writer holds (a report or an export in this
+    // directory, which takes no operation lock).
+    if (::lstat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && !WorkFileInUse(file) &&
+        ::unlink(file.c_str()) == 0)
       ++removed;
   }
   return removed;
@@ -189,6 +175,7 @@ SafeRewriter::SafeRewriter(const fs::path& target, std::string_view style)
   // it), so two writers in one directory never share a work file.
   fd_ = ::mkostemps(name.data(), static_cast<int>(kWorkSuffix.size()), O_CLOEXEC);
   if (fd_ < 0) throw CreateError(errno, dir);
+  MarkWorkFileInUse(fd_);
   work_ = name;
   out_.reserve(kSmallFileSize);
 }

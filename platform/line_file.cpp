@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/vb_error.h"
+#include "platform/work_file.h"
 
 namespace lumetra {
 
@@ -24,26 +25,6 @@ VBError CreateError(int err, const std::filesystem::path& dir, const std::filesy
   if (err == ENOENT && !dir.empty() && !std::filesystem::is_directory(dir, ec))
     return VBError(vberr::kPathNotFound);
   return VBErrorFromErrno(err, file.string());
-}
-
-mode_t NewFileMode() {
-  mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666 & ~mask;
-}
-
-// 0, or the errno of the write that failed.
-int WriteFully(int fd, const char* data, size_t size) {
-  while (size > 0) {
-    ssize_t n = ::write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    data += n;
-    size -= static_cast<size_t>(n);
-  }
-  return 0;
 }
 
 void WriteAll(int fd, const char* data, size_t size) {
@@ -187,10 +168,13 @@ LineRewriter::LineRewriter(const std::filesystem::path& target, std::string_view
   constexpr int kCreate = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
   fd_ = ::open(work_.c_str(), kCreate, 0666);
   if (fd_ < 0 && errno == EEXIST) {
+    // One another program is still writing is not a leftover: refused, not removed.
+    if (WorkFileInUse(work_)) throw VBError(vberr::kPathFileAccessError);
     if (::unlink(work_.c_str()) != 0 && errno != ENOENT) throw CreateError(errno, dir, target);
     fd_ = ::open(work_.c_str(), kCreate, 0666);
   }
   if (fd_ < 0) throw CreateError(errno, dir, target);
+  MarkWorkFileInUse(fd_);
   // Room for a typical source file; a larger one grows the buffer up to about a
   // block. Reserving a whole block would take it from the system and give it back
   // for every file.

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/line_file.h"
 #include "platform/vb_error.h"
 #include "tests/support/test_support.h"
 
@@ -64,6 +65,26 @@ TEST(SafeRewrite, LeftoversGoButTheUsersFilesStay) {
   EXPECT_EQ(RemoveLeftoverWorkFiles(dir.path()), 2);
   EXPECT_TRUE(fs::exists(dir / "A.BAS"));
   EXPECT_TRUE(fs::is_directory(dir / "TempFile.d1r2d3.$$$"));
+}
+
+// A report or an export writes its work file in a project directory without an
+// operation lock: the clean-up of leftovers must not take it from under it.
+TEST(SafeRewrite, WorkFilesStillBeingWrittenAreNoLeftovers) {
+  test::TempDir dir;
+  test::WriteBytes(dir / "A.BAS", "a\r\n");
+  test::WriteBytes(dir / "REPORT.TXT", "old report\r\n");
+  SafeRewriter running(dir / "A.BAS");
+  LineRewriter report(dir / "REPORT.TXT");
+  running.WriteLine("new a");
+  report.WriteLine("new report");
+  EXPECT_EQ(RemoveLeftoverWorkFiles(dir.path()), 0);
+  // A second writer of the fixed-name kind refuses instead of replacing it.
+  test::WriteBytes(dir / "OTHER.TXT", "other\r\n");
+  EXPECT_THROW(LineRewriter(dir / "OTHER.TXT"), VBError);
+  running.Commit();
+  report.Commit();
+  EXPECT_EQ(test::ReadBytes(dir / "A.BAS"), "new a\r\n");
+  EXPECT_EQ(test::ReadBytes(dir / "REPORT.TXT"), "new report\r\n");
 }
 
 TEST(SafeRewrite, ALinkedFileIsRewrittenThroughItsLinks) {
