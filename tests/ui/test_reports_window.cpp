@@ -3,7 +3,9 @@
 // PDF file read back), the settings it keeps, and the main window's command 6.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QFontMetricsF>
 #include <QCoreApplication>
 #include <QGroupBox>
 #include <QMenuBar>
@@ -165,6 +167,38 @@ TEST(ReportsWindow, CreateThenShowOnTheScreen) {
   QCoreApplication::processEvents();
   EXPECT_EQ(grid->RowCount(), 10);  // the heading and the two files with their procedures
   f.mnuReports_Click(0);
+}
+
+// The report view as a keyboard user meets it: the keys reach the table, the
+// controls under it are out of reach (the menu's Alt+C is no longer shared with
+// the "&Close" button), and a heading rule fills its column without being cut.
+TEST(ReportsWindow, ReportViewTakesTheKeysAndItsRulesFillTheColumn) {
+  ReportsProject r;
+  formReports& f = r.Open();
+  f.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+  f.TypeOption(1)->click();
+  f.cmdReport_Click(1);
+  f.cmdReport_Click(0);
+  ASSERT_TRUE(f.ReportGridShown());
+  VirtualGrid* grid = f.ReportGrid();
+  EXPECT_EQ(QApplication::focusWidget(), grid->View());
+  EXPECT_FALSE(f.Button(5)->isVisible());
+  QTest::keyClick(grid->View(), Qt::Key_Down);
+  EXPECT_EQ(grid->CurrentRow(), 1);
+
+  const QString rule = grid->CellText(0, 0);
+  ASSERT_EQ(rule, QString(rule.size(), '='));
+  const QFontMetricsF metrics(grid->GridFont());
+  const qreal drawn = metrics.horizontalAdvance(rule);
+  const qreal zero = metrics.horizontalAdvance(QLatin1Char('0'));
+  EXPECT_LE(drawn, grid->ColumnWidth(0));
+  EXPECT_GT(drawn + zero + 8, grid->ColumnWidth(0));  // short only by the cell's margins
+
+  QTest::keyClick(&f, Qt::Key_C, Qt::AltModifier);
+  EXPECT_FALSE(f.ReportGridShown());
+  EXPECT_TRUE(f.Button(5)->isVisible());
+  EXPECT_TRUE(f.isVisible());
 }
 
 TEST(ReportsWindow, CancelDuringCreateStopsBeforeAnyWorkFile) {
