@@ -124,10 +124,15 @@ TEST_F(XrefBasic, SectionsAndPagesOfTheWorkFiles) {
 TEST(XrefReport, EventProceduresOnlyGiveAnUnreferencedSectionWithItsHeading) {
   TempDir temp;
   const fs::path dir = CopyFixture("xref/events_only", temp.path());
+  // The variables report of an earlier run, when the project still declared some.
+  WriteBytes(dir / kVariablesWorkFile, EncodeWorkRecord('0', "Global: Gone"));
   RunXref(dir / "EVENTS.MAK");
   const std::vector<std::string> records = WorkFileRecords(dir / kProceduresWorkFile);
   ASSERT_EQ(records.size(), 5u);
   EXPECT_EQ(records[2], "0\\=2UnReferenced Procedures");
+  // Nothing is declared: the variables work file is there, and empty.
+  ASSERT_TRUE(fs::exists(dir / kVariablesWorkFile));
+  EXPECT_TRUE(WorkFileRecords(dir / kVariablesWorkFile).empty());
 }
 
 TEST(XrefReport, PagesHoldFiftyNineLinesAndEachTitleStartsOne) {
