@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QMenuBar>
@@ -13,6 +14,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
+#include <cmath>
 
 #include "model/error_report.h"
 #include "model/session.h"
@@ -75,6 +77,24 @@ class formReports::Host : public GuiEngineHost, public ReportGauges {
   formReports& form_;
 };
 
+QFont FontForFontBox(const QFont& current) {
+  // "Courier New" is an alias here (of Liberation Mono): the box lists only real
+  // families and would otherwise start on its first one.
+  QFont start = current;
+  start.setFamily(QFontInfo(current).family());
+  return start;
+}
+
+QFont FontFromFontBox(const QFont& chosen, const QFont& current) {
+  // OK without a change keeps the font as it was: the alias the user's settings
+  // name, and the size the box can only show in whole points (8.25 as 8).
+  QFont font = chosen;
+  if (chosen.family() == QFontInfo(current).family()) font.setFamily(current.family());
+  if (std::lround(chosen.pointSizeF()) == std::lround(current.pointSizeF()))
+    font.setPointSizeF(current.pointSizeF());
+  return font;
+}
+
 formReports::Dialogs formReports::DefaultDialogs() {
   Dialogs d;
   d.chooseDiskFile = [](QWidget* parent, const std::string& proposed) {
@@ -84,10 +104,10 @@ formReports::Dialogs formReports::DefaultDialogs() {
   };
   d.chooseFont = [](QWidget* parent, const QFont& current) -> std::optional<QFont> {
     bool ok = false;
-    const QFont font =
-        QFontDialog::getFont(&ok, current, parent, QString(), QFontDialog::MonospacedFonts);
+    const QFont font = QFontDialog::getFont(&ok, FontForFontBox(current), parent, QString(),
+                                            QFontDialog::MonospacedFonts);
     if (!ok) return std::nullopt;
-    return font;
+    return FontFromFontBox(font, current);
   };
   d.printerSetup = [](QWidget* parent) { ShowPrinterSetup(parent); };
   d.openPrintJob = [](QWidget* parent, const std::string& jobName) {

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QCoreApplication>
 #include <QGroupBox>
@@ -199,6 +200,33 @@ TEST(ReportsWindow, ReportViewTakesTheKeysAndItsRulesFillTheColumn) {
   EXPECT_FALSE(f.ReportGridShown());
   EXPECT_TRUE(f.Button(5)->isVisible());
   EXPECT_TRUE(f.isVisible());
+}
+
+// The font box lists real families in whole points: it starts on the family the
+// grid's "Courier New" stands for, and OK without a change keeps the grid's font.
+TEST(ReportsWindow, ScreenSetupBoxStartsOnTheGridFontAndAnUnchangedAnswerKeepsIt) {
+  QFont courier("Courier New");
+  courier.setPointSizeF(8.25);
+  courier.setBold(true);
+  const QString shown = QFontInfo(courier).family();
+  const QFont start = FontForFontBox(courier);
+  EXPECT_EQ(start.family(), shown);
+  EXPECT_EQ(start.pointSizeF(), 8.25);
+  EXPECT_TRUE(start.bold());
+
+  QFont unchanged(shown);
+  unchanged.setPointSize(8);
+  unchanged.setBold(true);
+  const QFont kept = FontFromFontBox(unchanged, courier);
+  EXPECT_EQ(kept.family(), "Courier New");
+  EXPECT_EQ(kept.pointSizeF(), 8.25);
+  EXPECT_TRUE(kept.bold());
+
+  QFont other(shown == "DejaVu Sans Mono" ? "Liberation Mono" : "DejaVu Sans Mono");
+  other.setPointSize(12);
+  const QFont taken = FontFromFontBox(other, courier);
+  EXPECT_EQ(taken.family(), other.family());
+  EXPECT_EQ(taken.pointSizeF(), 12);
 }
 
 TEST(ReportsWindow, CancelDuringCreateStopsBeforeAnyWorkFile) {
