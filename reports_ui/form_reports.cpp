@@ -15,6 +15,7 @@
 #include <QRadioButton>
 #include <QTableView>
 #include <cmath>
+#include <vector>
 
 #include "model/error_report.h"
 #include "model/session.h"
@@ -200,8 +201,17 @@ void formReports::BuildControls() {
   }
 
   picFocus = new QWidget(panFrame);
-  picFocus->setFocusPolicy(Qt::StrongFocus);
+  // It takes the focus from the program only: a Tab onto it would seem to lose it.
+  picFocus->setFocusPolicy(Qt::NoFocus);
   picFocus->setGeometry(0, 0, 1, 1);
+
+  // Tab goes through the report types with their check boxes, then the
+  // destinations, then the commands (creation order would alternate the frames).
+  std::vector<QWidget*> order(optReportType.begin(), optReportType.end());
+  order.insert(order.end(), std::begin(boxes), std::end(boxes));
+  order.insert(order.end(), optReportDestination.begin(), optReportDestination.end());
+  order.insert(order.end(), cmdReport.begin(), cmdReport.end());
+  for (size_t i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
 
   mnuReports = new QMenuBar(this);
   mnuReports->setNativeMenuBar(false);

@@ -202,6 +202,30 @@ TEST(ReportsWindow, ReportViewTakesTheKeysAndItsRulesFillTheColumn) {
   EXPECT_TRUE(f.isVisible());
 }
 
+// Tab goes down each frame before the next: the report types and their check
+// boxes, the destinations, the commands; no Tab stop is invisible.
+TEST(ReportsWindow, TabGoesFrameByFrame) {
+  ReportsProject r;
+  formReports& f = r.Open();
+  f.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+  f.TypeOption(1)->setFocus();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), f.IncludeResources());
+  f.UnReferencedProceduresOnly()->setFocus();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  QWidget* destination = QApplication::focusWidget();
+  EXPECT_TRUE(destination == f.DestinationOption(0) || destination == f.DestinationOption(1) ||
+              destination == f.DestinationOption(2));
+  QTest::keyClick(destination, Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), f.Button(0));
+  f.Button(5)->setFocus();
+  QTest::keyClick(f.Button(5), Qt::Key_Tab);
+  ASSERT_NE(QApplication::focusWidget(), nullptr);
+  EXPECT_TRUE(QApplication::focusWidget()->isVisible());
+  EXPECT_GT(QApplication::focusWidget()->width(), 1);
+}
+
 // The font box lists real families in whole points: it starts on the family the
 // grid's "Courier New" stands for, and OK without a change keeps the grid's font.
 TEST(ReportsWindow, ScreenSetupBoxStartsOnTheGridFontAndAnUnchangedAnswerKeepsIt) {
