@@ -73,6 +73,11 @@ class formReports::Host : public GuiEngineHost, public ReportGauges {
   void Gauge(int gauge, int percent) override {
     if (gauge >= 0 && gauge < 3) form_.panReportStatus[gauge]->SetFloodPercent(percent);
   }
+  // A report being printed lets the window repaint and take its "&Cancel".
+  bool StopRequested() override {
+    LetEventsRun();
+    return form_.CancelRequested_;
+  }
 
  private:
   formReports& form_;
@@ -421,7 +426,13 @@ void formReports::PrintReport() {
     if (!device) return;  // the user cancelled the choice of a PDF file
     output = PrinterOutput(*device);
   }
+  // Printing a long trace takes a while: the window shows its progress, and
+  // "&Cancel" (or closing the window) stops it as it stops Create Report.
   Hourglass(true);
+  EnableControls(false);
+  cmdReport[5]->setText("&Cancel");
+  CancelRequested_ = false;
+  running_ = true;
   try {
     if (trace) {
       TraceReportRequest request;
@@ -443,14 +454,17 @@ void formReports::PrintReport() {
       request.width = device ? CharactersPerLine(*device) : PrinterWidthForDisk();
       PrintXReferenceReport(request, *output, host_.get());
     }
+  } catch (const ReportStopped&) {
+    // Nothing half done: the print job is dropped, a disk file keeps its old text.
+    if (device) device->AbortJob();
   } catch (...) {
     if (device) device->AbortJob();
-    Hourglass(false);
-    host_->ClearGauges();
+    running_ = false;
     throw;
   }
-  Hourglass(false);
-  picFocus->setFocus();
+  running_ = false;
+  CancelRequested_ = false;
+  ResetEveryThing();
 }
 
 void formReports::ScreenSetup() {

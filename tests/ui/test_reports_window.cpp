@@ -277,6 +277,39 @@ TEST(ReportsWindow, CancelDuringCreateStopsBeforeAnyWorkFile) {
   EXPECT_TRUE(f.isVisible());  // Cancel stopped the run; it did not close the window
 }
 
+// Printing a long trace can be stopped as Create Report can; the text file of
+// the last report stays as it was.
+TEST(ReportsWindow, CancelWhilePrintingKeepsTheOldDiskFile) {
+  ReportsProject r;
+  test::WriteTraceFile(r.p.dir / "LUMTR96.DAT", test::DemoTraceRecords());
+  const fs::path text = r.p.temp / "TRACE.TXT";
+  test::WriteBytes(text, "the last report\r\n");
+  formReports& f = r.Open();
+  f.TypeOption(0)->click();
+  f.DestinationOption(2)->setChecked(true);
+  f.optReportDestination_Click(2, true);
+  r.fileAnswers = {text.string()};
+  f.optReportDestination_MouseDown(2);
+  QString during;
+  bool buttonsOff = false;
+  QTimer::singleShot(0, &f, [&] {
+    during = f.Button(5)->text();
+    buttonsOff = !f.Button(0)->isEnabled() && !f.TypeOption(1)->isEnabled();
+    f.Button(5)->click();
+  });
+  f.cmdReport_Click(0);
+  EXPECT_EQ(during, "&Cancel");
+  EXPECT_TRUE(buttonsOff);
+  EXPECT_EQ(ReadBytes(text), "the last report\r\n");
+  EXPECT_EQ(f.Button(5)->text(), "&Close");
+  EXPECT_TRUE(f.Button(0)->isEnabled());
+  EXPECT_TRUE(f.isVisible());
+  EXPECT_TRUE(r.Texts().empty());
+  // Not cancelled, the same report is written.
+  f.cmdReport_Click(0);
+  EXPECT_NE(ReadBytes(text).find("PROCEDURE NAME"), std::string::npos);
+}
+
 TEST(ReportsWindow, DiskAndPrinterDestinations) {
   ReportsProject r;
   formReports& f = r.Open();
