@@ -1,6 +1,7 @@
 #include "duplicates_ui/drive_directory_lists.h"
 
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QListWidget>
 
 #include <algorithm>
@@ -38,6 +39,20 @@ DriveDirectoryLists::DriveDirectoryLists(QComboBox* drives, QListWidget* directo
   connect(directories_, &QListWidget::itemDoubleClicked, this,
           [this](QListWidgetItem* item) { OpenDirectory(ItemPath(item->data(kPathRole))); });
   connect(drives_, &QComboBox::currentIndexChanged, this, [this] { DriveChanged(); });
+  directories_->installEventFilter(this);
+}
+
+bool DriveDirectoryLists::eventFilter(QObject* watched, QEvent* event) {
+  // Enter opens the highlighted directory, as a double click does: without it the
+  // keyboard could highlight a directory but never go down into it.
+  if (watched == directories_ && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      OpenHighlighted();
+      return true;
+    }
+  }
+  return QObject::eventFilter(watched, event);
 }
 
 bool DriveDirectoryLists::OpenDirectory(const fs::path& dir) {

@@ -36,6 +36,9 @@ class DriveDirectoryLists : public QObject {
  signals:
   void DirectoryOpened();
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   int DriveIndexFor(const std::filesystem::path& dir) const;
 

@@ -108,6 +108,7 @@ formDuplicates::formDuplicates(MainWindowLink& link) : QDialog(link.window()), l
   drvList = new QComboBox(frmDirectoryList);
   SetGeometryTwips(drvList, 120, 540, 3360, 330);
   dirList = new QListWidget(frmDirectoryList);
+  dirList->setObjectName("dirList");
   SetGeometryTwips(dirList, 120, 1200, 3360, 3120);
   cboSearchExtension = new QComboBox(frmDirectoryList);
   cboSearchExtension->setEditable(true);

@@ -4,9 +4,15 @@
 
 namespace lumetra {
 
+// Thrown by a report's printing when its window asked it to stop: the output was
+// not finished (a disk file stays as it was, the print job is to be aborted).
+struct ReportStopped {};
+
 class ReportGauges {
  public:
   virtual ~ReportGauges() = default;
+  // Asked between the records a report prints; true stops it (ReportStopped).
+  virtual bool StopRequested() { return false; }
   // gauge 0, 1 or 2; percent 0..100.
   virtual void Gauge(int gauge, int percent) = 0;
   // Every gauge empty again (fill 0, text black).

@@ -188,6 +188,7 @@ void PrintTraceReport(const TraceReportRequest& request, ReportOutput& output,
   std::string line;
   ForEachRecord(request.traceFile, TraceRecordLength, [&](long long n, std::string_view bytes) {
     if (n > request.rowCount) return;
+    if (gauges && gauges->StopRequested()) throw ReportStopped{};
     assembler.AssembleTraceReportLine(printLineNumber, n, std::string(bytes), line);
     assembler.Emit(line);
   });

@@ -62,7 +62,8 @@ class TraceReportAssembler {
 };
 
 // Prints the whole trace (rowCount records) to output, then empties the gauges
-// and finishes the output. Throws VBError when the trace file cannot be read.
+// and finishes the output. Throws VBError when the trace file cannot be read, and
+// ReportStopped, with the output unfinished, when the gauges ask to stop.
 void PrintTraceReport(const TraceReportRequest& request, ReportOutput& output,
                       ReportGauges* gauges);
 

@@ -98,7 +98,12 @@ void PrintXReferenceReport(const XrefPrintRequest& request, ReportOutput& output
     lastPercent = percent;
     for (int g = 0; g < 3; ++g) gauges->Gauge(g, static_cast<int>(percent));
   };
+  bool stopped = false;
   reader.ForEach([&](long long n, const WorkRecord& record) {
+    if (gauges && gauges->StopRequested()) {
+      stopped = true;
+      return false;
+    }
     if (record.flag == '1' && request.unreferencedOnly) return false;
     if (!record.line.empty() && record.line[0] == '\f')
       output.PageBreak();
@@ -109,6 +114,10 @@ void PrintXReferenceReport(const XrefPrintRequest& request, ReportOutput& output
     progress(n);
     return true;
   });
+  if (stopped) {
+    if (gauges) gauges->ClearGauges();
+    throw ReportStopped{};
+  }
   progress(records + 1);
   output.Finish();
   if (gauges) gauges->ClearGauges();

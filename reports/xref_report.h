@@ -43,7 +43,8 @@ struct XrefPrintRequest {
 };
 
 // Prints the work file's lines to output; false when the work file is missing.
-// Gauges show the progress and are emptied at the end.
+// Gauges show the progress and are emptied at the end. Throws ReportStopped, with
+// the output unfinished, when the gauges ask to stop.
 void PrintXReferenceReport(const XrefPrintRequest& request, ReportOutput& output,
                            ReportGauges* gauges);
 

@@ -54,12 +54,15 @@ WorkFileWriter::~WorkFileWriter() {
   }
 }
 
+void WorkFileWriter::Open() {
+  if (fd_ >= 0) return;
+  if (::unlink(file_.c_str()) != 0 && errno != ENOENT) throw VBErrorFromErrno(errno);
+  fd_ = ::open(file_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd_ < 0) throw VBErrorFromErrno(errno);
+}
+
 void WorkFileWriter::Put(char flag, std::string_view line) {
-  if (fd_ < 0) {
-    if (::unlink(file_.c_str()) != 0 && errno != ENOENT) throw VBErrorFromErrno(errno);
-    fd_ = ::open(file_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd_ < 0) throw VBErrorFromErrno(errno);
-  }
+  Open();
   AppendWorkRecord(buffer_, flag, line);
   ++records_;
   if (buffer_.size() >= (1u << 20)) Flush();

@@ -48,6 +48,8 @@ class WorkFileWriter {
   WorkFileWriter& operator=(const WorkFileWriter&) = delete;
 
   bool Opened() const { return fd_ >= 0; }
+  // Replaces an older file of the name by an empty one; Put opens it as well.
+  void Open();
   // Throws VBError (61 disk full, 70, 75).
   void Put(char flag, std::string_view line);
   void Close();

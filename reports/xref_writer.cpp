@@ -55,6 +55,9 @@ class PageWriter {
     if (counter_ > 5) Line("");
   }
   void Close() { out_.Close(); }
+  // The work file, also when no line went into it: the report of an earlier run
+  // must not stay behind as this run's.
+  void EnsureFile() { out_.Open(); }
 
  private:
   void Put(const std::string& line) {
@@ -283,6 +286,7 @@ void WriteVariables(const XrefTables& tables, const XrefOutputRequest& request,
       host.LetEventsRun();
     }
   }
+  out.EnsureFile();
   out.Close();
 }
 

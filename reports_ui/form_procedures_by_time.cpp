@@ -274,11 +274,11 @@ void formProceduresByTime::cmdProceduresByTime_Click(int Index) {
   switch (Index) {
     case 0:
       PrintTheList();
-      grdProceduresByTime->setFocus();
+      grdProceduresByTime->View()->setFocus();  // the table, which takes the keys
       break;
     case 1:
       SendHelpKey(this);
-      grdProceduresByTime->setFocus();
+      grdProceduresByTime->View()->setFocus();
       break;
     case 2: close(); break;
     default: break;

@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QMenuBar>
@@ -13,6 +14,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
+#include <cmath>
+#include <vector>
 
 #include "model/error_report.h"
 #include "model/session.h"
@@ -70,10 +73,33 @@ class formReports::Host : public GuiEngineHost, public ReportGauges {
   void Gauge(int gauge, int percent) override {
     if (gauge >= 0 && gauge < 3) form_.panReportStatus[gauge]->SetFloodPercent(percent);
   }
+  // A report being printed lets the window repaint and take its "&Cancel".
+  bool StopRequested() override {
+    LetEventsRun();
+    return form_.CancelRequested_;
+  }
 
  private:
   formReports& form_;
 };
+
+QFont FontForFontBox(const QFont& current) {
+  // "Courier New" is an alias here (of Liberation Mono): the box lists only real
+  // families and would otherwise start on its first one.
+  QFont start = current;
+  start.setFamily(QFontInfo(current).family());
+  return start;
+}
+
+QFont FontFromFontBox(const QFont& chosen, const QFont& current) {
+  // OK without a change keeps the font as it was: the alias the user's settings
+  // name, and the size the box can only show in whole points (8.25 as 8).
+  QFont font = chosen;
+  if (chosen.family() == QFontInfo(current).family()) font.setFamily(current.family());
+  if (std::lround(chosen.pointSizeF()) == std::lround(current.pointSizeF()))
+    font.setPointSizeF(current.pointSizeF());
+  return font;
+}
 
 formReports::Dialogs formReports::DefaultDialogs() {
   Dialogs d;
@@ -84,10 +110,10 @@ formReports::Dialogs formReports::DefaultDialogs() {
   };
   d.chooseFont = [](QWidget* parent, const QFont& current) -> std::optional<QFont> {
     bool ok = false;
-    const QFont font =
-        QFontDialog::getFont(&ok, current, parent, QString(), QFontDialog::MonospacedFonts);
+    const QFont font = QFontDialog::getFont(&ok, FontForFontBox(current), parent, QString(),
+                                            QFontDialog::MonospacedFonts);
     if (!ok) return std::nullopt;
-    return font;
+    return FontFromFontBox(font, current);
   };
   d.printerSetup = [](QWidget* parent) { ShowPrinterSetup(parent); };
   d.openPrintJob = [](QWidget* parent, const std::string& jobName) {
@@ -180,8 +206,17 @@ void formReports::BuildControls() {
   }
 
   picFocus = new QWidget(panFrame);
-  picFocus->setFocusPolicy(Qt::StrongFocus);
+  // It takes the focus from the program only: a Tab onto it would seem to lose it.
+  picFocus->setFocusPolicy(Qt::NoFocus);
   picFocus->setGeometry(0, 0, 1, 1);
+
+  // Tab goes through the report types with their check boxes, then the
+  // destinations, then the commands (creation order would alternate the frames).
+  std::vector<QWidget*> order(optReportType.begin(), optReportType.end());
+  order.insert(order.end(), std::begin(boxes), std::end(boxes));
+  order.insert(order.end(), optReportDestination.begin(), optReportDestination.end());
+  order.insert(order.end(), cmdReport.begin(), cmdReport.end());
+  for (size_t i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
 
   mnuReports = new QMenuBar(this);
   mnuReports->setNativeMenuBar(false);
@@ -391,7 +426,13 @@ void formReports::PrintReport() {
     if (!device) return;  // the user cancelled the choice of a PDF file
     output = PrinterOutput(*device);
   }
+  // Printing a long trace takes a while: the window shows its progress, and
+  // "&Cancel" (or closing the window) stops it as it stops Create Report.
   Hourglass(true);
+  EnableControls(false);
+  cmdReport[5]->setText("&Cancel");
+  CancelRequested_ = false;
+  running_ = true;
   try {
     if (trace) {
       TraceReportRequest request;
@@ -413,14 +454,17 @@ void formReports::PrintReport() {
       request.width = device ? CharactersPerLine(*device) : PrinterWidthForDisk();
       PrintXReferenceReport(request, *output, host_.get());
     }
+  } catch (const ReportStopped&) {
+    // Nothing half done: the print job is dropped, a disk file keeps its old text.
+    if (device) device->AbortJob();
   } catch (...) {
     if (device) device->AbortJob();
-    Hourglass(false);
-    host_->ClearGauges();
+    running_ = false;
     throw;
   }
-  Hourglass(false);
-  picFocus->setFocus();
+  running_ = false;
+  CancelRequested_ = false;
+  ResetEveryThing();
 }
 
 void formReports::ScreenSetup() {

@@ -28,6 +28,12 @@ class Panel3D;
 class TextDevice;
 class VirtualGrid;
 
+// The font the "Scree&n Setup" box starts with, and the font taken from its
+// answer: a font the box cannot show as it stands (an alias family, a size
+// between whole points) is kept as it was when the user leaves it unchanged.
+QFont FontForFontBox(const QFont& current);
+QFont FontFromFontBox(const QFont& chosen, const QFont& current);
+
 class formReports : public QDialog {
   Q_OBJECT
 

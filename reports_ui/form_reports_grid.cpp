@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QMenuBar>
 #include <QScreen>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTimer>
@@ -40,6 +41,19 @@ class HeadingRowDelegate : public QStyledItemDelegate {
 
 }  // namespace
 
+int ReportLineWidth(VirtualGrid& grid) {
+  // The width of "0" is fractional (6.6 pixels for Courier New 8.25 at 96 dpi): an
+  // integer advance would end the heading lines well short of the column, and a
+  // rounded count could run past it, where the cell cuts the line with an ellipsis.
+  // So: whole characters of the real advance that fit inside the cell's margins.
+  const QFontMetricsF metrics(grid.GridFont());
+  const qreal zero = std::max<qreal>(1.0, metrics.horizontalAdvance(QLatin1Char('0')));
+  QStyle* style = grid.View()->style();
+  const int margins = 2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid.View()) + 1);
+  const int usable = std::max(1, grid.ColumnWidth(0) - margins);
+  return std::max(1, static_cast<int>(std::floor(usable / zero)));
+}
+
 formReports::GridRows::~GridRows() = default;
 
 long long formReports::GridRows::Open(const std::string& file) {
@@ -68,9 +82,7 @@ void formReports::GridRows::RowLoaded(long long row, QStringList& cells) {
   cells.clear();
   if (!reader_ || row < 0) return;
   VirtualGrid& grid = *form_.grdReportGrid;
-  const QFontMetrics metrics(grid.GridFont());
-  const int zero = std::max(1, metrics.horizontalAdvance(QLatin1Char('0')));
-  const int width = static_cast<int>(std::lround(static_cast<double>(grid.ColumnWidth(0)) / zero));
+  const int width = ReportLineWidth(grid);
   const WorkRecord record = reader_->Read(row + 1);
   const size_t slot = static_cast<size_t>(row);
   if (slot < kinds_.size()) kinds_[slot] = 2;
@@ -108,11 +120,23 @@ void formReports::ShowReportGrid() {
   grdReportGrid->SetGridFont(ReportFont());
   savedRect_ = geometry();
   gridShown_ = true;
+  // The controls under the grid go too: their access keys and the Tab key would
+  // otherwise still reach them ("&Close" of the menu against the "&Close" button).
+  panFrame->hide();
   mnuReports->show();
   setMinimumSize(0, 0);
   setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
   QScreen* where = screen() ? screen() : QGuiApplication::primaryScreen();
-  if (where) setGeometry(where->availableGeometry());
+  if (where) {
+    // The whole screen is the window with its frame: the title bar stays on the
+    // screen and the last rows are not cut off at the bottom.
+    const QRect frame = frameGeometry();
+    const QRect inner = geometry();
+    setGeometry(where->availableGeometry().adjusted(inner.left() - frame.left(),
+                                                   inner.top() - frame.top(),
+                                                   inner.right() - frame.right(),
+                                                   inner.bottom() - frame.bottom()));
+  }
   PlaceReportGrid();
   grdReportGrid->SetRowCount(0);
   grdReportGrid->SetRowCount(records + 1);  // one row more than the file has records
@@ -120,7 +144,8 @@ void formReports::ShowReportGrid() {
   grdReportGrid->raise();
   grdReportGrid->Refresh();
   grdReportGrid->SetCurrentCell(0, 0);
-  grdReportGrid->setFocus();
+  // The keys go to the table itself (the grid widget only holds it).
+  grdReportGrid->View()->setFocus();
 }
 
 void formReports::PlaceReportGrid() {
@@ -145,6 +170,7 @@ void formReports::mnuReports_Click(int Index) {
   rows_->Close();
   setGeometry(savedRect_);
   setFixedSize(savedRect_.size());
+  panFrame->show();
   picFocus->setFocus();
 }
 

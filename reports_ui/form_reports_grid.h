@@ -32,6 +32,10 @@ class formReports::GridRows : public RowSource {
   bool ending_ = false;
 };
 
+// Characters of a report line in the grid's one column: the heading lines are
+// expanded to this width.
+int ReportLineWidth(VirtualGrid& grid);
+
 // Draws the heading rows of the form's report grid on light grey.
 void InstallHeadingRowColour(VirtualGrid& grid, formReports& form);
 

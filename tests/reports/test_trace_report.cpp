@@ -90,6 +90,25 @@ TEST(TraceReport, DiskFileWithAndWithoutResources) {
   }
 }
 
+// Stopped by its window part of the way: the text file keeps its old contents.
+TEST(TraceReport, AStopLeavesTheOldDiskFileInPlace) {
+  TempDir temp;
+  std::vector<std::string> records;
+  for (int i = 1; i <= 10; ++i) records.push_back(Record(i == 1, "Tick(UTIL.BAS)", i));
+  test::WriteTraceFile(temp / "LUMTR96.DAT", records);
+  test::WriteBytes(temp / "TRACE.TXT", "the last report\r\n");
+  struct StopAtFive : Gauges {
+    bool StopRequested() override { return ++asked > 5; }
+    int asked = 0;
+  } gauges;
+  std::unique_ptr<ReportOutput> out = DiskFileOutput(temp / "TRACE.TXT");
+  EXPECT_THROW(PrintTraceReport(Request(temp / "LUMTR96.DAT", 10, false), *out, &gauges),
+               ReportStopped);
+  out.reset();
+  EXPECT_EQ(test::ReadBytes(temp / "TRACE.TXT"), "the last report\r\n");
+  EXPECT_EQ(gauges.asked, 6);
+}
+
 TEST(TraceReport, PrinterWidthCutsLinesAndShowsThePrintersPage) {
   TempDir temp;
   // Record 1 without the "/*" prefix: its text up to the first comma is still dropped.

@@ -8,6 +8,7 @@
 
 #include "platform/vb_error.h"
 #include "platform/text_device.h"
+#include "reports/report_gauges.h"
 #include "reports/report_output.h"
 #include "reports/xref_report.h"
 #include "reports/xref_scanner.h"
@@ -124,10 +125,33 @@ TEST_F(XrefBasic, SectionsAndPagesOfTheWorkFiles) {
 TEST(XrefReport, EventProceduresOnlyGiveAnUnreferencedSectionWithItsHeading) {
   TempDir temp;
   const fs::path dir = CopyFixture("xref/events_only", temp.path());
+  // The variables report of an earlier run, when the project still declared some.
+  WriteBytes(dir / kVariablesWorkFile, EncodeWorkRecord('0', "Global: Gone"));
   RunXref(dir / "EVENTS.MAK");
   const std::vector<std::string> records = WorkFileRecords(dir / kProceduresWorkFile);
   ASSERT_EQ(records.size(), 5u);
   EXPECT_EQ(records[2], "0\\=2UnReferenced Procedures");
+  // Nothing is declared: the variables work file is there, and empty.
+  ASSERT_TRUE(fs::exists(dir / kVariablesWorkFile));
+  EXPECT_TRUE(WorkFileRecords(dir / kVariablesWorkFile).empty());
+}
+
+TEST(XrefReport, AStoppedPrintingEndsNoPrintJob) {
+  TempDir temp;
+  std::string work;
+  for (int i = 0; i < 20; ++i) work += EncodeWorkRecord('0', "   Line" + std::to_string(i));
+  WriteBytes(temp / kProceduresWorkFile, work);
+  struct StopAtOnce : ReportGauges {
+    void Gauge(int, int) override {}
+    bool StopRequested() override { return true; }
+  } gauges;
+  RecordingTextDevice device;
+  std::unique_ptr<ReportOutput> out = PrinterOutput(device);
+  XrefPrintRequest request;
+  request.workFile = temp / kProceduresWorkFile;
+  EXPECT_THROW(PrintXReferenceReport(request, *out, &gauges), ReportStopped);
+  EXPECT_FALSE(device.Ended());
+  EXPECT_TRUE(device.Lines().empty());
 }
 
 TEST(XrefReport, PagesHoldFiftyNineLinesAndEachTitleStartsOne) {

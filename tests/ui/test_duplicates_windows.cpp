@@ -396,6 +396,23 @@ TEST(DuplicatesWindow, DriveListHoldsTheRootAndTheWineDrives) {
   EXPECT_TRUE(items.filter("c: [").size() == 1) << items.join(", ").toStdString();
 }
 
+// The keyboard goes down the tree as a double click does: Enter opens the
+// highlighted directory and goes no further (no button of the window is pressed).
+TEST(DuplicatesWindow, EnterOpensTheHighlightedDirectory) {
+  DupsWindow w;
+  w.Prepare();
+  formDuplicates& f = w.Open();
+  QListWidget* list = f.findChild<QListWidget*>("dirList");
+  ASSERT_NE(list, nullptr);
+  const QList<QListWidgetItem*> b = list->findItems("b", Qt::MatchEndsWith);
+  ASSERT_EQ(b.size(), 1);
+  list->setCurrentItem(b[0]);
+  QTest::keyClick(list, Qt::Key_Return);
+  EXPECT_EQ(f.Lists().DirPath(), w.t / "tree/b");
+  EXPECT_FALSE(f.ButtonFrame()->isVisible());  // no search was started
+  EXPECT_TRUE(f.isVisible());
+}
+
 class DuplicatesCommand : public test::MainWindowTest {};
 
 TEST_F(DuplicatesCommand, FindDupsOpensTheManager) {

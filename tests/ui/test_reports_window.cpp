@@ -3,7 +3,10 @@
 // PDF file read back), the settings it keeps, and the main window's command 6.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QFontInfo>
+#include <QFontMetricsF>
 #include <QCoreApplication>
 #include <QGroupBox>
 #include <QMenuBar>
@@ -167,6 +170,89 @@ TEST(ReportsWindow, CreateThenShowOnTheScreen) {
   f.mnuReports_Click(0);
 }
 
+// The report view as a keyboard user meets it: the keys reach the table, the
+// controls under it are out of reach (the menu's Alt+C is no longer shared with
+// the "&Close" button), and a heading rule fills its column without being cut.
+TEST(ReportsWindow, ReportViewTakesTheKeysAndItsRulesFillTheColumn) {
+  ReportsProject r;
+  formReports& f = r.Open();
+  f.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+  f.TypeOption(1)->click();
+  f.cmdReport_Click(1);
+  f.cmdReport_Click(0);
+  ASSERT_TRUE(f.ReportGridShown());
+  VirtualGrid* grid = f.ReportGrid();
+  EXPECT_EQ(QApplication::focusWidget(), grid->View());
+  EXPECT_FALSE(f.Button(5)->isVisible());
+  QTest::keyClick(grid->View(), Qt::Key_Down);
+  EXPECT_EQ(grid->CurrentRow(), 1);
+
+  const QString rule = grid->CellText(0, 0);
+  ASSERT_EQ(rule, QString(rule.size(), '='));
+  const QFontMetricsF metrics(grid->GridFont());
+  const qreal drawn = metrics.horizontalAdvance(rule);
+  const qreal zero = metrics.horizontalAdvance(QLatin1Char('0'));
+  EXPECT_LE(drawn, grid->ColumnWidth(0));
+  EXPECT_GT(drawn + zero + 8, grid->ColumnWidth(0));  // short only by the cell's margins
+
+  QTest::keyClick(&f, Qt::Key_C, Qt::AltModifier);
+  EXPECT_FALSE(f.ReportGridShown());
+  EXPECT_TRUE(f.Button(5)->isVisible());
+  EXPECT_TRUE(f.isVisible());
+}
+
+// Tab goes down each frame before the next: the report types and their check
+// boxes, the destinations, the commands; no Tab stop is invisible.
+TEST(ReportsWindow, TabGoesFrameByFrame) {
+  ReportsProject r;
+  formReports& f = r.Open();
+  f.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+  f.TypeOption(1)->setFocus();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), f.IncludeResources());
+  f.UnReferencedProceduresOnly()->setFocus();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  QWidget* destination = QApplication::focusWidget();
+  EXPECT_TRUE(destination == f.DestinationOption(0) || destination == f.DestinationOption(1) ||
+              destination == f.DestinationOption(2));
+  QTest::keyClick(destination, Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), f.Button(0));
+  f.Button(5)->setFocus();
+  QTest::keyClick(f.Button(5), Qt::Key_Tab);
+  ASSERT_NE(QApplication::focusWidget(), nullptr);
+  EXPECT_TRUE(QApplication::focusWidget()->isVisible());
+  EXPECT_GT(QApplication::focusWidget()->width(), 1);
+}
+
+// The font box lists real families in whole points: it starts on the family the
+// grid's "Courier New" stands for, and OK without a change keeps the grid's font.
+TEST(ReportsWindow, ScreenSetupBoxStartsOnTheGridFontAndAnUnchangedAnswerKeepsIt) {
+  QFont courier("Courier New");
+  courier.setPointSizeF(8.25);
+  courier.setBold(true);
+  const QString shown = QFontInfo(courier).family();
+  const QFont start = FontForFontBox(courier);
+  EXPECT_EQ(start.family(), shown);
+  EXPECT_EQ(start.pointSizeF(), 8.25);
+  EXPECT_TRUE(start.bold());
+
+  QFont unchanged(shown);
+  unchanged.setPointSize(8);
+  unchanged.setBold(true);
+  const QFont kept = FontFromFontBox(unchanged, courier);
+  EXPECT_EQ(kept.family(), "Courier New");
+  EXPECT_EQ(kept.pointSizeF(), 8.25);
+  EXPECT_TRUE(kept.bold());
+
+  QFont other(shown == "DejaVu Sans Mono" ? "Liberation Mono" : "DejaVu Sans Mono");
+  other.setPointSize(12);
+  const QFont taken = FontFromFontBox(other, courier);
+  EXPECT_EQ(taken.family(), other.family());
+  EXPECT_EQ(taken.pointSizeF(), 12);
+}
+
 TEST(ReportsWindow, CancelDuringCreateStopsBeforeAnyWorkFile) {
   ReportsProject r;
   formReports& f = r.Open();
@@ -189,6 +275,39 @@ TEST(ReportsWindow, CancelDuringCreateStopsBeforeAnyWorkFile) {
   EXPECT_TRUE(f.Button(0)->isEnabled());
   EXPECT_EQ(f.StatusFrame()->title(), "Report Status");
   EXPECT_TRUE(f.isVisible());  // Cancel stopped the run; it did not close the window
+}
+
+// Printing a long trace can be stopped as Create Report can; the text file of
+// the last report stays as it was.
+TEST(ReportsWindow, CancelWhilePrintingKeepsTheOldDiskFile) {
+  ReportsProject r;
+  test::WriteTraceFile(r.p.dir / "LUMTR96.DAT", test::DemoTraceRecords());
+  const fs::path text = r.p.temp / "TRACE.TXT";
+  test::WriteBytes(text, "the last report\r\n");
+  formReports& f = r.Open();
+  f.TypeOption(0)->click();
+  f.DestinationOption(2)->setChecked(true);
+  f.optReportDestination_Click(2, true);
+  r.fileAnswers = {text.string()};
+  f.optReportDestination_MouseDown(2);
+  QString during;
+  bool buttonsOff = false;
+  QTimer::singleShot(0, &f, [&] {
+    during = f.Button(5)->text();
+    buttonsOff = !f.Button(0)->isEnabled() && !f.TypeOption(1)->isEnabled();
+    f.Button(5)->click();
+  });
+  f.cmdReport_Click(0);
+  EXPECT_EQ(during, "&Cancel");
+  EXPECT_TRUE(buttonsOff);
+  EXPECT_EQ(ReadBytes(text), "the last report\r\n");
+  EXPECT_EQ(f.Button(5)->text(), "&Close");
+  EXPECT_TRUE(f.Button(0)->isEnabled());
+  EXPECT_TRUE(f.isVisible());
+  EXPECT_TRUE(r.Texts().empty());
+  // Not cancelled, the same report is written.
+  f.cmdReport_Click(0);
+  EXPECT_NE(ReadBytes(text).find("PROCEDURE NAME"), std::string::npos);
 }
 
 TEST(ReportsWindow, DiskAndPrinterDestinations) {

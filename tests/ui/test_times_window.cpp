@@ -148,8 +148,12 @@ TEST_F(TimesWindowTest, PrintsTheListIntoAPdfFile) {
   {
     formProceduresByTime form(link);
     Open(form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    form.Button(0)->setFocus();  // as a click on it leaves it
     form.cmdProceduresByTime_Click(0);
     EXPECT_FALSE(form.LoadStatus(0)->isVisible());
+    // The focus is back where the arrow keys move through the list.
+    EXPECT_EQ(QApplication::focusWidget(), form.Grid()->View());
     EXPECT_TRUE(link.messages_.shown.empty());
   }
   unsetenv("LUMETRA_PRINTER");
