@@ -1,6 +1,8 @@
 #include "platform/printer/printer.h"
 
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QPushButton>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QGuiApplication>
@@ -103,8 +105,18 @@ std::unique_ptr<TextDevice> OpenPrintJobFor(QWidget* parent, const std::string& 
 
 void ShowPrinterSetup(QWidget* parent) {
   QPrinter& printer = SetupPrinter();
+  // The dialog starts on where printing goes now: a PDF file named by the
+  // setting or chosen before shows as that file.
+  if (std::optional<PrinterTarget> current = DefaultPrinterTarget();
+      current && current->kind == PrinterTarget::Kind::Pdf) {
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(current->pdfFile));
+  }
   QPrintDialog dialog(&printer, parent);
   dialog.setWindowTitle(QStringLiteral("Printer Setup"));
+  // A setup box chooses the printer; it prints nothing, so its button says OK.
+  for (QDialogButtonBox* buttons : dialog.findChildren<QDialogButtonBox*>())
+    if (QPushButton* ok = buttons->button(QDialogButtonBox::Ok)) ok->setText(QStringLiteral("OK"));
   if (dialog.exec() != QDialog::Accepted) return;
   if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
     ChosenTarget() = PrinterTarget{PrinterTarget::Kind::Pdf, "", printer.outputFileName().toStdString()};

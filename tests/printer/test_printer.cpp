@@ -2,7 +2,12 @@
 // the font check, and failures that leave no half-written file behind.
 #include <gtest/gtest.h>
 
-#include <QGuiApplication>
+#include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -102,6 +107,24 @@ TEST(PrinterFont, RefusesWhatThePrinterCannotDo) {
   for (const Case& c : cases) EXPECT_EQ(CheckPrinterFont(c.font), c.message) << c.font.name;
 }
 
+TEST(PrinterSetup, StartsOnThePdfFileInUseAndItsButtonSaysOk) {
+  setenv("LUMETRA_PRINTER", "pdf:/tmp/lumetra-setup-test.pdf", 1);
+  QString buttonText, fileText;
+  QTimer::singleShot(200, [&] {
+    QWidget* dialog = QApplication::activeModalWidget();
+    if (!dialog) return;
+    for (QDialogButtonBox* box : dialog->findChildren<QDialogButtonBox*>())
+      if (QPushButton* ok = box->button(QDialogButtonBox::Ok)) buttonText = ok->text();
+    for (QLineEdit* edit : dialog->findChildren<QLineEdit*>())
+      if (edit->text().endsWith(".pdf")) fileText = edit->text();
+    static_cast<QDialog*>(dialog)->reject();
+  });
+  ShowPrinterSetup(nullptr);
+  unsetenv("LUMETRA_PRINTER");
+  EXPECT_EQ(buttonText, "OK");
+  EXPECT_EQ(fileText, "/tmp/lumetra-setup-test.pdf");
+}
+
 TEST(PrinterTarget, TheEnvironmentNamesAPdfFile) {
   setenv("LUMETRA_PRINTER", "pdf:/tmp/x.pdf", 1);
   auto target = DefaultPrinterTarget();
@@ -116,7 +139,7 @@ TEST(PrinterTarget, TheEnvironmentNamesAPdfFile) {
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication app(argc, argv);
+  QApplication app(argc, argv);  // the setup dialog is a widget
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }
