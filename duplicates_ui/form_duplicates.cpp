@@ -20,7 +20,7 @@
 
 #include "duplicates/duplicate_actions.h"
 #include "duplicates/duplicate_search.h"
-#include "duplicates_ui/drive_directory_lists.h"
+#include "platform/gui/drive_directory_lists.h"
 #include "duplicates_ui/form_print_duplicates.h"
 #include "duplicates_ui/form_rename.h"
 #include "duplicates_ui/form_zip_move.h"

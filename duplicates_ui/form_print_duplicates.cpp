@@ -15,7 +15,7 @@
 #include <system_error>
 
 #include "duplicates/duplicate_listing.h"
-#include "duplicates_ui/drive_directory_lists.h"
+#include "platform/gui/drive_directory_lists.h"
 #include "duplicates_ui/form_duplicates.h"
 #include "model/error_report.h"
 #include "model/session.h"

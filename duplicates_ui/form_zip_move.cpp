@@ -17,7 +17,7 @@
 #include <sys/stat.h>
 
 #include "duplicates/duplicate_actions.h"
-#include "duplicates_ui/drive_directory_lists.h"
+#include "platform/gui/drive_directory_lists.h"
 #include "duplicates_ui/form_duplicates.h"
 #include "model/error_report.h"
 #include "ui_common/gui_engine_host.h"

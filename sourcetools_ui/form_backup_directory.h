@@ -15,6 +15,7 @@ class QPushButton;
 
 namespace lumetra {
 
+class DriveDirectoryLists;
 class Panel3D;
 
 class formBackupDirectory : public QDialog {
@@ -27,7 +28,7 @@ class formBackupDirectory : public QDialog {
   void Dir1_LostFocus();
   void Drive1_Change();
 
-  const std::filesystem::path& DirPath() const { return dirPath_; }
+  const std::filesystem::path& DirPath() const;
   // The directory highlighted in the list.
   std::filesystem::path Highlighted() const;
   QListWidget* Directories() const { return Dir1; }
@@ -38,11 +39,8 @@ class formBackupDirectory : public QDialog {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  bool OpenDirectory(const std::filesystem::path& dir);
-  int DriveIndexFor(const std::filesystem::path& dir) const;
-
   QLineEdit& pathBox_;
-  std::filesystem::path dirPath_;
+  DriveDirectoryLists* lists_ = nullptr;
 
   Panel3D* Frame = nullptr;
   QGroupBox* Frame3D2 = nullptr;

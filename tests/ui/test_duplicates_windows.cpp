@@ -17,7 +17,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include "duplicates_ui/drive_directory_lists.h"
+#include "platform/gui/drive_directory_lists.h"
 #include "duplicates_ui/form_duplicates.h"
 #include "duplicates_ui/form_print_duplicates.h"
 #include "duplicates_ui/form_rename.h"

@@ -1,4 +1,4 @@
-#include "duplicates_ui/drive_directory_lists.h"
+#include "platform/gui/drive_directory_lists.h"
 
 #include <QComboBox>
 #include <QKeyEvent>

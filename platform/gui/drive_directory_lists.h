@@ -1,4 +1,4 @@
-// The drive list and directory list pair of the duplicate windows. The drives are
+// The drive list and directory list pair (the drive and directory list boxes). The drives are
 // the Linux root and the DOS drives of the Wine prefix (its dosdevices); the
 // directory list shows the path from the root down to the open directory, then the
 // open directory's subdirectories, indented, as a directory list box does.
