@@ -87,7 +87,7 @@ size_t ForEachXrefRow(const XrefTables& tables, const XrefRowFilter& filter,
         const XrefReferrer& from = tables.referrers[r.referrer];
         row.file = tables.files[from.file];
         row.procedure = from.procedure;
-        row.line = r.fileLine;
+        row.line = from.FileLine(r);
         fn(row);
       }
     }

@@ -218,30 +218,102 @@ bool ForEachFileInOrder(size_t count, size_t workers, Work work, Merge merge) {
 }
 
 // The references one file gives, in the order found, with the procedures they come
-// from; merged into the tables file by file, in project order, so the chains are
+// from; gathered into the tables file by file, in project order, so the chains are
 // the same however many files are parsed at once.
+struct FoundReference {
+  uint32_t entry;  // an entry number of XrefChains
+  XrefReference reference;  // referrer: index into FileReferences::referrers
+};
+
 struct FileReferences {
-  std::vector<std::pair<XrefEntry*, XrefReference>> references;  // referrer: index below
-  std::vector<std::string> referrers;
+  std::vector<FoundReference> references;
+  std::vector<XrefReferrer> referrers;  // file set when merged
   int64_t lines = 0;
   bool cancelled = false;
 };
 
-void MergeReferences(XrefTables& tables, uint32_t file, FileReferences& found) {
-  const uint32_t base = static_cast<uint32_t>(tables.referrers.size());
-  for (std::string& name : found.referrers) tables.referrers.push_back({file, std::move(name)});
-  for (auto& [entry, reference] : found.references) {
-    reference.referrer += base;
-    entry->references.push_back(reference);
+// The four tables' entries numbered one after the other, and the reference chains
+// built from the files' references in two passes: each file's references counted
+// as it is merged, then every chain given its stretch of the tables' one store.
+class XrefChains {
+ public:
+  explicit XrefChains(XrefTables& tables) : tables_(tables) {
+    uint32_t base = 0;
+    for (size_t t = 0; t < 4; ++t) {
+      base_[t] = base;
+      base += static_cast<uint32_t>(Table(t).size());
+    }
+    counts_.assign(base + 1, 0);
   }
-  found = FileReferences{};
-}
+  uint32_t Number(const XrefMatch& m) const {
+    for (size_t t = 0; t < 4; ++t)
+      if (m.table == &Table(t)) return base_[t] + static_cast<uint32_t>(m.index);
+    return 0;
+  }
+  // A file done, in project order: its referrers join the tables' and its
+  // references are counted; the file keeps them until Build.
+  void Merge(uint32_t file, FileReferences& found) {
+    const uint32_t base = static_cast<uint32_t>(tables_.referrers.size());
+    for (XrefReferrer& r : found.referrers) {
+      r.file = file;
+      tables_.referrers.push_back(std::move(r));
+    }
+    found.referrers = {};
+    for (FoundReference& f : found.references) {
+      f.reference.referrer += base;
+      ++counts_[f.entry];
+    }
+    merged_.push_back(&found);
+  }
+  // Every merged file's references into the store, in the order merged; the files'
+  // own lists are released as they are taken.
+  void Build() {
+    size_t total = 0;
+    for (uint32_t& c : counts_) {
+      const uint32_t n = c;
+      c = static_cast<uint32_t>(total);  // the chain's first place
+      total += n;
+    }
+    std::vector<uint32_t> next = counts_;
+    tables_.referenceStore.assign(total, XrefReference{});
+    for (FileReferences* found : merged_) {
+      for (const FoundReference& f : found->references)
+        tables_.referenceStore[next[f.entry]++] = f.reference;
+      found->references = {};
+    }
+    merged_.clear();
+    const XrefReference* store = tables_.referenceStore.data();
+    for (size_t t = 0; t < 4; ++t) {
+      std::vector<XrefEntry>& table = Table(t);
+      for (size_t i = 0; i < table.size(); ++i) {
+        const uint32_t n = base_[t] + static_cast<uint32_t>(i);
+        table[i].references = XrefReferenceList(store + counts_[n], next[n] - counts_[n]);
+      }
+    }
+  }
+
+ private:
+  std::vector<XrefEntry>& Table(size_t t) const {
+    switch (t) {
+      case 0: return tables_.GlobalDeclarations;
+      case 1: return tables_.ModuleDeclarations;
+      case 2: return tables_.ProcedureDeclarations;
+      default: return tables_.ProcedureTable;
+    }
+  }
+  XrefTables& tables_;
+  uint32_t base_[4] = {};
+  std::vector<uint32_t> counts_;
+  std::vector<FileReferences*> merged_;
+};
 
 struct ParseState {
-  ParseState(FileReferences& found, XrefTables& all, XrefLookup& lookups, uint32_t index)
-      : out(found), tables(all), lookup(lookups), file(index), fileName(LowerXref(all.files[index])) {}
+  ParseState(FileReferences& found, const XrefChains& entries, const XrefTables& all,
+             XrefLookup& lookups, uint32_t index)
+      : out(found), chains(entries), lookup(lookups), file(index),
+        fileName(LowerXref(all.files[index])) {}
   FileReferences& out;
-  XrefTables& tables;
+  const XrefChains& chains;
   XrefLookup& lookup;
   uint32_t file;
   std::string fileName;  // lower-cased
@@ -251,19 +323,20 @@ struct ParseState {
   std::string arguments;      // "\a\b\", lower-cased
   int32_t position = 0;
   int32_t fileLine = 0;
+  int32_t headerLine = 0;
   int64_t referrer = -1;      // index in tables.referrers, -1 until the first reference
   XrefLookupKeys keys;
   std::string word, probe;
   std::vector<std::string_view> called;  // names before a "(" in the current line
 };
 
-void AddReference(ParseState& s, XrefEntry& entry) {
+void AddReference(ParseState& s, const XrefMatch& match) {
   if (s.referrer < 0) {
     s.referrer = static_cast<int64_t>(s.out.referrers.size());
-    s.out.referrers.push_back(s.name);
+    s.out.referrers.push_back({0, s.name, s.headerLine});
   }
   s.out.references.push_back(
-      {&entry, {static_cast<uint32_t>(s.referrer), s.position, s.fileLine}});
+      {s.chains.Number(match), {static_cast<uint32_t>(s.referrer), s.position}});
 }
 
 void LowerInPlace(std::string& text) {
@@ -300,7 +373,7 @@ bool ParseWords(ParseState& s, const std::string& line, EngineHost* host) {
     k.procedureAllowed = k.bare != s.lowerName;
 
     XrefMatch match = s.lookup.Find(k);
-    if (match.table) AddReference(s, (*match.table)[match.index]);
+    if (match.table) AddReference(s, match);
     if (host) {
       if (host->CancelRequested()) return false;
       host->LetEventsRun();
@@ -311,9 +384,10 @@ bool ParseWords(ParseState& s, const std::string& line, EngineHost* host) {
 
 // host and progress are null in a worker thread: the main thread shows the
 // progress and polls the cancel request between files.
-void ParseFile(const SourceEntry& source, uint32_t file, XrefTables& tables, XrefLookup& lookup,
-               EngineHost* host, LineProgress* progress, FileReferences& out) {
-  ParseState s(out, tables, lookup, file);
+void ParseFile(const SourceEntry& source, uint32_t file, const XrefTables& tables,
+               const XrefChains& chains, XrefLookup& lookup, EngineHost* host,
+               LineProgress* progress, FileReferences& out) {
+  ParseState s(out, chains, tables, lookup, file);
   LineReader reader(source.path);
   std::string_view raw;
   std::string line;
@@ -348,6 +422,7 @@ void ParseFile(const SourceEntry& source, uint32_t file, XrefTables& tables, Xre
       s.keys.procedurePrefix = s.fileName + " " + s.lowerName + " ";
       s.lookup.EnterProcedure(s.keys);
       s.position = 0;
+      s.headerLine = s.fileLine;
       s.referrer = -1;
       continue;
     }
@@ -442,31 +517,37 @@ bool ScanXref(const XrefScanRequest& request, EngineHost& host, ReportGauges* ga
     return std::make_unique<XrefHashLookup>(tables, index);
   };
   LineProgress progress(gauges, 2, request.progressLines);
+  XrefChains chains(tables);
+  std::vector<FileReferences> found(sources.size());
+  // What was merged goes into the chains also when the user cancels.
+  struct Built {
+    XrefChains& chains;
+    ~Built() { chains.Build(); }
+  } built{chains};
   if (workers <= 1) {
     std::unique_ptr<XrefLookup> lookup = newLookup();
-    FileReferences found;
     for (uint32_t f = 0; f < sources.size(); ++f) {
       host.Status("Parsing " + CapitalisedFileName(sources[f].name));
       host.LetEventsRun();
-      ParseFile(sources[f], f, tables, *lookup, &host, &progress, found);
-      if (found.cancelled) return false;
-      MergeReferences(tables, f, found);
+      ParseFile(sources[f], f, tables, chains, *lookup, &host, &progress, found[f]);
+      if (found[f].cancelled) return false;
+      chains.Merge(f, found[f]);
     }
     return true;
   }
 
   // Files parsed side by side; each file's references are merged in project order.
-  std::vector<FileReferences> found(sources.size());
   return ForEachFileInOrder(
       sources.size(), workers,
       [&](size_t f) {
         std::unique_ptr<XrefLookup> lookup = newLookup();
-        ParseFile(sources[f], static_cast<uint32_t>(f), tables, *lookup, nullptr, nullptr, found[f]);
+        ParseFile(sources[f], static_cast<uint32_t>(f), tables, chains, *lookup, nullptr, nullptr,
+                  found[f]);
       },
       [&](size_t f) {
         host.Status("Parsing " + CapitalisedFileName(sources[f].name));
         for (int64_t l = 0; l < found[f].lines; ++l) progress.Count();
-        MergeReferences(tables, static_cast<uint32_t>(f), found[f]);
+        chains.Merge(static_cast<uint32_t>(f), found[f]);
         host.LetEventsRun();
         return !host.CancelRequested();
       });

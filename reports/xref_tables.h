@@ -27,12 +27,31 @@ namespace lumetra {
 struct XrefReference {
   uint32_t referrer = 0;  // index into XrefTables::referrers
   int32_t line = 0;       // within the procedure, as the reports show it
-  int32_t fileLine = 0;   // the physical line of the file, from 1
 };
 
 struct XrefReferrer {
   uint32_t file = 0;  // index into XrefTables::files
   std::string procedure;
+  int32_t headerLine = 0;  // the physical line of the procedure's header, from 1
+  // The physical line of the file, from 1, of a reference from this procedure.
+  int32_t FileLine(const XrefReference& r) const { return headerLine + r.line; }
+};
+
+// An item's references in the order found: a stretch of XrefTables' one store of
+// references, which the tables keep for as long as they live.
+class XrefReferenceList {
+ public:
+  XrefReferenceList() = default;
+  XrefReferenceList(const XrefReference* first, size_t count)
+      : first_(first), count_(static_cast<uint32_t>(count)) {}
+  const XrefReference* begin() const { return first_; }
+  const XrefReference* end() const { return first_ + count_; }
+  size_t size() const { return count_; }
+  bool empty() const { return count_ == 0; }
+
+ private:
+  const XrefReference* first_ = nullptr;
+  uint32_t count_ = 0;
 };
 
 struct XrefEntry {
@@ -42,16 +61,25 @@ struct XrefEntry {
   std::string declaration;   // the item as declared ("Counter", "X = 5", "a()")
   int kind = 0;              // 1..4 declarations, 5 procedures
   int32_t declaredLine = 0;  // physical line of the file, from 1
-  std::vector<XrefReference> references;
+  XrefReferenceList references;
 };
 
 struct XrefTables {
+  XrefTables() = default;
+  // The entries' reference lists point into referenceStore: the tables move (the
+  // store's buffer goes with them) but are never copied.
+  XrefTables(XrefTables&&) = default;
+  XrefTables& operator=(XrefTables&&) = default;
+  XrefTables(const XrefTables&) = delete;
+  XrefTables& operator=(const XrefTables&) = delete;
+
   std::vector<std::string> files;  // as the project file lists them
   std::vector<XrefReferrer> referrers;
   std::vector<XrefEntry> GlobalDeclarations;
   std::vector<XrefEntry> ModuleDeclarations;
   std::vector<XrefEntry> ProcedureDeclarations;
   std::vector<XrefEntry> ProcedureTable;
+  std::vector<XrefReference> referenceStore;  // every entry's references, entry by entry
 
   size_t DeclarationCount() const {
     return GlobalDeclarations.size() + ModuleDeclarations.size() + ProcedureDeclarations.size();
