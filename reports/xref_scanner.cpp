@@ -171,6 +171,77 @@ void Append(std::vector<XrefEntry>& to, std::vector<XrefEntry>& from) {
   from.shrink_to_fit();
 }
 
+// One file's part of the tables, its entries sorted where that can be done file by
+// file. The three tables whose texts begin with the file name (after the kind
+// digit) hold the entries of different files apart: "file " of one file is never
+// equal to or a beginning of another's, so a whole table is the files' sorted runs
+// one after the other, in the order of the files' names. Equal texts, which only
+// the Shell sort puts in place, can only stand in one file's run.
+struct FilePart {
+  XrefTables tables;
+  int64_t lines = 0;
+  std::vector<uint32_t> order[3];  // the run's order (to undo), empty when not sorted
+  bool equalTexts = false;
+
+  std::vector<XrefEntry>& Run(size_t t) {
+    return t == 0 ? tables.ModuleDeclarations
+                  : (t == 1 ? tables.ProcedureDeclarations : tables.ProcedureTable);
+  }
+  void SortRuns() {
+    for (size_t t = 0; t < 3; ++t) {
+      if (!XrefSortOrder(Run(t), order[t])) {
+        order[t].clear();
+        equalTexts = true;
+        continue;
+      }
+      ApplyXrefOrder(Run(t), order[t]);
+    }
+  }
+  void Unsort() {
+    for (size_t t = 0; t < 3; ++t) {
+      if (order[t].empty()) continue;
+      std::vector<XrefEntry>& run = Run(t);
+      std::vector<XrefEntry> original(run.size());
+      for (size_t i = 0; i < run.size(); ++i) original[order[t][i]] = std::move(run[i]);
+      run.swap(original);
+    }
+  }
+};
+
+// The files' runs into the tables: one after another in the order of the file
+// names, or, when the runs cannot tell the order (equal texts, a file name that is
+// the beginning of another's), in project order and sorted as a whole.
+void JoinRuns(XrefTables& tables, std::vector<FilePart>& parts) {
+  std::vector<std::string> keys(parts.size());
+  for (size_t f = 0; f < parts.size(); ++f) keys[f] = LowerXref(tables.files[f]) + " ";
+  std::vector<size_t> order(parts.size());
+  for (size_t f = 0; f < order.size(); ++f) order[f] = f;
+  std::sort(order.begin(), order.end(), [&](size_t x, size_t y) { return keys[x] < keys[y]; });
+  bool byRuns = true;
+  for (size_t i = 0; byRuns && i < parts.size(); ++i) {
+    if (parts[i].equalTexts) byRuns = false;
+    if (i > 0 && keys[order[i]].compare(0, keys[order[i - 1]].size(), keys[order[i - 1]]) == 0)
+      byRuns = false;
+  }
+  std::vector<XrefEntry>* joined[] = {&tables.ModuleDeclarations, &tables.ProcedureDeclarations,
+                                      &tables.ProcedureTable};
+  if (!byRuns) {
+    for (size_t f = 0; f < parts.size(); ++f) {
+      parts[f].Unsort();
+      for (size_t t = 0; t < 3; ++t) Append(*joined[t], parts[f].Run(t));
+    }
+    for (std::vector<XrefEntry>* table : joined) SortXrefTable(*table);
+    return;
+  }
+  for (size_t t = 0; t < 3; ++t) {
+    size_t total = 0;
+    for (FilePart& part : parts) total += part.Run(t).size();
+    joined[t]->reserve(total);
+  }
+  for (size_t f : order)
+    for (size_t t = 0; t < 3; ++t) Append(*joined[t], parts[f].Run(t));
+}
+
 // work(f) for files 0..count-1 on `workers` threads, taken in order; merge(f) on
 // the calling thread in project order as soon as file f is done. A merge that
 // returns false stops the run (false returned); an exception of work(f) is thrown
@@ -459,33 +530,28 @@ bool ScanXref(const XrefScanRequest& request, EngineHost& host, ReportGauges* ga
         host.Status("Scanning " + CapitalisedFileName(sources[f].name));
         ScanFile(sources[f], f, tables, &host, &progress);
       }
+      for (std::vector<XrefEntry>* table : {&tables.ProcedureDeclarations, &tables.ProcedureTable,
+                                            &tables.ModuleDeclarations, &tables.GlobalDeclarations})
+        SortXrefTable(*table);
     } else {
-      std::vector<XrefTables> parts(sources.size());
-      std::vector<int64_t> lines(sources.size(), 0);
+      std::vector<FilePart> parts(sources.size());
       ForEachFileInOrder(
           sources.size(), workers,
           [&](size_t f) {
-            lines[f] = ScanFile(sources[f], static_cast<uint32_t>(f), parts[f], nullptr, nullptr);
+            FilePart& part = parts[f];
+            part.lines = ScanFile(sources[f], static_cast<uint32_t>(f), part.tables, nullptr, nullptr);
+            part.SortRuns();
           },
           [&](size_t f) {
             host.Status("Scanning " + CapitalisedFileName(sources[f].name));
-            for (int64_t l = 0; l < lines[f]; ++l) progress.Count();
-            Append(tables.GlobalDeclarations, parts[f].GlobalDeclarations);
-            Append(tables.ModuleDeclarations, parts[f].ModuleDeclarations);
-            Append(tables.ProcedureDeclarations, parts[f].ProcedureDeclarations);
-            Append(tables.ProcedureTable, parts[f].ProcedureTable);
+            for (int64_t l = 0; l < parts[f].lines; ++l) progress.Count();
+            Append(tables.GlobalDeclarations, parts[f].tables.GlobalDeclarations);
             host.LetEventsRun();
             return true;
           });
-    }
-    std::vector<XrefEntry>* sorted[] = {&tables.ProcedureDeclarations, &tables.ProcedureTable,
-                                        &tables.ModuleDeclarations, &tables.GlobalDeclarations};
-    if (workers <= 1) {
-      for (std::vector<XrefEntry>* table : sorted) SortXrefTable(*table);
-    } else {
-      ForEachFileInOrder(
-          4, std::min<size_t>(workers, 4), [&](size_t t) { SortXrefTable(*sorted[t]); },
-          [](size_t) { return true; });
+      std::thread globals([&] { SortXrefTable(tables.GlobalDeclarations); });
+      JoinRuns(tables, parts);
+      globals.join();
     }
     GaugeMeter(gauges, 0).Force(100);
   }

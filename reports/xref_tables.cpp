@@ -56,24 +56,42 @@ void SortProceduresArray(size_t ElementCount, std::vector<XrefEntry>& StringArra
   ShellSort(ElementCount, StringArray);
 }
 
-void SortXrefTable(std::vector<XrefEntry>& table) {
-  // Lower-cased once: then a comparison of two texts is one of bytes.
-  std::vector<std::string> keys;
-  keys.reserve(table.size());
-  for (const XrefEntry& e : table) keys.push_back(LowerXref(e.text));
-  std::vector<size_t> order(table.size());
-  std::iota(order.begin(), order.end(), size_t{0});
-  std::sort(order.begin(), order.end(), [&keys](size_t x, size_t y) { return keys[x] < keys[y]; });
-  for (size_t i = 1; i < order.size(); ++i) {
-    if (keys[order[i - 1]] == keys[order[i]]) {
-      ShellSort(table.size(), table);
-      return;
-    }
+bool XrefSortOrder(const std::vector<XrefEntry>& table, std::vector<uint32_t>& order) {
+  // Lower-cased once, into one buffer: then a comparison of two texts is one of bytes.
+  size_t total = 0;
+  for (const XrefEntry& e : table) total += e.text.size();
+  std::string lowered;
+  lowered.reserve(total);
+  std::vector<uint32_t> start(table.size() + 1);
+  for (size_t i = 0; i < table.size(); ++i) {
+    start[i] = static_cast<uint32_t>(lowered.size());
+    for (char c : table[i].text) lowered += Lower(c);
   }
+  start[table.size()] = static_cast<uint32_t>(lowered.size());
+  auto key = [&](uint32_t i) {
+    return std::string_view(lowered.data() + start[i], start[i + 1] - start[i]);
+  };
+  order.resize(table.size());
+  std::iota(order.begin(), order.end(), uint32_t{0});
+  std::sort(order.begin(), order.end(), [&](uint32_t x, uint32_t y) { return key(x) < key(y); });
+  for (size_t i = 1; i < order.size(); ++i)
+    if (key(order[i - 1]) == key(order[i])) return false;
+  return true;
+}
+
+void ApplyXrefOrder(std::vector<XrefEntry>& table, const std::vector<uint32_t>& order) {
   std::vector<XrefEntry> sorted;
   sorted.reserve(table.size());
-  for (size_t i : order) sorted.push_back(std::move(table[i]));
+  for (uint32_t i : order) sorted.push_back(std::move(table[i]));
   table.swap(sorted);
+}
+
+void SortXrefTable(std::vector<XrefEntry>& table) {
+  std::vector<uint32_t> order;
+  if (XrefSortOrder(table, order))
+    ApplyXrefOrder(table, order);
+  else
+    ShellSort(table.size(), table);
 }
 
 std::string LowerXref(std::string_view text) {

@@ -100,6 +100,11 @@ void SortProceduresArray(size_t ElementCount, std::vector<XrefEntry>& StringArra
 // order, which any sort finds; a table with equal texts is given to the Shell sort,
 // whose exchanges decide where each of them ends.
 void SortXrefTable(std::vector<XrefEntry>& table);
+// The order SortXrefTable gives a table without equal texts: order[i] is the entry
+// that goes to place i. false (order undefined) when two texts are equal.
+bool XrefSortOrder(const std::vector<XrefEntry>& table, std::vector<uint32_t>& order);
+// Puts the entries in that order.
+void ApplyXrefOrder(std::vector<XrefEntry>& table, const std::vector<uint32_t>& order);
 
 // The search keys, lower-cased, as each table's texts are compared with a word.
 std::string ProcedureLevelSearchKey(std::string_view text);  // also module level
