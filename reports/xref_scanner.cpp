@@ -112,9 +112,13 @@ int64_t ScanFile(const SourceEntry& source, uint32_t file, XrefTables& tables, E
     ++physical;
     // A form saved in binary format contributes nothing from here on.
     if (!raw.empty() && static_cast<unsigned char>(raw[0]) > 127) break;
-    PrepareXrefLine(raw, line);
     ++lines;
     if (progress) progress->Count();
+    // Every line that declares, opens or ends a procedure begins with one of these.
+    const std::string_view start = XrefLineStart(raw);
+    if (start.empty() || std::string_view("GDCSEPF").find(start[0]) == std::string_view::npos)
+      continue;
+    PrepareXrefLine(raw, line);
     int16_t nameStart = 0;
     const bool opens = IsProcedureStart(line, nameStart);
     if (!TakesPartInScan(line, opens)) continue;
@@ -418,29 +422,27 @@ void LowerInPlace(std::string& text) {
 // Phase 3, one line inside a procedure. false when the user cancelled.
 bool ParseWords(ParseState& s, const std::string& line, EngineHost* host) {
   std::string_view rest = line;
+  std::string_view word;
   NamesBeforeParentheses(line, s.called);
-  while (NextXrefWord(rest, s.word)) {
-    std::string& word = s.word;
+  XrefLookupKeys& k = s.keys;
+  while (NextXrefWord(rest, word)) {
     if (word.empty() || IsReservedXrefWord(word)) continue;
+    // The word lower-cased, as every key is compared.
+    k.bare.assign(word);
+    LowerInPlace(k.bare);
     if (!s.arguments.empty()) {
-      s.probe.assign("\\").append(word).append("\\");
-      LowerInPlace(s.probe);
+      s.probe.assign("\\").append(k.bare).append("\\");
       if (s.arguments.find(s.probe) != std::string::npos) continue;
     }
+    k.word.assign(k.bare);
+    // An array element or a call written with parentheses: "()" after the word; a
+    // call is a call of the procedure all the same (the bare word).
     for (std::string_view name : s.called) {
       if (name == word) {
-        word += "()";
+        k.word += "()";
         break;
       }
     }
-
-    XrefLookupKeys& k = s.keys;
-    k.word.assign(word);
-    LowerInPlace(k.word);
-    // A call written with parentheses is a call of the procedure all the same.
-    k.bare.assign(k.word);
-    if (k.bare.size() > 2 && k.bare.compare(k.bare.size() - 2, 2, "()") == 0)
-      k.bare.resize(k.bare.size() - 2);
     k.procedureAllowed = k.bare != s.lowerName;
 
     XrefMatch match = s.lookup.Find(k);

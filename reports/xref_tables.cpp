@@ -163,7 +163,7 @@ XrefHashIndex::XrefHashIndex(const XrefTables& tables)
     const size_t blank = key.rfind(' ');
     if (blank != std::string_view::npos) key.remove_prefix(blank + 1);
     if (!key.empty() && key.back() == ':') key.remove_suffix(1);
-    if (words.find(std::string(key)) == words.end()) words.emplace(key);
+    if (words.find(key) == words.end()) words.emplace(key);
   };
   for (const XrefEntry& e : tables.ProcedureDeclarations) addWord(ProcedureLevelSearchKey(e.text));
   for (const XrefEntry& e : tables.ModuleDeclarations) addWord(ProcedureLevelSearchKey(e.text));
@@ -210,7 +210,9 @@ XrefMatch XrefHashLookup::Find(XrefLookupKeys& keys) {
     return it == index.end() ? XrefMatch{} : XrefMatch{&table, it->second};
   };
   const XrefHashIndex& x = *index_;
-  if (x.words.count(keys.word) == 0 && x.words.count(keys.bare) == 0) return {};
+  if (x.words.count(keys.word) == 0 &&
+      (keys.bare.size() == keys.word.size() || x.words.count(keys.bare) == 0))
+    return {};
   // word + ":" against the current procedure's and file's own declarations.
   auto local = [&keys](const std::vector<Local>& locals, std::vector<XrefEntry>& table) {
     const size_t n = keys.word.size();

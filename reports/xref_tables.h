@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -142,17 +143,27 @@ class XrefLookup {
   virtual void EnterProcedure(const XrefLookupKeys& keys) {}
 };
 
+// A quick hash of a key's bytes (FNV-1a), for the lookups of every scanned word.
+struct XrefKeyHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view key) const {
+    uint64_t h = 14695981039346656037ull;
+    for (unsigned char c : key) h = (h ^ c) * 1099511628211ull;
+    return static_cast<size_t>(h ^ (h >> 29));
+  }
+};
+
 // The hash indexes of the tables' keys; read only once built, so several parsers
 // may share them.
 struct XrefHashIndex {
   explicit XrefHashIndex(const XrefTables& tables);
-  using Index = std::unordered_map<std::string, size_t>;
+  using Index = std::unordered_map<std::string, size_t, XrefKeyHash, std::equal_to<>>;
   // Procedure- and module-level keys need no index: a parser looks them up among
   // the current procedure's and file's own entries (XrefHashLookup::EnterProcedure).
   Index global, sameFile, anyFile;
   // The word part of every key of every table: a word outside it matches nothing,
   // which saves most words (library calls, controls) five misses.
-  std::unordered_set<std::string> words;
+  std::unordered_set<std::string, XrefKeyHash, std::equal_to<>> words;
 };
 
 class XrefHashLookup : public XrefLookup {
