@@ -149,10 +149,17 @@ void PrepareXrefLine(std::string_view line, std::string& out) {
 
 std::string& RemoveDataTypeCharacters(std::string& DataString) {
   std::string& s = DataString;
+  static constexpr auto kTypeCharacter = [] {
+    std::array<bool, 256> is{};
+    for (unsigned char c : std::string_view("%#!@&$")) is[c] = true;
+    return is;
+  }();
   size_t to = 0;
   for (char c : s)
-    if (c != '%' && c != '#' && c != '!' && c != '@' && c != '&' && c != '$') s[to++] = c;
+    if (!kTypeCharacter[static_cast<unsigned char>(c)]) s[to++] = c;
   s.resize(to);
+  // Most lines have no type clause: " As " needs an "A".
+  if (s.find('A') == std::string::npos) return s;
   auto clauseEnd = [&s](size_t from) {
     while (from < s.size() && s[from] != ' ' && s[from] != ',' && s[from] != ')' &&
            s[from] != '(')
@@ -242,8 +249,19 @@ std::vector<std::string_view> SplitOutsideQuotes(std::string_view text, char sep
 
 bool IsReservedXrefWord(std::string_view word) {
   char buffer[16];  // no reserved word is longer
-  if (word.size() > sizeof buffer) return false;
+  if (word.size() > sizeof buffer || word.empty()) return false;
   static const WordSet& reserved = ReservedSet();
+  // Bit n of lengths[c]: a reserved word of n characters begins with c (lower-cased);
+  // most words are ruled out by it.
+  static const std::array<uint32_t, 256> lengths = [] {
+    std::array<uint32_t, 256> bits{};
+    for (std::string_view w : reserved)
+      bits[static_cast<unsigned char>(w[0])] |= 1u << std::min<size_t>(w.size(), 31);
+    return bits;
+  }();
+  const unsigned char first = static_cast<unsigned char>(word[0]);
+  const unsigned char lower = first >= 'A' && first <= 'Z' ? first + 32 : first;
+  if ((lengths[lower] & (1u << word.size())) == 0) return false;
   for (size_t i = 0; i < word.size(); ++i) {
     const char c = word[i];
     buffer[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;

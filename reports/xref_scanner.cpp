@@ -68,19 +68,23 @@ void AddDeclaration(XrefTables& tables, const std::string& fileName, int kind, u
   entry.file = file;
   entry.declaration = std::string(item);
   entry.declaredLine = line;
+  // The text with room for the key terminator the search tables add.
+  std::string& text = entry.text;
+  text.reserve(2 + fileName.size() + 1 + procedure.size() + 1 + item.size() + 1);
+  text += static_cast<char>('0' + kind);
   switch (kind) {
     case 1:
     case 2:
-      entry.text = std::to_string(kind) + entry.declaration;
+      text += item;
       tables.GlobalDeclarations.push_back(std::move(entry));
       break;
     case 3:
-      entry.text = "3" + fileName + " " + entry.declaration;
+      text.append(fileName).append(" ").append(item);
       tables.ModuleDeclarations.push_back(std::move(entry));
       break;
     default:
       entry.procedure = procedure;
-      entry.text = "4" + fileName + " " + procedure + " " + entry.declaration;
+      text.append(fileName).append(" ").append(procedure).append(" ").append(item);
       tables.ProcedureDeclarations.push_back(std::move(entry));
       break;
   }
@@ -388,6 +392,7 @@ struct ParseState {
       : out(found), chains(entries), lookup(lookups), file(index),
         fileName(LowerXref(all.files[index])) {}
   FileReferences& out;
+  std::vector<FoundReference>* found = nullptr;  // the thread's scratch list
   const XrefChains& chains;
   XrefLookup& lookup;
   uint32_t file;
@@ -410,7 +415,7 @@ void AddReference(ParseState& s, const XrefMatch& match) {
     s.referrer = static_cast<int64_t>(s.out.referrers.size());
     s.out.referrers.push_back({0, s.name, s.headerLine});
   }
-  s.out.references.push_back(
+  s.found->push_back(
       {s.chains.Number(match), {static_cast<uint32_t>(s.referrer), s.position}});
 }
 
@@ -461,14 +466,30 @@ void ParseFile(const SourceEntry& source, uint32_t file, const XrefTables& table
                const XrefChains& chains, XrefLookup& lookup, EngineHost* host,
                LineProgress* progress, FileReferences& out) {
   ParseState s(out, chains, tables, lookup, file);
+  // The references gathered in a list each thread keeps for its files, then kept
+  // in one of their own size.
+  thread_local std::vector<FoundReference> scratch;
+  scratch.clear();
+  s.found = &scratch;
+  struct Keep {
+    FileReferences& out;
+    ~Keep() { out.references.assign(scratch.begin(), scratch.end()); }
+  } keep{out};
   LineReader reader(source.path);
   std::string_view raw;
   std::string line;
   while (reader.NextView(raw)) {
     ++s.fileLine;
-    PrepareXrefLine(raw, line);
     ++out.lines;
     if (progress) progress->Count();
+    if (s.procedure.empty()) {
+      // Between procedures only a header counts: a line that begins with S, P or
+      // F once its type characters are gone.
+      const std::string_view start = XrefLineStart(raw);
+      if (start.empty() || std::string_view("SPF%#!@&$").find(start[0]) == std::string_view::npos)
+        continue;
+    }
+    PrepareXrefLine(raw, line);
     if (IsProcedureEnd(line)) {
       s.procedure.clear();
       continue;
@@ -567,7 +588,14 @@ bool ScanXref(const XrefScanRequest& request, EngineHost& host, ReportGauges* ga
     for (std::vector<XrefEntry>* table :
          {&tables.GlobalDeclarations, &tables.ModuleDeclarations, &tables.ProcedureDeclarations}) {
       for (XrefEntry& entry : *table) {
-        entry.text = Trim(entry.text) + ":";
+        std::string& text = entry.text;  // trimmed in place (room for the ":" was kept)
+        size_t end = text.size();
+        while (end > 0 && text[end - 1] == ' ') --end;
+        text.resize(end);
+        size_t lead = 0;
+        while (lead < text.size() && text[lead] == ' ') ++lead;
+        text.erase(0, lead);
+        text += ':';
         ++counter;
         if (total > 0) meter.Show(counter * 100 / total);
         host.LetEventsRun();
@@ -579,7 +607,7 @@ bool ScanXref(const XrefScanRequest& request, EngineHost& host, ReportGauges* ga
 
   // Phase 3: the references.
   std::shared_ptr<const XrefHashIndex> index;
-  if (!request.linearLookup) index = std::make_shared<const XrefHashIndex>(tables);
+  if (!request.linearLookup) index = std::make_shared<const XrefHashIndex>(tables, workers);
   auto newLookup = [&]() -> std::unique_ptr<XrefLookup> {
     if (request.linearLookup) return std::make_unique<XrefLinearLookup>(tables);
     return std::make_unique<XrefHashLookup>(tables, index);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <thread>
 
 #include "platform/vb_value.h"
 
@@ -155,20 +156,43 @@ XrefHashIndex::Index BuildIndex(const std::vector<XrefEntry>& table,
 }
 }  // namespace
 
-XrefHashIndex::XrefHashIndex(const XrefTables& tables)
-    : global(BuildIndex(tables.GlobalDeclarations, GlobalSearchKey)),
-      sameFile(BuildIndex(tables.ProcedureTable, SameFileKey)),
-      anyFile(BuildIndex(tables.ProcedureTable, ProcedureNameKey)) {
-  auto addWord = [this](std::string_view key) {
-    const size_t blank = key.rfind(' ');
-    if (blank != std::string_view::npos) key.remove_prefix(blank + 1);
-    if (!key.empty() && key.back() == ':') key.remove_suffix(1);
-    if (words.find(key) == words.end()) words.emplace(key);
+namespace {
+// The word part of a key: after its last blank, without the terminator.
+std::string_view KeyWord(std::string_view key) {
+  const size_t blank = key.rfind(' ');
+  if (blank != std::string_view::npos) key.remove_prefix(blank + 1);
+  if (!key.empty() && key.back() == ':') key.remove_suffix(1);
+  return key;
+}
+}  // namespace
+
+XrefHashIndex::XrefHashIndex(const XrefTables& tables, unsigned threads) {
+  auto addWord = [](std::unordered_set<std::string, XrefKeyHash, std::equal_to<>>& into,
+                    std::string_view key) {
+    key = KeyWord(key);
+    if (into.find(key) == into.end()) into.emplace(key);
   };
-  for (const XrefEntry& e : tables.ProcedureDeclarations) addWord(ProcedureLevelSearchKey(e.text));
-  for (const XrefEntry& e : tables.ModuleDeclarations) addWord(ProcedureLevelSearchKey(e.text));
+  decltype(words) declared;
+  auto buildDeclared = [&] {
+    for (const XrefEntry& e : tables.ProcedureDeclarations)
+      addWord(declared, ProcedureLevelSearchKey(e.text));
+    for (const XrefEntry& e : tables.ModuleDeclarations)
+      addWord(declared, ProcedureLevelSearchKey(e.text));
+  };
+  std::function<void()> parts[] = {
+      [&] { global = BuildIndex(tables.GlobalDeclarations, GlobalSearchKey); },
+      [&] { sameFile = BuildIndex(tables.ProcedureTable, SameFileKey); },
+      [&] { anyFile = BuildIndex(tables.ProcedureTable, ProcedureNameKey); }, buildDeclared};
+  if (threads <= 1) {
+    for (auto& part : parts) part();
+  } else {
+    std::vector<std::thread> running;
+    for (auto& part : parts) running.emplace_back(part);
+    for (std::thread& t : running) t.join();
+  }
+  words = std::move(declared);
   for (const Index* index : {&global, &sameFile, &anyFile})
-    for (const auto& [key, entry] : *index) addWord(key);
+    for (const auto& [key, entry] : *index) addWord(words, key);
 }
 
 XrefHashLookup::XrefHashLookup(XrefTables& tables)

@@ -156,7 +156,8 @@ struct XrefKeyHash {
 // The hash indexes of the tables' keys; read only once built, so several parsers
 // may share them.
 struct XrefHashIndex {
-  explicit XrefHashIndex(const XrefTables& tables);
+  // threads: the indexes built at once (the same indexes for any number).
+  explicit XrefHashIndex(const XrefTables& tables, unsigned threads = 1);
   using Index = std::unordered_map<std::string, size_t, XrefKeyHash, std::equal_to<>>;
   // Procedure- and module-level keys need no index: a parser looks them up among
   // the current procedure's and file's own entries (XrefHashLookup::EnterProcedure).
