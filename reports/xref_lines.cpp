@@ -251,22 +251,21 @@ bool IsReservedXrefWord(std::string_view word) {
   char buffer[16];  // no reserved word is longer
   if (word.size() > sizeof buffer || word.empty()) return false;
   static const WordSet& reserved = ReservedSet();
-  // Bit n of lengths[c]: a reserved word of n characters begins with c (lower-cased);
-  // most words are ruled out by it.
-  static const std::array<uint32_t, 256> lengths = [] {
-    std::array<uint32_t, 256> bits{};
-    for (std::string_view w : reserved)
-      bits[static_cast<unsigned char>(w[0])] |= 1u << std::min<size_t>(w.size(), 31);
-    return bits;
+  // The reserved words by first letter (lower-cased), compared one by one: a
+  // handful each.
+  static const std::array<std::vector<std::string_view>, 256> byFirst = [] {
+    std::array<std::vector<std::string_view>, 256> lists;
+    for (std::string_view w : reserved) lists[static_cast<unsigned char>(w[0])].push_back(w);
+    return lists;
   }();
-  const unsigned char first = static_cast<unsigned char>(word[0]);
-  const unsigned char lower = first >= 'A' && first <= 'Z' ? first + 32 : first;
-  if ((lengths[lower] & (1u << word.size())) == 0) return false;
   for (size_t i = 0; i < word.size(); ++i) {
     const char c = word[i];
     buffer[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
   }
-  return reserved.count(std::string_view(buffer, word.size())) != 0;
+  const std::string_view lowered(buffer, word.size());
+  for (std::string_view w : byFirst[static_cast<unsigned char>(buffer[0])])
+    if (w == lowered) return true;
+  return false;
 }
 
 bool IsBareStatement(std::string_view line) {

@@ -401,6 +401,7 @@ struct ParseState {
   std::string name;           // the procedure's own name
   std::string lowerName;
   std::string arguments;      // "\a\b\", lower-cased
+  std::vector<std::string_view> argumentNames;  // its names ("a", "b"), views into it
   int32_t position = 0;
   int32_t fileLine = 0;
   int32_t headerLine = 0;
@@ -435,10 +436,15 @@ bool ParseWords(ParseState& s, const std::string& line, EngineHost* host) {
     // The word lower-cased, as every key is compared.
     k.bare.assign(word);
     LowerInPlace(k.bare);
-    if (!s.arguments.empty()) {
-      s.probe.assign("\\").append(k.bare).append("\\");
-      if (s.arguments.find(s.probe) != std::string::npos) continue;
+    // An argument of the procedure ("\word\" in its list) refers to nothing else.
+    bool argument = false;
+    for (std::string_view name : s.argumentNames) {
+      if (name == k.bare) {
+        argument = true;
+        break;
+      }
     }
+    if (argument) continue;
     k.word.assign(k.bare);
     // An array element or a call written with parentheses: "()" after the word; a
     // call is a call of the procedure all the same (the bare word).
@@ -507,6 +513,13 @@ void ParseFile(const SourceEntry& source, uint32_t file, const XrefTables& table
         s.procedure = line.substr(0, cut);
         s.arguments = CreateArgumentList(line.substr(line[cut] == ' ' ? cut + 1 : cut));
         LowerInPlace(s.arguments);
+      }
+      s.argumentNames.clear();
+      for (size_t from = 1; from < s.arguments.size();) {
+        const size_t end = s.arguments.find('\\', from);
+        if (end == std::string::npos) break;
+        s.argumentNames.emplace_back(s.arguments.data() + from, end - from);
+        from = end + 1;
       }
       const size_t blank = s.procedure.rfind(' ');
       s.name = blank == std::string::npos ? s.procedure : s.procedure.substr(blank + 1);

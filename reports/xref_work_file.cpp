@@ -11,16 +11,24 @@
 
 namespace lumetra {
 
-WorkRecord DecodeWorkRecord(std::string_view bytes) {
-  WorkRecord record;
-  if (bytes.size() < 2) return record;
+namespace {
+void DecodeInto(std::string_view bytes, WorkRecord& record) {
+  record.flag = 0;
+  record.line.clear();
+  if (bytes.size() < 2) return;
   size_t length = static_cast<unsigned char>(bytes[0]) |
                   (static_cast<size_t>(static_cast<unsigned char>(bytes[1])) << 8);
   length = std::min(length, bytes.size() - 2);
-  if (length == 0) return record;
+  if (length == 0) return;
   std::string_view text = bytes.substr(2, length);
   record.flag = text[0];
-  record.line = std::string(text.substr(1));
+  record.line.assign(text.substr(1));
+}
+}  // namespace
+
+WorkRecord DecodeWorkRecord(std::string_view bytes) {
+  WorkRecord record;
+  DecodeInto(bytes, record);
   return record;
 }
 
@@ -105,14 +113,17 @@ void WorkFileReader::ForEach(const std::function<bool(long long, const WorkRecor
   if (!f) throw VBErrorFromErrno(errno);
   const long long count = RecordCount();
   std::string block(ReportRecordLength * 4096, '\0');
+  WorkRecord record;  // one record's room, reused
   long long n = 0;
   bool going = true;
   while (going && n < count) {
     const size_t got = std::fread(block.data(), 1, block.size(), f);
     if (got < ReportRecordLength) break;
     for (size_t off = 0; going && off + ReportRecordLength <= got && n < count;
-         off += ReportRecordLength)
-      going = fn(++n, DecodeWorkRecord(std::string_view(block.data() + off, ReportRecordLength)));
+         off += ReportRecordLength) {
+      DecodeInto(std::string_view(block.data() + off, ReportRecordLength), record);
+      going = fn(++n, record);
+    }
   }
   std::fclose(f);
 }
