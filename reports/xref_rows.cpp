@@ -22,9 +22,10 @@ XrefRow DeclaredRow(const XrefTables& tables, const std::vector<std::string_view
     row.kind = "procedure";
     row.scope = scopes[e.file];
   } else {
-    const size_t equals = e.declaration.find(" = ");
-    row.name = TrimView(std::string_view(e.declaration).substr(0, equals));
-    row.kind = e.kind == 1 || equals != std::string::npos ? "constant" : "variable";
+    const std::string_view declaration = e.Declaration(file);
+    const size_t equals = declaration.find(" = ");
+    row.name = TrimView(declaration.substr(0, equals));
+    row.kind = e.kind == 1 || equals != std::string_view::npos ? "constant" : "variable";
     row.scope = e.kind <= 2 ? "global" : (e.kind == 3 ? scopes[e.file] : "procedure");
     if (e.kind == 4) row.procedure = e.procedure;
   }

@@ -66,7 +66,6 @@ void AddDeclaration(XrefTables& tables, const std::string& fileName, int kind, u
   XrefEntry entry;
   entry.kind = kind;
   entry.file = file;
-  entry.declaration = std::string(item);
   entry.declaredLine = line;
   // The text with room for the key terminator the search tables add.
   std::string& text = entry.text;
@@ -301,12 +300,16 @@ bool ForEachFileInOrder(size_t count, size_t workers, Work work, Merge merge) {
 // the same however many files are parsed at once.
 struct FoundReference {
   uint32_t entry;  // an entry number of XrefChains
-  XrefReference reference;  // referrer: index into FileReferences::referrers
+  int32_t line;    // within the procedure
 };
 
 struct FileReferences {
+  // In the order found; the references of one referrer stand together, from its
+  // first (firstReference) to the next one's first.
   std::vector<FoundReference> references;
   std::vector<XrefReferrer> referrers;  // file set when merged
+  std::vector<uint32_t> firstReference;  // by referrer
+  uint32_t referrerBase = 0;  // where the referrers went in the tables
   int64_t lines = 0;
   bool cancelled = false;
 };
@@ -332,16 +335,13 @@ class XrefChains {
   // A file done, in project order: its referrers join the tables' and its
   // references are counted; the file keeps them until Build.
   void Merge(uint32_t file, FileReferences& found) {
-    const uint32_t base = static_cast<uint32_t>(tables_.referrers.size());
+    found.referrerBase = static_cast<uint32_t>(tables_.referrers.size());
     for (XrefReferrer& r : found.referrers) {
       r.file = file;
       tables_.referrers.push_back(std::move(r));
     }
     found.referrers = {};
-    for (FoundReference& f : found.references) {
-      f.reference.referrer += base;
-      ++counts_[f.entry];
-    }
+    for (const FoundReference& f : found.references) ++counts_[f.entry];
     merged_.push_back(&found);
   }
   // Every merged file's references into the store, in the order merged; the files'
@@ -356,9 +356,16 @@ class XrefChains {
     std::vector<uint32_t> next = counts_;
     tables_.referenceStore.assign(total, XrefReference{});
     for (FileReferences* found : merged_) {
-      for (const FoundReference& f : found->references)
-        tables_.referenceStore[next[f.entry]++] = f.reference;
+      const std::vector<FoundReference>& refs = found->references;
+      const std::vector<uint32_t>& first = found->firstReference;
+      for (size_t r = 0; r < first.size(); ++r) {
+        const uint32_t referrer = found->referrerBase + static_cast<uint32_t>(r);
+        const size_t end = r + 1 < first.size() ? first[r + 1] : refs.size();
+        for (size_t i = first[r]; i < end; ++i)
+          tables_.referenceStore[next[refs[i].entry]++] = {referrer, refs[i].line};
+      }
       found->references = {};
+      found->firstReference = {};
     }
     merged_.clear();
     const XrefReference* store = tables_.referenceStore.data();
@@ -415,9 +422,9 @@ void AddReference(ParseState& s, const XrefMatch& match) {
   if (s.referrer < 0) {
     s.referrer = static_cast<int64_t>(s.out.referrers.size());
     s.out.referrers.push_back({0, s.name, s.headerLine});
+    s.out.firstReference.push_back(static_cast<uint32_t>(s.found->size()));
   }
-  s.found->push_back(
-      {s.chains.Number(match), {static_cast<uint32_t>(s.referrer), s.position}});
+  s.found->push_back({s.chains.Number(match), s.position});
 }
 
 void LowerInPlace(std::string& text) {
@@ -628,11 +635,16 @@ bool ScanXref(const XrefScanRequest& request, EngineHost& host, ReportGauges* ga
   LineProgress progress(gauges, 2, request.progressLines);
   XrefChains chains(tables);
   std::vector<FileReferences> found(sources.size());
-  // What was merged goes into the chains also when the user cancels.
+  // What was merged goes into the chains also when the user cancels; the search
+  // indexes are let go first, as the chains take their room.
   struct Built {
     XrefChains& chains;
-    ~Built() { chains.Build(); }
-  } built{chains};
+    std::shared_ptr<const XrefHashIndex>& index;
+    ~Built() {
+      index.reset();
+      chains.Build();
+    }
+  } built{chains, index};
   if (workers <= 1) {
     std::unique_ptr<XrefLookup> lookup = newLookup();
     for (uint32_t f = 0; f < sources.size(); ++f) {

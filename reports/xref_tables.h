@@ -12,6 +12,7 @@
 // tables are built every declaration text ends with ":", the key terminator.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -59,10 +60,22 @@ struct XrefEntry {
   std::string text;
   uint32_t file = 0;         // declaring file
   std::string procedure;     // declaring procedure (procedure level and procedures)
-  std::string declaration;   // the item as declared ("Counter", "X = 5", "a()")
   int kind = 0;              // 1..4 declarations, 5 procedures
   int32_t declaredLine = 0;  // physical line of the file, from 1
   XrefReferenceList references;
+
+  // A declaration's item as declared ("Counter", "X = 5", "a()"): its text after
+  // the kind digit, the file (fileName, the declaring file) and the procedure,
+  // without the key terminator.
+  std::string_view Declaration(std::string_view fileName) const {
+    std::string_view item = text;
+    size_t skip = 1;  // the kind digit
+    if (kind == 3 || kind == 4) skip += fileName.size() + 1;
+    if (kind == 4) skip += procedure.size() + 1;
+    item.remove_prefix(std::min(skip, item.size()));
+    if (!item.empty() && item.back() == ':') item.remove_suffix(1);
+    return item;
+  }
 };
 
 struct XrefTables {
