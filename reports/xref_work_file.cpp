@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/record_file.h"
 #include "platform/vb_error.h"
@@ -36,11 +37,14 @@ namespace {
 void AppendWorkRecord(std::string& to, char flag, std::string_view line) {
   line = line.substr(0, ReportRecordLength - 3);
   const size_t length = line.size() + 1;
-  to += static_cast<char>(length & 0xFF);
-  to += static_cast<char>((length >> 8) & 0xFF);
-  to += flag;
-  to += line;
-  to.append(ReportRecordLength - 2 - length, ' ');
+  const size_t at = to.size();
+  to.resize(at + ReportRecordLength);
+  char* record = to.data() + at;
+  record[0] = static_cast<char>(length & 0xFF);
+  record[1] = static_cast<char>((length >> 8) & 0xFF);
+  record[2] = flag;
+  if (!line.empty()) std::memcpy(record + 3, line.data(), line.size());
+  std::memset(record + 2 + length, ' ', ReportRecordLength - 2 - length);
 }
 }  // namespace
 
@@ -67,6 +71,7 @@ void WorkFileWriter::Put(char flag, std::string_view line) {
     if (::unlink(file_.c_str()) != 0 && errno != ENOENT) throw VBErrorFromErrno(errno);
     fd_ = ::open(file_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd_ < 0) throw VBErrorFromErrno(errno);
+    buffer_.reserve((1u << 20) + ReportRecordLength);
   }
   AppendWorkRecord(buffer_, flag, line);
   ++records_;

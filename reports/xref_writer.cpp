@@ -27,7 +27,9 @@ class PageWriter {
 
   void SetSection(char flag) { flag_ = flag; }
   void SetTitle(std::string_view title) {
-    if (title_ != title) title_.assign(title);
+    if (title_ == title) return;
+    title_.assign(title);
+    newTitle_ = title_ != titleInForce_;
   }
   // The title prefix + name, built in place.
   void SetTitle(std::string_view prefix, std::string_view name) {
@@ -35,6 +37,7 @@ class PageWriter {
         title_.compare(prefix.size(), name.size(), name) == 0)
       return;
     title_.assign(prefix).append(name);
+    newTitle_ = title_ != titleInForce_;
   }
   void ForceNewPage() { counter_ = 99; }
   int Counter() const { return counter_; }
@@ -42,7 +45,7 @@ class PageWriter {
 
   void Line(std::string_view text) {
     bool dropped = false;
-    if (counter_ == 0 || counter_ >= 59 || title_ != titleInForce_) {
+    if (counter_ == 0 || counter_ >= 59 || newTitle_) {
       if (counter_ > 0) Put("\f");
       ++page_;
       Put("\\=0");
@@ -52,6 +55,7 @@ class PageWriter {
       Put("\\=4");
       counter_ = 5;
       titleInForce_ = title_;
+      newTitle_ = false;
       if (text.empty()) {
         counter_ = 4;
         dropped = true;
@@ -76,6 +80,7 @@ class PageWriter {
   std::string time_, date_, project_;
   char flag_ = '0';
   std::string title_, titleInForce_;
+  bool newTitle_ = false;  // title_ differs from titleInForce_
   int counter_ = 0;
   int page_ = 0;
 };
