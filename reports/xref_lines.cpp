@@ -154,9 +154,11 @@ std::string& RemoveDataTypeCharacters(std::string& DataString) {
     for (unsigned char c : std::string_view("%#!@&$")) is[c] = true;
     return is;
   }();
+  // Most lines have no type character: nothing is moved until the first.
   size_t to = 0;
-  for (char c : s)
-    if (!kTypeCharacter[static_cast<unsigned char>(c)]) s[to++] = c;
+  while (to < s.size() && !kTypeCharacter[static_cast<unsigned char>(s[to])]) ++to;
+  for (size_t from = to; from < s.size(); ++from)
+    if (!kTypeCharacter[static_cast<unsigned char>(s[from])]) s[to++] = s[from];
   s.resize(to);
   // Most lines have no type clause: " As " needs an "A".
   if (s.find('A') == std::string::npos) return s;

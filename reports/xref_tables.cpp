@@ -101,8 +101,9 @@ std::string LowerXref(std::string_view text) {
   return out;
 }
 
-std::string ProcedureLevelSearchKey(std::string_view text) {
-  std::string key = RTrim(WithoutKindDigit(text));
+namespace {
+void ProcedureLevelSearchKeyInto(std::string_view text, std::string& key) {
+  key.assign(RTrimView(WithoutKindDigit(text)));
   const size_t equals = key.find(" = ");
   if (equals != std::string::npos) {
     key.erase(equals);
@@ -110,7 +111,14 @@ std::string ProcedureLevelSearchKey(std::string_view text) {
   }
   const size_t constant = key.find(" Const ");
   if (constant != std::string::npos) key.erase(constant + 1, 6);  // " Const " -> " "
-  return LowerXref(key);
+  for (char& c : key) c = Lower(c);
+}
+}  // namespace
+
+std::string ProcedureLevelSearchKey(std::string_view text) {
+  std::string key;
+  ProcedureLevelSearchKeyInto(text, key);
+  return key;
 }
 
 std::string GlobalSearchKey(std::string_view text) {
@@ -213,7 +221,8 @@ void XrefHashLookup::Collect(const std::vector<XrefEntry>& table, const std::str
     if (it->text.size() < textPrefix.size() ||
         CompareXrefTexts(std::string_view(it->text).substr(0, textPrefix.size()), textPrefix) != 0)
       break;
-    std::string key = ProcedureLevelSearchKey(it->text);
+    thread_local std::string key;  // reused: Collect runs for every procedure
+    ProcedureLevelSearchKeyInto(it->text, key);
     if (key.compare(0, lowerPrefix.size(), lowerPrefix) != 0) continue;
     into.push_back({key.substr(lowerPrefix.size()), static_cast<size_t>(it - table.begin())});
   }
