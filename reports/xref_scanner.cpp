@@ -117,12 +117,13 @@ int64_t ScanFile(const SourceEntry& source, uint32_t file, XrefTables& tables, E
     if (!raw.empty() && static_cast<unsigned char>(raw[0]) > 127) break;
     ++lines;
     if (progress) progress->Count();
-    // Every line that declares, opens or ends a procedure begins with one of these.
-    const std::string_view start = XrefLineStart(raw);
-    if (start.empty() || std::string_view("GDCSEPF").find(start[0]) == std::string_view::npos)
-      continue;
-    PrepareXrefLine(raw, line);
+    // The prepared line is the line from its start up to the first quote,
+    // apostrophe or colon, so it can begin with one of the keywords only when the
+    // start does: most lines need no preparing.
     int16_t nameStart = 0;
+    const std::string_view start = XrefLineStart(raw);
+    if (!TakesPartInScan(start, IsProcedureStart(start, nameStart))) continue;
+    PrepareXrefLine(raw, line);
     const bool opens = IsProcedureStart(line, nameStart);
     if (!TakesPartInScan(line, opens)) continue;
     if (IsProcedureEnd(line)) {
