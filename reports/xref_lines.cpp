@@ -1,6 +1,7 @@
 #include "reports/xref_lines.h"
 
 #include <array>
+#include <cstring>
 #include <string>
 #include <unordered_set>
 
@@ -41,11 +42,20 @@ constexpr std::string_view kReservedWords =
     "\\Long\\String\\Integer\\Preserve\\Single\\Double\\Currency\\MsgBox\\On\\Nothing\\Or"
     "\\QBColor\\ReDim\\Resume\\SendKeys\\Set\\Static\\Const\\To\\Val\\Str\\";
 
-const std::unordered_set<std::string_view>& ReservedSet() {
+struct WordHash {
+  size_t operator()(std::string_view key) const {
+    uint64_t h = 14695981039346656037ull;
+    for (unsigned char c : key) h = (h ^ c) * 1099511628211ull;
+    return static_cast<size_t>(h ^ (h >> 29));
+  }
+};
+using WordSet = std::unordered_set<std::string_view, WordHash>;
+
+const WordSet& ReservedSet() {
   // Views into one lower-cased copy of the list, kept for the program's life.
   static const std::string lowered = LowerAscii(kReservedWords);
-  static const std::unordered_set<std::string_view> set = [] {
-    std::unordered_set<std::string_view> words;
+  static const WordSet set = [] {
+    WordSet words;
     std::string_view rest = lowered;
     while (!rest.empty()) {
       const size_t slash = rest.find('\\');
@@ -83,10 +93,13 @@ std::string PrepareXrefLine(std::string_view line) {
   return out;
 }
 
+std::string_view XrefLineStart(std::string_view line) {
+  if (HasLineNumber(line)) line = LTrimView(RemoveLineNumberView(line));
+  return TrimBlanksAndTabs(line);
+}
+
 void PrepareXrefLine(std::string_view line, std::string& out) {
-  std::string_view v = line;
-  if (HasLineNumber(v)) v = LTrimView(RemoveLineNumberView(v));
-  v = TrimBlanksAndTabs(v);
+  const std::string_view v = XrefLineStart(line);
 
   const bool keepLiterals = LineBegins(v, "Global Const ") || LineBegins(v, "Const ");
   out.clear();
@@ -96,21 +109,25 @@ void PrepareXrefLine(std::string_view line, std::string& out) {
     out.assign(v);
     return;
   }
+  // Written in place: the result is never longer than the line and its closing quote.
+  out.resize(v.size() + 1);
+  char* to = out.data();
+  size_t n = 0;
   bool inString = false;
   for (size_t i = 0; i < v.size(); ++i) {
     const char ch = v[i];
     if (inString) {
       if (ch == '"') {
         inString = false;
-        out += '"';
+        to[n++] = '"';
       } else if (keepLiterals) {
-        out += ch;
+        to[n++] = ch;
       }
       continue;
     }
     if (ch == '"') {
       inString = true;
-      out += '"';
+      to[n++] = '"';
       continue;
     }
     if (ch == '\'') break;  // a comment
@@ -119,10 +136,11 @@ void PrepareXrefLine(std::string_view line, std::string& out) {
       std::string_view after = TrimBlanksAndTabs(v.substr(i + 1));
       if (IsRemStatement(after)) break;
     }
-    out += ch;
+    to[n++] = ch;
   }
-  if (inString) out += '"';
-  while (!out.empty() && IsBlankOrTab(out.back())) out.pop_back();
+  if (inString) to[n++] = '"';
+  while (n > 0 && IsBlankOrTab(to[n - 1])) --n;
+  out.resize(n);
   size_t lead = 0;
   while (lead < out.size() && IsBlankOrTab(out[lead])) ++lead;
   out.erase(0, lead);
@@ -131,24 +149,42 @@ void PrepareXrefLine(std::string_view line, std::string& out) {
 
 std::string& RemoveDataTypeCharacters(std::string& DataString) {
   std::string& s = DataString;
+  static constexpr auto kTypeCharacter = [] {
+    std::array<bool, 256> is{};
+    for (unsigned char c : std::string_view("%#!@&$")) is[c] = true;
+    return is;
+  }();
+  // Most lines have no type character: nothing is moved until the first.
   size_t to = 0;
-  for (char c : s)
-    if (c != '%' && c != '#' && c != '!' && c != '@' && c != '&' && c != '$') s[to++] = c;
+  while (to < s.size() && !kTypeCharacter[static_cast<unsigned char>(s[to])]) ++to;
+  for (size_t from = to; from < s.size(); ++from)
+    if (!kTypeCharacter[static_cast<unsigned char>(s[from])]) s[to++] = s[from];
   s.resize(to);
+  // Most lines have no type clause: " As " needs an "A".
+  if (s.find('A') == std::string::npos) return s;
   auto clauseEnd = [&s](size_t from) {
     while (from < s.size() && s[from] != ' ' && s[from] != ',' && s[from] != ')' &&
            s[from] != '(')
       ++from;
     return from;
   };
+  // " As " found by hand: most lines have many blanks, each of which a library
+  // search would stop at.
+  auto findAs = [&s](size_t from) {
+    for (size_t i = from; i + 4 <= s.size(); ++i)
+      if (s[i + 1] == 'A' && s[i] == ' ' && s[i + 2] == 's' && s[i + 3] == ' ') return i;
+    return std::string::npos;
+  };
   for (;;) {
-    size_t at = s.find(" As String * ");
-    if (at != std::string::npos) {
-      s.erase(at, clauseEnd(at + 13) - at);
+    size_t at = findAs(0);
+    if (at == std::string::npos) break;
+    size_t fixed = at;
+    while (fixed != std::string::npos && s.compare(fixed, 13, " As String * ") != 0)
+      fixed = findAs(fixed + 1);
+    if (fixed != std::string::npos) {
+      s.erase(fixed, clauseEnd(fixed + 13) - fixed);
       continue;
     }
-    at = s.find(" As ");
-    if (at == std::string::npos) break;
     size_t from = at + 4;
     if (s.compare(from, 4, "New ") == 0) from += 4;
     s.erase(at, clauseEnd(from) - at);
@@ -215,12 +251,23 @@ std::vector<std::string_view> SplitOutsideQuotes(std::string_view text, char sep
 
 bool IsReservedXrefWord(std::string_view word) {
   char buffer[16];  // no reserved word is longer
-  if (word.size() > sizeof buffer) return false;
+  if (word.size() > sizeof buffer || word.empty()) return false;
+  static const WordSet& reserved = ReservedSet();
+  // The reserved words by first letter (lower-cased), compared one by one: a
+  // handful each.
+  static const std::array<std::vector<std::string_view>, 256> byFirst = [] {
+    std::array<std::vector<std::string_view>, 256> lists;
+    for (std::string_view w : reserved) lists[static_cast<unsigned char>(w[0])].push_back(w);
+    return lists;
+  }();
   for (size_t i = 0; i < word.size(); ++i) {
     const char c = word[i];
     buffer[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
   }
-  return ReservedSet().count(std::string_view(buffer, word.size())) != 0;
+  const std::string_view lowered(buffer, word.size());
+  for (std::string_view w : byFirst[static_cast<unsigned char>(buffer[0])])
+    if (w == lowered) return true;
+  return false;
 }
 
 bool IsBareStatement(std::string_view line) {
@@ -229,37 +276,67 @@ bool IsBareStatement(std::string_view line) {
   return false;
 }
 
-bool NextXrefWord(std::string_view& line, std::string& word) {
-  word.clear();
-  if (line.empty()) return false;
-  const size_t limit = line.size();
-  for (size_t looked = 0; looked < limit && !line.empty(); ++looked) {
-    const char ch = line.front();
-    const unsigned char c = static_cast<unsigned char>(ch) | 0x20;
-    const bool digit = ch >= '0' && ch <= '9';
-    if ((c > 64 && c < 123) || (digit && !word.empty()) || c == 127) {
-      word += ch;
-      line.remove_prefix(1);
-      continue;
+namespace {
+// What a character is to the word scanner.
+enum : unsigned char { kOther, kLetter, kDigit, kSeparator, kDot };
+
+struct CharClasses {
+  unsigned char of[256];
+  constexpr CharClasses() : of() {
+    for (int ch = 0; ch < 256; ++ch) {
+      const int c = ch | 0x20;
+      unsigned char k = kOther;
+      if ((c > 64 && c < 123) || c == 127) k = kLetter;
+      else if (ch >= '0' && ch <= '9') k = kDigit;
+      else if (ch == ' ' || ch == ':' || ch == '(' || ch == ')' || ch == ',') k = kSeparator;
+      else if (ch == '.') k = kDot;
+      of[ch] = k;
     }
-    if (ch == ' ' || ch == ':' || ch == '(' || ch == ')' || ch == ',') {
-      line.remove_prefix(1);
-      if (!word.empty()) break;
-      continue;
-    }
-    if (ch == '.') {
-      // A member name after the dot is not a word of its own.
-      const size_t blank = line.find(' ');
-      line = blank == std::string_view::npos ? std::string_view() : line.substr(blank + 1);
-      if (!word.empty()) break;
-      continue;
-    }
-    word.clear();
-    const size_t stop = FindAnyOf(line, " :,)(");
-    line = stop == std::string_view::npos ? std::string_view() : line.substr(stop + 1);
   }
-  while (!word.empty() && word.back() == ' ') word.pop_back();
+};
+constexpr CharClasses kClasses;
+}  // namespace
+
+bool NextXrefWord(std::string_view& line, std::string_view& word) {
+  word = std::string_view();
+  if (line.empty()) return false;
+  const char* p = line.data();
+  const size_t n = line.size();
+  size_t i = 0, start = 0, length = 0;  // the word: line[start, start + length)
+  while (i < n) {
+    const unsigned char k = kClasses.of[static_cast<unsigned char>(p[i])];
+    if (k == kLetter || (k == kDigit && length > 0)) {
+      if (length == 0) start = i;
+      ++length;
+      ++i;
+      continue;
+    }
+    if (k == kSeparator) {
+      ++i;
+      if (length > 0) break;
+      continue;
+    }
+    if (k == kDot) {
+      // A member name after the dot is not a word of its own.
+      const void* blank = std::memchr(p + i, ' ', n - i);
+      i = blank ? static_cast<size_t>(static_cast<const char*>(blank) - p) + 1 : n;
+      if (length > 0) break;
+      continue;
+    }
+    length = 0;
+    while (i < n && kClasses.of[static_cast<unsigned char>(p[i])] != kSeparator) ++i;
+    if (i < n) ++i;
+  }
+  word = std::string_view(p + start, length);
+  line.remove_prefix(i);
   return true;
+}
+
+bool NextXrefWord(std::string_view& line, std::string& word) {
+  std::string_view view;
+  const bool more = NextXrefWord(line, view);
+  word.assign(view);
+  return more;
 }
 
 void NamesBeforeParentheses(std::string_view line, std::vector<std::string_view>& names) {

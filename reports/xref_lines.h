@@ -15,6 +15,9 @@ namespace lumetra {
 // Rem statement dropped.
 std::string PrepareXrefLine(std::string_view line);
 void PrepareXrefLine(std::string_view line, std::string& out);  // into a reused buffer
+// The line without its line number and the blanks and tabs around it: where the
+// prepared line starts (its first character, unless the line is a comment).
+std::string_view XrefLineStart(std::string_view line);
 
 // Removes the type characters % # ! @ & $ and the type clauses " As Type",
 // " As New Type" and " As String * n". Whatever follows a clause (the "," of a list,
@@ -43,6 +46,8 @@ bool IsBareStatement(std::string_view line);
 // the line is used up without a word. The word is blank-trimmed and may be empty
 // when a word was discarded; callers skip empty words.
 bool NextXrefWord(std::string_view& line, std::string& word);
+// The same with the word a view into the line.
+bool NextXrefWord(std::string_view& line, std::string_view& word);
 
 // Whether word followed directly by "(" occurs in line as a whole name (not as the
 // end of a longer one): an array element or a call with parentheses.

@@ -26,22 +26,32 @@ long CentreColumn(int width, size_t length) {
 
 }  // namespace
 
-bool CreateReport(const CreateReportRequest& request, EngineHost& host, ReportGauges* gauges,
-                  XrefTables* keep) {
-  XrefTables own;
-  XrefTables& tables = keep ? *keep : own;
+bool ScanForReport(const CreateReportRequest& request, EngineHost& host, ReportGauges* gauges,
+                   XrefTables& tables) {
   XrefScanRequest scan;
   scan.projectFile = request.projectFile;
   scan.progressLines = request.progressLines;
   scan.linearLookup = request.linearLookup;
   scan.threads = request.threads;
-  if (!ScanXref(scan, host, gauges, tables)) return false;
+  return ScanXref(scan, host, gauges, tables);
+}
+
+bool WriteReportFiles(const CreateReportRequest& request, const XrefTables& tables,
+                      EngineHost& host, ReportGauges* gauges) {
   XrefOutputRequest output;
   output.workDirectory = request.projectFile.parent_path();
   output.projectPath = request.projectFile.string();
   output.now = request.now;
   output.sideBySide = request.threads > 1;
   return WriteXrefReports(tables, output, host, gauges);
+}
+
+bool CreateReport(const CreateReportRequest& request, EngineHost& host, ReportGauges* gauges,
+                  XrefTables* keep) {
+  XrefTables own;
+  XrefTables& tables = keep ? *keep : own;
+  if (!ScanForReport(request, host, gauges, tables)) return false;
+  return WriteReportFiles(request, tables, host, gauges);
 }
 
 namespace {

@@ -29,6 +29,13 @@ struct CreateReportRequest {
 bool CreateReport(const CreateReportRequest& request, EngineHost& host, ReportGauges* gauges,
                   XrefTables* tables = nullptr);
 
+// CreateReport's two halves, for a caller that gives the tables to something else
+// while the work files are written: the scanner's phases, then the output phase.
+bool ScanForReport(const CreateReportRequest& request, EngineHost& host, ReportGauges* gauges,
+                   XrefTables& tables);
+bool WriteReportFiles(const CreateReportRequest& request, const XrefTables& tables,
+                      EngineHost& host, ReportGauges* gauges);
+
 // One work-file line as printed on a line of width characters: the heading codes
 // expanded (rules of "=", the time, path and page line, centred title and date),
 // any other line unchanged.

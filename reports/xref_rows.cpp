@@ -1,5 +1,6 @@
 #include "reports/xref_rows.h"
 
+#include <charconv>
 #include <cstdio>
 
 #include "platform/vb_value.h"
@@ -8,22 +9,24 @@ namespace lumetra {
 
 namespace {
 
-std::string ScopeOfFile(const std::string& file) {
+std::string_view ScopeOfFile(const std::string& file) {
   return EndsWith(UCase(file), ".FRM") ? "form" : "module";
 }
 
-XrefRow DeclaredRow(const XrefTables& tables, const XrefEntry& e) {
+XrefRow DeclaredRow(const XrefTables& tables, const std::vector<std::string_view>& scopes,
+                    const XrefEntry& e) {
   XrefRow row;
   const std::string& file = tables.files[e.file];
   if (e.kind == 5) {
     row.name = e.procedure;
     row.kind = "procedure";
-    row.scope = ScopeOfFile(file);
+    row.scope = scopes[e.file];
   } else {
-    const size_t equals = e.declaration.find(" = ");
-    row.name = Trim(e.declaration.substr(0, equals));
-    row.kind = e.kind == 1 || equals != std::string::npos ? "constant" : "variable";
-    row.scope = e.kind <= 2 ? "global" : (e.kind == 3 ? ScopeOfFile(file) : "procedure");
+    const std::string_view declaration = e.Declaration(file);
+    const size_t equals = declaration.find(" = ");
+    row.name = TrimView(declaration.substr(0, equals));
+    row.kind = e.kind == 1 || equals != std::string_view::npos ? "constant" : "variable";
+    row.scope = e.kind <= 2 ? "global" : (e.kind == 3 ? scopes[e.file] : "procedure");
     if (e.kind == 4) row.procedure = e.procedure;
   }
   row.file = file;
@@ -36,7 +39,7 @@ XrefRow DeclaredRow(const XrefTables& tables, const XrefEntry& e) {
 
 // A JSON string: quotes, backslashes and control characters escaped; other bytes
 // (Windows-1252 text) as they are, above 127 as \u00XX so the line is valid UTF-8.
-std::string JsonString(const std::string& text) {
+std::string JsonString(std::string_view text) {
   std::string out = "\"";
   for (unsigned char c : text) {
     if (c == '"' || c == '\\') {
@@ -53,7 +56,7 @@ std::string JsonString(const std::string& text) {
   return out + "\"";
 }
 
-void AppendCsvField(std::string& out, const std::string& text) {
+void AppendCsvField(std::string& out, std::string_view text) {
   bool quote = false;
   for (char c : text) quote = quote || c == ',' || c == '"' || c == '\r' || c == '\n';
   if (!quote) {
@@ -73,6 +76,9 @@ void AppendCsvField(std::string& out, const std::string& text) {
 size_t ForEachXrefRow(const XrefTables& tables, const XrefRowFilter& filter,
                       const std::function<void(const XrefRow&)>& fn) {
   size_t items = 0;
+  std::vector<std::string_view> scopes;  // "form" or "module", file by file
+  scopes.reserve(tables.files.size());
+  for (const std::string& file : tables.files) scopes.push_back(ScopeOfFile(file));
   auto table = [&](const std::vector<XrefEntry>& entries) {
     for (const XrefEntry& e : entries) {
       if (filter.unreferencedOnly && !e.references.empty()) continue;
@@ -80,14 +86,14 @@ size_t ForEachXrefRow(const XrefTables& tables, const XrefRowFilter& filter,
       if (filter.unreferencedOnly && e.kind == 5 && e.procedure.find('_') != std::string::npos)
         continue;
       ++items;
-      XrefRow row = DeclaredRow(tables, e);
+      XrefRow row = DeclaredRow(tables, scopes, e);
       fn(row);
       row.role = "referenced";
       for (const XrefReference& r : e.references) {
         const XrefReferrer& from = tables.referrers[r.referrer];
         row.file = tables.files[from.file];
         row.procedure = from.procedure;
-        row.line = r.fileLine;
+        row.line = from.FileLine(r);
         fn(row);
       }
     }
@@ -103,24 +109,35 @@ size_t ForEachXrefRow(const XrefTables& tables, const XrefRowFilter& filter,
 
 std::string XrefCsvHeader() { return "name,kind,scope,file,procedure,line,role,references"; }
 
-std::string XrefCsvLine(const XrefRow& r) {
-  std::string out;
-  out.reserve(96);
+void AppendXrefCsvLine(std::string& out, const XrefRow& r) {
+  char number[24];
   AppendCsvField(out, r.name);
   out.append(",").append(r.kind).append(",").append(r.scope).append(",");
   AppendCsvField(out, r.file);
   out += ',';
   AppendCsvField(out, r.procedure);
-  out.append(",").append(std::to_string(r.line)).append(",").append(r.role).append(",");
-  out += std::to_string(r.references);
+  out += ',';
+  out.append(number, std::to_chars(number, number + sizeof number, r.line).ptr);
+  out.append(",").append(r.role).append(",");
+  out.append(number, std::to_chars(number, number + sizeof number, r.references).ptr);
+}
+
+std::string XrefCsvLine(const XrefRow& r) {
+  std::string out;
+  out.reserve(96);
+  AppendXrefCsvLine(out, r);
   return out;
 }
 
 std::string XrefJsonLine(const XrefRow& r) {
-  return "{\"name\":" + JsonString(r.name) + ",\"kind\":\"" + r.kind + "\",\"scope\":\"" +
-         r.scope + "\",\"file\":" + JsonString(r.file) + ",\"procedure\":" +
-         JsonString(r.procedure) + ",\"line\":" + std::to_string(r.line) + ",\"role\":\"" +
-         r.role + "\",\"references\":" + std::to_string(r.references) + "}";
+  std::string out = "{\"name\":" + JsonString(r.name);
+  out.append(",\"kind\":\"").append(r.kind).append("\",\"scope\":\"").append(r.scope);
+  out.append("\",\"file\":").append(JsonString(r.file));
+  out.append(",\"procedure\":").append(JsonString(r.procedure));
+  out.append(",\"line\":").append(std::to_string(r.line));
+  out.append(",\"role\":\"").append(r.role);
+  out.append("\",\"references\":").append(std::to_string(r.references)).append("}");
+  return out;
 }
 
 }  // namespace lumetra

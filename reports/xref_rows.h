@@ -7,15 +7,18 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "reports/xref_tables.h"
 
 namespace lumetra {
 
+// The texts view the tables (and literals): a row is valid while the tables are
+// and, given to a callback, only during the call.
 struct XrefRow {
-  std::string name, kind, scope, file, procedure;
+  std::string_view name, kind, scope, file, procedure;
   int32_t line = 0;
-  std::string role;
+  std::string_view role;
   size_t references = 0;
 };
 
@@ -32,6 +35,7 @@ size_t ForEachXrefRow(const XrefTables& tables, const XrefRowFilter& filter,
 
 std::string XrefCsvHeader();
 std::string XrefCsvLine(const XrefRow& row);  // RFC 4180 quoting where needed
+void AppendXrefCsvLine(std::string& to, const XrefRow& row);  // the same, appended
 std::string XrefJsonLine(const XrefRow& row);  // one JSON object
 
 }  // namespace lumetra

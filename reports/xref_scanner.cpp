@@ -66,21 +66,24 @@ void AddDeclaration(XrefTables& tables, const std::string& fileName, int kind, u
   XrefEntry entry;
   entry.kind = kind;
   entry.file = file;
-  entry.declaration = std::string(item);
   entry.declaredLine = line;
+  // The text with room for the key terminator the search tables add.
+  std::string& text = entry.text;
+  text.reserve(2 + fileName.size() + 1 + procedure.size() + 1 + item.size() + 1);
+  text += static_cast<char>('0' + kind);
   switch (kind) {
     case 1:
     case 2:
-      entry.text = std::to_string(kind) + entry.declaration;
+      text += item;
       tables.GlobalDeclarations.push_back(std::move(entry));
       break;
     case 3:
-      entry.text = "3" + fileName + " " + entry.declaration;
+      text.append(fileName).append(" ").append(item);
       tables.ModuleDeclarations.push_back(std::move(entry));
       break;
     default:
       entry.procedure = procedure;
-      entry.text = "4" + fileName + " " + procedure + " " + entry.declaration;
+      text.append(fileName).append(" ").append(procedure).append(" ").append(item);
       tables.ProcedureDeclarations.push_back(std::move(entry));
       break;
   }
@@ -112,10 +115,15 @@ int64_t ScanFile(const SourceEntry& source, uint32_t file, XrefTables& tables, E
     ++physical;
     // A form saved in binary format contributes nothing from here on.
     if (!raw.empty() && static_cast<unsigned char>(raw[0]) > 127) break;
-    PrepareXrefLine(raw, line);
     ++lines;
     if (progress) progress->Count();
+    // The prepared line is the line from its start up to the first quote,
+    // apostrophe or colon, so it can begin with one of the keywords only when the
+    // start does: most lines need no preparing.
     int16_t nameStart = 0;
+    const std::string_view start = XrefLineStart(raw);
+    if (!TakesPartInScan(start, IsProcedureStart(start, nameStart))) continue;
+    PrepareXrefLine(raw, line);
     const bool opens = IsProcedureStart(line, nameStart);
     if (!TakesPartInScan(line, opens)) continue;
     if (IsProcedureEnd(line)) {
@@ -171,6 +179,77 @@ void Append(std::vector<XrefEntry>& to, std::vector<XrefEntry>& from) {
   from.shrink_to_fit();
 }
 
+// One file's part of the tables, its entries sorted where that can be done file by
+// file. The three tables whose texts begin with the file name (after the kind
+// digit) hold the entries of different files apart: "file " of one file is never
+// equal to or a beginning of another's, so a whole table is the files' sorted runs
+// one after the other, in the order of the files' names. Equal texts, which only
+// the Shell sort puts in place, can only stand in one file's run.
+struct FilePart {
+  XrefTables tables;
+  int64_t lines = 0;
+  std::vector<uint32_t> order[3];  // the run's order (to undo), empty when not sorted
+  bool equalTexts = false;
+
+  std::vector<XrefEntry>& Run(size_t t) {
+    return t == 0 ? tables.ModuleDeclarations
+                  : (t == 1 ? tables.ProcedureDeclarations : tables.ProcedureTable);
+  }
+  void SortRuns() {
+    for (size_t t = 0; t < 3; ++t) {
+      if (!XrefSortOrder(Run(t), order[t])) {
+        order[t].clear();
+        equalTexts = true;
+        continue;
+      }
+      ApplyXrefOrder(Run(t), order[t]);
+    }
+  }
+  void Unsort() {
+    for (size_t t = 0; t < 3; ++t) {
+      if (order[t].empty()) continue;
+      std::vector<XrefEntry>& run = Run(t);
+      std::vector<XrefEntry> original(run.size());
+      for (size_t i = 0; i < run.size(); ++i) original[order[t][i]] = std::move(run[i]);
+      run.swap(original);
+    }
+  }
+};
+
+// The files' runs into the tables: one after another in the order of the file
+// names, or, when the runs cannot tell the order (equal texts, a file name that is
+// the beginning of another's), in project order and sorted as a whole.
+void JoinRuns(XrefTables& tables, std::vector<FilePart>& parts) {
+  std::vector<std::string> keys(parts.size());
+  for (size_t f = 0; f < parts.size(); ++f) keys[f] = LowerXref(tables.files[f]) + " ";
+  std::vector<size_t> order(parts.size());
+  for (size_t f = 0; f < order.size(); ++f) order[f] = f;
+  std::sort(order.begin(), order.end(), [&](size_t x, size_t y) { return keys[x] < keys[y]; });
+  bool byRuns = true;
+  for (size_t i = 0; byRuns && i < parts.size(); ++i) {
+    if (parts[i].equalTexts) byRuns = false;
+    if (i > 0 && keys[order[i]].compare(0, keys[order[i - 1]].size(), keys[order[i - 1]]) == 0)
+      byRuns = false;
+  }
+  std::vector<XrefEntry>* joined[] = {&tables.ModuleDeclarations, &tables.ProcedureDeclarations,
+                                      &tables.ProcedureTable};
+  if (!byRuns) {
+    for (size_t f = 0; f < parts.size(); ++f) {
+      parts[f].Unsort();
+      for (size_t t = 0; t < 3; ++t) Append(*joined[t], parts[f].Run(t));
+    }
+    for (std::vector<XrefEntry>* table : joined) SortXrefTable(*table);
+    return;
+  }
+  for (size_t t = 0; t < 3; ++t) {
+    size_t total = 0;
+    for (FilePart& part : parts) total += part.Run(t).size();
+    joined[t]->reserve(total);
+  }
+  for (size_t f : order)
+    for (size_t t = 0; t < 3; ++t) Append(*joined[t], parts[f].Run(t));
+}
+
 // work(f) for files 0..count-1 on `workers` threads, taken in order; merge(f) on
 // the calling thread in project order as soon as file f is done. A merge that
 // returns false stops the run (false returned); an exception of work(f) is thrown
@@ -218,30 +297,111 @@ bool ForEachFileInOrder(size_t count, size_t workers, Work work, Merge merge) {
 }
 
 // The references one file gives, in the order found, with the procedures they come
-// from; merged into the tables file by file, in project order, so the chains are
+// from; gathered into the tables file by file, in project order, so the chains are
 // the same however many files are parsed at once.
+struct FoundReference {
+  uint32_t entry;  // an entry number of XrefChains
+  int32_t line;    // within the procedure
+};
+
 struct FileReferences {
-  std::vector<std::pair<XrefEntry*, XrefReference>> references;  // referrer: index below
-  std::vector<std::string> referrers;
+  // In the order found; the references of one referrer stand together, from its
+  // first (firstReference) to the next one's first.
+  std::vector<FoundReference> references;
+  std::vector<XrefReferrer> referrers;  // file set when merged
+  std::vector<uint32_t> firstReference;  // by referrer
+  uint32_t referrerBase = 0;  // where the referrers went in the tables
   int64_t lines = 0;
   bool cancelled = false;
 };
 
-void MergeReferences(XrefTables& tables, uint32_t file, FileReferences& found) {
-  const uint32_t base = static_cast<uint32_t>(tables.referrers.size());
-  for (std::string& name : found.referrers) tables.referrers.push_back({file, std::move(name)});
-  for (auto& [entry, reference] : found.references) {
-    reference.referrer += base;
-    entry->references.push_back(reference);
+// The four tables' entries numbered one after the other, and the reference chains
+// built from the files' references in two passes: each file's references counted
+// as it is merged, then every chain given its stretch of the tables' one store.
+class XrefChains {
+ public:
+  explicit XrefChains(XrefTables& tables) : tables_(tables) {
+    uint32_t base = 0;
+    for (size_t t = 0; t < 4; ++t) {
+      base_[t] = base;
+      base += static_cast<uint32_t>(Table(t).size());
+    }
+    counts_.assign(base + 1, 0);
   }
-  found = FileReferences{};
-}
+  uint32_t Number(const XrefMatch& m) const {
+    for (size_t t = 0; t < 4; ++t)
+      if (m.table == &Table(t)) return base_[t] + static_cast<uint32_t>(m.index);
+    return 0;
+  }
+  // A file done, in project order: its referrers join the tables' and its
+  // references are counted; the file keeps them until Build.
+  void Merge(uint32_t file, FileReferences& found) {
+    found.referrerBase = static_cast<uint32_t>(tables_.referrers.size());
+    for (XrefReferrer& r : found.referrers) {
+      r.file = file;
+      tables_.referrers.push_back(std::move(r));
+    }
+    found.referrers = {};
+    for (const FoundReference& f : found.references) ++counts_[f.entry];
+    merged_.push_back(&found);
+  }
+  // Every merged file's references into the store, in the order merged; the files'
+  // own lists are released as they are taken.
+  void Build() {
+    size_t total = 0;
+    for (uint32_t& c : counts_) {
+      const uint32_t n = c;
+      c = static_cast<uint32_t>(total);  // the chain's first place
+      total += n;
+    }
+    std::vector<uint32_t> next = counts_;
+    tables_.referenceStore.assign(total, XrefReference{});
+    for (FileReferences* found : merged_) {
+      const std::vector<FoundReference>& refs = found->references;
+      const std::vector<uint32_t>& first = found->firstReference;
+      for (size_t r = 0; r < first.size(); ++r) {
+        const uint32_t referrer = found->referrerBase + static_cast<uint32_t>(r);
+        const size_t end = r + 1 < first.size() ? first[r + 1] : refs.size();
+        for (size_t i = first[r]; i < end; ++i)
+          tables_.referenceStore[next[refs[i].entry]++] = {referrer, refs[i].line};
+      }
+      found->references = {};
+      found->firstReference = {};
+    }
+    merged_.clear();
+    const XrefReference* store = tables_.referenceStore.data();
+    for (size_t t = 0; t < 4; ++t) {
+      std::vector<XrefEntry>& table = Table(t);
+      for (size_t i = 0; i < table.size(); ++i) {
+        const uint32_t n = base_[t] + static_cast<uint32_t>(i);
+        table[i].references = XrefReferenceList(store + counts_[n], next[n] - counts_[n]);
+      }
+    }
+  }
+
+ private:
+  std::vector<XrefEntry>& Table(size_t t) const {
+    switch (t) {
+      case 0: return tables_.GlobalDeclarations;
+      case 1: return tables_.ModuleDeclarations;
+      case 2: return tables_.ProcedureDeclarations;
+      default: return tables_.ProcedureTable;
+    }
+  }
+  XrefTables& tables_;
+  uint32_t base_[4] = {};
+  std::vector<uint32_t> counts_;
+  std::vector<FileReferences*> merged_;
+};
 
 struct ParseState {
-  ParseState(FileReferences& found, XrefTables& all, XrefLookup& lookups, uint32_t index)
-      : out(found), tables(all), lookup(lookups), file(index), fileName(LowerXref(all.files[index])) {}
+  ParseState(FileReferences& found, const XrefChains& entries, const XrefTables& all,
+             XrefLookup& lookups, uint32_t index)
+      : out(found), chains(entries), lookup(lookups), file(index),
+        fileName(LowerXref(all.files[index])) {}
   FileReferences& out;
-  XrefTables& tables;
+  std::vector<FoundReference>* found = nullptr;  // the thread's scratch list
+  const XrefChains& chains;
   XrefLookup& lookup;
   uint32_t file;
   std::string fileName;  // lower-cased
@@ -249,21 +409,23 @@ struct ParseState {
   std::string name;           // the procedure's own name
   std::string lowerName;
   std::string arguments;      // "\a\b\", lower-cased
+  std::vector<std::string_view> argumentNames;  // its names ("a", "b"), views into it
   int32_t position = 0;
   int32_t fileLine = 0;
+  int32_t headerLine = 0;
   int64_t referrer = -1;      // index in tables.referrers, -1 until the first reference
   XrefLookupKeys keys;
   std::string word, probe;
   std::vector<std::string_view> called;  // names before a "(" in the current line
 };
 
-void AddReference(ParseState& s, XrefEntry& entry) {
+void AddReference(ParseState& s, const XrefMatch& match) {
   if (s.referrer < 0) {
     s.referrer = static_cast<int64_t>(s.out.referrers.size());
-    s.out.referrers.push_back(s.name);
+    s.out.referrers.push_back({0, s.name, s.headerLine});
+    s.out.firstReference.push_back(static_cast<uint32_t>(s.found->size()));
   }
-  s.out.references.push_back(
-      {&entry, {static_cast<uint32_t>(s.referrer), s.position, s.fileLine}});
+  s.found->push_back({s.chains.Number(match), s.position});
 }
 
 void LowerInPlace(std::string& text) {
@@ -274,33 +436,36 @@ void LowerInPlace(std::string& text) {
 // Phase 3, one line inside a procedure. false when the user cancelled.
 bool ParseWords(ParseState& s, const std::string& line, EngineHost* host) {
   std::string_view rest = line;
+  std::string_view word;
   NamesBeforeParentheses(line, s.called);
-  while (NextXrefWord(rest, s.word)) {
-    std::string& word = s.word;
+  XrefLookupKeys& k = s.keys;
+  while (NextXrefWord(rest, word)) {
     if (word.empty() || IsReservedXrefWord(word)) continue;
-    if (!s.arguments.empty()) {
-      s.probe.assign("\\").append(word).append("\\");
-      LowerInPlace(s.probe);
-      if (s.arguments.find(s.probe) != std::string::npos) continue;
-    }
-    for (std::string_view name : s.called) {
-      if (name == word) {
-        word += "()";
+    // The word lower-cased, as every key is compared.
+    k.bare.assign(word);
+    LowerInPlace(k.bare);
+    // An argument of the procedure ("\word\" in its list) refers to nothing else.
+    bool argument = false;
+    for (std::string_view name : s.argumentNames) {
+      if (name == k.bare) {
+        argument = true;
         break;
       }
     }
-
-    XrefLookupKeys& k = s.keys;
-    k.word.assign(word);
-    LowerInPlace(k.word);
-    // A call written with parentheses is a call of the procedure all the same.
-    k.bare.assign(k.word);
-    if (k.bare.size() > 2 && k.bare.compare(k.bare.size() - 2, 2, "()") == 0)
-      k.bare.resize(k.bare.size() - 2);
+    if (argument) continue;
+    k.word.assign(k.bare);
+    // An array element or a call written with parentheses: "()" after the word; a
+    // call is a call of the procedure all the same (the bare word).
+    for (std::string_view name : s.called) {
+      if (name == word) {
+        k.word += "()";
+        break;
+      }
+    }
     k.procedureAllowed = k.bare != s.lowerName;
 
     XrefMatch match = s.lookup.Find(k);
-    if (match.table) AddReference(s, (*match.table)[match.index]);
+    if (match.table) AddReference(s, match);
     if (host) {
       if (host->CancelRequested()) return false;
       host->LetEventsRun();
@@ -311,17 +476,34 @@ bool ParseWords(ParseState& s, const std::string& line, EngineHost* host) {
 
 // host and progress are null in a worker thread: the main thread shows the
 // progress and polls the cancel request between files.
-void ParseFile(const SourceEntry& source, uint32_t file, XrefTables& tables, XrefLookup& lookup,
-               EngineHost* host, LineProgress* progress, FileReferences& out) {
-  ParseState s(out, tables, lookup, file);
+void ParseFile(const SourceEntry& source, uint32_t file, const XrefTables& tables,
+               const XrefChains& chains, XrefLookup& lookup, EngineHost* host,
+               LineProgress* progress, FileReferences& out) {
+  ParseState s(out, chains, tables, lookup, file);
+  // The references gathered in a list each thread keeps for its files, then kept
+  // in one of their own size.
+  thread_local std::vector<FoundReference> scratch;
+  scratch.clear();
+  s.found = &scratch;
+  struct Keep {
+    FileReferences& out;
+    ~Keep() { out.references.assign(scratch.begin(), scratch.end()); }
+  } keep{out};
   LineReader reader(source.path);
   std::string_view raw;
   std::string line;
   while (reader.NextView(raw)) {
     ++s.fileLine;
-    PrepareXrefLine(raw, line);
     ++out.lines;
     if (progress) progress->Count();
+    if (s.procedure.empty()) {
+      // Between procedures only a header counts: a line that begins with S, P or
+      // F once its type characters are gone.
+      const std::string_view start = XrefLineStart(raw);
+      if (start.empty() || std::string_view("SPF%#!@&$").find(start[0]) == std::string_view::npos)
+        continue;
+    }
+    PrepareXrefLine(raw, line);
     if (IsProcedureEnd(line)) {
       s.procedure.clear();
       continue;
@@ -340,6 +522,13 @@ void ParseFile(const SourceEntry& source, uint32_t file, XrefTables& tables, Xre
         s.arguments = CreateArgumentList(line.substr(line[cut] == ' ' ? cut + 1 : cut));
         LowerInPlace(s.arguments);
       }
+      s.argumentNames.clear();
+      for (size_t from = 1; from < s.arguments.size();) {
+        const size_t end = s.arguments.find('\\', from);
+        if (end == std::string::npos) break;
+        s.argumentNames.emplace_back(s.arguments.data() + from, end - from);
+        from = end + 1;
+      }
       const size_t blank = s.procedure.rfind(' ');
       s.name = blank == std::string::npos ? s.procedure : s.procedure.substr(blank + 1);
       RemoveDataTypeCharacters(s.name);
@@ -348,6 +537,7 @@ void ParseFile(const SourceEntry& source, uint32_t file, XrefTables& tables, Xre
       s.keys.procedurePrefix = s.fileName + " " + s.lowerName + " ";
       s.lookup.EnterProcedure(s.keys);
       s.position = 0;
+      s.headerLine = s.fileLine;
       s.referrer = -1;
       continue;
     }
@@ -384,33 +574,28 @@ bool ScanXref(const XrefScanRequest& request, EngineHost& host, ReportGauges* ga
         host.Status("Scanning " + CapitalisedFileName(sources[f].name));
         ScanFile(sources[f], f, tables, &host, &progress);
       }
+      for (std::vector<XrefEntry>* table : {&tables.ProcedureDeclarations, &tables.ProcedureTable,
+                                            &tables.ModuleDeclarations, &tables.GlobalDeclarations})
+        SortXrefTable(*table);
     } else {
-      std::vector<XrefTables> parts(sources.size());
-      std::vector<int64_t> lines(sources.size(), 0);
+      std::vector<FilePart> parts(sources.size());
       ForEachFileInOrder(
           sources.size(), workers,
           [&](size_t f) {
-            lines[f] = ScanFile(sources[f], static_cast<uint32_t>(f), parts[f], nullptr, nullptr);
+            FilePart& part = parts[f];
+            part.lines = ScanFile(sources[f], static_cast<uint32_t>(f), part.tables, nullptr, nullptr);
+            part.SortRuns();
           },
           [&](size_t f) {
             host.Status("Scanning " + CapitalisedFileName(sources[f].name));
-            for (int64_t l = 0; l < lines[f]; ++l) progress.Count();
-            Append(tables.GlobalDeclarations, parts[f].GlobalDeclarations);
-            Append(tables.ModuleDeclarations, parts[f].ModuleDeclarations);
-            Append(tables.ProcedureDeclarations, parts[f].ProcedureDeclarations);
-            Append(tables.ProcedureTable, parts[f].ProcedureTable);
+            for (int64_t l = 0; l < parts[f].lines; ++l) progress.Count();
+            Append(tables.GlobalDeclarations, parts[f].tables.GlobalDeclarations);
             host.LetEventsRun();
             return true;
           });
-    }
-    std::vector<XrefEntry>* sorted[] = {&tables.ProcedureDeclarations, &tables.ProcedureTable,
-                                        &tables.ModuleDeclarations, &tables.GlobalDeclarations};
-    if (workers <= 1) {
-      for (std::vector<XrefEntry>* table : sorted) SortXrefTable(*table);
-    } else {
-      ForEachFileInOrder(
-          4, std::min<size_t>(workers, 4), [&](size_t t) { SortXrefTable(*sorted[t]); },
-          [](size_t) { return true; });
+      std::thread globals([&] { SortXrefTable(tables.GlobalDeclarations); });
+      JoinRuns(tables, parts);
+      globals.join();
     }
     GaugeMeter(gauges, 0).Force(100);
   }
@@ -424,7 +609,14 @@ bool ScanXref(const XrefScanRequest& request, EngineHost& host, ReportGauges* ga
     for (std::vector<XrefEntry>* table :
          {&tables.GlobalDeclarations, &tables.ModuleDeclarations, &tables.ProcedureDeclarations}) {
       for (XrefEntry& entry : *table) {
-        entry.text = Trim(entry.text) + ":";
+        std::string& text = entry.text;  // trimmed in place (room for the ":" was kept)
+        size_t end = text.size();
+        while (end > 0 && text[end - 1] == ' ') --end;
+        text.resize(end);
+        size_t lead = 0;
+        while (lead < text.size() && text[lead] == ' ') ++lead;
+        text.erase(0, lead);
+        text += ':';
         ++counter;
         if (total > 0) meter.Show(counter * 100 / total);
         host.LetEventsRun();
@@ -436,37 +628,48 @@ bool ScanXref(const XrefScanRequest& request, EngineHost& host, ReportGauges* ga
 
   // Phase 3: the references.
   std::shared_ptr<const XrefHashIndex> index;
-  if (!request.linearLookup) index = std::make_shared<const XrefHashIndex>(tables);
+  if (!request.linearLookup) index = std::make_shared<const XrefHashIndex>(tables, workers);
   auto newLookup = [&]() -> std::unique_ptr<XrefLookup> {
     if (request.linearLookup) return std::make_unique<XrefLinearLookup>(tables);
     return std::make_unique<XrefHashLookup>(tables, index);
   };
   LineProgress progress(gauges, 2, request.progressLines);
+  XrefChains chains(tables);
+  std::vector<FileReferences> found(sources.size());
+  // What was merged goes into the chains also when the user cancels; the search
+  // indexes are let go first, as the chains take their room.
+  struct Built {
+    XrefChains& chains;
+    std::shared_ptr<const XrefHashIndex>& index;
+    ~Built() {
+      index.reset();
+      chains.Build();
+    }
+  } built{chains, index};
   if (workers <= 1) {
     std::unique_ptr<XrefLookup> lookup = newLookup();
-    FileReferences found;
     for (uint32_t f = 0; f < sources.size(); ++f) {
       host.Status("Parsing " + CapitalisedFileName(sources[f].name));
       host.LetEventsRun();
-      ParseFile(sources[f], f, tables, *lookup, &host, &progress, found);
-      if (found.cancelled) return false;
-      MergeReferences(tables, f, found);
+      ParseFile(sources[f], f, tables, chains, *lookup, &host, &progress, found[f]);
+      if (found[f].cancelled) return false;
+      chains.Merge(f, found[f]);
     }
     return true;
   }
 
   // Files parsed side by side; each file's references are merged in project order.
-  std::vector<FileReferences> found(sources.size());
   return ForEachFileInOrder(
       sources.size(), workers,
       [&](size_t f) {
         std::unique_ptr<XrefLookup> lookup = newLookup();
-        ParseFile(sources[f], static_cast<uint32_t>(f), tables, *lookup, nullptr, nullptr, found[f]);
+        ParseFile(sources[f], static_cast<uint32_t>(f), tables, chains, *lookup, nullptr, nullptr,
+                  found[f]);
       },
       [&](size_t f) {
         host.Status("Parsing " + CapitalisedFileName(sources[f].name));
         for (int64_t l = 0; l < found[f].lines; ++l) progress.Count();
-        MergeReferences(tables, static_cast<uint32_t>(f), found[f]);
+        chains.Merge(static_cast<uint32_t>(f), found[f]);
         host.LetEventsRun();
         return !host.CancelRequested();
       });

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <thread>
 
 #include "platform/vb_value.h"
 
@@ -56,24 +57,42 @@ void SortProceduresArray(size_t ElementCount, std::vector<XrefEntry>& StringArra
   ShellSort(ElementCount, StringArray);
 }
 
-void SortXrefTable(std::vector<XrefEntry>& table) {
-  // Lower-cased once: then a comparison of two texts is one of bytes.
-  std::vector<std::string> keys;
-  keys.reserve(table.size());
-  for (const XrefEntry& e : table) keys.push_back(LowerXref(e.text));
-  std::vector<size_t> order(table.size());
-  std::iota(order.begin(), order.end(), size_t{0});
-  std::sort(order.begin(), order.end(), [&keys](size_t x, size_t y) { return keys[x] < keys[y]; });
-  for (size_t i = 1; i < order.size(); ++i) {
-    if (keys[order[i - 1]] == keys[order[i]]) {
-      ShellSort(table.size(), table);
-      return;
-    }
+bool XrefSortOrder(const std::vector<XrefEntry>& table, std::vector<uint32_t>& order) {
+  // Lower-cased once, into one buffer: then a comparison of two texts is one of bytes.
+  size_t total = 0;
+  for (const XrefEntry& e : table) total += e.text.size();
+  std::string lowered;
+  lowered.reserve(total);
+  std::vector<uint32_t> start(table.size() + 1);
+  for (size_t i = 0; i < table.size(); ++i) {
+    start[i] = static_cast<uint32_t>(lowered.size());
+    for (char c : table[i].text) lowered += Lower(c);
   }
+  start[table.size()] = static_cast<uint32_t>(lowered.size());
+  auto key = [&](uint32_t i) {
+    return std::string_view(lowered.data() + start[i], start[i + 1] - start[i]);
+  };
+  order.resize(table.size());
+  std::iota(order.begin(), order.end(), uint32_t{0});
+  std::sort(order.begin(), order.end(), [&](uint32_t x, uint32_t y) { return key(x) < key(y); });
+  for (size_t i = 1; i < order.size(); ++i)
+    if (key(order[i - 1]) == key(order[i])) return false;
+  return true;
+}
+
+void ApplyXrefOrder(std::vector<XrefEntry>& table, const std::vector<uint32_t>& order) {
   std::vector<XrefEntry> sorted;
   sorted.reserve(table.size());
-  for (size_t i : order) sorted.push_back(std::move(table[i]));
+  for (uint32_t i : order) sorted.push_back(std::move(table[i]));
   table.swap(sorted);
+}
+
+void SortXrefTable(std::vector<XrefEntry>& table) {
+  std::vector<uint32_t> order;
+  if (XrefSortOrder(table, order))
+    ApplyXrefOrder(table, order);
+  else
+    ShellSort(table.size(), table);
 }
 
 std::string LowerXref(std::string_view text) {
@@ -82,8 +101,9 @@ std::string LowerXref(std::string_view text) {
   return out;
 }
 
-std::string ProcedureLevelSearchKey(std::string_view text) {
-  std::string key = RTrim(WithoutKindDigit(text));
+namespace {
+void ProcedureLevelSearchKeyInto(std::string_view text, std::string& key) {
+  key.assign(RTrimView(WithoutKindDigit(text)));
   const size_t equals = key.find(" = ");
   if (equals != std::string::npos) {
     key.erase(equals);
@@ -91,7 +111,14 @@ std::string ProcedureLevelSearchKey(std::string_view text) {
   }
   const size_t constant = key.find(" Const ");
   if (constant != std::string::npos) key.erase(constant + 1, 6);  // " Const " -> " "
-  return LowerXref(key);
+  for (char& c : key) c = Lower(c);
+}
+}  // namespace
+
+std::string ProcedureLevelSearchKey(std::string_view text) {
+  std::string key;
+  ProcedureLevelSearchKeyInto(text, key);
+  return key;
 }
 
 std::string GlobalSearchKey(std::string_view text) {
@@ -137,20 +164,43 @@ XrefHashIndex::Index BuildIndex(const std::vector<XrefEntry>& table,
 }
 }  // namespace
 
-XrefHashIndex::XrefHashIndex(const XrefTables& tables)
-    : global(BuildIndex(tables.GlobalDeclarations, GlobalSearchKey)),
-      sameFile(BuildIndex(tables.ProcedureTable, SameFileKey)),
-      anyFile(BuildIndex(tables.ProcedureTable, ProcedureNameKey)) {
-  auto addWord = [this](std::string_view key) {
-    const size_t blank = key.rfind(' ');
-    if (blank != std::string_view::npos) key.remove_prefix(blank + 1);
-    if (!key.empty() && key.back() == ':') key.remove_suffix(1);
-    if (words.find(std::string(key)) == words.end()) words.emplace(key);
+namespace {
+// The word part of a key: after its last blank, without the terminator.
+std::string_view KeyWord(std::string_view key) {
+  const size_t blank = key.rfind(' ');
+  if (blank != std::string_view::npos) key.remove_prefix(blank + 1);
+  if (!key.empty() && key.back() == ':') key.remove_suffix(1);
+  return key;
+}
+}  // namespace
+
+XrefHashIndex::XrefHashIndex(const XrefTables& tables, unsigned threads) {
+  auto addWord = [](std::unordered_set<std::string, XrefKeyHash, std::equal_to<>>& into,
+                    std::string_view key) {
+    key = KeyWord(key);
+    if (into.find(key) == into.end()) into.emplace(key);
   };
-  for (const XrefEntry& e : tables.ProcedureDeclarations) addWord(ProcedureLevelSearchKey(e.text));
-  for (const XrefEntry& e : tables.ModuleDeclarations) addWord(ProcedureLevelSearchKey(e.text));
+  decltype(words) declared;
+  auto buildDeclared = [&] {
+    for (const XrefEntry& e : tables.ProcedureDeclarations)
+      addWord(declared, ProcedureLevelSearchKey(e.text));
+    for (const XrefEntry& e : tables.ModuleDeclarations)
+      addWord(declared, ProcedureLevelSearchKey(e.text));
+  };
+  std::function<void()> parts[] = {
+      [&] { global = BuildIndex(tables.GlobalDeclarations, GlobalSearchKey); },
+      [&] { sameFile = BuildIndex(tables.ProcedureTable, SameFileKey); },
+      [&] { anyFile = BuildIndex(tables.ProcedureTable, ProcedureNameKey); }, buildDeclared};
+  if (threads <= 1) {
+    for (auto& part : parts) part();
+  } else {
+    std::vector<std::thread> running;
+    for (auto& part : parts) running.emplace_back(part);
+    for (std::thread& t : running) t.join();
+  }
+  words = std::move(declared);
   for (const Index* index : {&global, &sameFile, &anyFile})
-    for (const auto& [key, entry] : *index) addWord(key);
+    for (const auto& [key, entry] : *index) addWord(words, key);
 }
 
 XrefHashLookup::XrefHashLookup(XrefTables& tables)
@@ -171,7 +221,8 @@ void XrefHashLookup::Collect(const std::vector<XrefEntry>& table, const std::str
     if (it->text.size() < textPrefix.size() ||
         CompareXrefTexts(std::string_view(it->text).substr(0, textPrefix.size()), textPrefix) != 0)
       break;
-    std::string key = ProcedureLevelSearchKey(it->text);
+    thread_local std::string key;  // reused: Collect runs for every procedure
+    ProcedureLevelSearchKeyInto(it->text, key);
     if (key.compare(0, lowerPrefix.size(), lowerPrefix) != 0) continue;
     into.push_back({key.substr(lowerPrefix.size()), static_cast<size_t>(it - table.begin())});
   }
@@ -192,7 +243,9 @@ XrefMatch XrefHashLookup::Find(XrefLookupKeys& keys) {
     return it == index.end() ? XrefMatch{} : XrefMatch{&table, it->second};
   };
   const XrefHashIndex& x = *index_;
-  if (x.words.count(keys.word) == 0 && x.words.count(keys.bare) == 0) return {};
+  if (x.words.count(keys.word) == 0 &&
+      (keys.bare.size() == keys.word.size() || x.words.count(keys.bare) == 0))
+    return {};
   // word + ":" against the current procedure's and file's own declarations.
   auto local = [&keys](const std::vector<Local>& locals, std::vector<XrefEntry>& table) {
     const size_t n = keys.word.size();

@@ -12,7 +12,9 @@
 // tables are built every declaration text ends with ":", the key terminator.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -27,31 +29,71 @@ namespace lumetra {
 struct XrefReference {
   uint32_t referrer = 0;  // index into XrefTables::referrers
   int32_t line = 0;       // within the procedure, as the reports show it
-  int32_t fileLine = 0;   // the physical line of the file, from 1
 };
 
 struct XrefReferrer {
   uint32_t file = 0;  // index into XrefTables::files
   std::string procedure;
+  int32_t headerLine = 0;  // the physical line of the procedure's header, from 1
+  // The physical line of the file, from 1, of a reference from this procedure.
+  int32_t FileLine(const XrefReference& r) const { return headerLine + r.line; }
+};
+
+// An item's references in the order found: a stretch of XrefTables' one store of
+// references, which the tables keep for as long as they live.
+class XrefReferenceList {
+ public:
+  XrefReferenceList() = default;
+  XrefReferenceList(const XrefReference* first, size_t count)
+      : first_(first), count_(static_cast<uint32_t>(count)) {}
+  const XrefReference* begin() const { return first_; }
+  const XrefReference* end() const { return first_ + count_; }
+  size_t size() const { return count_; }
+  bool empty() const { return count_ == 0; }
+
+ private:
+  const XrefReference* first_ = nullptr;
+  uint32_t count_ = 0;
 };
 
 struct XrefEntry {
   std::string text;
   uint32_t file = 0;         // declaring file
   std::string procedure;     // declaring procedure (procedure level and procedures)
-  std::string declaration;   // the item as declared ("Counter", "X = 5", "a()")
   int kind = 0;              // 1..4 declarations, 5 procedures
   int32_t declaredLine = 0;  // physical line of the file, from 1
-  std::vector<XrefReference> references;
+  XrefReferenceList references;
+
+  // A declaration's item as declared ("Counter", "X = 5", "a()"): its text after
+  // the kind digit, the file (fileName, the declaring file) and the procedure,
+  // without the key terminator.
+  std::string_view Declaration(std::string_view fileName) const {
+    std::string_view item = text;
+    size_t skip = 1;  // the kind digit
+    if (kind == 3 || kind == 4) skip += fileName.size() + 1;
+    if (kind == 4) skip += procedure.size() + 1;
+    item.remove_prefix(std::min(skip, item.size()));
+    if (!item.empty() && item.back() == ':') item.remove_suffix(1);
+    return item;
+  }
 };
 
 struct XrefTables {
+  XrefTables() = default;
+  // The entries' reference lists point into referenceStore: the tables move (the
+  // store's buffer goes with them) but are never copied.
+  XrefTables(XrefTables&&) = default;
+  XrefTables& operator=(XrefTables&&) = default;
+  XrefTables(const XrefTables&) = delete;
+  XrefTables& operator=(const XrefTables&) = delete;
+
   std::vector<std::string> files;  // as the project file lists them
   std::vector<XrefReferrer> referrers;
   std::vector<XrefEntry> GlobalDeclarations;
   std::vector<XrefEntry> ModuleDeclarations;
   std::vector<XrefEntry> ProcedureDeclarations;
   std::vector<XrefEntry> ProcedureTable;
+  std::vector<XrefReference> referenceStore;  // every entry's references, entry by entry
 
   size_t DeclarationCount() const {
     return GlobalDeclarations.size() + ModuleDeclarations.size() + ProcedureDeclarations.size();
@@ -72,6 +114,11 @@ void SortProceduresArray(size_t ElementCount, std::vector<XrefEntry>& StringArra
 // order, which any sort finds; a table with equal texts is given to the Shell sort,
 // whose exchanges decide where each of them ends.
 void SortXrefTable(std::vector<XrefEntry>& table);
+// The order SortXrefTable gives a table without equal texts: order[i] is the entry
+// that goes to place i. false (order undefined) when two texts are equal.
+bool XrefSortOrder(const std::vector<XrefEntry>& table, std::vector<uint32_t>& order);
+// Puts the entries in that order.
+void ApplyXrefOrder(std::vector<XrefEntry>& table, const std::vector<uint32_t>& order);
 
 // The search keys, lower-cased, as each table's texts are compared with a word.
 std::string ProcedureLevelSearchKey(std::string_view text);  // also module level
@@ -109,17 +156,28 @@ class XrefLookup {
   virtual void EnterProcedure(const XrefLookupKeys& keys) {}
 };
 
+// A quick hash of a key's bytes (FNV-1a), for the lookups of every scanned word.
+struct XrefKeyHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view key) const {
+    uint64_t h = 14695981039346656037ull;
+    for (unsigned char c : key) h = (h ^ c) * 1099511628211ull;
+    return static_cast<size_t>(h ^ (h >> 29));
+  }
+};
+
 // The hash indexes of the tables' keys; read only once built, so several parsers
 // may share them.
 struct XrefHashIndex {
-  explicit XrefHashIndex(const XrefTables& tables);
-  using Index = std::unordered_map<std::string, size_t>;
+  // threads: the indexes built at once (the same indexes for any number).
+  explicit XrefHashIndex(const XrefTables& tables, unsigned threads = 1);
+  using Index = std::unordered_map<std::string, size_t, XrefKeyHash, std::equal_to<>>;
   // Procedure- and module-level keys need no index: a parser looks them up among
   // the current procedure's and file's own entries (XrefHashLookup::EnterProcedure).
   Index global, sameFile, anyFile;
   // The word part of every key of every table: a word outside it matches nothing,
   // which saves most words (library calls, controls) five misses.
-  std::unordered_set<std::string> words;
+  std::unordered_set<std::string, XrefKeyHash, std::equal_to<>> words;
 };
 
 class XrefHashLookup : public XrefLookup {

@@ -5,22 +5,31 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/record_file.h"
 #include "platform/vb_error.h"
 
 namespace lumetra {
 
-WorkRecord DecodeWorkRecord(std::string_view bytes) {
-  WorkRecord record;
-  if (bytes.size() < 2) return record;
+namespace {
+void DecodeInto(std::string_view bytes, WorkRecord& record) {
+  record.flag = 0;
+  record.line.clear();
+  if (bytes.size() < 2) return;
   size_t length = static_cast<unsigned char>(bytes[0]) |
                   (static_cast<size_t>(static_cast<unsigned char>(bytes[1])) << 8);
   length = std::min(length, bytes.size() - 2);
-  if (length == 0) return record;
+  if (length == 0) return;
   std::string_view text = bytes.substr(2, length);
   record.flag = text[0];
-  record.line = std::string(text.substr(1));
+  record.line.assign(text.substr(1));
+}
+}  // namespace
+
+WorkRecord DecodeWorkRecord(std::string_view bytes) {
+  WorkRecord record;
+  DecodeInto(bytes, record);
   return record;
 }
 
@@ -28,11 +37,14 @@ namespace {
 void AppendWorkRecord(std::string& to, char flag, std::string_view line) {
   line = line.substr(0, ReportRecordLength - 3);
   const size_t length = line.size() + 1;
-  to += static_cast<char>(length & 0xFF);
-  to += static_cast<char>((length >> 8) & 0xFF);
-  to += flag;
-  to += line;
-  to.append(ReportRecordLength - 2 - length, ' ');
+  const size_t at = to.size();
+  to.resize(at + ReportRecordLength);
+  char* record = to.data() + at;
+  record[0] = static_cast<char>(length & 0xFF);
+  record[1] = static_cast<char>((length >> 8) & 0xFF);
+  record[2] = flag;
+  if (!line.empty()) std::memcpy(record + 3, line.data(), line.size());
+  std::memset(record + 2 + length, ' ', ReportRecordLength - 2 - length);
 }
 }  // namespace
 
@@ -59,6 +71,7 @@ void WorkFileWriter::Open() {
   if (::unlink(file_.c_str()) != 0 && errno != ENOENT) throw VBErrorFromErrno(errno);
   fd_ = ::open(file_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd_ < 0) throw VBErrorFromErrno(errno);
+  buffer_.reserve((1u << 20) + ReportRecordLength);
 }
 
 void WorkFileWriter::Put(char flag, std::string_view line) {
@@ -108,14 +121,17 @@ void WorkFileReader::ForEach(const std::function<bool(long long, const WorkRecor
   if (!f) throw VBErrorFromErrno(errno);
   const long long count = RecordCount();
   std::string block(ReportRecordLength * 4096, '\0');
+  WorkRecord record;  // one record's room, reused
   long long n = 0;
   bool going = true;
   while (going && n < count) {
     const size_t got = std::fread(block.data(), 1, block.size(), f);
     if (got < ReportRecordLength) break;
     for (size_t off = 0; going && off + ReportRecordLength <= got && n < count;
-         off += ReportRecordLength)
-      going = fn(++n, DecodeWorkRecord(std::string_view(block.data() + off, ReportRecordLength)));
+         off += ReportRecordLength) {
+      DecodeInto(std::string_view(block.data() + off, ReportRecordLength), record);
+      going = fn(++n, record);
+    }
   }
   std::fclose(f);
 }

@@ -1,5 +1,6 @@
 #include "reports/xref_writer.h"
 
+#include <charconv>
 #include <exception>
 #include <future>
 
@@ -25,14 +26,26 @@ class PageWriter {
         project_(request.projectPath) {}
 
   void SetSection(char flag) { flag_ = flag; }
-  void SetTitle(std::string title) { title_ = std::move(title); }
+  void SetTitle(std::string_view title) {
+    if (title_ == title) return;
+    title_.assign(title);
+    newTitle_ = title_ != titleInForce_;
+  }
+  // The title prefix + name, built in place.
+  void SetTitle(std::string_view prefix, std::string_view name) {
+    if (title_.size() == prefix.size() + name.size() && title_.compare(0, prefix.size(), prefix) == 0 &&
+        title_.compare(prefix.size(), name.size(), name) == 0)
+      return;
+    title_.assign(prefix).append(name);
+    newTitle_ = title_ != titleInForce_;
+  }
   void ForceNewPage() { counter_ = 99; }
   int Counter() const { return counter_; }
   bool Started() const { return out_.Opened(); }
 
-  void Line(const std::string& text) {
+  void Line(std::string_view text) {
     bool dropped = false;
-    if (counter_ == 0 || counter_ >= 59 || title_ != titleInForce_) {
+    if (counter_ == 0 || counter_ >= 59 || newTitle_) {
       if (counter_ > 0) Put("\f");
       ++page_;
       Put("\\=0");
@@ -42,6 +55,7 @@ class PageWriter {
       Put("\\=4");
       counter_ = 5;
       titleInForce_ = title_;
+      newTitle_ = false;
       if (text.empty()) {
         counter_ = 4;
         dropped = true;
@@ -60,7 +74,7 @@ class PageWriter {
   void EnsureFile() { out_.Open(); }
 
  private:
-  void Put(const std::string& line) {
+  void Put(std::string_view line) {
     if (!out_.Opened()) page_ = 1;
     out_.Put(flag_, line);
   }
@@ -69,6 +83,7 @@ class PageWriter {
   std::string time_, date_, project_;
   char flag_ = '0';
   std::string title_, titleInForce_;
+  bool newTitle_ = false;  // title_ differs from titleInForce_
   int counter_ = 0;
   int page_ = 0;
 };
@@ -78,18 +93,22 @@ class PageWriter {
 class ReferenceLine {
  public:
   explicit ReferenceLine(PageWriter& out) : out_(out) {}
-  void Start(std::string prefix) {
+  // The prefix is "   " + field + name.
+  void Start(std::string_view field, std::string_view name) {
     Finish();
-    indent_ = std::min(prefix.size(), kReportLineRoom / 2);
-    line_ = std::move(prefix);
+    line_.assign("   ").append(field).append(name);
+    indent_ = std::min(line_.size(), kReportLineRoom / 2);
   }
   void Add(int32_t position) {
-    const std::string text = " " + std::to_string(position);
-    if (line_.size() + text.size() > kReportLineRoom && line_.size() > indent_) {
+    char text[16];
+    text[0] = ' ';
+    const auto end = std::to_chars(text + 1, text + sizeof text, position).ptr;
+    const size_t length = static_cast<size_t>(end - text);
+    if (line_.size() + length > kReportLineRoom && line_.size() > indent_) {
       out_.Line(line_);
       line_.assign(indent_, ' ');
     }
-    line_ += text;
+    line_.append(text, length);
   }
   void Finish() {
     if (!line_.empty()) out_.Line(line_);
@@ -103,17 +122,17 @@ class ReferenceLine {
   size_t indent_ = 0;
 };
 
-std::string FileOf(const std::string& text) {
+std::string_view FileOf(std::string_view text) {
   const size_t blank = text.find(' ');
-  return blank == std::string::npos ? text : text.substr(0, blank);
+  return blank == std::string_view::npos ? text : text.substr(0, blank);
 }
 
-std::string NameOf(const std::string& text) {
+std::string_view NameOf(std::string_view text) {
   const size_t blank = text.find(' ');
-  return blank == std::string::npos ? std::string() : text.substr(blank + 1);
+  return blank == std::string_view::npos ? std::string_view() : text.substr(blank + 1);
 }
 
-bool IsFormFile(const std::string& file) { return EndsWith(UCase(file), ".FRM"); }
+bool IsFormFile(std::string_view file) { return EndsWith(UCase(file), ".FRM"); }
 
 // Inserts ":" before the text's second blank, when it has one.
 std::string ColonBeforeSecondBlank(std::string text) {
@@ -124,10 +143,26 @@ std::string ColonBeforeSecondBlank(std::string text) {
   return text;
 }
 
+// "file: name:", the heading of an item's references.
+std::string_view ItemHeading(std::string& into, std::string_view file, std::string_view name) {
+  into.assign(file).append(": ").append(name).append(":");
+  return into;
+}
+
+// The referring files as reference lines show them, one per file of the project.
+std::vector<std::string> ReferringFileFields(const XrefTables& tables) {
+  std::vector<std::string> fields;
+  fields.reserve(tables.files.size());
+  for (const std::string& file : tables.files) fields.push_back(ReferringFileField(file));
+  return fields;
+}
+
 bool WriteProcedures(const XrefTables& tables, const XrefOutputRequest& request,
                      EngineHost& host) {
   PageWriter out(request.workDirectory / kProceduresWorkFile, request);
   const std::vector<XrefEntry>& procedures = tables.ProcedureTable;
+  const std::vector<std::string> fields = ReferringFileFields(tables);
+  std::string line;
 
   out.SetSection('0');
   out.SetTitle("UnReferenced Procedures");
@@ -137,44 +172,45 @@ bool WriteProcedures(const XrefTables& tables, const XrefOutputRequest& request,
   for (const XrefEntry& p : procedures) {
     // Event procedures ("Command1_Click") are called by Visual Basic itself.
     if (!p.references.empty() || p.procedure.find('_') != std::string::npos) continue;
-    const std::string file = p.text.find(' ') == std::string::npos ? "No Form" : FileOf(p.text);
+    const std::string_view file =
+        p.text.find(' ') == std::string::npos ? std::string_view("No Form") : FileOf(p.text);
     if (!any || file != previous) {
       out.Blank();
       out.Line(file);
-      previous = file;
+      previous.assign(file);
       any = true;
     }
-    out.Line("   " + NameOf(p.text));
+    out.Line(line.assign("   ").append(NameOf(p.text)));
   }
 
   out.SetSection('1');
   bool hadPrevious = false;
+  bool formFile = false;
   ReferenceLine collected(out);
   for (const XrefEntry& p : procedures) {
-    const std::string file = FileOf(p.text);
-    const std::string name = NameOf(p.text);
+    const std::string_view file = FileOf(p.text);
+    const std::string_view name = NameOf(p.text);
     if (hadPrevious && file != previous) out.ForceNewPage();
-    out.SetTitle("Procedures Cross Reference For " + file);
-    previous = file;
+    out.SetTitle("Procedures Cross Reference For ", file);
+    if (!hadPrevious || file != previous) formFile = IsFormFile(file);
+    previous.assign(file);
     hadPrevious = true;
     if (p.references.empty()) {
-      if (name.find('_') == std::string::npos) {
+      if (name.find('_') == std::string_view::npos) {
         out.Blank();
-        out.Line(file + ": " + name + ":");
-        out.Line(std::string("   ") + kNoReferences);
+        out.Line(ItemHeading(line, file, name));
+        out.Line(line.assign("   ").append(kNoReferences));
       }
     } else {
       out.Blank();
-      out.Line(file + ": " + name + ":");
+      out.Line(ItemHeading(line, file, name));
       int64_t last = -1;
       for (const XrefReference& r : p.references) {
         // Grouped by the referring file and procedure: Form_Load of two forms are
         // two lines.
         if (static_cast<int64_t>(r.referrer) != last) {
           const XrefReferrer& from = tables.referrers[r.referrer];
-          collected.Start("   " +
-                          (IsFormFile(file) ? std::string()
-                                            : ReferringFileField(tables.files[from.file])) +
+          collected.Start(formFile ? std::string_view() : std::string_view(fields[from.file]),
                           from.procedure);
           last = r.referrer;
         }
@@ -194,6 +230,8 @@ void WriteVariables(const XrefTables& tables, const XrefOutputRequest& request,
   PageWriter out(request.workDirectory / kVariablesWorkFile, request);
   const std::vector<XrefEntry>* order[] = {&tables.GlobalDeclarations, &tables.ModuleDeclarations,
                                            &tables.ProcedureDeclarations};
+  const std::vector<std::string> fields = ReferringFileFields(tables);
+  std::string line;
   out.SetSection('0');
   for (const std::vector<XrefEntry>* table : order) {
     for (const XrefEntry& d : *table) {
@@ -201,7 +239,6 @@ void WriteVariables(const XrefTables& tables, const XrefOutputRequest& request,
       const int kind = d.text[0] - '0';
       const std::string text = Trim(d.text.substr(1));
       if (text.empty()) continue;
-      std::string line;
       switch (kind) {
         case 1:
           out.SetTitle("UnReferenced Global Constants");
@@ -235,24 +272,23 @@ void WriteVariables(const XrefTables& tables, const XrefOutputRequest& request,
     for (const XrefEntry& d : *table) {
       if (d.text.empty()) continue;
       const int kind = d.text[0] - '0';
-      const std::string text = Trim(d.text.substr(1));
+      const std::string_view text = TrimView(std::string_view(d.text).substr(1));
       if (text.empty()) continue;
       if (kind == 1 || kind == 2 || kind == 3) {
         if (kind == 3)
-          out.SetTitle("Form Level Variables For " + FileOf(text));
+          out.SetTitle("Form Level Variables For ", FileOf(text));
         else
           out.SetTitle(kind == 1 ? "Global Constants Cross Reference"
                                  : "Global Variables Cross Reference");
         out.Line(text);
         if (d.references.empty()) {
-          out.Line(std::string("   ") + kNoReferences);
+          out.Line(line.assign("   ").append(kNoReferences));
         } else {
           int64_t last = -1;
           for (const XrefReference& r : d.references) {
             if (static_cast<int64_t>(r.referrer) != last) {
               const XrefReferrer& from = tables.referrers[r.referrer];
-              collected.Start("   " +
-                              (kind == 3 ? std::string() : ReferringFileField(tables.files[from.file])) +
+              collected.Start(kind == 3 ? std::string_view() : std::string_view(fields[from.file]),
                               from.procedure);
               last = r.referrer;
             }
@@ -263,22 +299,23 @@ void WriteVariables(const XrefTables& tables, const XrefOutputRequest& request,
         out.Blank();
       } else {
         const size_t first = text.find(' ');
-        const size_t second = first == std::string::npos ? first : text.find(' ', first + 1);
-        if (second == std::string::npos) continue;
-        const std::string file = text.substr(0, first);
-        const std::string procedure = text.substr(first + 1, second - first - 1);
-        const std::string declaration = text.substr(second + 1);
-        out.SetTitle("Procedure Level Variables For " + file);
-        const std::string where = file + " " + procedure;
+        const size_t second = first == std::string_view::npos ? first : text.find(' ', first + 1);
+        if (second == std::string_view::npos) continue;
+        const std::string_view file = text.substr(0, first);
+        const std::string_view procedure = text.substr(first + 1, second - first - 1);
+        const std::string_view declaration = text.substr(second + 1);
+        out.SetTitle("Procedure Level Variables For ", file);
+        // file + " " + procedure: the text up to its second blank.
+        const std::string_view where = text.substr(0, second);
         if (!hadProcedure || where != previousProcedure) {
           out.Blank();
-          out.Line(file + ": " + procedure + ":");
-          previousProcedure = where;
+          out.Line(ItemHeading(line, file, procedure));
+          previousProcedure.assign(where);
           hadProcedure = true;
         }
-        collected.Start("   " + declaration);
+        collected.Start(std::string_view(), declaration);
         if (d.references.empty())
-          collected.Text() += std::string(" ") + kNoReferences;
+          collected.Text().append(" ").append(kNoReferences);
         else
           for (const XrefReference& r : d.references) collected.Add(r.line);
         collected.Finish();

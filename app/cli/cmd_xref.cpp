@@ -6,6 +6,7 @@
 // script.
 #include <cstdio>
 #include <cstdlib>
+#include <future>
 #include <memory>
 #include <string>
 #include <thread>
@@ -41,6 +42,32 @@ class SharedOutput : public ReportOutput {
 
  private:
   ReportOutput& to_;
+};
+
+// Standard output in large writes: the rows are many and short.
+class BufferedStreamOutput : public ReportOutput {
+ public:
+  explicit BufferedStreamOutput(std::FILE* stream) : stream_(stream) { buffer_.reserve(kBlock); }
+  void Line(std::string_view text) override {
+    buffer_.append(text);
+    buffer_ += '\n';
+    if (buffer_.size() >= kBlock) Write();
+  }
+  void PageBreak() override { Line("\f"); }
+  void Finish() override {
+    Write();
+    if (std::fflush(stream_) != 0 || std::ferror(stream_)) throw VBError(vberr::kDeviceUnavailable);
+  }
+
+ private:
+  static constexpr size_t kBlock = 1 << 20;
+  void Write() {
+    if (!buffer_.empty() && std::fwrite(buffer_.data(), 1, buffer_.size(), stream_) != buffer_.size())
+      throw VBError(vberr::kDeviceUnavailable);
+    buffer_.clear();
+  }
+  std::FILE* stream_;
+  std::string buffer_;
 };
 
 struct XrefOptions {
@@ -99,7 +126,15 @@ int RunXref(const CliArgs& args) {
     CreateReportRequest request;
     request.projectFile = session.ProjectFile;
     request.threads = std::min(4u, std::max(1u, std::thread::hardware_concurrency()));
-    CreateReport(request, host, nullptr, &tables);
+    ScanForReport(request, host, nullptr, tables);
+    // The text is printed from the work files; rows come from the tables, given
+    // while the work files are written.
+    std::future<bool> written;
+    if (o.format == "text")
+      WriteReportFiles(request, tables, host, nullptr);
+    else
+      written = std::async(std::launch::async,
+                           [&] { return WriteReportFiles(request, tables, host, nullptr); });
 
     XrefRowFilter filter;
     filter.variables = o.variables;
@@ -117,7 +152,7 @@ int RunXref(const CliArgs& args) {
       output = PrinterOutput(*printer);
       o.width = CharactersPerLine(*printer);
     } else {
-      output = o.to.empty() ? StreamOutput(stdout) : DiskFileOutput(o.to);
+      output = o.to.empty() ? std::make_unique<BufferedStreamOutput>(stdout) : DiskFileOutput(o.to);
     }
     if (o.format == "text") {
       SharedOutput shared(*output);
@@ -135,11 +170,19 @@ int RunXref(const CliArgs& args) {
       }
     } else {
       if (o.format == "csv") output->Line(XrefCsvHeader());
+      std::string line;
       ForEachXrefRow(tables, filter, [&](const XrefRow& row) {
-        output->Line(o.format == "csv" ? XrefCsvLine(row) : XrefJsonLine(row));
+        if (o.format == "csv") {
+          line.clear();
+          AppendXrefCsvLine(line, row);
+          output->Line(line);
+        } else {
+          output->Line(XrefJsonLine(row));
+        }
       });
     }
     output->Finish();
+    if (written.valid()) written.get();  // a failure to write the work files
 
     if (o.unreferenced) {
       for (bool procedures : {false, true}) {
