@@ -353,6 +353,15 @@ bool LineFormatter::IsProcedureEnd(std::string_view statement) const {
          }) == statement.size();
 }
 
+// A VB5/6 declaration's scope ("Public Type", "Private Enum") is not read by
+// the keyword lists; VB3 and VB4 statements are read as they stand.
+std::string_view LineFormatter::KeywordText(std::string_view statement) const {
+  if (!syntax_.vb56) return statement;
+  for (std::string_view scope : {std::string_view("Public "), std::string_view("Private ")})
+    if (LineBegins(statement, scope)) return TrimBlanksAndTabs(statement.substr(scope.size()));
+  return statement;
+}
+
 void LineFormatter::Dedent(std::string_view statement) {
   if (LineBegins(statement, "Dim ") || LineBegins(statement, "Global ") ||
       LineBegins(statement, "Option "))
@@ -367,8 +376,9 @@ void LineFormatter::Dedent(std::string_view statement) {
     Step(-2);
     return;
   }
+  const std::string_view words = KeywordText(statement);
   for (const std::string& word : dedentWords_) {
-    if (StartsWithWord(statement, word)) {
+    if (StartsWithWord(words, word)) {
       Step(-1);
       return;
     }
@@ -384,8 +394,9 @@ void LineFormatter::Indent(std::string_view statement) {
   } else if (LineBegins(statement, "For ")) {
     if (!ContainsWord(statement, "Next")) Step(1);
   } else {
+    const std::string_view words = KeywordText(statement);
     for (const std::string& word : indentWords_) {
-      if (StartsWithWord(statement, word)) {
+      if (StartsWithWord(words, word)) {
         Step(1);
         return;
       }

@@ -71,9 +71,11 @@ bool SpacingValue(std::string_view text, int& value, std::string& message);
 // (margin + step) at every file's start and at every procedure start. What a
 // procedure header and a procedure end are is the project's procedure syntax
 // (VB3/VB4: Sub and Function; VB5/6 also Property Get/Let/Set, Friend and any
-// order of the modifiers, and End Property); in a VB5/6 project a line that
+// order of the modifiers, and End Property). In a VB5/6 project a line that
 // begins with "Attribute " (a procedure's attributes, directly under its header)
-// is kept as it stands, as the file's header is.
+// is kept as it stands, as the file's header is, and the keyword lists are read
+// after a declaration's scope ("Private Type" indents as "Type" does, so that
+// "End Type" finds its step).
 class LineFormatter {
  public:
   LineFormatter(const ReformatKeywords& keywords, int margin, int step,
@@ -93,6 +95,7 @@ class LineFormatter {
   void Indent(std::string_view statement);
   void Step(int steps);
   bool IsProcedureEnd(std::string_view statement) const;
+  std::string_view KeywordText(std::string_view statement) const;
 
   ProcedureSyntax syntax_;
   std::vector<std::string> indentWords_;  // list 0 up to its first empty slot, built-ins out
