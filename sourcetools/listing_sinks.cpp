@@ -179,7 +179,6 @@ class ScreenSink : public ListingSink {
   void Finish(bool produced) override { file_.Commit(); }
 
  private:
-  bool markProcedures_ = false;
   void Record(std::string_view text) {
     std::string record(text.substr(0, kScreenTextLength));
     record.resize(kScreenTextLength, ' ');
@@ -187,6 +186,7 @@ class ScreenSink : public ListingSink {
     file_.Append(record);
   }
   ReplacingFile file_;
+  bool markProcedures_ = false;
 };
 
 }  // namespace

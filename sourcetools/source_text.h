@@ -1,6 +1,6 @@
 // Small text rules the source printer and the formatter share: where a comment
-// starts, whole-word tests outside string constants, and the progress of a run
-// counted in lines.
+// starts, whole-word tests outside string constants, the length of a keyword the
+// model's prefix tests accept, and the progress of a run counted in lines.
 #pragma once
 
 #include <cstdint>

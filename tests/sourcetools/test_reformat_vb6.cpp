@@ -134,6 +134,14 @@ INSTANTIATE_TEST_SUITE_P(
                     "Attribute VB_Name = \"clsItem\"", "Attribute VB_Exposed = False",
                     "   Option Explicit", "   Private WithEvents mTimer As clsTimer",
                     "Attribute mTimer.VB_VarHelpID = -1", "   Private mCount As Long"}},
+        // An end is the whole statement, in either rules.
+        SyntaxCase{"EndMustBeTheWholeStatement", kVB56,
+                   {"Property Get A()", "End Property: x = 1", "End Propertyx", "End Property"},
+                   {"Property Get A()", "   End Property: x = 1", "   End Propertyx",
+                    "End Property"}},
+        SyntaxCase{"EndMustBeTheWholeStatementUnderVB3Rules", kVB34,
+                   {"Sub A ()", "End Sub: x = 1", "End Subx", "End Sub"},
+                   {"Sub A ()", "   End Sub: x = 1", "   End Subx", "End Sub"}},
         // "End Type" dedents, so "Private Type" must indent: the lines after the
         // block do not drift left.
         SyntaxCase{"ScopedTypeBlock", kVB56,
