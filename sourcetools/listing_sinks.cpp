@@ -157,7 +157,12 @@ class PrinterSink : public ListingSink {
 class ScreenSink : public ListingSink {
  public:
   explicit ScreenSink(const std::filesystem::path& file) : file_(file) {}
-  size_t Width() const override { return kScreenTextLength; }
+  // Procedure rows are marked only where the view cannot tell them by their words,
+  // so that a VB3/VB4 listing's records stay as they were.
+  void StartRun(const ProcedureSyntax& syntax) override { markProcedures_ = syntax.vb56; }
+  size_t Width() const override {
+    return markProcedures_ ? kScreenTextLength - kScreenProcedureMark.size() : kScreenTextLength;
+  }
   void Header(const ListingHeader& h) override {
     Record("\\=0");
     Record("\\=1" + h.time + "," + h.projectPath + ",Page " + std::to_string(h.page));
@@ -165,7 +170,12 @@ class ScreenSink : public ListingSink {
     Record("\\=3" + h.date);
     Record("\\=4");
   }
-  void Part(const ListingPart& part) override { Record(part.text); }
+  void Part(const ListingPart& part) override {
+    if (markProcedures_ && part.procedureRow)
+      Record(std::string(kScreenProcedureMark) + part.text);
+    else
+      Record(part.text);
+  }
   void Finish(bool produced) override { file_.Commit(); }
 
  private:
@@ -176,6 +186,7 @@ class ScreenSink : public ListingSink {
     file_.Append(record);
   }
   ReplacingFile file_;
+  bool markProcedures_ = false;
 };
 
 }  // namespace

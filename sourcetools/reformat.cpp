@@ -171,8 +171,10 @@ bool SpacingValue(std::string_view text, int& value, std::string& message) {
 // ---------------------------------------------------------------------------
 // One line.
 
-LineFormatter::LineFormatter(const ReformatKeywords& keywords, int margin, int step)
-    : indentWords_(ScanWords(keywords, 0)),
+LineFormatter::LineFormatter(const ReformatKeywords& keywords, int margin, int step,
+                             ProcedureSyntax syntax)
+    : syntax_(syntax),
+      indentWords_(ScanWords(keywords, 0)),
       dedentWords_(ScanWords(keywords, 1)),
       margin_(static_cast<size_t>(margin)),
       step_(static_cast<size_t>(step)) {
@@ -209,7 +211,10 @@ bool LineFormatter::InHeader(std::string_view line) {
   const auto begins = [&](std::string_view word) {
     return text.size() >= word.size() && UCase(std::string(text.substr(0, word.size()))) == word;
   };
-  const bool isEnd = UCase(std::string(text.substr(0, text.find_last_not_of(" \t") + 1))) == "END";
+  const std::string word = UCase(std::string(text.substr(0, text.find_last_not_of(" \t") + 1)));
+  const bool isEnd = word == "END";
+  // "Begin VB.Form Form1" in a form, "BEGIN" alone in a class.
+  const bool isBegin = begins("BEGIN ") || word == "BEGIN";
   switch (header_) {
     case Header::Start:
       if (begins("VERSION ")) {
@@ -223,13 +228,13 @@ bool LineFormatter::InHeader(std::string_view line) {
       header_ = Header::Done;
       return false;
     case Header::Version:  // "Object = ..." lines, then the form's own "Begin"
-      if (begins("BEGIN ")) {
+      if (isBegin) {
         header_ = Header::Description;
         depth_ = 1;
       }
       return true;
     case Header::Description:
-      if (begins("BEGIN ")) ++depth_;
+      if (isBegin) ++depth_;
       if (isEnd && --depth_ == 0) header_ = Header::Attributes;
       return true;
     case Header::Attributes:
@@ -245,6 +250,11 @@ bool LineFormatter::InHeader(std::string_view line) {
 void LineFormatter::FormatInto(std::string_view line, std::string& out) {
   out.clear();
   if (header_ != Header::Done && !continued_ && InHeader(line)) {
+    out.assign(line);
+    return;
+  }
+  // A procedure's Attribute lines are Visual Basic's as well.
+  if (!continued_ && syntax_.IsAttributeLine(line)) {
     out.assign(line);
     return;
   }
@@ -287,10 +297,10 @@ void LineFormatter::FormatStatementLine(std::string_view line, std::string& out)
   }
   int16_t nameStart = 0;
   const bool wholeLineComment = !statement.empty() && statement[0] == '\'';
-  if (IsProcedureStart(statement, nameStart)) {
+  if (syntax_.IsStart(statement, nameStart)) {
     out.append(margin_, ' ');
     indent_ = margin_ + step_;
-  } else if (statement == "End Sub" || statement == "End Function") {
+  } else if (IsProcedureEnd(statement)) {
     out.append(margin_, ' ');
   } else if (wholeLineComment) {
     out.insert(0, margin_, ' ');
@@ -335,6 +345,23 @@ void LineFormatter::FormatContinuationLine(std::string_view line, std::string& o
   statement_.clear();
 }
 
+// The whole statement is an end keyword ("End Sub", not "End Sub: x = 1").
+bool LineFormatter::IsProcedureEnd(std::string_view statement) const {
+  return !statement.empty() &&
+         AcceptedPrefixLength(statement, [this](std::string_view s) {
+           return syntax_.BeginsEnd(s);
+         }) == statement.size();
+}
+
+// A VB5/6 declaration's scope ("Public Type", "Private Enum") is not read by
+// the keyword lists; VB3 and VB4 statements are read as they stand.
+std::string_view LineFormatter::KeywordText(std::string_view statement) const {
+  if (!syntax_.vb56) return statement;
+  for (std::string_view scope : {std::string_view("Public "), std::string_view("Private ")})
+    if (LineBegins(statement, scope)) return TrimBlanksAndTabs(statement.substr(scope.size()));
+  return statement;
+}
+
 void LineFormatter::Dedent(std::string_view statement) {
   if (LineBegins(statement, "Dim ") || LineBegins(statement, "Global ") ||
       LineBegins(statement, "Option "))
@@ -349,8 +376,9 @@ void LineFormatter::Dedent(std::string_view statement) {
     Step(-2);
     return;
   }
+  const std::string_view words = KeywordText(statement);
   for (const std::string& word : dedentWords_) {
-    if (StartsWithWord(statement, word)) {
+    if (StartsWithWord(words, word)) {
       Step(-1);
       return;
     }
@@ -366,8 +394,9 @@ void LineFormatter::Indent(std::string_view statement) {
   } else if (LineBegins(statement, "For ")) {
     if (!ContainsWord(statement, "Next")) Step(1);
   } else {
+    const std::string_view words = KeywordText(statement);
     for (const std::string& word : indentWords_) {
-      if (StartsWithWord(statement, word)) {
+      if (StartsWithWord(words, word)) {
         Step(1);
         return;
       }
@@ -417,7 +446,8 @@ std::unordered_set<std::string> RequestedNames(const ReformatRequest& request) {
 ReformatResult ReformatSourceCode(Session& session, EngineHost& host,
                                   const ReformatRequest& request) {
   ReformatResult result;
-  LineFormatter formatter(request.keywords, request.margin, request.step);
+  LineFormatter formatter(request.keywords, request.margin, request.step,
+                          SyntaxFor(DetectProjectKind(session.ProjectFile)));
   LineProgress progress(host, ExpectedTotal(session, request.files));
   EntryFilter filter;
   filter.skipTraceModule = true;
@@ -475,12 +505,12 @@ ReformatResult ReformatSourceCode(Session& session, EngineHost& host,
 
 bool FormatFileInMemory(const std::filesystem::path& file, const ReformatKeywords& keywords,
                         int margin, int step, std::vector<std::string>& before,
-                        std::vector<std::string>& after) {
+                        std::vector<std::string>& after, ProcedureSyntax syntax) {
   before.clear();
   after.clear();
   LineReader reader(file);
   if (reader.IsBinaryForm()) return false;
-  LineFormatter formatter(keywords, margin, step);
+  LineFormatter formatter(keywords, margin, step, syntax);
   std::string_view line;
   while (reader.NextView(line)) {
     before.emplace_back(line);

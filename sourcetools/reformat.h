@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "model/vb_dialect.h"
+
 namespace lumetra {
 
 class EngineHost;
@@ -66,10 +68,18 @@ constexpr int kMaxSpacing = 80;
 bool SpacingValue(std::string_view text, int& value, std::string& message);
 
 // The line-by-line formatting of one file. The indentation starts one step in
-// (margin + step) at every file's start and at every procedure start.
+// (margin + step) at every file's start and at every procedure start. What a
+// procedure header and a procedure end are is the project's procedure syntax
+// (VB3/VB4: Sub and Function; VB5/6 also Property Get/Let/Set, Friend and any
+// order of the modifiers, and End Property). In a VB5/6 project a line that
+// begins with "Attribute " (a procedure's attributes, directly under its header)
+// is kept as it stands, as the file's header is, and the keyword lists are read
+// after a declaration's scope ("Private Type" indents as "Type" does, so that
+// "End Type" finds its step).
 class LineFormatter {
  public:
-  LineFormatter(const ReformatKeywords& keywords, int margin, int step);
+  LineFormatter(const ReformatKeywords& keywords, int margin, int step,
+                ProcedureSyntax syntax = {});
   // The formatted text of the next line of the file (its line end is the caller's).
   std::string Format(std::string_view line);
   // The same into out (replacing its contents), for loops that reuse one buffer.
@@ -84,15 +94,19 @@ class LineFormatter {
   void Dedent(std::string_view statement);
   void Indent(std::string_view statement);
   void Step(int steps);
+  bool IsProcedureEnd(std::string_view statement) const;
+  std::string_view KeywordText(std::string_view statement) const;
 
+  ProcedureSyntax syntax_;
   std::vector<std::string> indentWords_;  // list 0 up to its first empty slot, built-ins out
   std::vector<std::string> dedentWords_;
   size_t margin_;
   size_t step_;
   size_t indent_ = 0;  // the current indentation, in blanks
   // The header Visual Basic writes and reads back itself: a form's description
-  // ("VERSION" up to the "End" of its top-level "Begin") and the "Attribute" lines
-  // after it. Re-indenting it would move "VERSION" off the first column.
+  // ("VERSION" up to the "End" of its top-level "Begin"; a class writes "BEGIN" and
+  // "END" alone on their lines) and the "Attribute" lines after it. Re-indenting it
+  // would move "VERSION" off the first column.
   enum class Header { Start, Version, Description, Attributes, Done } header_ = Header::Start;
   int depth_ = 0;  // open "Begin" blocks of the description
   // A statement continued on the next lines: the gathered statement text (for the
@@ -130,11 +144,12 @@ ReformatResult ReformatSourceCode(Session& session, EngineHost& host,
                                   const ReformatRequest& request);
 
 // One file formatted in memory, for checks and diffs: its lines before and after
-// (without line ends; the formatter never changes their number). False for a form
-// not saved as text. Throws VBError.
+// (without line ends; the formatter never changes their number), by the procedure
+// syntax of the file's project (SyntaxFor(DetectProjectKind(projectFile)), as
+// ReformatSourceCode formats it). False for a form not saved as text. Throws VBError.
 bool FormatFileInMemory(const std::filesystem::path& file, const ReformatKeywords& keywords,
                         int margin, int step, std::vector<std::string>& before,
-                        std::vector<std::string>& after);
+                        std::vector<std::string>& after, ProcedureSyntax syntax = {});
 
 // A line with its indentation blanks removed, for checks that a formatting changed
 // nothing else: blanks and tabs at both ends and, on a statement's first line,

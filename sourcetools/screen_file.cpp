@@ -69,6 +69,11 @@ bool IsProcedureNameRow(std::string_view s) {
 ScreenRow DecodeScreenRecord(std::string_view record, int width) {
   ScreenRow row;
   if (width < 1) width = 1;
+  if (record.substr(0, kScreenProcedureMark.size()) == kScreenProcedureMark) {
+    row.kind = ScreenRowKind::ProcedureName;
+    row.text.assign(record.substr(kScreenProcedureMark.size()));
+    return row;
+  }
   if (record.size() >= 3 && record[0] == '\\' && record[1] == '=') {
     row.kind = ScreenRowKind::Header;
     const std::string_view rest = record.substr(3);

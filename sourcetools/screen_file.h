@@ -7,6 +7,11 @@
 //   "\=1" time "," path "," "Page " n   time left, path centred, page text right
 //   "\=2" FILE NAME, "\=3" date  centred
 // The path may hold commas: the time holds none and the page text follows the last.
+// In the listing of a VB5/6 project a procedure header, end or exit row is the
+// record "\=P" followed by the row's text (the view cannot tell "Property Get" or
+// "Friend Sub" rows by their words: VB3/VB4 rules do not count them), and rows are
+// at most kScreenTextLength - 3 characters long. VB3/VB4 listings hold no such
+// record; their rows are classified by their words.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +24,7 @@ namespace lumetra {
 
 constexpr size_t kScreenRecordLength = 256;
 constexpr size_t kScreenTextLength = kScreenRecordLength - 2;
+inline constexpr std::string_view kScreenProcedureMark = "\\=P";
 
 // Reads records with positioned reads; a short or missing file gives fewer rows.
 class ScreenFileReader {
@@ -45,8 +51,9 @@ struct ScreenRow {
 };
 
 // A record as a row of a view `width` characters wide: header records expanded to
-// the width; other rows classified by their statement (after a line number): a
-// comment, a procedure header or end/exit line, or code.
+// the width; marked procedure rows without their mark; other rows classified by
+// their statement (after a line number) by the VB3/VB4 rules: a comment, a
+// procedure header or end/exit line, or code.
 ScreenRow DecodeScreenRecord(std::string_view record, int width);
 
 }  // namespace lumetra

@@ -131,13 +131,13 @@ std::string_view ListingStatement(std::string_view line) {
 
 namespace {
 // A first code line's statement; procedure tells whether it is a procedure start.
-bool IsFirstCodeStatement(std::string_view s, bool& procedure) {
+bool IsFirstCodeStatement(std::string_view s, bool& procedure, const ProcedureSyntax& syntax) {
   procedure = false;
   // Every prefix starts with one of these letters; most lines fail here.
   if (s.empty() || (s[0] != 'S' && s[0] != 'P' && s[0] != 'F' && s[0] != 'O' && s[0] != 'D'))
     return false;
   int16_t nameStart = 0;
-  procedure = IsProcedureStart(s, nameStart);
+  procedure = syntax.IsStart(s, nameStart);
   if (procedure) return true;
   if (s[0] != 'O' && s[0] != 'D') return false;
   static constexpr std::string_view kStarts[] = {"Option ", "DefInt ", "DefSng ", "DefLng ",
@@ -171,9 +171,17 @@ class LineNumberText {
 };
 }  // namespace
 
-bool IsFirstCodeLine(std::string_view line) {
+bool IsFirstCodeLine(std::string_view line, const ProcedureSyntax& syntax) {
   bool procedure = false;
-  return IsFirstCodeStatement(ListingStatement(line), procedure);
+  return IsFirstCodeStatement(ListingStatement(line), procedure, syntax);
+}
+
+bool IsProcedureEndOrExit(std::string_view statement, const ProcedureSyntax& syntax) {
+  const size_t length = AcceptedPrefixLength(statement, [&](std::string_view s) {
+    return syntax.BeginsEnd(s) || syntax.BeginsExit(s);
+  });
+  return length > 0 && (length == statement.size() || statement[length] == ' ' ||
+                        statement[length] == '\'');
 }
 
 std::string ListingTargetRefusal(const Session& session, const std::filesystem::path& target) {
@@ -270,6 +278,8 @@ ListingResult ProduceListing(const Session& session, EngineHost& host,
   ListingPart single;
   const bool wantsComments = sink.WantsComments();
   try {
+    const ProcedureSyntax syntax = SyntaxFor(DetectProjectKind(session.ProjectFile));
+    sink.StartRun(syntax);
     EntryFilter filter;
     filter.skipTraceModule = false;
     const std::vector<SourceEntry> entries = ReadSourceEntries(session.ProjectFile, filter);
@@ -294,7 +304,7 @@ ListingResult ProduceListing(const Session& session, EngineHost& host,
         const std::string_view trimmed = LTrimView(line);
         const std::string_view statement = ListingStatement(trimmed);
         bool procedure = false;
-        const bool codeLine = IsFirstCodeStatement(statement, procedure);
+        const bool codeLine = IsFirstCodeStatement(statement, procedure, syntax);
         if (part == FilePart::CodeOnly && !listing) {
           if (!codeLine) continue;
           listing = true;
@@ -312,6 +322,7 @@ ListingResult ProduceListing(const Session& session, EngineHost& host,
         // The form's own "Begin" stays on the page of the VERSION line above it.
         if (LineBegins(statement, "Begin ")) seenBegin = true;
 
+        const bool procedureRow = procedure || IsProcedureEndOrExit(statement, syntax);
         std::string& text = single.text;
         text.clear();
         if (o.lineNumbers) {
@@ -330,10 +341,14 @@ ListingResult ProduceListing(const Session& session, EngineHost& host,
             if (comment != std::string::npos) single.commentAt = comment + from;
           }
           single.procedure = procedure;
+          single.procedureRow = procedureRow;
           pager.Emit(single);
         } else {
+          bool first = true;
           for (ListingPart& piece : BreakListingLine(text, statementColumn, sink.Width())) {
             piece.procedure = procedure;
+            piece.procedureRow = first && procedureRow;
+            first = false;
             pager.Emit(piece);
           }
         }

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "model/vb_dialect.h"
 #include "platform/text_device.h"
 #include "platform/vb_format.h"
 
@@ -52,6 +53,9 @@ struct ListingPart {
   std::string text;
   size_t commentAt = std::string::npos;
   bool procedure = false;  // the line is a procedure header
+  // The first part of a procedure header, end or exit line, by the project's
+  // procedure syntax (the screen view shows these as procedure-name rows).
+  bool procedureRow = false;
 };
 // Breaks a listing line (trailing blanks removed) into parts of at most width
 // characters, never inside a word unless the word alone is wider, never leaving a
@@ -64,13 +68,19 @@ std::vector<ListingPart> BreakListingLine(std::string_view line, size_t statemen
 // (a run of digits starting 1..9 and the blank after it) and leading tabs and
 // blanks removed.
 std::string_view ListingStatement(std::string_view line);
-// A first code line: "Option ", "DefInt " ... "DefVar ", "Declare " or a procedure start.
-bool IsFirstCodeLine(std::string_view line);
+// A first code line: "Option ", "DefInt " ... "DefVar ", "Declare " or a procedure
+// start by the project's procedure syntax.
+bool IsFirstCodeLine(std::string_view line, const ProcedureSyntax& syntax = {});
+// A procedure end or exit line's statement: "End Sub", "Exit Function" and the
+// like by the project's syntax, alone or before a blank or a comment.
+bool IsProcedureEndOrExit(std::string_view statement, const ProcedureSyntax& syntax);
 
 // Where a listing goes.
 class ListingSink {
  public:
   virtual ~ListingSink() = default;
+  // Before the first line: the procedure syntax of the listed project.
+  virtual void StartRun(const ProcedureSyntax& syntax) {}
   virtual size_t Width() const = 0;
   // Lines per page, header included: kPageLines, or fewer when a printer page
   // holds fewer in the chosen fonts.
@@ -116,7 +126,8 @@ struct ListingResult {
 
 // The listing run shared by the printer, the disk file and the screen file. Files
 // are opened relative to the project's directory; forms not saved as text are
-// passed over. Progress against the scan's counts of the chosen files; a cancel
+// passed over. Procedure headers, ends and exits are those of the project's Visual
+// Basic (its detected kind, or the one its LUMTR96.INI sets). Progress against the scan's counts of the chosen files; a cancel
 // request (host.CancelRequested) ends the run after the current line. When nothing
 // was produced the host is told "No Forms Or Modules Selected.".
 ListingResult ProduceListing(const Session& session, EngineHost& host,

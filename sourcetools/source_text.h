@@ -1,6 +1,6 @@
 // Small text rules the source printer and the formatter share: where a comment
-// starts, whole-word tests outside string constants, and the progress of a run
-// counted in lines.
+// starts, whole-word tests outside string constants, the length of a keyword the
+// model's prefix tests accept, and the progress of a run counted in lines.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +17,18 @@ size_t CommentStart(std::string_view text);
 // Whether text holds word outside string constants, preceded by a blank or colon
 // (or at the start) and not followed by a letter, digit or underscore.
 bool ContainsWord(std::string_view text, std::string_view word);
+
+// The length of the keyword a prefix test (such as ProcedureSyntax::BeginsEnd)
+// accepts at text's start: the shortest start of text that the test accepts; 0
+// when it accepts none. With it a keyword can be tested as a whole word, or as
+// the whole statement, without the tools keeping their own copy of the keywords.
+template <typename PrefixTest>
+size_t AcceptedPrefixLength(std::string_view text, const PrefixTest& test) {
+  if (!test(text)) return 0;  // a start of text is accepted only when text is
+  for (size_t length = 1; length < text.size(); ++length)
+    if (test(text.substr(0, length))) return length;
+  return text.size();
+}
 
 inline bool IsBlankOrTab(char c) { return c == ' ' || c == '\t'; }
 std::string_view TrimBlanksAndTabs(std::string_view text);

@@ -121,6 +121,7 @@ int RunFormat(const CliArgs& args) {
   if (check || diff) {
     int changed = 0;
     try {
+      const ProcedureSyntax syntax = SyntaxFor(DetectProjectKind(session.ProjectFile));
       EntryFilter filter;
       filter.skipErrorModule = true;
       for (const SourceEntry& entry : ReadSourceEntries(session.ProjectFile, filter)) {
@@ -128,7 +129,8 @@ int RunFormat(const CliArgs& args) {
         for (const std::string& name : request.files) wanted = wanted || EqualsNoCase(name, entry.name);
         if (!wanted) continue;
         std::vector<std::string> before, after;
-        if (!FormatFileInMemory(entry.path, request.keywords, margin, step, before, after))
+        if (!FormatFileInMemory(entry.path, request.keywords, margin, step, before, after,
+                                syntax))
           continue;
         if (before == after) continue;
         ++changed;

@@ -13,6 +13,7 @@
 #include "model/project_file.h"
 #include "model/project_scan.h"
 #include "model/session.h"
+#include "model/vb_dialect.h"
 #include "platform/line_file.h"
 #include "sourcetools/reformat.h"
 #include "sourcetools/source_text.h"
@@ -118,6 +119,12 @@ std::vector<std::pair<std::string, std::string>> FixtureProjects() {
 TEST(FormatterGuarantees, EveryFixtureProject) {
   const auto projects = FixtureProjects();
   ASSERT_GE(projects.size(), 6u);
+  // The VB5/6 project is formatted by its own procedure rules (Property, Friend,
+  // a class's header): it must stay among the projects checked.
+  ASSERT_NE(std::find(projects.begin(), projects.end(),
+                      std::pair<std::string, std::string>("vb6", "Shop.vbp")),
+            projects.end());
+  ASSERT_TRUE(DetectProjectKind(test::FixturePath("vb6/Shop.vbp")).IsVB56());
   for (const auto& [dir, file] : projects) {
     for (const auto& [margin, step] : {std::pair{0, 3}, std::pair{4, 2}}) {
       SCOPED_TRACE(dir + " margin " + std::to_string(margin) + " step " + std::to_string(step));
