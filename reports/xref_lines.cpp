@@ -194,7 +194,7 @@ std::string& RemoveDataTypeCharacters(std::string& DataString) {
   return s;
 }
 
-std::string CreateArgumentList(std::string ArgumentList) {
+std::string CreateArgumentList(std::string ArgumentList, bool vb56) {
   std::string_view t = ArgumentList;
   if (t == "()") return std::string();
   if (!t.empty()) t.remove_prefix(1);
@@ -202,11 +202,20 @@ std::string CreateArgumentList(std::string ArgumentList) {
   if (TrimView(t).empty()) return std::string();
   std::string result = "\\";
   for (std::string_view piece : SplitOutsideQuotes(t, ',')) {
-    for (std::string_view word : {"ByVal ", "ByRef ", "Optional ", "ParamArray "})
-      if (LineBegins(piece, word)) piece = TrimView(piece.substr(word.size()));
-    // "Width = 10": the default value of an optional argument.
-    const size_t equals = piece.find(" = ");
-    if (equals != std::string_view::npos) piece = TrimView(piece.substr(0, equals));
+    for (bool again = true; again;) {
+      again = false;
+      for (std::string_view word : {"ByVal ", "ByRef ", "Optional ", "ParamArray "}) {
+        if (LineBegins(piece, word)) {
+          piece = TrimView(piece.substr(word.size()));
+          again = vb56;  // "Optional ByVal Width"
+        }
+      }
+    }
+    if (vb56) {
+      // "Width = 10": the default value of an optional argument.
+      const size_t equals = piece.find(" = ");
+      if (equals != std::string_view::npos) piece = TrimView(piece.substr(0, equals));
+    }
     if (piece.size() >= 2 && piece.substr(piece.size() - 2) == "()")
       piece.remove_suffix(2);
     result += piece;

@@ -27,9 +27,10 @@ std::string_view XrefLineStart(std::string_view line);
 std::string& RemoveDataTypeCharacters(std::string& DataString);
 
 // "(a, b)" -> "\a\b\"; "()" -> "". ByVal, ByRef, Optional and ParamArray in front
-// of a name, "()" after it (an array argument) and an optional argument's default
-// value (" = 10") are left out.
-std::string CreateArgumentList(std::string ArgumentList);
+// of a name (each once, in this order) and "()" after it (an array argument) are
+// left out; in VB5/6 code the words in front in any order ("Optional ByVal a") and
+// an optional argument's default value (" = 10") too.
+std::string CreateArgumentList(std::string ArgumentList, bool vb56 = false);
 
 // Every balanced parenthesised part collapsed to "()": "Dim a(10), b(5) As Long"
 // gives "Dim a(), b() As Long". An unclosed "(" takes the rest of the line.

@@ -542,7 +542,8 @@ void EnterProcedure(ParseState& s, const std::string& header, int16_t nameStart,
     s.arguments.clear();
   } else {
     s.procedure = header.substr(0, cut);
-    s.arguments = CreateArgumentList(header.substr(header[cut] == ' ' ? cut + 1 : cut));
+    s.arguments =
+        CreateArgumentList(header.substr(header[cut] == ' ' ? cut + 1 : cut), syntax.vb56);
     LowerInPlace(s.arguments);
   }
   s.argumentNames.clear();
