@@ -169,7 +169,7 @@ int64_t ScanFile(const SourceEntry& source, uint32_t file, XrefTables& tables, E
     if (opens) {
       procedure = HeaderName(work, nameStart);
       key = ProcedureKeyName(work, nameStart, syntax, procedure);
-      if (key.size() != procedure.size()) {
+      if (key != procedure) {  // a property procedure: one entry for its Get, Let and Set
         const std::string lower = LowerXref(procedure);
         another = std::find(properties.begin(), properties.end(), lower) != properties.end();
         if (!another) properties.push_back(lower);
