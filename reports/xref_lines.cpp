@@ -87,9 +87,9 @@ bool IsNameCharacter(char ch) {
 
 }  // namespace
 
-std::string PrepareXrefLine(std::string_view line) {
+std::string PrepareXrefLine(std::string_view line, bool vb56) {
   std::string out;
-  PrepareXrefLine(line, out);
+  PrepareXrefLine(line, out, vb56);
   return out;
 }
 
@@ -98,10 +98,12 @@ std::string_view XrefLineStart(std::string_view line) {
   return TrimBlanksAndTabs(line);
 }
 
-void PrepareXrefLine(std::string_view line, std::string& out) {
+void PrepareXrefLine(std::string_view line, std::string& out, bool vb56) {
   const std::string_view v = XrefLineStart(line);
 
-  const bool keepLiterals = LineBegins(v, "Global Const ") || LineBegins(v, "Const ");
+  const bool keepLiterals =
+      LineBegins(v, "Global Const ") || LineBegins(v, "Const ") ||
+      (vb56 && (LineBegins(v, "Public Const ") || LineBegins(v, "Private Const ")));
   out.clear();
   // Most lines hold no quote, apostrophe or colon: copied as they stand.
   if (FindAnyOf(v, "\"':") == std::string_view::npos) {
@@ -192,7 +194,7 @@ std::string& RemoveDataTypeCharacters(std::string& DataString) {
   return s;
 }
 
-std::string CreateArgumentList(std::string ArgumentList) {
+std::string CreateArgumentList(std::string ArgumentList, bool vb56) {
   std::string_view t = ArgumentList;
   if (t == "()") return std::string();
   if (!t.empty()) t.remove_prefix(1);
@@ -200,8 +202,20 @@ std::string CreateArgumentList(std::string ArgumentList) {
   if (TrimView(t).empty()) return std::string();
   std::string result = "\\";
   for (std::string_view piece : SplitOutsideQuotes(t, ',')) {
-    for (std::string_view word : {"ByVal ", "ByRef ", "Optional ", "ParamArray "})
-      if (LineBegins(piece, word)) piece = TrimView(piece.substr(word.size()));
+    for (bool again = true; again;) {
+      again = false;
+      for (std::string_view word : {"ByVal ", "ByRef ", "Optional ", "ParamArray "}) {
+        if (LineBegins(piece, word)) {
+          piece = TrimView(piece.substr(word.size()));
+          again = vb56;  // "Optional ByVal Width"
+        }
+      }
+    }
+    if (vb56) {
+      // "Width = 10": the default value of an optional argument.
+      const size_t equals = piece.find(" = ");
+      if (equals != std::string_view::npos) piece = TrimView(piece.substr(0, equals));
+    }
     if (piece.size() >= 2 && piece.substr(piece.size() - 2) == "()")
       piece.remove_suffix(2);
     result += piece;
@@ -232,6 +246,52 @@ std::string CollapseParentheses(std::string_view line) {
     if (ch == ')') --depth;
   }
   return out;
+}
+
+namespace {
+// The line's first word, blank- and tab-trimmed, is word (any case): followed by a
+// blank or tab, or the whole line.
+bool BeginsHeaderWord(std::string_view line, std::string_view word) {
+  line = TrimBlanksAndTabs(line);
+  if (line.size() < word.size() || !EqualsNoCase(line.substr(0, word.size()), word)) return false;
+  return line.size() == word.size() || IsBlankOrTab(line[word.size()]);
+}
+}  // namespace
+
+bool VB56FileHeader::Takes(std::string_view line) {
+  switch (state_) {
+    case State::Over:
+      return false;
+    case State::First:
+      if (BeginsHeaderWord(line, "VERSION")) {
+        state_ = State::Top;
+        return true;
+      }
+      state_ = State::Attributes;
+      return Takes(line);
+    case State::Top:
+      if (BeginsHeaderWord(line, "Object")) return true;
+      if (BeginsHeaderWord(line, "Begin")) {
+        state_ = State::Block;
+        depth_ = 1;
+        return true;
+      }
+      state_ = State::Attributes;
+      return Takes(line);
+    case State::Block:
+      // "BeginProperty" and "EndProperty" are other words.
+      if (BeginsHeaderWord(line, "Begin")) {
+        ++depth_;
+      } else if (BeginsHeaderWord(line, "End")) {
+        if (--depth_ == 0) state_ = State::Top;
+      }
+      return true;
+    case State::Attributes:
+      if (BeginsHeaderWord(line, "Attribute")) return true;
+      state_ = State::Over;
+      return false;
+  }
+  return false;
 }
 
 std::vector<std::string_view> SplitOutsideQuotes(std::string_view text, char sep) {

@@ -10,11 +10,12 @@
 namespace lumetra {
 
 // Line preparation: line number, blanks and tabs around it, string literals emptied
-// (all of them, keeping their quotes; a line beginning "Global Const " or "Const "
-// keeps its literals), the comment from its apostrophe (outside a literal) and a
-// Rem statement dropped.
-std::string PrepareXrefLine(std::string_view line);
-void PrepareXrefLine(std::string_view line, std::string& out);  // into a reused buffer
+// (all of them, keeping their quotes; a line beginning "Global Const " or "Const ",
+// and in VB5/6 code also "Public Const " or "Private Const ", keeps its literals),
+// the comment from its apostrophe (outside a literal) and a Rem statement dropped.
+std::string PrepareXrefLine(std::string_view line, bool vb56 = false);
+void PrepareXrefLine(std::string_view line, std::string& out,
+                     bool vb56 = false);  // into a reused buffer
 // The line without its line number and the blanks and tabs around it: where the
 // prepared line starts (its first character, unless the line is a comment).
 std::string_view XrefLineStart(std::string_view line);
@@ -26,12 +27,31 @@ std::string_view XrefLineStart(std::string_view line);
 std::string& RemoveDataTypeCharacters(std::string& DataString);
 
 // "(a, b)" -> "\a\b\"; "()" -> "". ByVal, ByRef, Optional and ParamArray in front
-// of a name and "()" after it (an array argument) are left out.
-std::string CreateArgumentList(std::string ArgumentList);
+// of a name (each once, in this order) and "()" after it (an array argument) are
+// left out; in VB5/6 code the words in front in any order ("Optional ByVal a") and
+// an optional argument's default value (" = 10") too.
+std::string CreateArgumentList(std::string ArgumentList, bool vb56 = false);
 
 // Every balanced parenthesised part collapsed to "()": "Dim a(10), b(5) As Long"
 // gives "Dim a(), b() As Long". An unclosed "(" takes the rest of the line.
 std::string CollapseParentheses(std::string_view line);
+
+// The header a VB5/6 form, class, control, page or document file begins with, line
+// by line: "VERSION ...", the "Object = ..." lines, the top-level Begin (BEGIN)
+// block to its End (END), and the "Attribute" lines after it (a module's header is
+// its "Attribute" lines alone). These are leading lines: they declare nothing and
+// are not code. The first line that is none of these ends the header.
+class VB56FileHeader {
+ public:
+  // Whether line, the file's next line as read, still belongs to the header.
+  bool Takes(std::string_view line);
+  bool Over() const { return state_ == State::Over; }
+
+ private:
+  enum class State { First, Top, Block, Attributes, Over };
+  State state_ = State::First;
+  int depth_ = 0;  // open Begin blocks
+};
 
 // Splits at sep outside string literals; each piece blank-trimmed, empty pieces kept.
 std::vector<std::string_view> SplitOutsideQuotes(std::string_view text, char sep);

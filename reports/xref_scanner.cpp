@@ -11,6 +11,7 @@
 #include "model/engine_host.h"
 #include "model/project_file.h"
 #include "model/source_lines.h"
+#include "model/vb_dialect.h"
 #include "platform/line_file.h"
 #include "platform/vb_value.h"
 #include "reports/report_gauges.h"
@@ -20,22 +21,41 @@ namespace lumetra {
 
 namespace {
 
-bool IsProcedureEnd(std::string_view line) {
-  return LineBegins(line, "End Sub") || LineBegins(line, "End Function");
-}
-
-bool TakesPartInScan(std::string_view line, bool opens) {
+bool TakesPartInScan(std::string_view line, bool opens, const ProcedureSyntax& syntax) {
   return opens || LineBegins(line, "Global Const ") || LineBegins(line, "Global ") ||
          LineBegins(line, "Dim ") || LineBegins(line, "Const ") || LineBegins(line, "Static ") ||
-         IsProcedureEnd(line);
+         syntax.BeginsEnd(line) ||
+         (syntax.vb56 && (LineBegins(line, "Public ") || LineBegins(line, "Private ")));
 }
 
-bool SkippedByParser(std::string_view line) {
+bool SkippedByParser(std::string_view line, const ProcedureSyntax& syntax) {
   return line.empty() || IsBareStatement(line) || LineBegins(line, "Dim ") ||
          LineBegins(line, "Lumetra 1") || LineBegins(line, "Lumetra 2") ||
          LineBegins(line, "ReDim Preserve ") || LineBegins(line, "ReDim ") ||
-         LineBegins(line, "Static ") || LineBegins(line, "Const ");
+         LineBegins(line, "Static ") || LineBegins(line, "Const ") ||
+         syntax.IsAttributeLine(line);
 }
+
+// A VB5/6 module-level statement after "Public " or "Private " that declares no
+// variable or constant: an API declaration, an event, an enumeration or a type.
+bool DeclaresNoItem(std::string_view rest) {
+  return LineBegins(rest, "Declare ") || LineBegins(rest, "Event ") ||
+         LineBegins(rest, "Enum ") || LineBegins(rest, "Type ");
+}
+
+// The name a procedure's own declarations and its references are filed under: its
+// name, and for a VB5/6 property procedure the name with its kind ("Name[Let]"), as
+// its trace label names it, so that the Get and the Let of one property are told
+// apart. header has its type characters removed.
+std::string ProcedureKeyName(std::string_view header, int16_t nameStart,
+                             const ProcedureSyntax& syntax, std::string name) {
+  if (!syntax.vb56 || syntax.TypeOf(header, nameStart) != ProcedureType::Property) return name;
+  const std::string label = VB56LabelName(header, nameStart);
+  const size_t kind = label.rfind('[');
+  return kind == std::string::npos ? name : name + label.substr(kind);
+}
+
+bool IsStandardModule(std::string_view fileName) { return EndsWith(UCase(fileName), ".BAS"); }
 
 // The procedure's name from the header (type characters removed): from the name's
 // position up to the blank or "(" before its argument list.
@@ -104,41 +124,76 @@ void AddProcedure(XrefTables& tables, const std::string& fileName, uint32_t file
 // part, appended to the whole in project order). host and progress are null in a
 // worker thread.
 int64_t ScanFile(const SourceEntry& source, uint32_t file, XrefTables& tables, EngineHost* host,
-                 LineProgress* progress) {
+                 LineProgress* progress, const ProcedureSyntax& syntax) {
   int64_t lines = 0;
   LineReader reader(source.path);
-  std::string procedure;
+  // procedure: the procedure's name, as the procedures table lists it; key: the
+  // name its own declarations are filed under (ProcedureKeyName).
+  std::string procedure, key;
   std::string_view raw;
   std::string line;
   int32_t physical = 0;
+  VB56FileHeader fileHeader;
+  bool inHeader = syntax.vb56;
+  // A VB5/6 module's Public declarations are the project's globals; those of a
+  // form, class or control belong to it.
+  const bool standardModule = IsStandardModule(source.name);
+  std::vector<std::string> properties;  // the file's property names, lower-cased
   while (reader.NextView(raw)) {
     ++physical;
     // A form saved in binary format contributes nothing from here on.
     if (!raw.empty() && static_cast<unsigned char>(raw[0]) > 127) break;
     ++lines;
     if (progress) progress->Count();
+    if (inHeader) {
+      if (fileHeader.Takes(raw)) continue;
+      inHeader = false;
+    }
     // The prepared line is the line from its start up to the first quote,
     // apostrophe or colon, so it can begin with one of the keywords only when the
     // start does: most lines need no preparing.
     int16_t nameStart = 0;
     const std::string_view start = XrefLineStart(raw);
-    if (!TakesPartInScan(start, IsProcedureStart(start, nameStart))) continue;
-    PrepareXrefLine(raw, line);
-    const bool opens = IsProcedureStart(line, nameStart);
-    if (!TakesPartInScan(line, opens)) continue;
-    if (IsProcedureEnd(line)) {
+    if (!TakesPartInScan(start, syntax.IsStart(start, nameStart), syntax)) continue;
+    PrepareXrefLine(raw, line, syntax.vb56);
+    const bool opens = syntax.IsStart(line, nameStart);
+    if (!TakesPartInScan(line, opens, syntax)) continue;
+    if (syntax.BeginsEnd(line)) {
       procedure.clear();
+      key.clear();
       continue;
     }
     std::string work = CollapseParentheses(line);
     RemoveDataTypeCharacters(work);
-    if (opens) procedure = HeaderName(work, nameStart);
+    bool another = false;  // the Let or Set of a property already listed
+    if (opens) {
+      procedure = HeaderName(work, nameStart);
+      key = ProcedureKeyName(work, nameStart, syntax, procedure);
+      if (key != procedure) {  // a property procedure: one entry for its Get, Let and Set
+        const std::string lower = LowerXref(procedure);
+        another = std::find(properties.begin(), properties.end(), lower) != properties.end();
+        if (!another) properties.push_back(lower);
+      }
+    }
 
     bool first = true;
     for (std::string_view statement : SplitOutsideQuotes(work, ':')) {
       int kind = 0;
       std::string_view rest;
-      if (LineBegins(statement, "Global Const ")) {
+      if (syntax.vb56 && opens && first) {
+        // A header first: "Public Sub", "Private Function", "Static Sub" open one.
+        kind = 5;
+      } else if (syntax.vb56 && procedure.empty() &&
+                 (LineBegins(statement, "Public ") || LineBegins(statement, "Private "))) {
+        const bool isPublic = statement[1] == 'u';
+        rest = statement.substr(isPublic ? 7 : 8);
+        if (LineBegins(rest, "Const ")) {
+          kind = isPublic && standardModule ? 1 : 3;
+          rest = rest.substr(6);
+        } else if (!DeclaresNoItem(rest)) {
+          kind = isPublic && standardModule ? 2 : 3;
+        }
+      } else if (LineBegins(statement, "Global Const ")) {
         kind = 1;
         rest = statement.substr(13);
       } else if (LineBegins(statement, "Global ")) {
@@ -158,14 +213,16 @@ int64_t ScanFile(const SourceEntry& source, uint32_t file, XrefTables& tables, E
       const bool header = first && opens;
       first = false;
       if (kind == 5) {
-        if (header && !procedure.empty())
+        if (header && !procedure.empty() && !another)
           AddProcedure(tables, source.name, file, procedure, physical);
         if (host) host->LetEventsRun();
         continue;
       }
       if (kind == 0) continue;
       for (std::string_view item : SplitOutsideQuotes(rest, ',')) {
-        if (!item.empty()) AddDeclaration(tables, source.name, kind, file, procedure, item, physical);
+        // "Private WithEvents Timer As Clock": the variable is Timer.
+        if (syntax.vb56 && LineBegins(item, "WithEvents ")) item = TrimView(item.substr(11));
+        if (!item.empty()) AddDeclaration(tables, source.name, kind, file, key, item, physical);
         if (host) host->LetEventsRun();
       }
     }
@@ -406,8 +463,8 @@ struct ParseState {
   uint32_t file;
   std::string fileName;  // lower-cased
   std::string procedure;      // the header's text before its argument list
-  std::string name;           // the procedure's own name
-  std::string lowerName;
+  std::string name;           // the procedure's own name, as its referrer (ProcedureKeyName)
+  std::string lowerName;      // its name as the procedures table lists it, lower-cased
   std::string arguments;      // "\a\b\", lower-cased
   std::vector<std::string_view> argumentNames;  // its names ("a", "b"), views into it
   int32_t position = 0;
@@ -474,11 +531,43 @@ bool ParseWords(ParseState& s, const std::string& line, EngineHost* host) {
   return true;
 }
 
+// The parser enters the procedure whose header (type characters removed, a VB5/6
+// header's continued lines joined) is given.
+void EnterProcedure(ParseState& s, const std::string& header, int16_t nameStart,
+                    const ProcedureSyntax& syntax) {
+  const size_t from = static_cast<size_t>(nameStart - 1);
+  const size_t cut = header.find_first_of(" (", from);
+  if (cut == std::string::npos) {
+    s.procedure = header;
+    s.arguments.clear();
+  } else {
+    s.procedure = header.substr(0, cut);
+    s.arguments =
+        CreateArgumentList(header.substr(header[cut] == ' ' ? cut + 1 : cut), syntax.vb56);
+    LowerInPlace(s.arguments);
+  }
+  s.argumentNames.clear();
+  for (size_t from = 1; from < s.arguments.size();) {
+    const size_t end = s.arguments.find('\\', from);
+    if (end == std::string::npos) break;
+    s.argumentNames.emplace_back(s.arguments.data() + from, end - from);
+    from = end + 1;
+  }
+  const size_t blank = s.procedure.rfind(' ');
+  s.name = blank == std::string::npos ? s.procedure : s.procedure.substr(blank + 1);
+  RemoveDataTypeCharacters(s.name);
+  s.lowerName = LowerXref(s.name);
+  s.name = ProcedureKeyName(header, nameStart, syntax, std::move(s.name));
+  s.keys.filePrefix = s.fileName + " ";
+  s.keys.procedurePrefix = s.fileName + " " + LowerXref(s.name) + " ";
+  s.lookup.EnterProcedure(s.keys);
+}
+
 // host and progress are null in a worker thread: the main thread shows the
 // progress and polls the cancel request between files.
 void ParseFile(const SourceEntry& source, uint32_t file, const XrefTables& tables,
                const XrefChains& chains, XrefLookup& lookup, EngineHost* host,
-               LineProgress* progress, FileReferences& out) {
+               LineProgress* progress, FileReferences& out, const ProcedureSyntax& syntax) {
   ParseState s(out, chains, tables, lookup, file);
   // The references gathered in a list each thread keeps for its files, then kept
   // in one of their own size.
@@ -492,10 +581,33 @@ void ParseFile(const SourceEntry& source, uint32_t file, const XrefTables& table
   LineReader reader(source.path);
   std::string_view raw;
   std::string line;
+  VB56FileHeader fileHeader;
+  bool inHeader = syntax.vb56;
+  // A VB5/6 header continued with " _": its lines so far, and its name's place.
+  std::string header;
+  int16_t headerNameStart = 0;
+  bool joining = false;
   while (reader.NextView(raw)) {
     ++s.fileLine;
     ++out.lines;
     if (progress) progress->Count();
+    if (inHeader) {
+      if (fileHeader.Takes(raw)) continue;
+      inHeader = false;
+    }
+    if (joining) {
+      // The header's lines count as the procedure's lines, as every line after
+      // its first does.
+      ++s.position;
+      PrepareXrefLine(raw, line, true);
+      RemoveDataTypeCharacters(line);
+      header.pop_back();  // the "_", its blank kept
+      header += line;
+      if (IsContinued(header)) continue;
+      joining = false;
+      EnterProcedure(s, header, headerNameStart, syntax);
+      continue;
+    }
     if (s.procedure.empty()) {
       // Between procedures only a header counts: a line that begins with S, P or
       // F once its type characters are gone.
@@ -503,46 +615,29 @@ void ParseFile(const SourceEntry& source, uint32_t file, const XrefTables& table
       if (start.empty() || std::string_view("SPF%#!@&$").find(start[0]) == std::string_view::npos)
         continue;
     }
-    PrepareXrefLine(raw, line);
-    if (IsProcedureEnd(line)) {
+    PrepareXrefLine(raw, line, syntax.vb56);
+    if (syntax.BeginsEnd(line)) {
       s.procedure.clear();
       continue;
     }
     RemoveDataTypeCharacters(line);
     if (s.procedure.empty()) {
       int16_t nameStart = 0;
-      if (!IsProcedureStart(line, nameStart)) continue;
-      const size_t from = static_cast<size_t>(nameStart - 1);
-      const size_t cut = line.find_first_of(" (", from);
-      if (cut == std::string::npos) {
-        s.procedure = line;
-        s.arguments.clear();
-      } else {
-        s.procedure = line.substr(0, cut);
-        s.arguments = CreateArgumentList(line.substr(line[cut] == ' ' ? cut + 1 : cut));
-        LowerInPlace(s.arguments);
-      }
-      s.argumentNames.clear();
-      for (size_t from = 1; from < s.arguments.size();) {
-        const size_t end = s.arguments.find('\\', from);
-        if (end == std::string::npos) break;
-        s.argumentNames.emplace_back(s.arguments.data() + from, end - from);
-        from = end + 1;
-      }
-      const size_t blank = s.procedure.rfind(' ');
-      s.name = blank == std::string::npos ? s.procedure : s.procedure.substr(blank + 1);
-      RemoveDataTypeCharacters(s.name);
-      s.lowerName = LowerXref(s.name);
-      s.keys.filePrefix = s.fileName + " ";
-      s.keys.procedurePrefix = s.fileName + " " + s.lowerName + " ";
-      s.lookup.EnterProcedure(s.keys);
+      if (!syntax.IsStart(line, nameStart)) continue;
       s.position = 0;
       s.headerLine = s.fileLine;
       s.referrer = -1;
+      if (syntax.vb56 && IsContinued(line)) {
+        header = line;
+        headerNameStart = nameStart;
+        joining = true;
+        continue;
+      }
+      EnterProcedure(s, line, nameStart, syntax);
       continue;
     }
     ++s.position;
-    if (SkippedByParser(line)) continue;
+    if (SkippedByParser(line, syntax)) continue;
     if (!ParseWords(s, line, host)) {
       out.cancelled = true;
       return;
@@ -562,6 +657,7 @@ bool ScanXref(const XrefScanRequest& request, EngineHost& host, ReportGauges* ga
               XrefTables& tables) {
   tables = XrefTables{};
   const std::vector<SourceEntry> sources = ReadSourceEntries(request.projectFile);
+  const ProcedureSyntax syntax = SyntaxFor(DetectProjectKind(request.projectFile));
   for (const SourceEntry& source : sources) tables.files.push_back(source.name);
 
   const size_t workers = std::min<size_t>(std::max(request.threads, 1u), sources.size());
@@ -572,7 +668,7 @@ bool ScanXref(const XrefScanRequest& request, EngineHost& host, ReportGauges* ga
     if (workers <= 1) {
       for (uint32_t f = 0; f < sources.size(); ++f) {
         host.Status("Scanning " + CapitalisedFileName(sources[f].name));
-        ScanFile(sources[f], f, tables, &host, &progress);
+        ScanFile(sources[f], f, tables, &host, &progress, syntax);
       }
       for (std::vector<XrefEntry>* table : {&tables.ProcedureDeclarations, &tables.ProcedureTable,
                                             &tables.ModuleDeclarations, &tables.GlobalDeclarations})
@@ -583,7 +679,8 @@ bool ScanXref(const XrefScanRequest& request, EngineHost& host, ReportGauges* ga
           sources.size(), workers,
           [&](size_t f) {
             FilePart& part = parts[f];
-            part.lines = ScanFile(sources[f], static_cast<uint32_t>(f), part.tables, nullptr, nullptr);
+            part.lines = ScanFile(sources[f], static_cast<uint32_t>(f), part.tables, nullptr, nullptr,
+                                  syntax);
             part.SortRuns();
           },
           [&](size_t f) {
@@ -651,7 +748,7 @@ bool ScanXref(const XrefScanRequest& request, EngineHost& host, ReportGauges* ga
     for (uint32_t f = 0; f < sources.size(); ++f) {
       host.Status("Parsing " + CapitalisedFileName(sources[f].name));
       host.LetEventsRun();
-      ParseFile(sources[f], f, tables, chains, *lookup, &host, &progress, found[f]);
+      ParseFile(sources[f], f, tables, chains, *lookup, &host, &progress, found[f], syntax);
       if (found[f].cancelled) return false;
       chains.Merge(f, found[f]);
     }
@@ -664,7 +761,7 @@ bool ScanXref(const XrefScanRequest& request, EngineHost& host, ReportGauges* ga
       [&](size_t f) {
         std::unique_ptr<XrefLookup> lookup = newLookup();
         ParseFile(sources[f], static_cast<uint32_t>(f), tables, chains, *lookup, nullptr, nullptr,
-                  found[f]);
+                  found[f], syntax);
       },
       [&](size_t f) {
         host.Status("Parsing " + CapitalisedFileName(sources[f].name));

@@ -78,6 +78,29 @@ TEST(XrefCli, FormatsFiltersAndFiles) {
   EXPECT_NE(none.err.find("No UnReferenced Variables Found."), std::string::npos);
 }
 
+// A VB6 project: property procedures by name, referred to from both halves of a
+// property; its classes' variables at module level.
+TEST(XrefCli, VB6Project) {
+  test::TempDir temp, home;
+  const fs::path dir = test::CopyFixture("vb6", temp.path());
+  const std::string vbp = "'" + (dir / "Shop.vbp").string() + "'";
+  CliRun csv = Cli(home, "xref " + vbp + " --format csv");
+  ASSERT_EQ(csv.status, 0) << csv.err;
+  for (const char* row : {"\nName,procedure,module,clsItem.cls,Name,24,declared,0\n",
+                          "\nmName,variable,module,clsItem.cls,,20,declared,6\n",
+                          "\nmName,variable,module,clsItem.cls,Name[Let],31,referenced,6\n",
+                          "\nmItems,variable,form,frmMain.frm,Form_Unload,79,referenced,4\n",
+                          "\nRows,procedure,module,ctlGrid.ctl,Rows,30,declared,0\n"})
+    EXPECT_NE(csv.out.find(row), std::string::npos) << row << csv.out;
+  EXPECT_EQ(csv.out.find(",Name[Get],procedure"), std::string::npos);
+
+  CliRun procs = Cli(home, "xref " + vbp + " --procs --unreferenced");
+  ASSERT_EQ(procs.status, 0) << procs.err;
+  EXPECT_NE(procs.out.find("\nclsItem.cls\n   Describe\n   Name\n   Owner\n   Price\n   Reset\n"),
+            std::string::npos)
+      << procs.out;
+}
+
 TEST(XrefCli, ErrorsGiveAMessageAndStatusOne) {
   test::TempDir temp, home;
   const fs::path dir = test::CopyFixture("xref/basic", temp.path());

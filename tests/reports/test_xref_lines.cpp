@@ -28,6 +28,11 @@ TEST(XrefLines, PrepareXrefLine) {
       {"x = 1: Rem Counter", "x = 1"},
   };
   for (const auto& c : cases) EXPECT_EQ(PrepareXrefLine(c.in), c.out) << c.in;
+  // VB5/6 constants are also Public or Private.
+  EXPECT_EQ(PrepareXrefLine("Public Const A = \"x:y\"", true), "Public Const A = \"x:y\"");
+  EXPECT_EQ(PrepareXrefLine("Private Const B = \"'\" ' note", true), "Private Const B = \"'\"");
+  EXPECT_EQ(PrepareXrefLine("Private Name As String: Name = \"a\"", true),
+            "Private Name As String: Name = \"\"");
 }
 
 TEST(XrefLines, RemoveDataTypeCharacters) {
@@ -54,6 +59,11 @@ TEST(XrefLines, CreateArgumentListAndParentheses) {
   EXPECT_EQ(CreateArgumentList("(a, b)"), "\\a\\b\\");
   EXPECT_EQ(CreateArgumentList("(a)"), "\\a\\");
   EXPECT_EQ(CreateArgumentList("(ByVal a, Items(), Optional c)"), "\\a\\Items\\c\\");
+  // VB5/6: the words in front in any order, default values.
+  EXPECT_EQ(CreateArgumentList("(Optional ByVal Width = 10, Optional ByRef Fill, ParamArray v())",
+                               true),
+            "\\Width\\Fill\\v\\");
+  EXPECT_EQ(CreateArgumentList("(ByVal Text, Optional Prefix = \"\")", true), "\\Text\\Prefix\\");
   EXPECT_EQ(CollapseParentheses("Dim a(10), b(1 To 5) As Long"), "Dim a(), b() As Long");
   EXPECT_EQ(CollapseParentheses("Sub X (a() As Integer)"), "Sub X ()");
   const std::vector<std::string_view> pieces = SplitOutsideQuotes("A = \"a,b\", B", ',');

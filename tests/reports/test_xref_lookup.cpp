@@ -52,6 +52,8 @@ TEST(XrefLookup, HashIndexesGiveTheLinearSearchesReports) {
   const Project projects[] = {{"xref/basic", "XREF.MAK"},
                               {"vb3_basic", "ORDERS.MAK"},
                               {"vb4_basic", "INVENT.VBP"},
+                              {"vb6", "Shop.vbp"},
+                              {"xref/vb6", "Stock.vbp"},
                               {"", "CLASH.MAK"}};
   for (unsigned seed = 1; seed <= 6; ++seed) {
     for (const Project& p : projects) {
