@@ -9,20 +9,11 @@
 #include "platform/vb_value.h"
 #include "reports/report_gauges.h"
 #include "reports/report_output.h"
+#include "reports/report_text.h"
 
 namespace lumetra {
 
 namespace {
-
-void WriteAt(std::string& line, long column, std::string_view text) {
-  if (column < 1) column = 1;
-  const size_t from = static_cast<size_t>(column - 1);
-  for (size_t i = 0; i < text.size() && from + i < line.size(); ++i) line[from + i] = text[i];
-}
-
-long CentreColumn(int width, size_t length) {
-  return std::lround((static_cast<double>(width) - static_cast<double>(length)) / 2.0);
-}
 
 std::string RightAligned(const std::string& text, size_t width) {
   return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;

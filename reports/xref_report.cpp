@@ -5,26 +5,12 @@
 #include "model/engine_host.h"
 #include "reports/report_gauges.h"
 #include "reports/report_output.h"
+#include "reports/report_text.h"
 #include "reports/xref_scanner.h"
 #include "reports/xref_work_file.h"
 #include "reports/xref_writer.h"
 
 namespace lumetra {
-
-namespace {
-
-// Writes text into line from column (1-based), as far as the line reaches.
-void WriteAt(std::string& line, long column, std::string_view text) {
-  if (column < 1) column = 1;
-  const size_t from = static_cast<size_t>(column - 1);
-  for (size_t i = 0; i < text.size() && from + i < line.size(); ++i) line[from + i] = text[i];
-}
-
-long CentreColumn(int width, size_t length) {
-  return std::lround((static_cast<double>(width) - static_cast<double>(length)) / 2.0);
-}
-
-}  // namespace
 
 bool ScanForReport(const CreateReportRequest& request, EngineHost& host, ReportGauges* gauges,
                    XrefTables& tables) {
