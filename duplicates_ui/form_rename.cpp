@@ -26,18 +26,6 @@ namespace {
 constexpr const char* kModule = "RENAME.FRM";
 }
 
-class formRename::Host : public GuiEngineHost {
- public:
-  Host(MainWindowLink& link, Panel3D& panel) : GuiEngineHost(link), panel_(panel) {}
-  void Progress(int percent) override {
-    panel_.SetFloodPercent(percent);
-    LetEventsRun();
-  }
-
- private:
-  Panel3D& panel_;
-};
-
 formRename::formRename(formDuplicates& owner) : QDialog(&owner), owner_(owner) {
   setObjectName("formRename");
   setModal(true);
@@ -71,7 +59,7 @@ formRename::formRename(formDuplicates& owner) : QDialog(&owner), owner_(owner) {
             [this, i] { cmdRenameExtension_Click(i); });
   }
   cmdRenameExtension[2]->setDefault(true);
-  host_ = std::make_unique<Host>(owner.Link(), *panRenameProgress);
+  host_ = std::make_unique<FloodingHost>(owner.Link(), *panRenameProgress);
 
   // Form_Load: the captions, the text box right after the prompt, centred.
   frmRenameExtensions->setTitle("Rename " + owner.Tag + " Files");

@@ -15,6 +15,8 @@ class QPushButton;
 
 namespace lumetra {
 
+class FloodingHost;
+
 class formDuplicates;
 class Panel3D;
 
@@ -39,11 +41,10 @@ class formRename : public QDialog {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  class Host;
   void RenameFiles();
 
   formDuplicates& owner_;
-  std::unique_ptr<Host> host_;
+  std::unique_ptr<FloodingHost> host_;
 
   Panel3D* panFrame = nullptr;
   QGroupBox* frmRenameExtensions = nullptr;

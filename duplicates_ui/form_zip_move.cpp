@@ -36,19 +36,6 @@ namespace {
 constexpr const char* kModule = "ZIPMOVE.FRM";
 }
 
-// The status panel's flood shows the progress.
-class formZipMove::Host : public GuiEngineHost {
- public:
-  Host(MainWindowLink& link, Panel3D& panel) : GuiEngineHost(link), panel_(panel) {}
-  void Progress(int percent) override {
-    panel_.SetFloodPercent(percent);
-    LetEventsRun();
-  }
-
- private:
-  Panel3D& panel_;
-};
-
 formZipMove::formZipMove(formDuplicates& owner) : QDialog(&owner), owner_(owner) {
   setObjectName("formZipMove");
   setModal(true);
@@ -89,7 +76,7 @@ formZipMove::formZipMove(formDuplicates& owner) : QDialog(&owner), owner_(owner)
   panMoveStatus->SetBevelOuter(Panel3D::Bevel::Inset);
   connect(panMoveStatus, &Panel3D::Clicked, this, [this] { panMoveStatus_Click(); });
 
-  host_ = std::make_unique<Host>(owner.Link(), *panMoveStatus);
+  host_ = std::make_unique<FloodingHost>(owner.Link(), *panMoveStatus);
   UseFormFont(this);
   setFixedSize(size());
   SetToolWindowHelpTopic(this, help::kMoveDuplicates);

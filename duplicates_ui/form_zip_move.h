@@ -17,6 +17,8 @@ class QPushButton;
 
 namespace lumetra {
 
+class FloodingHost;
+
 class DriveDirectoryLists;
 class formDuplicates;
 class Panel3D;
@@ -43,11 +45,10 @@ class formZipMove : public QDialog {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  class Host;
   void MoveFiles();
 
   formDuplicates& owner_;
-  std::unique_ptr<Host> host_;
+  std::unique_ptr<FloodingHost> host_;
   QString textOnFocus_;
   bool leaving_ = false;  // the box's focus-out while it handles one
 

@@ -1,5 +1,7 @@
 #include "ui_common/gui_engine_host.h"
 
+#include "platform/gui/panel3d.h"
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QCursor>
@@ -117,6 +119,11 @@ void GuiEngineHost::Busy(bool on) {
     --busyDepth_;
     QApplication::restoreOverrideCursor();
   }
+}
+
+void FloodingHost::Progress(int percent) {
+  panel_.SetFloodPercent(percent);
+  LetEventsRun();
 }
 
 }  // namespace lumetra

@@ -12,6 +12,7 @@
 namespace lumetra {
 
 class MainWindowLink;
+class Panel3D;
 
 class GuiEngineHost : public EngineHost {
  public:
@@ -40,6 +41,17 @@ class GuiEngineHost : public EngineHost {
   std::string unloadFile_;
   int unloadRepeats_ = 0;
   uint32_t unloadTime_ = 0;
+};
+
+// A tool window's host whose progress floods one of its panels; events run at
+// each new percentage, so the window repaints while the engine works.
+class FloodingHost : public GuiEngineHost {
+ public:
+  FloodingHost(MainWindowLink& link, Panel3D& panel) : GuiEngineHost(link), panel_(panel) {}
+  void Progress(int percent) override;
+
+ private:
+  Panel3D& panel_;
 };
 
 }  // namespace lumetra
