@@ -2,7 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
 
 #include "model/engine_host.h"
 #include "model/error_report.h"
@@ -264,6 +269,168 @@ enum class FilePart { All, CodeOnly, ControlsOnly };
 
 }  // namespace
 
+namespace {
+
+// A file to list and which of its lines.
+struct ListingJob {
+  const SourceEntry* entry = nullptr;
+  FilePart part = FilePart::All;
+};
+
+// A listed line of a file as the file alone decides it: its text (trailing blanks
+// removed) and what the run does before it and with it. Numbers, pages and the
+// breaking at the width are the run's.
+struct ListedLine {
+  size_t at = 0;       // in ListedFile::text
+  size_t length = 0;
+  size_t indent = 0;   // blanks before the statement
+  bool procedure = false;
+  bool procedureRow = false;
+  bool breakBefore = false;  // a page break before it (never on a file's first line)
+};
+
+struct ListedFile {
+  bool binary = false;  // a form not saved as text: passed over
+  std::string text;
+  std::vector<ListedLine> lines;
+  std::exception_ptr error;  // raised when the run reaches the file
+};
+
+// The lines of one file that the listing shows, by the file's own rules: the first
+// code line, the control-properties end, the page breaks before procedures and
+// controls, the procedure rows.
+void ListFile(const ListingJob& job, const ListingOptions& o, const ProcedureSyntax& syntax,
+              ListedFile& out) {
+  LineReader reader(job.entry->path);
+  if (reader.IsBinaryForm()) {
+    out.binary = true;
+    return;
+  }
+  const FilePart part = job.part;
+  std::string_view line;
+  bool started = false;      // a line of this file was listed
+  bool listing = part != FilePart::CodeOnly;
+  bool seenBegin = false;
+  while (reader.NextView(line)) {
+    const std::string_view trimmed = LTrimView(line);
+    const std::string_view statement = ListingStatement(trimmed);
+    bool procedure = false;
+    const bool codeLine = IsFirstCodeStatement(statement, procedure, syntax);
+    if (part == FilePart::CodeOnly && !listing) {
+      if (!codeLine) continue;
+      listing = true;
+    }
+    if (part == FilePart::ControlsOnly && codeLine) break;
+    ListedLine listed;
+    if (!started) {
+      started = true;
+    } else if (o.procedureBreaks && o.printCode && procedure) {
+      listed.breakBefore = true;
+    } else if (o.controlBreaks && o.printControls && LineBegins(statement, "Begin ") &&
+               seenBegin) {
+      listed.breakBefore = true;
+    }
+    // The form's own "Begin" stays on the page of the VERSION line above it.
+    if (LineBegins(statement, "Begin ")) seenBegin = true;
+
+    listed.procedure = procedure;
+    listed.procedureRow = procedure || IsProcedureEndOrExit(statement, syntax);
+    listed.indent = line.size() - trimmed.size();
+    const std::string_view kept = RTrimView(trimmed);
+    listed.at = out.text.size();
+    listed.length = kept.empty() ? 0 : listed.indent + kept.size();
+    out.text.append(line.data(), listed.length);
+    out.lines.push_back(listed);
+  }
+}
+
+// Files listed on worker threads, a few ahead of the run that writes them in order;
+// a file's result is dropped once the run has taken it.
+class FileLister {
+ public:
+  FileLister(const std::vector<ListingJob>& jobs, const ListingOptions& options,
+             const ProcedureSyntax& syntax)
+      : jobs_(jobs), options_(options), syntax_(syntax), results_(jobs.size()) {
+    if (jobs_.empty()) return;
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const size_t threads = std::min<size_t>({kMaxThreads, cores, jobs_.size()});
+    for (size_t i = 0; i < threads; ++i) threads_.emplace_back([this] { Work(); });
+  }
+  ~FileLister() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stop_ = true;
+    }
+    room_.notify_all();
+    for (std::thread& t : threads_) t.join();
+  }
+  FileLister(const FileLister&) = delete;
+  FileLister& operator=(const FileLister&) = delete;
+
+  // The listed file of job i (taken in order, each once).
+  std::unique_ptr<ListedFile> Take(size_t i) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (!results_[i]) {
+      waiting_ = true;
+      ready_.wait(lock, [&] { return results_[i] != nullptr; });
+      waiting_ = false;
+    }
+    std::unique_ptr<ListedFile> file = std::move(results_[i]);
+    taken_ = i + 1;
+    const bool wake = idle_ > 0;
+    lock.unlock();
+    // A wake-up costs a system call: only for a worker that waits for room.
+    if (wake) room_.notify_one();
+    return file;
+  }
+
+ private:
+  static constexpr size_t kMaxThreads = 8;
+  static constexpr size_t kAhead = 24;  // files listed and not yet taken, at most
+
+  void Work() {
+    for (;;) {
+      size_t i;
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        ++idle_;
+        room_.wait(lock, [&] { return stop_ || next_ >= jobs_.size() || next_ < taken_ + kAhead; });
+        --idle_;
+        if (stop_ || next_ >= jobs_.size()) return;
+        i = next_++;
+      }
+      auto file = std::make_unique<ListedFile>();
+      try {
+        ListFile(jobs_[i], options_, syntax_, *file);
+      } catch (...) {
+        file->error = std::current_exception();
+      }
+      bool wake;
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        results_[i] = std::move(file);
+        wake = waiting_;
+      }
+      if (wake) ready_.notify_one();
+    }
+  }
+
+  const std::vector<ListingJob>& jobs_;
+  const ListingOptions& options_;
+  const ProcedureSyntax& syntax_;
+  std::vector<std::unique_ptr<ListedFile>> results_;
+  std::mutex mutex_;
+  std::condition_variable ready_, room_;
+  size_t next_ = 0;   // the next job to list
+  size_t taken_ = 0;  // jobs the run has taken
+  size_t idle_ = 0;       // workers waiting for room
+  bool waiting_ = false;  // the run waits for a file
+  bool stop_ = false;
+  std::vector<std::thread> threads_;
+};
+
+}  // namespace
+
 ListingResult ProduceListing(const Session& session, EngineHost& host,
                              const ListingRequest& request, ListingSink& sink) {
   ListingResult result;
@@ -280,59 +447,48 @@ ListingResult ProduceListing(const Session& session, EngineHost& host,
   try {
     const ProcedureSyntax syntax = SyntaxFor(DetectProjectKind(session.ProjectFile));
     sink.StartRun(syntax);
+    const size_t width = sink.Width();  // known once the run has started
     EntryFilter filter;
     filter.skipTraceModule = false;
     const std::vector<SourceEntry> entries = ReadSourceEntries(session.ProjectFile, filter);
+    // The first entry of each name, names compared without case.
+    std::unordered_map<std::string, const SourceEntry*> byName;
+    for (const SourceEntry& e : entries) byName.emplace(UCase(e.name), &e);
+    std::vector<ListingJob> jobs;
     for (const std::string& name : request.files) {
-      if (result.cancelled) break;
-      const auto entry = std::find_if(entries.begin(), entries.end(), [&](const SourceEntry& e) {
-        return EqualsNoCase(e.name, name);
-      });
-      if (entry == entries.end()) continue;  // no longer in the project
+      const auto found = byName.find(UCase(name));
+      if (found == byName.end()) continue;  // no longer in the project
+      const SourceEntry* entry = found->second;
       const bool isModule = EndsWith(UCase(entry->name), ".BAS");
       if (isModule && !o.printCode) continue;
       const FilePart part = isModule || (o.printCode && o.printControls) ? FilePart::All
                             : o.printCode                               ? FilePart::CodeOnly
                                                                         : FilePart::ControlsOnly;
-      LineReader reader(entry->path);
-      if (reader.IsBinaryForm()) continue;
-      std::string_view line;
-      bool started = false;      // a line of this file was listed
-      bool listing = part != FilePart::CodeOnly;
-      bool seenBegin = false;
-      while (reader.NextView(line)) {
-        const std::string_view trimmed = LTrimView(line);
-        const std::string_view statement = ListingStatement(trimmed);
-        bool procedure = false;
-        const bool codeLine = IsFirstCodeStatement(statement, procedure, syntax);
-        if (part == FilePart::CodeOnly && !listing) {
-          if (!codeLine) continue;
-          listing = true;
-        }
-        if (part == FilePart::ControlsOnly && codeLine) break;
-        if (!started) {
-          pager.StartFile(entry->name);
-          started = true;
-        } else if (o.procedureBreaks && o.printCode && procedure) {
-          pager.BreakPage();
-        } else if (o.controlBreaks && o.printControls && LineBegins(statement, "Begin ") &&
-                   seenBegin) {
+      jobs.push_back({entry, part});
+    }
+    FileLister lister(jobs, o, syntax);
+    for (size_t j = 0; j < jobs.size() && !result.cancelled; ++j) {
+      const std::unique_ptr<ListedFile> file = lister.Take(j);
+      if (file->error) std::rethrow_exception(file->error);
+      if (file->binary) continue;
+      bool first = true;
+      for (const ListedLine& listed : file->lines) {
+        if (first) {
+          pager.StartFile(jobs[j].entry->name);
+          first = false;
+        } else if (listed.breakBefore) {
           pager.BreakPage();
         }
-        // The form's own "Begin" stays on the page of the VERSION line above it.
-        if (LineBegins(statement, "Begin ")) seenBegin = true;
-
-        const bool procedureRow = procedure || IsProcedureEndOrExit(statement, syntax);
         std::string& text = single.text;
         text.clear();
         if (o.lineNumbers) {
           text.append(number.Next());
-          text += kLineNumberSeparator;
+          if (listed.length > 0) text += kLineNumberSeparator;
         }
-        const size_t statementColumn = text.size() + (line.size() - trimmed.size());
-        text.append(line);
-        while (!text.empty() && text.back() == ' ') text.pop_back();
-        if (text.size() <= sink.Width()) {
+        const size_t statementColumn =
+            text.size() + (o.lineNumbers && listed.length == 0 ? 1 : 0) + listed.indent;
+        text.append(file->text, listed.at, listed.length);
+        if (text.size() <= width) {
           // Most lines fit: one part, no breaking.
           single.commentAt = std::string::npos;
           if (wantsComments) {
@@ -340,15 +496,15 @@ ListingResult ProduceListing(const Session& session, EngineHost& host,
             const size_t comment = CommentStart(std::string_view(text).substr(from));
             if (comment != std::string::npos) single.commentAt = comment + from;
           }
-          single.procedure = procedure;
-          single.procedureRow = procedureRow;
+          single.procedure = listed.procedure;
+          single.procedureRow = listed.procedureRow;
           pager.Emit(single);
         } else {
-          bool first = true;
-          for (ListingPart& piece : BreakListingLine(text, statementColumn, sink.Width())) {
-            piece.procedure = procedure;
-            piece.procedureRow = first && procedureRow;
-            first = false;
+          bool firstPart = true;
+          for (ListingPart& piece : BreakListingLine(text, statementColumn, width)) {
+            piece.procedure = listed.procedure;
+            piece.procedureRow = firstPart && listed.procedureRow;
+            firstPart = false;
             pager.Emit(piece);
           }
         }
