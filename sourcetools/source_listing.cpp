@@ -383,6 +383,12 @@ class FileLister {
     if (wake) room_.notify_one();
     return file;
   }
+  // A file the run is done with: its buffers serve a later file (freeing them
+  // costs more than reusing them).
+  void GiveBack(std::unique_ptr<ListedFile> file) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (spare_.size() < kAhead) spare_.push_back(std::move(file));
+  }
 
  private:
   static constexpr size_t kMaxThreads = 8;
@@ -391,6 +397,7 @@ class FileLister {
   void Work() {
     for (;;) {
       size_t i;
+      std::unique_ptr<ListedFile> file;
       {
         std::unique_lock<std::mutex> lock(mutex_);
         ++idle_;
@@ -398,8 +405,19 @@ class FileLister {
         --idle_;
         if (stop_ || next_ >= jobs_.size()) return;
         i = next_++;
+        if (!spare_.empty()) {
+          file = std::move(spare_.back());
+          spare_.pop_back();
+        }
       }
-      auto file = std::make_unique<ListedFile>();
+      if (file) {
+        file->binary = false;
+        file->text.clear();
+        file->lines.clear();
+        file->error = nullptr;
+      } else {
+        file = std::make_unique<ListedFile>();
+      }
       try {
         ListFile(jobs_[i], options_, syntax_, *file);
       } catch (...) {
@@ -419,6 +437,7 @@ class FileLister {
   const ListingOptions& options_;
   const ProcedureSyntax& syntax_;
   std::vector<std::unique_ptr<ListedFile>> results_;
+  std::vector<std::unique_ptr<ListedFile>> spare_;
   std::mutex mutex_;
   std::condition_variable ready_, room_;
   size_t next_ = 0;   // the next job to list
@@ -468,9 +487,12 @@ ListingResult ProduceListing(const Session& session, EngineHost& host,
     }
     FileLister lister(jobs, o, syntax);
     for (size_t j = 0; j < jobs.size() && !result.cancelled; ++j) {
-      const std::unique_ptr<ListedFile> file = lister.Take(j);
+      std::unique_ptr<ListedFile> file = lister.Take(j);
       if (file->error) std::rethrow_exception(file->error);
-      if (file->binary) continue;
+      if (file->binary) {
+        lister.GiveBack(std::move(file));
+        continue;
+      }
       bool first = true;
       for (const ListedLine& listed : file->lines) {
         if (first) {
@@ -515,6 +537,7 @@ ListingResult ProduceListing(const Session& session, EngineHost& host,
           break;
         }
       }
+      lister.GiveBack(std::move(file));
       host.LetEventsRun();
     }
     result.pages = pager.Pages();
