@@ -195,7 +195,15 @@ class DiskSink : public ListingSink {
   explicit DiskSink(const std::filesystem::path& file) : file_(file) {}
   size_t Width() const override { return kListingWidth; }
   void Header(const ListingHeader& header) override {
-    for (const std::string& line : HeaderLines(header)) Line(line);
+    // Only the page line changes within a file.
+    if (lines_[0].empty() || header.fileName != shown_.fileName || header.time != shown_.time ||
+        header.projectPath != shown_.projectPath || header.date != shown_.date) {
+      lines_ = HeaderLines(header);
+      shown_ = header;
+    } else {
+      lines_[1] = HeaderPageLine(header);
+    }
+    for (const std::string& line : lines_) Line(line);
   }
   void Part(const ListingPart& part) override { Line(part.text); }
   void Finish(bool produced) override {
@@ -205,6 +213,8 @@ class DiskSink : public ListingSink {
  private:
   void Line(std::string_view text) { file_.AppendLine(text); }
   ReplacingFile file_;
+  ListingHeader shown_;  // the header lines_ were made for, but its page
+  std::array<std::string, kHeaderLines> lines_;
 };
 
 class PrinterSink : public ListingSink {

@@ -1,5 +1,7 @@
 #include "sourcetools/source_listing.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cmath>
 #include <condition_variable>
@@ -49,15 +51,19 @@ std::string OptionDigits(const ListingOptions& o) {
   return digits;
 }
 
+std::string HeaderPageLine(const ListingHeader& h) {
+  std::string second = h.time;
+  const std::string page = "Page " + IntText(h.page);
+  PlaceAt(second, Centred(kListingWidth, h.projectPath.size()), h.projectPath);
+  PlaceAt(second, kListingWidth - static_cast<long>(page.size()), page);
+  return second;
+}
+
 std::array<std::string, kHeaderLines> HeaderLines(const ListingHeader& h) {
   std::array<std::string, kHeaderLines> lines;
   lines[0].assign(kListingWidth, '=');
   lines[4] = lines[0];
-  std::string& second = lines[1];
-  second = h.time;
-  const std::string page = "Page " + IntText(h.page);
-  PlaceAt(second, Centred(kListingWidth, h.projectPath.size()), h.projectPath);
-  PlaceAt(second, kListingWidth - static_cast<long>(page.size()), page);
+  lines[1] = HeaderPageLine(h);
   PlaceAt(lines[2], std::lround(40.0 - static_cast<double>(h.fileName.size()) / 2.0),
           h.fileName);
   PlaceAt(lines[3], Centred(kListingWidth, h.date.size()), h.date);
@@ -189,26 +195,43 @@ bool IsProcedureEndOrExit(std::string_view statement, const ProcedureSyntax& syn
                         statement[length] == '\'');
 }
 
+std::vector<SourceEntry> ListingEntries(const std::filesystem::path& projectFile) {
+  EntryFilter filter;
+  filter.skipTraceModule = false;
+  return ReadSourceEntries(projectFile, filter);
+}
+
 std::string ListingTargetRefusal(const Session& session, const std::filesystem::path& target) {
   std::error_code ec;
   if (!std::filesystem::exists(target, ec)) return "";
-  std::vector<std::filesystem::path> files{session.ProjectFile};
-  EntryFilter filter;
-  filter.skipTraceModule = false;
-  for (const SourceEntry& entry : ReadSourceEntries(session.ProjectFile, filter))
-    files.push_back(entry.path);
-  for (const auto& file : files)
-    if (std::filesystem::equivalent(file, target, ec))
-      return target.string() + " Is A File Of The Project; The Listing Would Replace It.";
+  return ListingTargetRefusal(session, target, ListingEntries(session.ProjectFile));
+}
+
+std::string ListingTargetRefusal(const Session& session, const std::filesystem::path& target,
+                                 const std::vector<SourceEntry>& entries) {
+  // The same file: the same device and inode, links followed. The target is
+  // looked at once, each file of the project once.
+  struct stat wanted;
+  if (::stat(target.c_str(), &wanted) != 0) return "";
+  const auto same = [&](const std::filesystem::path& file) {
+    struct stat st;
+    return ::stat(file.c_str(), &st) == 0 && st.st_dev == wanted.st_dev &&
+           st.st_ino == wanted.st_ino;
+  };
+  bool refused = same(session.ProjectFile);
+  for (size_t i = 0; !refused && i < entries.size(); ++i) refused = same(entries[i].path);
+  if (refused) return target.string() + " Is A File Of The Project; The Listing Would Replace It.";
   return "";
 }
 
 std::vector<std::string> ListingFileNames(const std::filesystem::path& projectFile,
                                           int fileType) {
+  return ListingFileNames(ListingEntries(projectFile), fileType);
+}
+
+std::vector<std::string> ListingFileNames(const std::vector<SourceEntry>& entries, int fileType) {
   std::vector<std::string> names;
-  EntryFilter filter;
-  filter.skipTraceModule = false;
-  for (const SourceEntry& entry : ReadSourceEntries(projectFile, filter)) {
+  for (const SourceEntry& entry : entries) {
     const std::string name = LCase(entry.name);
     const bool bas = EndsWith(name, ".bas");
     if (fileType == 0 || (fileType == 1 && bas) || (fileType == 2 && !bas)) names.push_back(name);
@@ -467,9 +490,9 @@ ListingResult ProduceListing(const Session& session, EngineHost& host,
     const ProcedureSyntax syntax = SyntaxFor(DetectProjectKind(session.ProjectFile));
     sink.StartRun(syntax);
     const size_t width = sink.Width();  // known once the run has started
-    EntryFilter filter;
-    filter.skipTraceModule = false;
-    const std::vector<SourceEntry> entries = ReadSourceEntries(session.ProjectFile, filter);
+    const std::vector<SourceEntry> read =
+        request.entries.empty() ? ListingEntries(session.ProjectFile) : std::vector<SourceEntry>();
+    const std::vector<SourceEntry>& entries = request.entries.empty() ? read : request.entries;
     // The first entry of each name, names compared without case.
     std::unordered_map<std::string, const SourceEntry*> byName;
     for (const SourceEntry& e : entries) byName.emplace(UCase(e.name), &e);
