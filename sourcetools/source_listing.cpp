@@ -276,6 +276,17 @@ class Pager {
     sink_.Part(part);
     ++used_;
   }
+  // A part whose text is number, a blank (when both are there) and text, with no
+  // comment to show (for a sink that TakesWholeLines).
+  void EmitWhole(std::string_view number, std::string_view text) {
+    if (used_ == 0 || used_ >= pageLines_) {
+      header_.page = ++pages_;
+      sink_.Header(header_);
+      used_ = kHeaderLines;
+    }
+    sink_.WholeLine(number, text);
+    ++used_;
+  }
   int Pages() const { return pages_; }
 
  private:
@@ -394,16 +405,18 @@ class FileLister {
   std::unique_ptr<ListedFile> Take(size_t i) {
     std::unique_lock<std::mutex> lock(mutex_);
     if (!results_[i]) {
+      if (idle_ > 0) room_.notify_all();
       waiting_ = true;
       ready_.wait(lock, [&] { return results_[i] != nullptr; });
       waiting_ = false;
     }
     std::unique_ptr<ListedFile> file = std::move(results_[i]);
     taken_ = i + 1;
-    const bool wake = idle_ > 0;
+    // A wake-up costs a system call: the workers that wait for room are woken
+    // together once there is room for several files.
+    const bool wake = idle_ > 0 && taken_ + kAhead >= next_ + kWakeRoom;
     lock.unlock();
-    // A wake-up costs a system call: only for a worker that waits for room.
-    if (wake) room_.notify_one();
+    if (wake) room_.notify_all();
     return file;
   }
   // A file the run is done with: its buffers serve a later file (freeing them
@@ -416,6 +429,7 @@ class FileLister {
  private:
   static constexpr size_t kMaxThreads = 8;
   static constexpr size_t kAhead = 24;  // files listed and not yet taken, at most
+  static constexpr size_t kWakeRoom = 8;
 
   void Work() {
     for (;;) {
@@ -486,6 +500,7 @@ ListingResult ProduceListing(const Session& session, EngineHost& host,
   LineNumberText number(9999);
   ListingPart single;
   const bool wantsComments = sink.WantsComments();
+  const bool wholeLines = sink.TakesWholeLines() && !wantsComments;
   try {
     const ProcedureSyntax syntax = SyntaxFor(DetectProjectKind(session.ProjectFile));
     sink.StartRun(syntax);
@@ -524,15 +539,26 @@ ListingResult ProduceListing(const Session& session, EngineHost& host,
         } else if (listed.breakBefore) {
           pager.BreakPage();
         }
-        std::string& text = single.text;
-        text.clear();
-        if (o.lineNumbers) {
-          text.append(number.Next());
-          if (listed.length > 0) text += kLineNumberSeparator;
+        const std::string_view kept(file->text.data() + listed.at, listed.length);
+        const std::string_view numberText =
+            o.lineNumbers ? std::string_view(number.Next()) : std::string_view();
+        const size_t blank = o.lineNumbers && listed.length > 0 ? 1 : 0;
+        if (wholeLines && numberText.size() + blank + kept.size() <= width) {
+          // Most lines fit: written from where they are, without a part.
+          pager.EmitWhole(numberText, kept);
+          ++result.lines;
+          progress.Count();
+          if (host.CancelRequested()) {
+            result.cancelled = true;
+            break;
+          }
+          continue;
         }
-        const size_t statementColumn =
-            text.size() + (o.lineNumbers && listed.length == 0 ? 1 : 0) + listed.indent;
-        text.append(file->text, listed.at, listed.length);
+        std::string& text = single.text;
+        text.assign(numberText);
+        if (blank > 0) text += kLineNumberSeparator;
+        const size_t statementColumn = numberText.size() + (o.lineNumbers ? 1 : 0) + listed.indent;
+        text.append(kept);
         if (text.size() <= width) {
           // Most lines fit: one part, no breaking.
           single.commentAt = std::string::npos;
