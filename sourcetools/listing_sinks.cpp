@@ -222,6 +222,7 @@ class DiskSink : public ListingSink {
   void WholeLine(std::string_view number, std::string_view text) override {
     file_.AppendLine(number, text);
   }
+  void RenderedLines(std::string_view lines) override { file_.Append(lines); }
   void Finish(bool produced) override {
     if (produced) file_.Commit();
   }

@@ -241,16 +241,32 @@ std::vector<std::string> ListingFileNames(const std::vector<SourceEntry>& entrie
 
 namespace {
 
-long long ExpectedTotal(const Session& session, const ListingRequest& request) {
+// The scan's count of the lines of a file that a listing with these options
+// shows, by the file's name; -1 for a file the scan does not know.
+class ScanCounts {
+ public:
+  ScanCounts(const ScanResults& scan, const ListingOptions& options)
+      : scan_(scan), options_(options) {
+    for (size_t i = 0; i < scan.FileNames.size(); ++i) first_.emplace(UCase(scan.FileNames[i]), i);
+  }
+  long long Of(std::string_view name) const {
+    const auto found = first_.find(UCase(name));
+    if (found == first_.end()) return -1;
+    long long lines = 0;
+    if (options_.printCode) lines += scan_.ProcedureLines[found->second];
+    if (options_.printControls) lines += scan_.LeadingLines[found->second];
+    return lines;
+  }
+
+ private:
+  const ScanResults& scan_;
+  const ListingOptions& options_;
+  std::unordered_map<std::string, size_t> first_;  // the first file of each name
+};
+
+long long ExpectedTotal(const ScanCounts& counts, const ListingRequest& request) {
   long long total = 0;
-  const ScanResults& scan = session.scan;
-  for (const std::string& name : request.files)
-    for (size_t i = 0; i < scan.FileNames.size(); ++i)
-      if (EqualsNoCase(scan.FileNames[i], name)) {
-        if (request.options.printCode) total += scan.ProcedureLines[i];
-        if (request.options.printControls) total += scan.LeadingLines[i];
-        break;
-      }
+  for (const std::string& name : request.files) total += std::max(0LL, counts.Of(name));
   return total;
 }
 
@@ -287,6 +303,13 @@ class Pager {
     sink_.WholeLine(number, text);
     ++used_;
   }
+  // A page of the current file as rendered bytes: its header, then the bytes.
+  void EmitPage(std::string_view lines) {
+    header_.page = ++pages_;
+    sink_.Header(header_);
+    sink_.RenderedLines(lines);
+    used_ = pageLines_;  // nothing more is emitted on it
+  }
   int Pages() const { return pages_; }
 
  private:
@@ -309,6 +332,18 @@ namespace {
 struct ListingJob {
   const SourceEntry* entry = nullptr;
   FilePart part = FilePart::All;
+  // The number of the file's first line if the scan's counts of the files
+  // before it hold (-1: not known); the worker renders the lines with numbers
+  // from it, and the run uses them only when its own count agrees.
+  long long firstNumber = -1;
+};
+
+// How the workers render a file's pages for a sink that takes its lines as
+// bytes (render false: they do not).
+struct RenderRules {
+  bool render = false;
+  size_t width = kListingWidth;
+  int pageLines = kPageLines;
 };
 
 // A listed line of a file as the file alone decides it: its text (trailing blanks
@@ -321,6 +356,7 @@ struct ListedLine {
   bool procedure = false;
   bool procedureRow = false;
   bool breakBefore = false;  // a page break before it (never on a file's first line)
+  size_t renderedEnd = 0;    // where its lines end in ListedFile::rendered
 };
 
 struct ListedFile {
@@ -328,7 +364,55 @@ struct ListedFile {
   std::string text;
   std::vector<ListedLine> lines;
   std::exception_ptr error;  // raised when the run reaches the file
+  // The file's listing as the disk file holds it, when rendered: its lines
+  // ended by CR LF, numbered from firstNumber, and where each page of the file
+  // starts (its header, but for the page line, is the run's).
+  bool rendered = false;
+  long long firstNumber = -1;
+  std::string bytes;
+  std::vector<size_t> pageAt;
 };
+
+// The rendering of a listed file: the lines numbered (when asked) from
+// firstNumber, broken at the width, and the file's own page starts: a new page
+// for the file, after a full page, and at a page break unless the page holds
+// nothing but its header.
+void RenderFile(const ListingOptions& o, const RenderRules& rules, long long firstNumber,
+                ListedFile& file) {
+  LineNumberText number(firstNumber - 1);
+  std::string text;
+  int used = 0;
+  const auto row = [&](std::string_view part) {
+    if (used == 0 || used >= rules.pageLines) {
+      file.pageAt.push_back(file.bytes.size());
+      used = kHeaderLines;
+    }
+    file.bytes.append(part);
+    file.bytes.append("\r\n", 2);
+    ++used;
+  };
+  for (ListedLine& listed : file.lines) {
+    if (listed.breakBefore && used > kHeaderLines) used = 0;
+    const std::string_view kept(file.text.data() + listed.at, listed.length);
+    text.clear();
+    if (o.lineNumbers) {
+      text.append(number.Next());
+      if (listed.length > 0) text += kLineNumberSeparator;
+    }
+    const size_t statementColumn = text.size() + (o.lineNumbers && listed.length == 0 ? 1 : 0) +
+                                   listed.indent;
+    text.append(kept);
+    if (text.size() <= rules.width) {
+      row(text);
+    } else {
+      for (const ListingPart& piece : BreakListingLine(text, statementColumn, rules.width))
+        row(piece.text);
+    }
+    listed.renderedEnd = file.bytes.size();
+  }
+  file.firstNumber = firstNumber;
+  file.rendered = true;
+}
 
 // The lines of one file that the listing shows, by the file's own rules: the first
 // code line, the control-properties end, the page breaks before procedures and
@@ -383,8 +467,8 @@ void ListFile(const ListingJob& job, const ListingOptions& o, const ProcedureSyn
 class FileLister {
  public:
   FileLister(const std::vector<ListingJob>& jobs, const ListingOptions& options,
-             const ProcedureSyntax& syntax)
-      : jobs_(jobs), options_(options), syntax_(syntax), results_(jobs.size()) {
+             const ProcedureSyntax& syntax, const RenderRules& rules)
+      : jobs_(jobs), options_(options), syntax_(syntax), rules_(rules), results_(jobs.size()) {
     if (jobs_.empty()) return;
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     const size_t threads = std::min<size_t>({kMaxThreads, cores, jobs_.size()});
@@ -452,11 +536,16 @@ class FileLister {
         file->text.clear();
         file->lines.clear();
         file->error = nullptr;
+        file->rendered = false;
+        file->bytes.clear();
+        file->pageAt.clear();
       } else {
         file = std::make_unique<ListedFile>();
       }
       try {
         ListFile(jobs_[i], options_, syntax_, *file);
+        if (rules_.render && !file->binary && (!options_.lineNumbers || jobs_[i].firstNumber >= 0))
+          RenderFile(options_, rules_, jobs_[i].firstNumber, *file);
       } catch (...) {
         file->error = std::current_exception();
       }
@@ -473,6 +562,7 @@ class FileLister {
   const std::vector<ListingJob>& jobs_;
   const ListingOptions& options_;
   const ProcedureSyntax& syntax_;
+  const RenderRules rules_;
   std::vector<std::unique_ptr<ListedFile>> results_;
   std::vector<std::unique_ptr<ListedFile>> spare_;
   std::mutex mutex_;
@@ -496,7 +586,8 @@ ListingResult ProduceListing(const Session& session, EngineHost& host,
   header.date = FormatDate(request.when, "MMMM D, YYYY");
   header.projectPath = session.ProjectFile.string();
   Pager pager(sink, header);
-  LineProgress progress(host, ExpectedTotal(session, request));
+  const ScanCounts counts(session.scan, o);
+  LineProgress progress(host, ExpectedTotal(counts, request));
   LineNumberText number(9999);
   ListingPart single;
   const bool wantsComments = sink.WantsComments();
@@ -512,6 +603,7 @@ ListingResult ProduceListing(const Session& session, EngineHost& host,
     std::unordered_map<std::string, const SourceEntry*> byName;
     for (const SourceEntry& e : entries) byName.emplace(UCase(e.name), &e);
     std::vector<ListingJob> jobs;
+    long long numberGuess = 10000;  // by the scan's counts; -1 once a count is missing
     for (const std::string& name : request.files) {
       const auto found = byName.find(UCase(name));
       if (found == byName.end()) continue;  // no longer in the project
@@ -521,14 +613,45 @@ ListingResult ProduceListing(const Session& session, EngineHost& host,
       const FilePart part = isModule || (o.printCode && o.printControls) ? FilePart::All
                             : o.printCode                               ? FilePart::CodeOnly
                                                                         : FilePart::ControlsOnly;
-      jobs.push_back({entry, part});
+      jobs.push_back({entry, part, numberGuess});
+      const long long lines = counts.Of(name);
+      numberGuess = numberGuess < 0 || lines < 0 ? -1 : numberGuess + lines;
     }
-    FileLister lister(jobs, o, syntax);
+    RenderRules rules;
+    rules.render = wholeLines;
+    rules.width = width;
+    rules.pageLines = sink.PageLines();
+    FileLister lister(jobs, o, syntax, rules);
     for (size_t j = 0; j < jobs.size() && !result.cancelled; ++j) {
       std::unique_ptr<ListedFile> file = lister.Take(j);
       if (file->error) std::rethrow_exception(file->error);
       if (file->binary) {
         lister.GiveBack(std::move(file));
+        continue;
+      }
+      if (file->rendered && (!o.lineNumbers || file->firstNumber == 10000 + result.lines)) {
+        // The worker's rendering holds: its pages go out whole, the headers
+        // numbered here. A cancel ends the file after the current line.
+        size_t end = file->bytes.size();
+        for (const ListedLine& listed : file->lines) {
+          if (o.lineNumbers) number.Next();
+          ++result.lines;
+          progress.Count();
+          if (host.CancelRequested()) {
+            result.cancelled = true;
+            end = listed.renderedEnd;
+            break;
+          }
+        }
+        if (!file->lines.empty()) pager.StartFile(jobs[j].entry->name);
+        for (size_t page = 0; page < file->pageAt.size() && file->pageAt[page] < end; ++page) {
+          const size_t to = page + 1 < file->pageAt.size() ? std::min(file->pageAt[page + 1], end)
+                                                           : end;
+          pager.EmitPage(std::string_view(file->bytes).substr(file->pageAt[page],
+                                                              to - file->pageAt[page]));
+        }
+        lister.GiveBack(std::move(file));
+        host.LetEventsRun();
         continue;
       }
       bool first = true;

@@ -98,6 +98,9 @@ class ListingSink {
   // text are both there, and text (the line).
   virtual bool TakesWholeLines() const { return false; }
   virtual void WholeLine(std::string_view number, std::string_view text) {}
+  // Such a sink also takes the parts of a page as the disk file holds them: each
+  // part's text followed by CR LF.
+  virtual void RenderedLines(std::string_view lines) {}
   // After the last line; produced = at least one page. Throws VBError when the
   // output cannot be completed.
   virtual void Finish(bool produced) = 0;
