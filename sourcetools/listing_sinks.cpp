@@ -155,18 +155,6 @@ class ReplacingFile {
     out[text.size()] = '\r';
     out[text.size() + 1] = '\n';
   }
-  // number, a blank when number and text are both there, text and CR LF.
-  void AppendLine(std::string_view number, std::string_view text) {
-    const size_t blank = number.empty() || text.empty() ? 0 : 1;
-    char* out = Room(number.size() + blank + text.size() + 2);
-    std::memcpy(out, number.data(), number.size());
-    out += number.size();
-    if (blank > 0) *out++ = ' ';
-    std::memcpy(out, text.data(), text.size());
-    out += text.size();
-    out[0] = '\r';
-    out[1] = '\n';
-  }
   void Commit() {
     Flush();
     writer_->Drain();
@@ -218,10 +206,7 @@ class DiskSink : public ListingSink {
     for (const std::string& line : lines_) Line(line);
   }
   void Part(const ListingPart& part) override { Line(part.text); }
-  bool TakesWholeLines() const override { return true; }
-  void WholeLine(std::string_view number, std::string_view text) override {
-    file_.AppendLine(number, text);
-  }
+  bool TakesRenderedLines() const override { return true; }
   void RenderedLines(std::string_view lines) override { file_.Append(lines); }
   void Finish(bool produced) override {
     if (produced) file_.Commit();

@@ -292,17 +292,6 @@ class Pager {
     sink_.Part(part);
     ++used_;
   }
-  // A part whose text is number, a blank (when both are there) and text, with no
-  // comment to show (for a sink that TakesWholeLines).
-  void EmitWhole(std::string_view number, std::string_view text) {
-    if (used_ == 0 || used_ >= pageLines_) {
-      header_.page = ++pages_;
-      sink_.Header(header_);
-      used_ = kHeaderLines;
-    }
-    sink_.WholeLine(number, text);
-    ++used_;
-  }
   // A page of the current file as rendered bytes: its header, then the bytes.
   void EmitPage(std::string_view lines) {
     header_.page = ++pages_;
@@ -332,10 +321,6 @@ namespace {
 struct ListingJob {
   const SourceEntry* entry = nullptr;
   FilePart part = FilePart::All;
-  // The number of the file's first line if the scan's counts of the files
-  // before it hold (-1: not known); the worker renders the lines with numbers
-  // from it, and the run uses them only when its own count agrees.
-  long long firstNumber = -1;
 };
 
 // How the workers render a file's pages for a sink that takes its lines as
@@ -373,6 +358,16 @@ struct ListedFile {
   std::vector<size_t> pageAt;
 };
 
+// The text of a listed line before breaking: its number and a blank (a blank line
+// keeps its number alone), then the line. Gives the column of its statement.
+size_t ListingText(std::string& text, std::string_view numberText, const ListedFile& file,
+                   const ListedLine& listed) {
+  text.assign(numberText);
+  if (!numberText.empty() && listed.length > 0) text += kLineNumberSeparator;
+  text.append(file.text, listed.at, listed.length);
+  return numberText.size() + (numberText.empty() ? 0 : 1) + listed.indent;
+}
+
 // The rendering of a listed file: the lines numbered (when asked) from
 // firstNumber, broken at the width, and the file's own page starts: a new page
 // for the file, after a full page, and at a page break unless the page holds
@@ -393,15 +388,8 @@ void RenderFile(const ListingOptions& o, const RenderRules& rules, long long fir
   };
   for (ListedLine& listed : file.lines) {
     if (listed.breakBefore && used > kHeaderLines) used = 0;
-    const std::string_view kept(file.text.data() + listed.at, listed.length);
-    text.clear();
-    if (o.lineNumbers) {
-      text.append(number.Next());
-      if (listed.length > 0) text += kLineNumberSeparator;
-    }
-    const size_t statementColumn = text.size() + (o.lineNumbers && listed.length == 0 ? 1 : 0) +
-                                   listed.indent;
-    text.append(kept);
+    const size_t statementColumn = ListingText(
+        text, o.lineNumbers ? std::string_view(number.Next()) : std::string_view(), file, listed);
     if (text.size() <= rules.width) {
       row(text);
     } else {
@@ -468,7 +456,14 @@ class FileLister {
  public:
   FileLister(const std::vector<ListingJob>& jobs, const ListingOptions& options,
              const ProcedureSyntax& syntax, const RenderRules& rules)
-      : jobs_(jobs), options_(options), syntax_(syntax), rules_(rules), results_(jobs.size()) {
+      : jobs_(jobs),
+        options_(options),
+        syntax_(syntax),
+        rules_(rules),
+        results_(jobs.size()),
+        counts_(jobs.size()),
+        firsts_(jobs.size()),
+        counted_(jobs.size()) {
     if (jobs_.empty()) return;
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     const size_t threads = std::min<size_t>({kMaxThreads, cores, jobs_.size()});
@@ -480,6 +475,7 @@ class FileLister {
       stop_ = true;
     }
     room_.notify_all();
+    numbered_.notify_all();
     for (std::thread& t : threads_) t.join();
   }
   FileLister(const FileLister&) = delete;
@@ -544,10 +540,18 @@ class FileLister {
       }
       try {
         ListFile(jobs_[i], options_, syntax_, *file);
-        if (rules_.render && !file->binary && (!options_.lineNumbers || jobs_[i].firstNumber >= 0))
-          RenderFile(options_, rules_, jobs_[i].firstNumber, *file);
       } catch (...) {
         file->error = std::current_exception();
+      }
+      const size_t listed = file->error || file->binary ? 0 : file->lines.size();
+      // Numbered lines wait for the count of the files before them.
+      const long long first = rules_.render && options_.lineNumbers ? Counted(i, listed) : 10000;
+      if (rules_.render && listed > 0 && first >= 0) {
+        try {
+          RenderFile(options_, rules_, first, *file);
+        } catch (...) {
+          file->rendered = false;  // the run lists the file line by line
+        }
       }
       bool wake;
       {
@@ -559,14 +563,40 @@ class FileLister {
     }
   }
 
+  // Records that job i lists count lines and gives the number of its first line
+  // (once the jobs before it are counted too; -1 when the run ends first). The
+  // jobs are taken in order, so every job before i is counted without waiting.
+  long long Counted(size_t i, size_t count) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    counts_[i] = static_cast<long long>(count);
+    counted_[i] = true;
+    bool advanced = false;
+    while (firstsKnown_ < jobs_.size() && counted_[firstsKnown_]) {
+      firsts_[firstsKnown_] = nextFirst_;
+      nextFirst_ += counts_[firstsKnown_];
+      ++firstsKnown_;
+      advanced = true;
+    }
+    if (advanced && numberWaits_ > 0) numbered_.notify_all();
+    ++numberWaits_;
+    numbered_.wait(lock, [&] { return stop_ || firstsKnown_ > i; });
+    --numberWaits_;
+    return firstsKnown_ > i ? firsts_[i] : -1;
+  }
+
   const std::vector<ListingJob>& jobs_;
   const ListingOptions& options_;
   const ProcedureSyntax& syntax_;
   const RenderRules rules_;
   std::vector<std::unique_ptr<ListedFile>> results_;
   std::vector<std::unique_ptr<ListedFile>> spare_;
+  std::vector<long long> counts_, firsts_;  // of each job: lines listed, number of the first
+  std::vector<bool> counted_;
+  size_t firstsKnown_ = 0;   // jobs whose first number is known
+  long long nextFirst_ = 10000;
+  size_t numberWaits_ = 0;
   std::mutex mutex_;
-  std::condition_variable ready_, room_;
+  std::condition_variable ready_, room_, numbered_;
   size_t next_ = 0;   // the next job to list
   size_t taken_ = 0;  // jobs the run has taken
   size_t idle_ = 0;       // workers waiting for room
@@ -591,7 +621,7 @@ ListingResult ProduceListing(const Session& session, EngineHost& host,
   LineNumberText number(9999);
   ListingPart single;
   const bool wantsComments = sink.WantsComments();
-  const bool wholeLines = sink.TakesWholeLines() && !wantsComments;
+  const bool rendered = sink.TakesRenderedLines() && !wantsComments;
   try {
     const ProcedureSyntax syntax = SyntaxFor(DetectProjectKind(session.ProjectFile));
     sink.StartRun(syntax);
@@ -603,7 +633,6 @@ ListingResult ProduceListing(const Session& session, EngineHost& host,
     std::unordered_map<std::string, const SourceEntry*> byName;
     for (const SourceEntry& e : entries) byName.emplace(UCase(e.name), &e);
     std::vector<ListingJob> jobs;
-    long long numberGuess = 10000;  // by the scan's counts; -1 once a count is missing
     for (const std::string& name : request.files) {
       const auto found = byName.find(UCase(name));
       if (found == byName.end()) continue;  // no longer in the project
@@ -613,12 +642,10 @@ ListingResult ProduceListing(const Session& session, EngineHost& host,
       const FilePart part = isModule || (o.printCode && o.printControls) ? FilePart::All
                             : o.printCode                               ? FilePart::CodeOnly
                                                                         : FilePart::ControlsOnly;
-      jobs.push_back({entry, part, numberGuess});
-      const long long lines = counts.Of(name);
-      numberGuess = numberGuess < 0 || lines < 0 ? -1 : numberGuess + lines;
+      jobs.push_back({entry, part});
     }
     RenderRules rules;
-    rules.render = wholeLines;
+    rules.render = rendered;
     rules.width = width;
     rules.pageLines = sink.PageLines();
     FileLister lister(jobs, o, syntax, rules);
@@ -662,26 +689,10 @@ ListingResult ProduceListing(const Session& session, EngineHost& host,
         } else if (listed.breakBefore) {
           pager.BreakPage();
         }
-        const std::string_view kept(file->text.data() + listed.at, listed.length);
-        const std::string_view numberText =
-            o.lineNumbers ? std::string_view(number.Next()) : std::string_view();
-        const size_t blank = o.lineNumbers && listed.length > 0 ? 1 : 0;
-        if (wholeLines && numberText.size() + blank + kept.size() <= width) {
-          // Most lines fit: written from where they are, without a part.
-          pager.EmitWhole(numberText, kept);
-          ++result.lines;
-          progress.Count();
-          if (host.CancelRequested()) {
-            result.cancelled = true;
-            break;
-          }
-          continue;
-        }
         std::string& text = single.text;
-        text.assign(numberText);
-        if (blank > 0) text += kLineNumberSeparator;
-        const size_t statementColumn = numberText.size() + (o.lineNumbers ? 1 : 0) + listed.indent;
-        text.append(kept);
+        const size_t statementColumn = ListingText(
+            text, o.lineNumbers ? std::string_view(number.Next()) : std::string_view(), *file,
+            listed);
         if (text.size() <= width) {
           // Most lines fit: one part, no breaking.
           single.commentAt = std::string::npos;

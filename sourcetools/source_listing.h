@@ -93,13 +93,10 @@ class ListingSink {
   virtual bool WantsComments() const { return false; }
   virtual void Header(const ListingHeader& header) = 0;
   virtual void Part(const ListingPart& part) = 0;
-  // Whether a part that needs no breaking and no comment position may come as
-  // WholeLine instead: number (its line number, or empty), a blank when number and
-  // text are both there, and text (the line).
-  virtual bool TakesWholeLines() const { return false; }
-  virtual void WholeLine(std::string_view number, std::string_view text) {}
-  // Such a sink also takes the parts of a page as the disk file holds them: each
-  // part's text followed by CR LF.
+  // Whether the sink takes the pages of a file whole (the header through Header,
+  // the rest through RenderedLines) as the disk file holds them: each part's text
+  // followed by CR LF.
+  virtual bool TakesRenderedLines() const { return false; }
   virtual void RenderedLines(std::string_view lines) {}
   // After the last line; produced = at least one page. Throws VBError when the
   // output cannot be completed.
