@@ -323,8 +323,8 @@ struct ListingJob {
   FilePart part = FilePart::All;
 };
 
-// How the workers render a file's pages for a sink that takes its lines as
-// bytes (render false: they do not).
+// How the workers render a file's pages for a sink that TakesRenderedLines
+// (render false: they do not, and the run breaks and pages line by line).
 struct RenderRules {
   bool render = false;
   size_t width = kListingWidth;
@@ -341,7 +341,7 @@ struct ListedLine {
   bool procedure = false;
   bool procedureRow = false;
   bool breakBefore = false;  // a page break before it (never on a file's first line)
-  size_t renderedEnd = 0;    // where its lines end in ListedFile::rendered
+  size_t renderedEnd = 0;    // where its parts end in ListedFile::bytes
 };
 
 struct ListedFile {
@@ -450,8 +450,9 @@ void ListFile(const ListingJob& job, const ListingOptions& o, const ProcedureSyn
   }
 }
 
-// Files listed on worker threads, a few ahead of the run that writes them in order;
-// a file's result is dropped once the run has taken it.
+// Files listed (and rendered) on worker threads, at most kAhead ahead of the run
+// that writes them in order; the run gives each file back for its buffers to serve
+// a later one.
 class FileLister {
  public:
   FileLister(const std::vector<ListingJob>& jobs, const ListingOptions& options,
