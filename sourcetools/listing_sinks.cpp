@@ -5,9 +5,15 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <deque>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/vb_error.h"
 #include "sourcetools/screen_file.h"
@@ -16,6 +22,108 @@
 namespace lumetra {
 
 namespace {
+
+// Bytes gathered for one write: an array, not a string (growing a string
+// zero-fills what is then copied over).
+struct Block {
+  std::unique_ptr<char[]> data;
+  size_t size = 0;
+  size_t capacity = 0;
+  void Reserve(size_t bytes) {
+    if (capacity >= bytes) return;
+    data = std::make_unique_for_overwrite<char[]>(bytes);
+    capacity = bytes;
+  }
+};
+
+// Blocks written to an open file in order on a thread of their own, so that the
+// run goes on filling the next block while the kernel copies the last one. At
+// most kQueued blocks wait; a failed write is thrown by the next call.
+class BlockWriter {
+ public:
+  explicit BlockWriter(int fd) : fd_(fd), thread_([this] { Run(); }) {}
+  ~BlockWriter() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stop_ = true;
+    }
+    changed_.notify_all();
+    thread_.join();
+  }
+  BlockWriter(const BlockWriter&) = delete;
+  BlockWriter& operator=(const BlockWriter&) = delete;
+
+  // Hands block over (to be written after those before it) and gives back an
+  // empty buffer for the next one.
+  void Write(Block& block) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [&] { return error_ != 0 || queue_.size() < kQueued; });
+    Check();
+    queue_.push_back(std::move(block));
+    block = TakeSpare();
+    lock.unlock();
+    changed_.notify_all();
+  }
+  // Waits until every block handed over is written.
+  void Drain() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [&] { return error_ != 0 || (queue_.empty() && !writing_); });
+    Check();
+  }
+
+ private:
+  static constexpr size_t kQueued = 4;
+  void Check() const {
+    if (error_ != 0) throw VBErrorFromErrno(error_);
+  }
+  Block TakeSpare() {
+    if (spare_.empty()) return Block();
+    Block block = std::move(spare_.back());
+    spare_.pop_back();
+    block.size = 0;
+    return block;
+  }
+  void Run() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      changed_.wait(lock, [&] { return stop_ || !queue_.empty(); });
+      if (queue_.empty()) return;  // stopped with nothing left
+      Block block = std::move(queue_.front());
+      queue_.pop_front();
+      writing_ = true;
+      lock.unlock();
+      const int error = error_ == 0 ? WriteAll(block) : 0;
+      lock.lock();
+      writing_ = false;
+      if (error != 0 && error_ == 0) error_ = error;
+      if (spare_.size() < kQueued) spare_.push_back(std::move(block));
+      changed_.notify_all();
+    }
+  }
+  // 0, or the errno of the failed write.
+  int WriteAll(const Block& block) {
+    size_t done = 0;
+    while (done < block.size) {
+      const ssize_t n = ::write(fd_, block.data.get() + done, block.size - done);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return errno;
+      }
+      done += static_cast<size_t>(n);
+    }
+    return 0;
+  }
+
+  const int fd_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<Block> queue_;
+  std::vector<Block> spare_;
+  bool writing_ = false;
+  bool stop_ = false;
+  int error_ = 0;
+  std::thread thread_;
+};
 
 // A file written under a name of its own beside the target and renamed over it
 // when complete; dropped (the target untouched) when not committed.
@@ -31,28 +139,26 @@ class ReplacingFile {
     const mode_t mask = ::umask(0);
     ::umask(mask);
     ::fchmod(fd_, ::stat(target_.c_str(), &st) == 0 ? (st.st_mode & 07777) : (0666 & ~mask));
-    buffer_.reserve(kBuffer);
+    writer_ = std::make_unique<BlockWriter>(fd_);
+    buffer_.Reserve(kBuffer);
   }
   ~ReplacingFile() {
+    writer_.reset();  // its thread ends before the file closes
     if (fd_ >= 0) ::close(fd_);
     if (!committed_) ::unlink(work_.c_str());
   }
-  void Append(std::string_view bytes) {
-    buffer_.append(bytes);
-    if (buffer_.size() >= kBuffer) Flush();
-  }
+  void Append(std::string_view bytes) { std::memcpy(Room(bytes.size()), bytes.data(), bytes.size()); }
   // text and CR LF.
   void AppendLine(std::string_view text) {
-    const size_t at = buffer_.size();
-    buffer_.resize(at + text.size() + 2);
-    char* out = buffer_.data() + at;
+    char* out = Room(text.size() + 2);
     std::memcpy(out, text.data(), text.size());
     out[text.size()] = '\r';
     out[text.size() + 1] = '\n';
-    if (buffer_.size() >= kBuffer) Flush();
   }
   void Commit() {
     Flush();
+    writer_->Drain();
+    writer_.reset();
     const int fd = fd_;
     fd_ = -1;
     if (::close(fd) != 0) throw VBErrorFromErrno(errno);
@@ -62,23 +168,26 @@ class ReplacingFile {
 
  private:
   static constexpr size_t kBuffer = 1 << 20;
-  void Flush() {
-    size_t done = 0;
-    while (done < buffer_.size()) {
-      const ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        throw VBErrorFromErrno(errno);
-      }
-      done += static_cast<size_t>(n);
+  // Where the next bytes bytes go (counted as written).
+  char* Room(size_t bytes) {
+    if (buffer_.size + bytes > buffer_.capacity) {
+      Flush();
+      buffer_.Reserve(std::max(kBuffer, bytes));
     }
-    buffer_.clear();
+    char* at = buffer_.data.get() + buffer_.size;
+    buffer_.size += bytes;
+    return at;
+  }
+  void Flush() {
+    if (buffer_.size == 0) return;
+    writer_->Write(buffer_);
   }
   std::filesystem::path target_;
   std::string work_;
   int fd_ = -1;
   bool committed_ = false;
-  std::string buffer_;
+  std::unique_ptr<BlockWriter> writer_;
+  Block buffer_;
 };
 
 class DiskSink : public ListingSink {
@@ -86,9 +195,19 @@ class DiskSink : public ListingSink {
   explicit DiskSink(const std::filesystem::path& file) : file_(file) {}
   size_t Width() const override { return kListingWidth; }
   void Header(const ListingHeader& header) override {
-    for (const std::string& line : HeaderLines(header)) Line(line);
+    // Only the page line changes within a file.
+    if (lines_[0].empty() || header.fileName != shown_.fileName || header.time != shown_.time ||
+        header.projectPath != shown_.projectPath || header.date != shown_.date) {
+      lines_ = HeaderLines(header);
+      shown_ = header;
+    } else {
+      lines_[1] = HeaderPageLine(header);
+    }
+    for (const std::string& line : lines_) Line(line);
   }
   void Part(const ListingPart& part) override { Line(part.text); }
+  bool TakesRenderedLines() const override { return true; }
+  void RenderedLines(std::string_view lines) override { file_.Append(lines); }
   void Finish(bool produced) override {
     if (produced) file_.Commit();
   }
@@ -96,6 +215,8 @@ class DiskSink : public ListingSink {
  private:
   void Line(std::string_view text) { file_.AppendLine(text); }
   ReplacingFile file_;
+  ListingHeader shown_;  // the header lines_ were made for, but its page
+  std::array<std::string, kHeaderLines> lines_;
 };
 
 class PrinterSink : public ListingSink {

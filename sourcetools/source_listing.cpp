@@ -1,8 +1,15 @@
 #include "sourcetools/source_listing.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
 
 #include "model/engine_host.h"
 #include "model/error_report.h"
@@ -44,15 +51,19 @@ std::string OptionDigits(const ListingOptions& o) {
   return digits;
 }
 
+std::string HeaderPageLine(const ListingHeader& h) {
+  std::string second = h.time;
+  const std::string page = "Page " + IntText(h.page);
+  PlaceAt(second, Centred(kListingWidth, h.projectPath.size()), h.projectPath);
+  PlaceAt(second, kListingWidth - static_cast<long>(page.size()), page);
+  return second;
+}
+
 std::array<std::string, kHeaderLines> HeaderLines(const ListingHeader& h) {
   std::array<std::string, kHeaderLines> lines;
   lines[0].assign(kListingWidth, '=');
   lines[4] = lines[0];
-  std::string& second = lines[1];
-  second = h.time;
-  const std::string page = "Page " + IntText(h.page);
-  PlaceAt(second, Centred(kListingWidth, h.projectPath.size()), h.projectPath);
-  PlaceAt(second, kListingWidth - static_cast<long>(page.size()), page);
+  lines[1] = HeaderPageLine(h);
   PlaceAt(lines[2], std::lround(40.0 - static_cast<double>(h.fileName.size()) / 2.0),
           h.fileName);
   PlaceAt(lines[3], Centred(kListingWidth, h.date.size()), h.date);
@@ -184,26 +195,43 @@ bool IsProcedureEndOrExit(std::string_view statement, const ProcedureSyntax& syn
                         statement[length] == '\'');
 }
 
+std::vector<SourceEntry> ListingEntries(const std::filesystem::path& projectFile) {
+  EntryFilter filter;
+  filter.skipTraceModule = false;
+  return ReadSourceEntries(projectFile, filter);
+}
+
 std::string ListingTargetRefusal(const Session& session, const std::filesystem::path& target) {
   std::error_code ec;
   if (!std::filesystem::exists(target, ec)) return "";
-  std::vector<std::filesystem::path> files{session.ProjectFile};
-  EntryFilter filter;
-  filter.skipTraceModule = false;
-  for (const SourceEntry& entry : ReadSourceEntries(session.ProjectFile, filter))
-    files.push_back(entry.path);
-  for (const auto& file : files)
-    if (std::filesystem::equivalent(file, target, ec))
-      return target.string() + " Is A File Of The Project; The Listing Would Replace It.";
+  return ListingTargetRefusal(session, target, ListingEntries(session.ProjectFile));
+}
+
+std::string ListingTargetRefusal(const Session& session, const std::filesystem::path& target,
+                                 const std::vector<SourceEntry>& entries) {
+  // The same file: the same device and inode, links followed. The target is
+  // looked at once, each file of the project once.
+  struct stat wanted;
+  if (::stat(target.c_str(), &wanted) != 0) return "";
+  const auto same = [&](const std::filesystem::path& file) {
+    struct stat st;
+    return ::stat(file.c_str(), &st) == 0 && st.st_dev == wanted.st_dev &&
+           st.st_ino == wanted.st_ino;
+  };
+  bool refused = same(session.ProjectFile);
+  for (size_t i = 0; !refused && i < entries.size(); ++i) refused = same(entries[i].path);
+  if (refused) return target.string() + " Is A File Of The Project; The Listing Would Replace It.";
   return "";
 }
 
 std::vector<std::string> ListingFileNames(const std::filesystem::path& projectFile,
                                           int fileType) {
+  return ListingFileNames(ListingEntries(projectFile), fileType);
+}
+
+std::vector<std::string> ListingFileNames(const std::vector<SourceEntry>& entries, int fileType) {
   std::vector<std::string> names;
-  EntryFilter filter;
-  filter.skipTraceModule = false;
-  for (const SourceEntry& entry : ReadSourceEntries(projectFile, filter)) {
+  for (const SourceEntry& entry : entries) {
     const std::string name = LCase(entry.name);
     const bool bas = EndsWith(name, ".bas");
     if (fileType == 0 || (fileType == 1 && bas) || (fileType == 2 && !bas)) names.push_back(name);
@@ -213,16 +241,32 @@ std::vector<std::string> ListingFileNames(const std::filesystem::path& projectFi
 
 namespace {
 
-long long ExpectedTotal(const Session& session, const ListingRequest& request) {
+// The scan's count of the lines of a file that a listing with these options
+// shows, by the file's name; -1 for a file the scan does not know.
+class ScanCounts {
+ public:
+  ScanCounts(const ScanResults& scan, const ListingOptions& options)
+      : scan_(scan), options_(options) {
+    for (size_t i = 0; i < scan.FileNames.size(); ++i) first_.emplace(UCase(scan.FileNames[i]), i);
+  }
+  long long Of(std::string_view name) const {
+    const auto found = first_.find(UCase(name));
+    if (found == first_.end()) return -1;
+    long long lines = 0;
+    if (options_.printCode) lines += scan_.ProcedureLines[found->second];
+    if (options_.printControls) lines += scan_.LeadingLines[found->second];
+    return lines;
+  }
+
+ private:
+  const ScanResults& scan_;
+  const ListingOptions& options_;
+  std::unordered_map<std::string, size_t> first_;  // the first file of each name
+};
+
+long long ExpectedTotal(const ScanCounts& counts, const ListingRequest& request) {
   long long total = 0;
-  const ScanResults& scan = session.scan;
-  for (const std::string& name : request.files)
-    for (size_t i = 0; i < scan.FileNames.size(); ++i)
-      if (EqualsNoCase(scan.FileNames[i], name)) {
-        if (request.options.printCode) total += scan.ProcedureLines[i];
-        if (request.options.printControls) total += scan.LeadingLines[i];
-        break;
-      }
+  for (const std::string& name : request.files) total += std::max(0LL, counts.Of(name));
   return total;
 }
 
@@ -248,6 +292,13 @@ class Pager {
     sink_.Part(part);
     ++used_;
   }
+  // A page of the current file as rendered bytes: its header, then the bytes.
+  void EmitPage(std::string_view lines) {
+    header_.page = ++pages_;
+    sink_.Header(header_);
+    sink_.RenderedLines(lines);
+    used_ = pageLines_;  // nothing more is emitted on it
+  }
   int Pages() const { return pages_; }
 
  private:
@@ -264,6 +315,299 @@ enum class FilePart { All, CodeOnly, ControlsOnly };
 
 }  // namespace
 
+namespace {
+
+// A file to list and which of its lines.
+struct ListingJob {
+  const SourceEntry* entry = nullptr;
+  FilePart part = FilePart::All;
+};
+
+// How the workers render a file's pages for a sink that TakesRenderedLines
+// (render false: they do not, and the run breaks and pages line by line).
+struct RenderRules {
+  bool render = false;
+  size_t width = kListingWidth;
+  int pageLines = kPageLines;
+};
+
+// A listed line of a file as the file alone decides it: its text (trailing blanks
+// removed) and what the run does before it and with it. Numbers, pages and the
+// breaking at the width are the run's.
+struct ListedLine {
+  size_t at = 0;       // in ListedFile::text
+  size_t length = 0;
+  size_t indent = 0;   // blanks before the statement
+  bool procedure = false;
+  bool procedureRow = false;
+  bool breakBefore = false;  // a page break before it (never on a file's first line)
+  size_t renderedEnd = 0;    // where its parts end in ListedFile::bytes
+};
+
+struct ListedFile {
+  bool binary = false;  // a form not saved as text: passed over
+  std::string text;
+  std::vector<ListedLine> lines;
+  std::exception_ptr error;  // raised when the run reaches the file
+  // The file's listing as the disk file holds it, when rendered: its lines
+  // ended by CR LF, numbered from firstNumber, and where each page of the file
+  // starts (its header, but for the page line, is the run's).
+  bool rendered = false;
+  long long firstNumber = -1;
+  std::string bytes;
+  std::vector<size_t> pageAt;
+};
+
+// The text of a listed line before breaking: its number and a blank (a blank line
+// keeps its number alone), then the line. Gives the column of its statement.
+size_t ListingText(std::string& text, std::string_view numberText, const ListedFile& file,
+                   const ListedLine& listed) {
+  text.assign(numberText);
+  if (!numberText.empty() && listed.length > 0) text += kLineNumberSeparator;
+  text.append(file.text, listed.at, listed.length);
+  return numberText.size() + (numberText.empty() ? 0 : 1) + listed.indent;
+}
+
+// The rendering of a listed file: the lines numbered (when asked) from
+// firstNumber, broken at the width, and the file's own page starts: a new page
+// for the file, after a full page, and at a page break unless the page holds
+// nothing but its header.
+void RenderFile(const ListingOptions& o, const RenderRules& rules, long long firstNumber,
+                ListedFile& file) {
+  LineNumberText number(firstNumber - 1);
+  std::string text;
+  int used = 0;
+  const auto row = [&](std::string_view part) {
+    if (used == 0 || used >= rules.pageLines) {
+      file.pageAt.push_back(file.bytes.size());
+      used = kHeaderLines;
+    }
+    file.bytes.append(part);
+    file.bytes.append("\r\n", 2);
+    ++used;
+  };
+  for (ListedLine& listed : file.lines) {
+    if (listed.breakBefore && used > kHeaderLines) used = 0;
+    const size_t statementColumn = ListingText(
+        text, o.lineNumbers ? std::string_view(number.Next()) : std::string_view(), file, listed);
+    if (text.size() <= rules.width) {
+      row(text);
+    } else {
+      for (const ListingPart& piece : BreakListingLine(text, statementColumn, rules.width))
+        row(piece.text);
+    }
+    listed.renderedEnd = file.bytes.size();
+  }
+  file.firstNumber = firstNumber;
+  file.rendered = true;
+}
+
+// The lines of one file that the listing shows, by the file's own rules: the first
+// code line, the control-properties end, the page breaks before procedures and
+// controls, the procedure rows.
+void ListFile(const ListingJob& job, const ListingOptions& o, const ProcedureSyntax& syntax,
+              ListedFile& out) {
+  LineReader reader(job.entry->path);
+  if (reader.IsBinaryForm()) {
+    out.binary = true;
+    return;
+  }
+  const FilePart part = job.part;
+  std::string_view line;
+  bool started = false;      // a line of this file was listed
+  bool listing = part != FilePart::CodeOnly;
+  bool seenBegin = false;
+  while (reader.NextView(line)) {
+    const std::string_view trimmed = LTrimView(line);
+    const std::string_view statement = ListingStatement(trimmed);
+    bool procedure = false;
+    const bool codeLine = IsFirstCodeStatement(statement, procedure, syntax);
+    if (part == FilePart::CodeOnly && !listing) {
+      if (!codeLine) continue;
+      listing = true;
+    }
+    if (part == FilePart::ControlsOnly && codeLine) break;
+    ListedLine listed;
+    if (!started) {
+      started = true;
+    } else if (o.procedureBreaks && o.printCode && procedure) {
+      listed.breakBefore = true;
+    } else if (o.controlBreaks && o.printControls && LineBegins(statement, "Begin ") &&
+               seenBegin) {
+      listed.breakBefore = true;
+    }
+    // The form's own "Begin" stays on the page of the VERSION line above it.
+    if (LineBegins(statement, "Begin ")) seenBegin = true;
+
+    listed.procedure = procedure;
+    listed.procedureRow = procedure || IsProcedureEndOrExit(statement, syntax);
+    listed.indent = line.size() - trimmed.size();
+    const std::string_view kept = RTrimView(trimmed);
+    listed.at = out.text.size();
+    listed.length = kept.empty() ? 0 : listed.indent + kept.size();
+    out.text.append(line.data(), listed.length);
+    out.lines.push_back(listed);
+  }
+}
+
+// Files listed (and rendered) on worker threads, at most kAhead ahead of the run
+// that writes them in order; the run gives each file back for its buffers to serve
+// a later one.
+class FileLister {
+ public:
+  FileLister(const std::vector<ListingJob>& jobs, const ListingOptions& options,
+             const ProcedureSyntax& syntax, const RenderRules& rules)
+      : jobs_(jobs),
+        options_(options),
+        syntax_(syntax),
+        rules_(rules),
+        results_(jobs.size()),
+        counts_(jobs.size()),
+        firsts_(jobs.size()),
+        counted_(jobs.size()) {
+    if (jobs_.empty()) return;
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const size_t threads = std::min<size_t>({kMaxThreads, cores, jobs_.size()});
+    for (size_t i = 0; i < threads; ++i) threads_.emplace_back([this] { Work(); });
+  }
+  ~FileLister() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stop_ = true;
+    }
+    room_.notify_all();
+    numbered_.notify_all();
+    for (std::thread& t : threads_) t.join();
+  }
+  FileLister(const FileLister&) = delete;
+  FileLister& operator=(const FileLister&) = delete;
+
+  // The listed file of job i (taken in order, each once).
+  std::unique_ptr<ListedFile> Take(size_t i) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (!results_[i]) {
+      if (idle_ > 0) room_.notify_all();
+      waiting_ = true;
+      ready_.wait(lock, [&] { return results_[i] != nullptr; });
+      waiting_ = false;
+    }
+    std::unique_ptr<ListedFile> file = std::move(results_[i]);
+    taken_ = i + 1;
+    // A wake-up costs a system call: the workers that wait for room are woken
+    // together once there is room for several files.
+    const bool wake = idle_ > 0 && taken_ + kAhead >= next_ + kWakeRoom;
+    lock.unlock();
+    if (wake) room_.notify_all();
+    return file;
+  }
+  // A file the run is done with: its buffers serve a later file (freeing them
+  // costs more than reusing them).
+  void GiveBack(std::unique_ptr<ListedFile> file) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (spare_.size() < kAhead) spare_.push_back(std::move(file));
+  }
+
+ private:
+  static constexpr size_t kMaxThreads = 8;
+  static constexpr size_t kAhead = 24;  // files listed and not yet taken, at most
+  static constexpr size_t kWakeRoom = 8;
+
+  void Work() {
+    for (;;) {
+      size_t i;
+      std::unique_ptr<ListedFile> file;
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        ++idle_;
+        room_.wait(lock, [&] { return stop_ || next_ >= jobs_.size() || next_ < taken_ + kAhead; });
+        --idle_;
+        if (stop_ || next_ >= jobs_.size()) return;
+        i = next_++;
+        if (!spare_.empty()) {
+          file = std::move(spare_.back());
+          spare_.pop_back();
+        }
+      }
+      if (file) {
+        file->binary = false;
+        file->text.clear();
+        file->lines.clear();
+        file->error = nullptr;
+        file->rendered = false;
+        file->bytes.clear();
+        file->pageAt.clear();
+      } else {
+        file = std::make_unique<ListedFile>();
+      }
+      try {
+        ListFile(jobs_[i], options_, syntax_, *file);
+      } catch (...) {
+        file->error = std::current_exception();
+      }
+      const size_t listed = file->error || file->binary ? 0 : file->lines.size();
+      // Numbered lines wait for the count of the files before them.
+      const long long first = rules_.render && options_.lineNumbers ? Counted(i, listed) : 10000;
+      if (rules_.render && listed > 0 && first >= 0) {
+        try {
+          RenderFile(options_, rules_, first, *file);
+        } catch (...) {
+          file->rendered = false;  // the run lists the file line by line
+        }
+      }
+      bool wake;
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        results_[i] = std::move(file);
+        wake = waiting_;
+      }
+      if (wake) ready_.notify_one();
+    }
+  }
+
+  // Records that job i lists count lines and gives the number of its first line
+  // (once the jobs before it are counted too; -1 when the run ends first). The
+  // jobs are taken in order, so every job before i is counted without waiting.
+  long long Counted(size_t i, size_t count) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    counts_[i] = static_cast<long long>(count);
+    counted_[i] = true;
+    bool advanced = false;
+    while (firstsKnown_ < jobs_.size() && counted_[firstsKnown_]) {
+      firsts_[firstsKnown_] = nextFirst_;
+      nextFirst_ += counts_[firstsKnown_];
+      ++firstsKnown_;
+      advanced = true;
+    }
+    if (advanced && numberWaits_ > 0) numbered_.notify_all();
+    ++numberWaits_;
+    numbered_.wait(lock, [&] { return stop_ || firstsKnown_ > i; });
+    --numberWaits_;
+    return firstsKnown_ > i ? firsts_[i] : -1;
+  }
+
+  const std::vector<ListingJob>& jobs_;
+  const ListingOptions& options_;
+  const ProcedureSyntax& syntax_;
+  const RenderRules rules_;
+  std::vector<std::unique_ptr<ListedFile>> results_;
+  std::vector<std::unique_ptr<ListedFile>> spare_;
+  std::vector<long long> counts_, firsts_;  // of each job: lines listed, number of the first
+  std::vector<bool> counted_;
+  size_t firstsKnown_ = 0;   // jobs whose first number is known
+  long long nextFirst_ = 10000;
+  size_t numberWaits_ = 0;
+  std::mutex mutex_;
+  std::condition_variable ready_, room_, numbered_;
+  size_t next_ = 0;   // the next job to list
+  size_t taken_ = 0;  // jobs the run has taken
+  size_t idle_ = 0;       // workers waiting for room
+  bool waiting_ = false;  // the run waits for a file
+  bool stop_ = false;
+  std::vector<std::thread> threads_;
+};
+
+}  // namespace
+
 ListingResult ProduceListing(const Session& session, EngineHost& host,
                              const ListingRequest& request, ListingSink& sink) {
   ListingResult result;
@@ -273,66 +617,84 @@ ListingResult ProduceListing(const Session& session, EngineHost& host,
   header.date = FormatDate(request.when, "MMMM D, YYYY");
   header.projectPath = session.ProjectFile.string();
   Pager pager(sink, header);
-  LineProgress progress(host, ExpectedTotal(session, request));
+  const ScanCounts counts(session.scan, o);
+  LineProgress progress(host, ExpectedTotal(counts, request));
   LineNumberText number(9999);
   ListingPart single;
   const bool wantsComments = sink.WantsComments();
+  const bool rendered = sink.TakesRenderedLines() && !wantsComments;
   try {
     const ProcedureSyntax syntax = SyntaxFor(DetectProjectKind(session.ProjectFile));
     sink.StartRun(syntax);
-    EntryFilter filter;
-    filter.skipTraceModule = false;
-    const std::vector<SourceEntry> entries = ReadSourceEntries(session.ProjectFile, filter);
+    const size_t width = sink.Width();  // known once the run has started
+    const std::vector<SourceEntry> read =
+        request.entries.empty() ? ListingEntries(session.ProjectFile) : std::vector<SourceEntry>();
+    const std::vector<SourceEntry>& entries = request.entries.empty() ? read : request.entries;
+    // The first entry of each name, names compared without case.
+    std::unordered_map<std::string, const SourceEntry*> byName;
+    for (const SourceEntry& e : entries) byName.emplace(UCase(e.name), &e);
+    std::vector<ListingJob> jobs;
     for (const std::string& name : request.files) {
-      if (result.cancelled) break;
-      const auto entry = std::find_if(entries.begin(), entries.end(), [&](const SourceEntry& e) {
-        return EqualsNoCase(e.name, name);
-      });
-      if (entry == entries.end()) continue;  // no longer in the project
+      const auto found = byName.find(UCase(name));
+      if (found == byName.end()) continue;  // no longer in the project
+      const SourceEntry* entry = found->second;
       const bool isModule = EndsWith(UCase(entry->name), ".BAS");
       if (isModule && !o.printCode) continue;
       const FilePart part = isModule || (o.printCode && o.printControls) ? FilePart::All
                             : o.printCode                               ? FilePart::CodeOnly
                                                                         : FilePart::ControlsOnly;
-      LineReader reader(entry->path);
-      if (reader.IsBinaryForm()) continue;
-      std::string_view line;
-      bool started = false;      // a line of this file was listed
-      bool listing = part != FilePart::CodeOnly;
-      bool seenBegin = false;
-      while (reader.NextView(line)) {
-        const std::string_view trimmed = LTrimView(line);
-        const std::string_view statement = ListingStatement(trimmed);
-        bool procedure = false;
-        const bool codeLine = IsFirstCodeStatement(statement, procedure, syntax);
-        if (part == FilePart::CodeOnly && !listing) {
-          if (!codeLine) continue;
-          listing = true;
+      jobs.push_back({entry, part});
+    }
+    RenderRules rules;
+    rules.render = rendered;
+    rules.width = width;
+    rules.pageLines = sink.PageLines();
+    FileLister lister(jobs, o, syntax, rules);
+    for (size_t j = 0; j < jobs.size() && !result.cancelled; ++j) {
+      std::unique_ptr<ListedFile> file = lister.Take(j);
+      if (file->error) std::rethrow_exception(file->error);
+      if (file->binary) {
+        lister.GiveBack(std::move(file));
+        continue;
+      }
+      if (file->rendered && (!o.lineNumbers || file->firstNumber == 10000 + result.lines)) {
+        // The worker's rendering holds: its pages go out whole, the headers
+        // numbered here. A cancel ends the file after the current line.
+        size_t end = file->bytes.size();
+        for (const ListedLine& listed : file->lines) {
+          if (o.lineNumbers) number.Next();
+          ++result.lines;
+          progress.Count();
+          if (host.CancelRequested()) {
+            result.cancelled = true;
+            end = listed.renderedEnd;
+            break;
+          }
         }
-        if (part == FilePart::ControlsOnly && codeLine) break;
-        if (!started) {
-          pager.StartFile(entry->name);
-          started = true;
-        } else if (o.procedureBreaks && o.printCode && procedure) {
-          pager.BreakPage();
-        } else if (o.controlBreaks && o.printControls && LineBegins(statement, "Begin ") &&
-                   seenBegin) {
+        if (!file->lines.empty()) pager.StartFile(jobs[j].entry->name);
+        for (size_t page = 0; page < file->pageAt.size() && file->pageAt[page] < end; ++page) {
+          const size_t to = page + 1 < file->pageAt.size() ? std::min(file->pageAt[page + 1], end)
+                                                           : end;
+          pager.EmitPage(std::string_view(file->bytes).substr(file->pageAt[page],
+                                                              to - file->pageAt[page]));
+        }
+        lister.GiveBack(std::move(file));
+        host.LetEventsRun();
+        continue;
+      }
+      bool first = true;
+      for (const ListedLine& listed : file->lines) {
+        if (first) {
+          pager.StartFile(jobs[j].entry->name);
+          first = false;
+        } else if (listed.breakBefore) {
           pager.BreakPage();
         }
-        // The form's own "Begin" stays on the page of the VERSION line above it.
-        if (LineBegins(statement, "Begin ")) seenBegin = true;
-
-        const bool procedureRow = procedure || IsProcedureEndOrExit(statement, syntax);
         std::string& text = single.text;
-        text.clear();
-        if (o.lineNumbers) {
-          text.append(number.Next());
-          text += kLineNumberSeparator;
-        }
-        const size_t statementColumn = text.size() + (line.size() - trimmed.size());
-        text.append(line);
-        while (!text.empty() && text.back() == ' ') text.pop_back();
-        if (text.size() <= sink.Width()) {
+        const size_t statementColumn = ListingText(
+            text, o.lineNumbers ? std::string_view(number.Next()) : std::string_view(), *file,
+            listed);
+        if (text.size() <= width) {
           // Most lines fit: one part, no breaking.
           single.commentAt = std::string::npos;
           if (wantsComments) {
@@ -340,15 +702,15 @@ ListingResult ProduceListing(const Session& session, EngineHost& host,
             const size_t comment = CommentStart(std::string_view(text).substr(from));
             if (comment != std::string::npos) single.commentAt = comment + from;
           }
-          single.procedure = procedure;
-          single.procedureRow = procedureRow;
+          single.procedure = listed.procedure;
+          single.procedureRow = listed.procedureRow;
           pager.Emit(single);
         } else {
-          bool first = true;
-          for (ListingPart& piece : BreakListingLine(text, statementColumn, sink.Width())) {
-            piece.procedure = procedure;
-            piece.procedureRow = first && procedureRow;
-            first = false;
+          bool firstPart = true;
+          for (ListingPart& piece : BreakListingLine(text, statementColumn, width)) {
+            piece.procedure = listed.procedure;
+            piece.procedureRow = firstPart && listed.procedureRow;
+            firstPart = false;
             pager.Emit(piece);
           }
         }
@@ -359,6 +721,7 @@ ListingResult ProduceListing(const Session& session, EngineHost& host,
           break;
         }
       }
+      lister.GiveBack(std::move(file));
       host.LetEventsRun();
     }
     result.pages = pager.Pages();

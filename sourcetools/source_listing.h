@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "model/project_file.h"
 #include "model/vb_dialect.h"
 #include "platform/text_device.h"
 #include "platform/vb_format.h"
@@ -46,6 +47,9 @@ struct ListingHeader {
 };
 // The five header lines of a printed or disk page, kListingWidth wide.
 std::array<std::string, kHeaderLines> HeaderLines(const ListingHeader& header);
+// The second of them alone (time, project, page): the one that changes from page
+// to page of a file.
+std::string HeaderPageLine(const ListingHeader& header);
 
 // A printed piece of a listing line: the line, or one part of a line broken at
 // the width. From commentAt on (npos: nowhere) it is comment text.
@@ -89,6 +93,11 @@ class ListingSink {
   virtual bool WantsComments() const { return false; }
   virtual void Header(const ListingHeader& header) = 0;
   virtual void Part(const ListingPart& part) = 0;
+  // Whether the sink takes the pages of a file whole (the header through Header,
+  // the rest through RenderedLines) as the disk file holds them: each part's text
+  // followed by CR LF.
+  virtual bool TakesRenderedLines() const { return false; }
+  virtual void RenderedLines(std::string_view lines) {}
   // After the last line; produced = at least one page. Throws VBError when the
   // output cannot be completed.
   virtual void Finish(bool produced) = 0;
@@ -113,6 +122,9 @@ std::unique_ptr<ListingSink> ScreenListingSink(const std::filesystem::path& file
 struct ListingRequest {
   ListingOptions options;
   std::vector<std::string> files;  // names as the file list shows them, in list order
+  // The project's source entries (ReadSourceEntries, the trace module included)
+  // when the caller has read them already; empty: the run reads them.
+  std::vector<SourceEntry> entries;
   DateTime when = DateTime::Now();
 };
 
@@ -130,6 +142,8 @@ struct ListingResult {
 // Basic (its detected kind, or the one its LUMTR96.INI sets). Progress against the scan's counts of the chosen files; a cancel
 // request (host.CancelRequested) ends the run after the current line. When nothing
 // was produced the host is told "No Forms Or Modules Selected.".
+// The files are read and sorted into listed lines on worker threads a few files
+// ahead; the host and the sink are called on the calling thread only, in file order.
 ListingResult ProduceListing(const Session& session, EngineHost& host,
                              const ListingRequest& request, ListingSink& sink);
 
@@ -141,10 +155,19 @@ inline constexpr const char* kNoFilesMessage = "No Forms Or Modules Selected.";
 // A disk listing must not replace the project file or one of its sources (a name
 // typed by mistake): the message refusing such a target, "" for any other file.
 std::string ListingTargetRefusal(const Session& session, const std::filesystem::path& target);
+// The same with the project's source entries read already (as for ListingRequest).
+std::string ListingTargetRefusal(const Session& session, const std::filesystem::path& target,
+                                 const std::vector<SourceEntry>& entries);
 
 // The file list of the window for a file type (0 "*.bas, *.frm", 1 "*.bas", 2
 // "*.frm"): the project's entries in project-file order, in lower case.
 std::vector<std::string> ListingFileNames(const std::filesystem::path& projectFile,
                                           int fileType);
+// The same from the project's source entries read already.
+std::vector<std::string> ListingFileNames(const std::vector<SourceEntry>& entries, int fileType);
+
+// The project's source entries as the listing takes them (the trace module
+// included).
+std::vector<SourceEntry> ListingEntries(const std::filesystem::path& projectFile);
 
 }  // namespace lumetra

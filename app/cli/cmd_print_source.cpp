@@ -68,7 +68,10 @@ int RunPrintSource(const CliArgs& args) {
   const SourcePrintSettings settings = ReadSourcePrintSettings(
       session.ProjectIni(), session.prefs.GridFontName, session.prefs.GridFontSize);
 
-  if (const std::string refusal = ListingTargetRefusal(session, target); !refusal.empty()) {
+  // The project's entries, read once for the refusal, the file list and the run.
+  std::vector<SourceEntry> entries = ListingEntries(session.ProjectFile);
+  if (const std::string refusal = ListingTargetRefusal(session, target, entries);
+      !refusal.empty()) {
     std::fprintf(stderr, "%s\n", refusal.c_str());
     return 1;
   }
@@ -78,7 +81,8 @@ int RunPrintSource(const CliArgs& args) {
   request.options.lineNumbers = numbers;
   request.options.procedureBreaks = pageBreak == "procedure";
   request.options.controlBreaks = pageBreak == "control";
-  request.files = ListingFileNames(session.ProjectFile, 0);
+  request.files = ListingFileNames(entries, 0);
+  request.entries = std::move(entries);
 
   try {
     ListingResult result;
