@@ -266,6 +266,55 @@ TEST(Listing, NothingProducedIsReportedAndLeavesAnOldFileAlone) {
   EXPECT_EQ(lines, std::vector<std::string>{"an earlier listing"});
 }
 
+// Many files are listed a few at a time on worker threads: the numbers still run
+// on across every file in order, and a file that cannot be read in the middle ends
+// the run with its error and leaves an earlier listing as it was.
+TEST(Listing, ManyFilesInOrderAndAMissingOneEndsTheRun) {
+  TempDir temp;
+  std::string mak;
+  std::vector<std::string> names;
+  for (int i = 0; i < 40; ++i) {
+    const std::string name = "M" + std::to_string(100 + i) + ".BAS";
+    mak += name + "\r\n";
+    names.push_back(name);
+    WriteBytes(temp / name, "Sub P" + std::to_string(i) + " ()\r\n   x = " + std::to_string(i) +
+                                "\r\nEnd Sub\r\n");
+  }
+  WriteBytes(temp / "MANY.MAK", mak);
+  Session session;
+  session.SetProject(temp / "MANY.MAK");
+  RecordingHost scanHost;
+  ASSERT_TRUE(ScanProject(session, scanHost));
+
+  ListingRequest request;
+  request.options = Options(true, false, true);
+  request.files = names;
+  request.when = When();
+  const fs::path out = temp.path().parent_path() / (temp.path().filename().string() + "-list.txt");
+  RecordingHost host;
+  auto sink = DiskListingSink(out);
+  ASSERT_TRUE(ProduceListing(session, host, request, *sink).completed);
+  const auto lines = SplitLines(ReadBytes(out));
+  std::vector<std::string> numbered;
+  for (const std::string& line : lines)
+    if (line.size() > 5 && line[0] == '1' && line[5] == ' ') numbered.push_back(line);
+  ASSERT_EQ(numbered.size(), 120u);
+  for (int i = 0; i < 40; ++i) {
+    EXPECT_EQ(numbered[3 * i], std::to_string(10000 + 3 * i) + " Sub P" + std::to_string(i) + " ()");
+    EXPECT_EQ(numbered[3 * i + 1].substr(0, 5), std::to_string(10001 + 3 * i));
+  }
+
+  const std::string before = ReadBytes(out);
+  fs::remove(temp / "M120.BAS");
+  RecordingHost failing;
+  auto again = DiskListingSink(out);
+  EXPECT_FALSE(ProduceListing(session, failing, request, *again).completed);
+  ASSERT_FALSE(failing.messages.empty());
+  EXPECT_NE(failing.messages[0].text.find("53"), std::string::npos) << failing.messages[0].text;
+  EXPECT_EQ(ReadBytes(out), before);
+  fs::remove(out);
+}
+
 class CancellingHost : public RecordingHost {
  public:
   bool CancelRequested() override { return true; }
