@@ -125,7 +125,7 @@ int RunXref(const CliArgs& args) {
   try {
     CreateReportRequest request;
     request.projectFile = session.ProjectFile;
-    request.threads = std::min(4u, std::max(1u, std::thread::hardware_concurrency()));
+    request.threads = std::min(8u, std::max(1u, std::thread::hardware_concurrency()));
     ScanForReport(request, host, nullptr, tables);
     // The text is printed from the work files; rows come from the tables, given
     // while the work files are written.
