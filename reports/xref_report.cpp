@@ -29,6 +29,7 @@ bool WriteReportFiles(const CreateReportRequest& request, const XrefTables& tabl
   output.projectPath = request.projectFile.string();
   output.now = request.now;
   output.sideBySide = request.threads > 1;
+  output.echo = request.echo;
   return WriteXrefReports(tables, output, host, gauges);
 }
 
@@ -82,6 +83,21 @@ std::string RenderXrefGridLine(const std::string& line, int width) {
   return Render(line, width, 1);
 }
 
+bool XrefRecordPrinter::Print(char flag, std::string_view line) {
+  if (ended_) return false;
+  if (flag == '1' && request_.unreferencedOnly) {
+    ended_ = true;
+    return false;
+  }
+  if (!line.empty() && line[0] == '\f')
+    output_.PageBreak();
+  else if (line.size() >= 2 && line[0] == '\\' && line[1] == '=')
+    output_.Line(RenderXrefLine(std::string(line), request_.width));
+  else
+    output_.Line(line);
+  return true;
+}
+
 void PrintXReferenceReport(const XrefPrintRequest& request, ReportOutput& output,
                            ReportGauges* gauges) {
   WorkFileReader reader(request.workFile);
@@ -95,18 +111,13 @@ void PrintXReferenceReport(const XrefPrintRequest& request, ReportOutput& output
     for (int g = 0; g < 3; ++g) gauges->Gauge(g, static_cast<int>(percent));
   };
   bool stopped = false;
+  XrefRecordPrinter printer(request, output);
   reader.ForEach([&](long long n, const WorkRecord& record) {
     if (gauges && gauges->StopRequested()) {
       stopped = true;
       return false;
     }
-    if (record.flag == '1' && request.unreferencedOnly) return false;
-    if (!record.line.empty() && record.line[0] == '\f')
-      output.PageBreak();
-    else if (record.line.size() >= 2 && record.line[0] == '\\' && record.line[1] == '=')
-      output.Line(RenderXrefLine(record.line, request.width));
-    else
-      output.Line(record.line);
+    if (!printer.Print(record.flag, record.line)) return false;
     progress(n);
     return true;
   });

@@ -5,7 +5,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "platform/vb_format.h"
 #include "reports/xref_tables.h"
@@ -22,6 +24,8 @@ struct CreateReportRequest {
   DateTime now = DateTime::Now();
   bool linearLookup = false;
   unsigned threads = 1;  // files parsed at once (see XrefScanRequest)
+  // Every record as it is written (see XrefOutputRequest::echo).
+  std::function<void(bool procedures, char flag, std::string_view line)> echo;
 };
 
 // false when cancelled. tables (when given) receives what the scanner built.
@@ -47,6 +51,22 @@ struct XrefPrintRequest {
   std::filesystem::path workFile;
   bool unreferencedOnly = false;  // stop at the first line of the full cross reference
   int width = 80;                 // the printer's characters per line
+};
+
+// Prints records in the order of their work file, as PrintXReferenceReport does,
+// for a caller that has them as they are written.
+class XrefRecordPrinter {
+ public:
+  XrefRecordPrinter(const XrefPrintRequest& request, ReportOutput& output)
+      : request_(request), output_(output) {}
+  // false once the records that follow are not printed (the full cross reference
+  // of an unreferenced-only report).
+  bool Print(char flag, std::string_view line);
+
+ private:
+  const XrefPrintRequest& request_;
+  ReportOutput& output_;
+  bool ended_ = false;
 };
 
 // Prints the work file's lines to output; false when the work file is missing.

@@ -19,8 +19,10 @@ constexpr const char* kNoReferences = "** No References **";
 // (59 lines), at the file's first line and whenever the title changes.
 class PageWriter {
  public:
-  PageWriter(const std::filesystem::path& file, const XrefOutputRequest& request)
+  PageWriter(const std::filesystem::path& file, const XrefOutputRequest& request, bool procedures)
       : out_(file),
+        echo_(request.echo),
+        procedures_(procedures),
         time_(FormatDate(request.now, "H:MM AM/PM")),
         date_(FormatDate(request.now, "MMMM D, YYYY")),
         project_(request.projectPath) {}
@@ -77,9 +79,12 @@ class PageWriter {
   void Put(std::string_view line) {
     if (!out_.Opened()) page_ = 1;
     out_.Put(flag_, line);
+    if (echo_) echo_(procedures_, flag_, line.substr(0, kReportLineRoom));
   }
 
   WorkFileWriter out_;
+  const std::function<void(bool, char, std::string_view)>& echo_;
+  bool procedures_;
   std::string time_, date_, project_;
   char flag_ = '0';
   std::string title_, titleInForce_;
@@ -159,7 +164,7 @@ std::vector<std::string> ReferringFileFields(const XrefTables& tables) {
 
 bool WriteProcedures(const XrefTables& tables, const XrefOutputRequest& request,
                      EngineHost& host) {
-  PageWriter out(request.workDirectory / kProceduresWorkFile, request);
+  PageWriter out(request.workDirectory / kProceduresWorkFile, request, true);
   const std::vector<XrefEntry>& procedures = tables.ProcedureTable;
   const std::vector<std::string> fields = ReferringFileFields(tables);
   std::string line;
@@ -227,7 +232,7 @@ bool WriteProcedures(const XrefTables& tables, const XrefOutputRequest& request,
 
 void WriteVariables(const XrefTables& tables, const XrefOutputRequest& request,
                     EngineHost& host) {
-  PageWriter out(request.workDirectory / kVariablesWorkFile, request);
+  PageWriter out(request.workDirectory / kVariablesWorkFile, request, false);
   const std::vector<XrefEntry>* order[] = {&tables.GlobalDeclarations, &tables.ModuleDeclarations,
                                            &tables.ProcedureDeclarations};
   const std::vector<std::string> fields = ReferringFileFields(tables);

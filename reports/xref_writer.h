@@ -5,6 +5,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "platform/vb_format.h"
@@ -23,6 +24,10 @@ struct XrefOutputRequest {
   // report (the command-line program); the windows write one after the other so
   // that Cancel is polled after every procedure.
   bool sideBySide = false;
+  // Given every record as it goes into a work file, on the thread writing that
+  // report: which report (true for the procedures), the section flag and the line
+  // as the record holds it (cut to kReportLineRoom).
+  std::function<void(bool procedures, char flag, std::string_view line)> echo;
 };
 
 // false when the user cancelled (after the current procedure of the procedures

@@ -6,6 +6,7 @@
 // script.
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <future>
 #include <memory>
 #include <string>
@@ -54,6 +55,12 @@ class BufferedStreamOutput : public ReportOutput {
     if (buffer_.size() >= kBlock) Write();
   }
   void PageBreak() override { Line("\f"); }
+  // Text already in lines, each ending in a newline.
+  void Lines(std::string_view text) {
+    Write();
+    if (!text.empty() && std::fwrite(text.data(), 1, text.size(), stream_) != text.size())
+      throw VBError(vberr::kDeviceUnavailable);
+  }
   void Finish() override {
     Write();
     if (std::fflush(stream_) != 0 || std::ferror(stream_)) throw VBError(vberr::kDeviceUnavailable);
@@ -68,6 +75,22 @@ class BufferedStreamOutput : public ReportOutput {
   }
   std::FILE* stream_;
   std::string buffer_;
+};
+
+// A report's text kept in memory while the work files are written, for standard
+// output afterwards: the lines as BufferedStreamOutput writes them.
+class KeptOutput : public ReportOutput {
+ public:
+  void Line(std::string_view text) override {
+    text_.append(text);
+    text_ += '\n';
+  }
+  void PageBreak() override { Line("\f"); }
+  void Finish() override {}
+  const std::string& Text() const { return text_; }
+
+ private:
+  std::string text_;
 };
 
 struct XrefOptions {
@@ -128,7 +151,24 @@ int RunXref(const CliArgs& args) {
     request.threads = std::min(8u, std::max(1u, std::thread::hardware_concurrency()));
     ScanForReport(request, host, nullptr, tables);
     // The text is printed from the work files; rows come from the tables, given
-    // while the work files are written.
+    // while the work files are written. Text for standard output is printed from
+    // the records as they are written, each report by the thread writing it, and
+    // written out in order once both work files are complete.
+    const bool echo = o.format == "text" && o.pdf.empty() && o.to.empty();
+    XrefPrintRequest printRequests[2];  // the procedures, the variables
+    KeptOutput kept[2];
+    std::unique_ptr<XrefRecordPrinter> printers[2];
+    if (echo) {
+      for (int r = 0; r < 2; ++r) {
+        printRequests[r].unreferencedOnly = o.unreferenced;
+        printRequests[r].width = o.width;
+        if (r == 0 ? o.procedures : o.variables)
+          printers[r] = std::make_unique<XrefRecordPrinter>(printRequests[r], kept[r]);
+      }
+      request.echo = [&](bool procedures, char flag, std::string_view line) {
+        if (XrefRecordPrinter* p = printers[procedures ? 0 : 1].get()) p->Print(flag, line);
+      };
+    }
     std::future<bool> written;
     if (o.format == "text")
       WriteReportFiles(request, tables, host, nullptr);
@@ -143,6 +183,7 @@ int RunXref(const CliArgs& args) {
 
     std::unique_ptr<TextDevice> printer;
     std::unique_ptr<ReportOutput> output;
+    BufferedStreamOutput* stream = nullptr;
     if (!o.pdf.empty()) {
       EnsurePrintingApplication();
       PrinterTarget target;
@@ -151,8 +192,12 @@ int RunXref(const CliArgs& args) {
       printer = OpenPrintJob(target, "Cross Reference Report");
       output = PrinterOutput(*printer);
       o.width = CharactersPerLine(*printer);
+    } else if (o.to.empty()) {
+      auto buffered = std::make_unique<BufferedStreamOutput>(stdout);
+      stream = buffered.get();
+      output = std::move(buffered);
     } else {
-      output = o.to.empty() ? std::make_unique<BufferedStreamOutput>(stdout) : DiskFileOutput(o.to);
+      output = DiskFileOutput(o.to);
     }
     if (o.format == "text") {
       SharedOutput shared(*output);
@@ -166,7 +211,12 @@ int RunXref(const CliArgs& args) {
                          (procedures ? kProceduresWorkFile : kVariablesWorkFile);
         print.unreferencedOnly = o.unreferenced;
         print.width = o.width;
-        PrintXReferenceReport(print, shared, nullptr);
+        // A work file that was not written is reported as printing it would.
+        std::error_code missing;
+        if (echo && std::filesystem::exists(print.workFile, missing))
+          stream->Lines(kept[procedures ? 0 : 1].Text());
+        else
+          PrintXReferenceReport(print, shared, nullptr);
       }
     } else {
       if (o.format == "csv") output->Line(XrefCsvHeader());
