@@ -1,5 +1,6 @@
 #include "reports/xref_rows.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 
@@ -73,14 +74,33 @@ void AppendCsvField(std::string& out, std::string_view text) {
 
 }  // namespace
 
-size_t ForEachXrefRow(const XrefTables& tables, const XrefRowFilter& filter,
-                      const std::function<void(const XrefRow&)>& fn) {
+namespace {
+// The tables of the filter, in report order.
+std::vector<const std::vector<XrefEntry>*> RowTables(const XrefTables& tables,
+                                                     const XrefRowFilter& filter) {
+  std::vector<const std::vector<XrefEntry>*> list;
+  if (filter.variables) {
+    list.push_back(&tables.GlobalDeclarations);
+    list.push_back(&tables.ModuleDeclarations);
+    list.push_back(&tables.ProcedureDeclarations);
+  }
+  if (filter.procedures) list.push_back(&tables.ProcedureTable);
+  return list;
+}
+}  // namespace
+
+size_t ForEachXrefRowBetween(const XrefTables& tables, const XrefRowFilter& filter, size_t from,
+                             size_t to, const std::function<void(const XrefRow&)>& fn) {
   size_t items = 0;
   std::vector<std::string_view> scopes;  // "form" or "module", file by file
   scopes.reserve(tables.files.size());
   for (const std::string& file : tables.files) scopes.push_back(ScopeOfFile(file));
-  auto table = [&](const std::vector<XrefEntry>& entries) {
-    for (const XrefEntry& e : entries) {
+  size_t at = 0;  // the first item of the table
+  for (const std::vector<XrefEntry>* entries : RowTables(tables, filter)) {
+    const size_t size = entries->size();
+    const size_t begin = std::max(from, at), end = std::min(to, at + size);
+    for (size_t i = begin; i < end; ++i) {
+      const XrefEntry& e = (*entries)[i - at];
       if (filter.unreferencedOnly && !e.references.empty()) continue;
       // Event procedures are called by Visual Basic: never listed as unreferenced.
       if (filter.unreferencedOnly && e.kind == 5 && e.procedure.find('_') != std::string::npos)
@@ -97,14 +117,37 @@ size_t ForEachXrefRow(const XrefTables& tables, const XrefRowFilter& filter,
         fn(row);
       }
     }
-  };
-  if (filter.variables) {
-    table(tables.GlobalDeclarations);
-    table(tables.ModuleDeclarations);
-    table(tables.ProcedureDeclarations);
+    at += size;
   }
-  if (filter.procedures) table(tables.ProcedureTable);
   return items;
+}
+
+size_t ForEachXrefRow(const XrefTables& tables, const XrefRowFilter& filter,
+                      const std::function<void(const XrefRow&)>& fn) {
+  return ForEachXrefRowBetween(tables, filter, 0, static_cast<size_t>(-1), fn);
+}
+
+std::vector<size_t> XrefRowCuts(const XrefTables& tables, const XrefRowFilter& filter,
+                                size_t parts) {
+  const auto list = RowTables(tables, filter);
+  size_t items = 0, rows = 0;
+  for (const std::vector<XrefEntry>* entries : list) {
+    items += entries->size();
+    for (const XrefEntry& e : *entries) rows += 1 + e.references.size();
+  }
+  parts = std::max<size_t>(parts, 1);
+  std::vector<size_t> cuts{0};
+  size_t item = 0, done = 0;
+  for (const std::vector<XrefEntry>* entries : list) {
+    for (const XrefEntry& e : *entries) {
+      // A cut before the item that passes the next share of the rows.
+      if (done * parts >= rows * cuts.size() && item > cuts.back()) cuts.push_back(item);
+      done += 1 + e.references.size();
+      ++item;
+    }
+  }
+  if (cuts.back() != items) cuts.push_back(items);
+  return cuts;
 }
 
 std::string XrefCsvHeader() { return "name,kind,scope,file,procedure,line,role,references"; }

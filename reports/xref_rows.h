@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "reports/xref_tables.h"
 
@@ -32,6 +33,16 @@ struct XrefRowFilter {
 // level, each sorted), then procedures. Returns the number of items given.
 size_t ForEachXrefRow(const XrefTables& tables, const XrefRowFilter& filter,
                       const std::function<void(const XrefRow&)>& fn);
+
+// The same rows for the items from..to-1 only, counting the items of the tables the
+// filter selects in report order (whether or not the filter gives them); returns
+// the number of items given.
+size_t ForEachXrefRowBetween(const XrefTables& tables, const XrefRowFilter& filter, size_t from,
+                             size_t to, const std::function<void(const XrefRow&)>& fn);
+// Where to cut the items into about `parts` runs of similar numbers of rows, for
+// ForEachXrefRowBetween: ascending, from 0 to the number of items.
+std::vector<size_t> XrefRowCuts(const XrefTables& tables, const XrefRowFilter& filter,
+                                size_t parts);
 
 std::string XrefCsvHeader();
 std::string XrefCsvLine(const XrefRow& row);  // RFC 4180 quoting where needed

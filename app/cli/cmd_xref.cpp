@@ -4,13 +4,17 @@
 // "Create Report" does, then gives the reports: as text, as the disk destination
 // writes them, or as rows (one per item and per reference) for a spreadsheet or a
 // script.
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <future>
+#include <exception>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "app/cli/cli_host.h"
 #include "app/cli/cli_project.h"
@@ -92,6 +96,86 @@ class KeptOutput : public ReportOutput {
  private:
   std::string text_;
 };
+
+// The rows as CSV or JSON lines, made by `threads` threads in runs of items and
+// written in order as the runs are done; no more than a few runs ahead of the
+// writing are kept.
+void WriteRowsOnThreads(const XrefTables& tables, const XrefRowFilter& filter, bool csv,
+                        unsigned threads, BufferedStreamOutput& out) {
+  const std::vector<size_t> cuts = XrefRowCuts(tables, filter, 64);
+  const size_t runs = cuts.size() - 1;
+  const size_t ahead = 2 * static_cast<size_t>(threads);
+  std::vector<std::string> texts(runs);
+  std::vector<char> done(runs, 0);
+  std::mutex mutex;
+  std::condition_variable changed;
+  size_t next = 0, written = 0;  // the next run to make; the runs written
+  bool stop = false;
+  std::exception_ptr failure;
+  auto work = [&] {
+    for (;;) {
+      size_t run;
+      {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [&] { return stop || next >= runs || next < written + ahead; });
+        if (stop || next >= runs) return;
+        run = next++;
+      }
+      std::string text;
+      try {
+        ForEachXrefRowBetween(tables, filter, cuts[run], cuts[run + 1], [&](const XrefRow& row) {
+          if (csv)
+            AppendXrefCsvLine(text, row);
+          else
+            text += XrefJsonLine(row);
+          text += '\n';
+        });
+      } catch (...) {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!failure) failure = std::current_exception();
+        stop = true;
+      }
+      {
+        std::lock_guard<std::mutex> lock(mutex);
+        texts[run] = std::move(text);
+        done[run] = 1;
+      }
+      changed.notify_all();
+    }
+  };
+  std::vector<std::thread> workers;
+  for (unsigned t = 0; t < std::max(threads, 1u); ++t) workers.emplace_back(work);
+  auto finish = [&] {
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      stop = true;
+    }
+    changed.notify_all();
+    for (std::thread& t : workers) t.join();
+  };
+  try {
+    for (size_t run = 0; run < runs; ++run) {
+      std::string text;
+      {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [&] { return done[run] || failure; });
+        if (failure) break;
+        text = std::move(texts[run]);
+      }
+      out.Lines(text);
+      {
+        std::lock_guard<std::mutex> lock(mutex);
+        ++written;
+      }
+      changed.notify_all();
+    }
+  } catch (...) {
+    finish();
+    throw;
+  }
+  finish();
+  if (failure) std::rethrow_exception(failure);
+}
 
 struct XrefOptions {
   std::string project;
@@ -221,15 +305,18 @@ int RunXref(const CliArgs& args) {
     } else {
       if (o.format == "csv") output->Line(XrefCsvHeader());
       std::string line;
-      ForEachXrefRow(tables, filter, [&](const XrefRow& row) {
-        if (o.format == "csv") {
-          line.clear();
-          AppendXrefCsvLine(line, row);
-          output->Line(line);
-        } else {
-          output->Line(XrefJsonLine(row));
-        }
-      });
+      if (stream)
+        WriteRowsOnThreads(tables, filter, o.format == "csv", request.threads, *stream);
+      else
+        ForEachXrefRow(tables, filter, [&](const XrefRow& row) {
+          if (o.format == "csv") {
+            line.clear();
+            AppendXrefCsvLine(line, row);
+            output->Line(line);
+          } else {
+            output->Line(XrefJsonLine(row));
+          }
+        });
     }
     output->Finish();
     if (written.valid()) written.get();  // a failure to write the work files
