@@ -232,7 +232,8 @@ int RunXref(const CliArgs& args) {
   try {
     CreateReportRequest request;
     request.projectFile = session.ProjectFile;
-    request.threads = std::min(8u, std::max(1u, std::thread::hardware_concurrency()));
+    // The reading passes and the rows share the cores, up to 12 threads.
+    request.threads = std::min(12u, std::max(1u, std::thread::hardware_concurrency()));
     ScanForReport(request, host, nullptr, tables);
     // The text is printed from the work files; rows come from the tables, given
     // while the work files are written. Text for standard output is printed from
