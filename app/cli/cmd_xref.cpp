@@ -102,7 +102,7 @@ class KeptOutput : public ReportOutput {
 // writing are kept.
 void WriteRowsOnThreads(const XrefTables& tables, const XrefRowFilter& filter, bool csv,
                         unsigned threads, BufferedStreamOutput& out) {
-  const std::vector<size_t> cuts = XrefRowCuts(tables, filter, 64);
+  const std::vector<size_t> cuts = XrefRowCuts(tables, filter, 256);
   const size_t runs = cuts.size() - 1;
   const size_t ahead = 2 * static_cast<size_t>(threads);
   std::vector<std::string> texts(runs);
