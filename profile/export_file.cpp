@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/line_file.h"
+#include "model/safe_rewrite.h"
 #include "platform/vb_error.h"
 
 namespace lumetra {
@@ -21,7 +21,7 @@ namespace {
 // be half the size of the trace, and its writing then costs as much as the reading.
 class BackgroundWriter : public std::streambuf {
  public:
-  explicit BackgroundWriter(LineRewriter& rewriter)
+  explicit BackgroundWriter(SafeRewriter& rewriter)
       : rewriter_(rewriter), thread_([this] { Run(); }) {}
   ~BackgroundWriter() override { Finish(); }
 
@@ -81,7 +81,7 @@ class BackgroundWriter : public std::streambuf {
     }
   }
 
-  LineRewriter& rewriter_;
+  SafeRewriter& rewriter_;
   std::string pending_;
   std::deque<std::string> queue_;
   std::vector<std::string> spare_;
@@ -108,7 +108,7 @@ CallWalk ExportTraceToFile(const std::filesystem::path& traceFile, ExportFormat 
     throw TraceAnalysisError(CannotWrite(target, "it is a directory"));
   try {
     const std::filesystem::path absolute = std::filesystem::absolute(target);
-    LineRewriter work(absolute);
+    SafeRewriter work(absolute);
     BackgroundWriter writer(work);
     std::ostream out(&writer);
     const CallWalk walk = ExportTrace(traceFile, format, processName, out, host);

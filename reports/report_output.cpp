@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/line_file.h"
+#include "model/safe_rewrite.h"
 #include "platform/text_device.h"
 #include "platform/vb_error.h"
 
@@ -30,7 +30,7 @@ class DiskReportOutput : public ReportOutput {
   void Finish() override { writer_.Commit(); }
 
  private:
-  LineRewriter writer_;
+  SafeRewriter writer_;
 };
 
 class StreamReportOutput : public ReportOutput {
