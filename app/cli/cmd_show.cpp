@@ -7,6 +7,7 @@
 #include "app/cli/cli_host.h"
 #include "app/cli/cli_project.h"
 #include "app/cli/command_registry.h"
+#include "app/cli/grid_row_text.h"
 #include "model/session.h"
 #include "model/trace_rows.h"
 #include "model/trace_record.h"
@@ -16,33 +17,6 @@
 namespace lumetra::cli {
 
 namespace {
-
-// A cell cut or padded to the column's width in characters (widths are stored in
-// widths of the digit "0", which is one character in a fixed-pitch font).
-std::string Fit(const std::string& text, const ColumnDefinition& column, bool last) {
-  if (last) return text;
-  const size_t width = column.ColumnWidths > 0 ? static_cast<size_t>(column.ColumnWidths) : 1;
-  std::string cell = text.size() > width ? text.substr(0, width) : text;
-  const size_t pad = width - cell.size();
-  switch (column.ColumnAlignments) {
-    case 2:
-      return std::string(pad, ' ') + cell;
-    case 1:
-      return std::string(pad / 2, ' ') + cell + std::string(pad - pad / 2, ' ');
-    default:
-      return cell + std::string(pad, ' ');
-  }
-}
-
-void PrintRow(const std::vector<std::string>& cells, const std::vector<ColumnDefinition>& shown) {
-  std::string line;
-  for (size_t i = 0; i < shown.size(); ++i) {
-    if (i > 0) line += ' ';
-    line += Fit(i < cells.size() ? cells[i] : std::string(), shown[i], i + 1 == shown.size());
-  }
-  while (!line.empty() && line.back() == ' ') line.pop_back();
-  std::printf("%s\n", DisplayText(line).c_str());
-}
 
 int RunShow(const CliArgs& args) {
   if (args.empty() || args.size() > 3) {
@@ -63,9 +37,6 @@ int RunShow(const CliArgs& args) {
     return 1;
   }
 
-  std::vector<ColumnDefinition> shown;
-  for (const ColumnDefinition& c : session.columns)
-    if (c.ColumnStatus == 1) shown.push_back(c);
   RecordFile trace(session.traceFile, TraceRecordLength);
   const long long rows = trace.RecordCount();
 
@@ -73,11 +44,11 @@ int RunShow(const CliArgs& args) {
   const TraceRow header = BuildTraceRow(trace.Read(1), session.columns);
   if (header.hasHeader) caption += header.dateSuffix;
   std::printf("%s\nLines: %lld\n", DisplayText(caption).c_str(), rows);
-  std::vector<std::string> headings;
-  for (const ColumnDefinition& c : shown) headings.push_back(c.ColumnHeadings);
-  PrintRow(headings, shown);
-  for (long long n = first; n < first + count && n <= rows; ++n)
-    PrintRow(BuildTraceRow(trace.Read(n), session.columns).cells, shown);
+  std::printf("%s\n", DisplayText(GridHeadingText(session.columns)).c_str());
+  for (long long n = first; n < first + count && n <= rows; ++n) {
+    const TraceRow row = BuildTraceRow(trace.Read(n), session.columns);
+    std::printf("%s\n", DisplayText(GridRowText(row.cells, session.columns)).c_str());
+  }
   return 0;
 }
 
