@@ -6,6 +6,8 @@
 #include <cstring>
 #include <optional>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "model/session.h"
 #include "instrument/error_module32.h"
@@ -536,12 +538,16 @@ std::string ErrorLabel(double r) {
   return "LMT_ErrorLabel" + IntText(number);
 }
 
-std::string ErrorModuleText(const std::string& i) {
-  const std::string lines[] = {
+namespace {
+
+// The sample handler of LUMERR96.BAS. The 32-bit one keeps the error number in a
+// Long and adds the error's source after the 16-bit text.
+std::string ErrorModuleFor(const std::string& i, bool is32) {
+  std::vector<std::string> lines = {
       "   Option Explicit",
       "   DefInt A-Z",
-      "Sub LMTErrorHandler (FormName As String, ProcedureName As String, ErrorMsg As String, "
-      "ErrorNumber, ErrorLine As Long)",
+      std::string("Sub LMTErrorHandler (FormName As String, ProcedureName As String, ErrorMsg As String, ") +
+          (is32 ? "ErrorNumber As Long, ErrorLine As Long)" : "ErrorNumber, ErrorLine As Long)"),
       i + "'This a sample of a global error handler.",
       i + "'You can use this sample or write your own.",
       i + "'Set the Const 'Program Name' to your program name.",
@@ -550,26 +556,37 @@ std::string ErrorModuleText(const std::string& i) {
       i + "'to return to the procedure where the error occured.",
       " ",
       i + "Dim Msg As String",
-      i + "Const IconStop = 16",
-      i + "Const ProgramName = \"Program Name\"",
-      " ",
-      i + "Msg = \"Error \" & Format$(ErrorNumber) & \" In \"& FormName &\"(\" & ProcedureName & "
-          "\")\" & Chr$(13) & Chr$(10)",
-      i + "Msg = Msg & Error$",
-      i + "If ErrorLine <> 0 Then",
-      i + i + "Msg = Msg & \" In Line \"& Format$(ErrorLine)",
-      i + "End If",
-      i + "Msg = Msg & \".\"",
-      i + "MsgBox Msg, IconStop, ProgramName",
-      i + "Close",
-      " ",
-      i + "End",
-      "End Sub",
   };
+  if (is32) lines.push_back(i + "Dim Source As String");
+  for (const std::string& line : {i + "Const IconStop = 16", i + "Const ProgramName = \"Program Name\"",
+                                  std::string(" ")})
+    lines.push_back(line);
+  if (is32) lines.push_back(i + "Source = Err.Source");
+  for (const std::string& line :
+       {i + "Msg = \"Error \" & Format$(ErrorNumber) & \" In \"& FormName &\"(\" & ProcedureName & "
+            "\")\" & Chr$(13) & Chr$(10)",
+        i + "Msg = Msg & Error$", i + "If ErrorLine <> 0 Then",
+        i + i + "Msg = Msg & \" In Line \"& Format$(ErrorLine)", i + "End If",
+        i + "Msg = Msg & \".\""})
+    lines.push_back(line);
+  if (is32)
+    for (const std::string& line : {i + "If Len(Source) <> 0 Then",
+                                    i + i + "Msg = Msg & Chr$(13) & Chr$(10) & \"Source: \" & Source",
+                                    i + "End If"})
+      lines.push_back(line);
+  for (const std::string& line : {i + "MsgBox Msg, IconStop, ProgramName", i + "Close",
+                                  std::string(" "), i + "End", std::string("End Sub")})
+    lines.push_back(line);
   std::string text;
   for (const std::string& line : lines) text += line + "\r\n";
   return text;
 }
+
+}  // namespace
+
+std::string ErrorModuleText(const std::string& i) { return ErrorModuleFor(i, false); }
+
+std::string ErrorModuleText32(const std::string& i) { return ErrorModuleFor(i, true); }
 
 bool IsGeneratedErrorModule(const std::string& bytes) {
   // Line numbers Lumetra gave it do not make it the programmer's.
