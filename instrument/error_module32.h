@@ -1,4 +1,4 @@
-// LUMERR96.BAS for a 32-bit project (written by error_code.cpp, beside the 16-bit one) (Visual Basic 4 32-bit, 5 and 6): the same
+// LUMERR96.BAS for a 32-bit project (Visual Basic 4 32-bit, 5 and 6), made beside the 16-bit one: the same
 // sample handler, with the error number kept in a Long (vbObjectError and OLE
 // errors overflow the Integer the 16-bit module's DefInt gives it) and the
 // error's source (Err.Source) added on a line of its own after the 16-bit text.
