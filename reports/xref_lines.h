@@ -3,6 +3,8 @@
 // picks the names a line refers to.
 #pragma once
 
+#include "model/source_header.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,23 +37,6 @@ std::string CreateArgumentList(std::string ArgumentList, bool vb56 = false);
 // Every balanced parenthesised part collapsed to "()": "Dim a(10), b(5) As Long"
 // gives "Dim a(), b() As Long". An unclosed "(" takes the rest of the line.
 std::string CollapseParentheses(std::string_view line);
-
-// The header a VB5/6 form, class, control, page or document file begins with, line
-// by line: "VERSION ...", the "Object = ..." lines, the top-level Begin (BEGIN)
-// block to its End (END), and the "Attribute" lines after it (a module's header is
-// its "Attribute" lines alone). These are leading lines: they declare nothing and
-// are not code. The first line that is none of these ends the header.
-class VB56FileHeader {
- public:
-  // Whether line, the file's next line as read, still belongs to the header.
-  bool Takes(std::string_view line);
-  bool Over() const { return state_ == State::Over; }
-
- private:
-  enum class State { First, Top, Block, Attributes, Over };
-  State state_ = State::First;
-  int depth_ = 0;  // open Begin blocks
-};
 
 // Splits at sep outside string literals; each piece blank-trimmed, empty pieces kept.
 std::vector<std::string_view> SplitOutsideQuotes(std::string_view text, char sep);

@@ -133,7 +133,7 @@ int64_t ScanFile(const SourceEntry& source, uint32_t file, XrefTables& tables, E
   std::string_view raw;
   std::string line;
   int32_t physical = 0;
-  VB56FileHeader fileHeader;
+  SourceFileHeader fileHeader;
   bool inHeader = syntax.vb56;
   // A VB5/6 module's Public declarations are the project's globals; those of a
   // form, class or control belong to it.
@@ -581,7 +581,7 @@ void ParseFile(const SourceEntry& source, uint32_t file, const XrefTables& table
   LineReader reader(source.path);
   std::string_view raw;
   std::string line;
-  VB56FileHeader fileHeader;
+  SourceFileHeader fileHeader;
   bool inHeader = syntax.vb56;
   // A VB5/6 header continued with " _": its lines so far, and its name's place.
   std::string header;

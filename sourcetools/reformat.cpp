@@ -182,8 +182,7 @@ LineFormatter::LineFormatter(const ReformatKeywords& keywords, int margin, int s
 }
 
 void LineFormatter::StartFile() {
-  header_ = Header::Start;
-  depth_ = 0;
+  header_ = SourceFileHeader();
   indent_ = margin_ + step_;
   continued_ = false;
   statement_.clear();
@@ -205,51 +204,10 @@ std::string LineFormatter::Format(std::string_view line) {
   return out;
 }
 
-bool LineFormatter::InHeader(std::string_view line) {
-  const size_t start = line.find_first_not_of(" \t");
-  const std::string_view text = start == std::string_view::npos ? std::string_view() : line.substr(start);
-  const auto begins = [&](std::string_view word) {
-    return text.size() >= word.size() && UCase(std::string(text.substr(0, word.size()))) == word;
-  };
-  const std::string word = UCase(std::string(text.substr(0, text.find_last_not_of(" \t") + 1)));
-  const bool isEnd = word == "END";
-  // "Begin VB.Form Form1" in a form, "BEGIN" alone in a class.
-  const bool isBegin = begins("BEGIN ") || word == "BEGIN";
-  switch (header_) {
-    case Header::Start:
-      if (begins("VERSION ")) {
-        header_ = Header::Version;
-        return true;
-      }
-      if (begins("ATTRIBUTE ")) {
-        header_ = Header::Attributes;
-        return true;
-      }
-      header_ = Header::Done;
-      return false;
-    case Header::Version:  // "Object = ..." lines, then the form's own "Begin"
-      if (isBegin) {
-        header_ = Header::Description;
-        depth_ = 1;
-      }
-      return true;
-    case Header::Description:
-      if (isBegin) ++depth_;
-      if (isEnd && --depth_ == 0) header_ = Header::Attributes;
-      return true;
-    case Header::Attributes:
-      if (begins("ATTRIBUTE ")) return true;
-      header_ = Header::Done;
-      return false;
-    case Header::Done:
-      return false;
-  }
-  return false;
-}
 
 void LineFormatter::FormatInto(std::string_view line, std::string& out) {
   out.clear();
-  if (header_ != Header::Done && !continued_ && InHeader(line)) {
+  if (!header_.Over() && !continued_ && header_.Takes(line)) {
     out.assign(line);
     return;
   }

@@ -6,6 +6,8 @@
 // and its statement) ever changes: no text is joined, split or dropped.
 #pragma once
 
+#include "model/source_header.h"
+
 #include <array>
 #include <filesystem>
 #include <functional>
@@ -87,8 +89,6 @@ class LineFormatter {
   void StartFile();
 
  private:
-  // True for a line of the file's header, which is kept as it stands.
-  bool InHeader(std::string_view line);
   void FormatStatementLine(std::string_view line, std::string& out);
   void FormatContinuationLine(std::string_view line, std::string& out);
   void Dedent(std::string_view statement);
@@ -107,8 +107,7 @@ class LineFormatter {
   // ("VERSION" up to the "End" of its top-level "Begin"; a class writes "BEGIN" and
   // "END" alone on their lines) and the "Attribute" lines after it. Re-indenting it
   // would move "VERSION" off the first column.
-  enum class Header { Start, Version, Description, Attributes, Done } header_ = Header::Start;
-  int depth_ = 0;  // open "Begin" blocks of the description
+  SourceFileHeader header_;
   // A statement continued on the next lines: the gathered statement text (for the
   // indent rules at its end) and how far its first line moved.
   bool continued_ = false;

@@ -154,7 +154,7 @@ TEST(XrefVB6, HeaderBlocksAreTheLinesBeforeTheCode) {
                            "vb6/modLf.Bas", "xref/vb6/clsStock.cls", "xref/vb6/frmStock.frm",
                            "xref/vb6/modStock.bas"}) {
     LineReader reader(test::FixturePath(file));
-    VB56FileHeader header;
+    SourceFileHeader header;
     std::string line;
     bool code = false;
     int number = 0;
@@ -166,7 +166,7 @@ TEST(XrefVB6, HeaderBlocksAreTheLinesBeforeTheCode) {
     EXPECT_TRUE(header.Over()) << file;
   }
   // A source without a header: its first line is code already.
-  VB56FileHeader none;
+  SourceFileHeader none;
   EXPECT_FALSE(none.Takes("Private Sub Main()"));
   EXPECT_FALSE(none.Takes("Attribute VB_Name = \"x\""));
 }
