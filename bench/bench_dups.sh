@@ -4,7 +4,8 @@
 # Generates bench/out/dups/ (200,000 files in 12,010 directories, 20,000 of them
 # .VBX with repeating names) when missing, then times, warm, `find DIR -iname
 # '*.vbx'` and `lumetra-cli dups DIR` (which also sorts, groups and prints every
-# copy), and prints both, their ratio (goal: under 1.5) and the peak resident
+# copy) in alternated pairs, and prints both, their ratio (goal: median at most
+# 1.5) and the peak resident
 # memory of the search over the whole tree and over one tenth of it for an
 # extension nothing has: what the walk itself holds does not grow with the tree.
 set -euo pipefail
@@ -26,31 +27,13 @@ echo "tree: $(find "$out" -type f | wc -l) files, $(find "$out" -type d | wc -l)
   "$(find "$out" -iname '*.vbx' | wc -l) .VBX"
 find "$out" -iname '*.vbx' >/dev/null  # warm the cache for both
 
-best() {  # best of three wall-clock runs of a command, output to $home/run.txt
-  local t best_t=""
-  for _ in 1 2 3; do
-    local a b
-    a=$(now)
-    "$@" >"$home/run.txt"
-    b=$(now)
-    t=$(elapsed "$a" "$b")
-    if [ -z "$best_t" ] || awk -v t="$t" -v b="$best_t" 'BEGIN { exit !(t < b) }'; then best_t=$t; fi
-  done
-  echo "$best_t"
-}
-
-find_time=$(best find "$out" -iname '*.vbx')
-find_lines=$(wc -l <"$home/run.txt")
-dups_time=$(best env LUMETRA_HOME="$home" "$bin/lumetra-cli" dups "$out")
-dups_lines=$(($(wc -l <"$home/run.txt") - 1))
-tail -1 "$home/run.txt"
-printf "find -iname '*.vbx': %8s s  (%s paths)\n" "$find_time" "$find_lines"
-printf "lumetra-cli dups:     %8s s  (%s copies listed)\n" "$dups_time" "$dups_lines"
-awk -v d="$dups_time" -v f="$find_time" 'BEGIN { printf "ratio dups/find: %.2f (goal under 1.5)\n", d / f }'
+find_vbx() { measured find "$out" -iname '*.vbx'; }
+dups() { measured env LUMETRA_HOME="$home" "$bin/lumetra-cli" dups "$out"; }
+pairs "dups vs find -iname" 1.5 no_prepare find_vbx dups
 
 rss() {
   LUMETRA_HOME="$home" /usr/bin/time -v -o "$home/time.txt" "$bin/lumetra-cli" dups "$@" >/dev/null
   awk -F': ' '/Maximum resident set size/ { print $2 }' "$home/time.txt"
 }
-echo "peak memory: whole tree .VBX $(rss "$out") kB;" \
+echo "  peak memory: whole tree .VBX $(rss "$out") kB;" \
   "no matches: whole tree $(rss "$out" --ext ZZZ) kB, one tenth $(rss "$out/SYS00000" --ext ZZZ) kB"

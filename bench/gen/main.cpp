@@ -6,8 +6,15 @@
 //       the same in VB6 form: BENCH.VBP with forms, modules and classes (.frm,
 //       .bas, .cls), VERSION 5.00 headers and attributes, Public/Private/Friend
 //       procedures, Property Get, Optional parameters and continued headers
+//   lumetra-bench-gen project-real DIR | project-real-vb6 DIR
+//       a project of the size real ones have: 300 files of about 500 lines, every
+//       fortieth procedure a wide one (30 parameters with long names)
 //   lumetra-bench-gen trace FILE [RECORDS]
 //       a trace file of RECORDS 600-byte records (default 1,000,000)
+//   lumetra-bench-gen replace [--durable] DIR
+//       the replace floor: every file of DIR replaced by an identical copy through a
+//       work file and a rename; --durable writes every work file, flushes them with
+//       one syncfs, renames them, then flushes the directory
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -128,13 +135,16 @@ void WriteClass6Header(SourceWriter& w, const std::string& name) {
 struct ProcedureForm {
   bool vb6 = false;
   bool inClass = false;
+  bool wideOnes = false;  // every fortieth procedure takes 30 long-named parameters
 };
 
 void WriteProcedure(SourceWriter& w, const std::string& file, int index, Random& rnd,
                     ProcedureForm form = {}) {
   const bool property = form.vb6 && rnd.Below(8) == 0;
   const bool function = property || rnd.Below(3) == 0;
-  const int params = property ? 0 : rnd.Below(6);  // 0..5
+  const bool wide = form.wideOnes && !property && index % 40 == 39;
+  // A VB3 line has no continuation, so its wide headers stay within 1023 characters.
+  const int params = wide ? (form.vb6 ? 30 : 20) : property ? 0 : rnd.Below(6);  // 0..5
   std::string name = (property ? "Value" : function ? "Calc" : "Proc") + Number(index, 3);
   std::string header;
   std::string kind = property ? "Property" : function ? "Function" : "Sub";
@@ -149,8 +159,9 @@ void WriteProcedure(SourceWriter& w, const std::string& file, int index, Random&
   }
   std::vector<std::string> args;
   for (int p = 0; p < params; ++p) {
-    args.push_back("Arg" + std::to_string(p));
-    if (form.vb6 && p == 3) {
+    args.push_back((wide ? (form.vb6 ? "WideParameterNumber" : "WideArg") : "Arg") +
+                   std::to_string(p));
+    if (form.vb6 && (wide ? p % 4 == 3 : p == 3)) {
       // A long header goes on over a second line.
       w.Line(header + ", _");
       header = "        ";
@@ -207,7 +218,7 @@ void WriteProcedure(SourceWriter& w, const std::string& file, int index, Random&
   w.Line("");
 }
 
-int GenerateProject(const fs::path& dir, int files, int linesPerFile) {
+int GenerateProject(const fs::path& dir, int files, int linesPerFile, bool wideOnes = false) {
   std::error_code ec;
   fs::create_directories(dir, ec);
   std::ofstream mak(dir / "BENCH.MAK", std::ios::binary);
@@ -228,7 +239,8 @@ int GenerateProject(const fs::path& dir, int files, int linesPerFile) {
       w.Line("Global LastText As String");
       w.Line("");
     }
-    for (int p = 0; w.Lines() < linesPerFile; ++p) WriteProcedure(w, name, p, rnd);
+    for (int p = 0; w.Lines() < linesPerFile; ++p)
+      WriteProcedure(w, name, p, rnd, ProcedureForm{false, false, wideOnes});
     if (!w.Ok()) {
       std::fprintf(stderr, "cannot write %s\n", (dir / name).c_str());
       return 1;
@@ -244,7 +256,7 @@ int GenerateProject(const fs::path& dir, int files, int linesPerFile) {
   return 0;
 }
 
-int GenerateProjectVB6(const fs::path& dir, int files, int linesPerFile) {
+int GenerateProjectVB6(const fs::path& dir, int files, int linesPerFile, bool wideOnes = false) {
   std::error_code ec;
   fs::create_directories(dir, ec);
   std::ofstream vbp(dir / "BENCH.VBP", std::ios::binary);
@@ -264,7 +276,7 @@ int GenerateProjectVB6(const fs::path& dir, int files, int linesPerFile) {
     w.Line("Option Explicit");
     w.Line("");
     for (int p = 0; w.Lines() < linesPerFile; ++p)
-      WriteProcedure(w, name, p, rnd, ProcedureForm{true, kind == 3});
+      WriteProcedure(w, name, p, rnd, ProcedureForm{true, kind == 3, wideOnes});
     if (!w.Ok()) {
       std::fprintf(stderr, "cannot write %s\n", (dir / name).c_str());
       return 1;
@@ -330,8 +342,10 @@ int Usage() {
   std::fprintf(stderr,
                "usage: lumetra-bench-gen project DIR [FILES] [LINES_PER_FILE]\n"
                "       lumetra-bench-gen project-vb6 DIR [FILES] [LINES_PER_FILE]\n"
+               "       lumetra-bench-gen project-real DIR\n"
+               "       lumetra-bench-gen project-real-vb6 DIR\n"
                "       lumetra-bench-gen trace FILE [RECORDS]\n"
-               "       lumetra-bench-gen replace DIR\n"
+               "       lumetra-bench-gen replace [--durable] DIR\n"
                "       lumetra-bench-gen dups DIR\n");
   return 1;
 }
@@ -346,36 +360,65 @@ long long Arg(int argc, char** argv, int i, long long fallback) {
 // The least any safe in-place rewrite of a project costs: every file of DIR read and
 // replaced by an identical copy through a work file and one rename, with no line
 // handling at all. The benchmarks set the rewriters beside this floor as well as
-// beside cp -r, which writes new files and never replaces one.
-int ReplaceEveryFile(const std::filesystem::path& dir) {
-  std::vector<char> buffer(1 << 20);
-  std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
-    if (!entry.is_regular_file()) continue;
-    const std::filesystem::path work = dir / "TempFile.$$$";
-    int in = ::open(entry.path().c_str(), O_RDONLY);
-    int out = ::open(work.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (in < 0 || out < 0) {
-      std::perror(entry.path().c_str());
-      return 1;
-    }
-    for (ssize_t n; (n = ::read(in, buffer.data(), buffer.size())) > 0;) {
-      if (::write(out, buffer.data(), static_cast<size_t>(n)) != n) {
-        std::perror(work.c_str());
-        return 1;
-      }
-    }
-    ::close(in);
-    ::close(out);
-    if (std::rename(work.c_str(), entry.path().c_str()) != 0) {
-      std::perror(entry.path().c_str());
-      return 1;
+// beside cp -r, which writes new files and never replaces one. The durable floor
+// writes every work file first, flushes them all with one syncfs, then renames
+// them and flushes the directory: what a rewrite that is on disk when it says done
+// must pay at the least.
+bool CopyToWorkFile(const fs::path& from, const fs::path& work, std::vector<char>& buffer) {
+  int in = ::open(from.c_str(), O_RDONLY);
+  int out = ::open(work.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (in < 0 || out < 0) {
+    std::perror(from.c_str());
+    return false;
+  }
+  for (ssize_t n; (n = ::read(in, buffer.data(), buffer.size())) > 0;) {
+    if (::write(out, buffer.data(), static_cast<size_t>(n)) != n) {
+      std::perror(work.c_str());
+      return false;
     }
   }
+  ::close(in);
+  ::close(out);
+  return true;
+}
+
+int ReplaceEveryFile(const fs::path& dir, bool durable) {
+  std::vector<char> buffer(1 << 20);
+  std::error_code ec;
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::directory_iterator(dir, ec))
+    if (entry.is_regular_file()) files.push_back(entry.path());
   if (ec) {
     std::fprintf(stderr, "%s: %s\n", dir.c_str(), ec.message().c_str());
     return 1;
   }
+  auto workFor = [&](size_t i) {
+    return durable ? dir / ("BenchWork." + std::to_string(i) + ".$$$") : dir / "TempFile.$$$";
+  };
+  for (size_t i = 0; i < files.size(); ++i) {
+    if (!CopyToWorkFile(files[i], workFor(i), buffer)) return 1;
+    if (!durable && std::rename(workFor(i).c_str(), files[i].c_str()) != 0) {
+      std::perror(files[i].c_str());
+      return 1;
+    }
+  }
+  if (!durable) return 0;
+  const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+  if (dirFd < 0 || ::syncfs(dirFd) != 0) {
+    std::perror(dir.c_str());
+    return 1;
+  }
+  for (size_t i = 0; i < files.size(); ++i) {
+    if (std::rename(workFor(i).c_str(), files[i].c_str()) != 0) {
+      std::perror(files[i].c_str());
+      return 1;
+    }
+  }
+  if (::fsync(dirFd) != 0) {
+    std::perror(dir.c_str());
+    return 1;
+  }
+  ::close(dirFd);
   return 0;
 }
 
@@ -403,7 +446,11 @@ int main(int argc, char** argv) {
     if (records < 1 || argc > 4) return Usage();
     return GenerateTrace(argv[2], records);
   }
-  if (what == "replace" && argc == 3) return ReplaceEveryFile(argv[2]);
+  if (what == "project-real" && argc == 3) return GenerateProject(argv[2], 300, 500, true);
+  if (what == "project-real-vb6" && argc == 3) return GenerateProjectVB6(argv[2], 300, 500, true);
+  if (what == "replace" && argc == 3) return ReplaceEveryFile(argv[2], false);
+  if (what == "replace" && argc == 4 && std::string(argv[2]) == "--durable")
+    return ReplaceEveryFile(argv[3], true);
   if (what == "dups" && argc == 3) return GenerateDupsTree(argv[2]);
   return Usage();
 }

@@ -1,0 +1,41 @@
+# What the trace benches share; sourced after lib.sh.
+#   trace_project SIZE   makes $project, a project whose LUMTR96.DAT links to the
+#                        generated trace of SIZE (100k or 1m records), and sets $trace
+#   trace_pairs LABEL GOAL [OUTPUT]
+#                        pairs of `cat $trace` and `lumetra-cli ${operation[@]}`,
+#                        then the tool's ratio to its I/O floor: reading the trace
+#                        and writing as many bytes as its output (OUTPUT, a file,
+#                        or its standard output) holds
+need_built "lumetra-cli and lumetra-bench-gen" "$bin/lumetra-cli" "$bin/lumetra-bench-gen"
+mkdir -p "$root/bench/out"
+home="$(mktemp -d)"
+trap 'rm -rf "$home"' EXIT
+cli=(env LUMETRA_HOME="$home" XDG_CONFIG_HOME="$home" "$bin/lumetra-cli")
+
+trace_project() {
+  trace="$root/bench/out/trace_$1.dat"
+  local records=1000000
+  [ "$1" = 100k ] && records=100000
+  [ -f "$trace" ] || "$bin/lumetra-bench-gen" trace "$trace" "$records" >&2
+  project="$home/$1"
+  mkdir -p "$project"
+  printf 'Form=MAIN.FRM\r\n' >"$project/BENCH.MAK"
+  ln -sf "$trace" "$project/LUMTR96.DAT"
+  cat "$trace" >/dev/null  # the page cache warm, as after the traced program wrote it
+  echo "trace $1: $(stat -c %s "$trace") bytes"
+}
+
+cat_trace() { measured cat "$trace"; }
+trace_tool() { measure_out="$home/stdout.txt" measured "${cli[@]}" "${operation[@]}"; }
+io_floor() { cat "$trace" >/dev/null; head -c "$output_bytes" /dev/zero >"$home/floor.out"; }
+
+trace_pairs() {
+  local label="$1" goal="$2" output="${3:-$home/stdout.txt}"
+  pairs "$label" "$goal" no_prepare cat_trace trace_tool
+  local tool_time=$pair_tool cat_median=$pair_base
+  output_bytes=$(stat -c %s "$output")
+  pairs "$label (I/O floor)" - no_prepare io_floor trace_tool
+  printf "  %-28s cat median %.3f s; output %d bytes; floor median %.3f s\n" "" "$cat_median" \
+    "$output_bytes" "$pair_base"
+  : "$tool_time"
+}
