@@ -108,7 +108,6 @@ class formLumetra : public QMainWindow, public MainWindowLink, public BarHost {
   long long RowCount() const;
   // Trace records read for the grid and status bar so far.
   long long RecordsRead() const;
-  std::vector<std::string> RowCells(long long row);
 
   // For tests and the bar setup: the widgets as the other routines reach them.
   VirtualGrid* grdTrace() const { return grdTrace_; }
@@ -123,7 +122,6 @@ class formLumetra : public QMainWindow, public MainWindowLink, public BarHost {
   QTimer* MouseHelpTimer() const { return mouseHelpTimer_; }
   QAction* MenuItem(const QString& menu, int index) const;
   QString GridCaption() const;
-  const std::string& DateSuffix() const { return dateSuffix_; }
   bool CommandRunning() const { return commandRunning_; }
   // Key preview for the search keys (F3 again, Esc stop).
   bool KeyPreview() const { return keyPreview_; }
@@ -134,9 +132,8 @@ class formLumetra : public QMainWindow, public MainWindowLink, public BarHost {
 
   // Balloon texts by index: commands 0..19, status panels 21..28.
   static std::string BalloonText(int index);
-  // The command a button-bar panel or an Operations menu item runs (-1: none).
+  // The command a button-bar panel runs (-1: none).
   static int CommandForPanel(int panel);
-  static int CommandForOperationItem(int item);
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -183,7 +180,6 @@ class formLumetra : public QMainWindow, public MainWindowLink, public BarHost {
   void ResetAll();
   void ExceptionEventsCommand();
   void RunProject();
-  void NotInThisVersion(const std::string& window);
   void OpenTool(ToolWindow tool, const std::string& operation);
   // form_lumetra_search.cpp
   void ProcedureSearch();

@@ -110,11 +110,6 @@ void formLumetra::RunCommand(int index) {
   }
 }
 
-void formLumetra::NotInThisVersion(const std::string& window) {
-  Say("The " + window + " Window Is Not Part Of This Version Of Lumetra 96 Yet.", MsgButtons::OK,
-      MsgIcon::Information, SoundType::Default);
-}
-
 void formLumetra::OpenTool(ToolWindow tool, const std::string& operation) {
   session_.CurrentOperation = operation;
   if (services_.openTool) services_.openTool(tool, *this);

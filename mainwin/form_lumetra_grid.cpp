@@ -69,7 +69,6 @@ long long formLumetra::RowCount() const { return grdTrace_->RowCount(); }
 
 long long formLumetra::RecordsRead() const { return rows_->ReadCount(); }
 
-std::vector<std::string> formLumetra::RowCells(long long row) { return rows_->Read(row).cells; }
 
 QString formLumetra::GridCaption() const { return grdTrace_->Caption(); }
 

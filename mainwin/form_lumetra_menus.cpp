@@ -65,7 +65,6 @@ void Toggle(int16_t& flag) { flag = flag != 0 ? 0 : -1; }
 
 }  // namespace
 
-int formLumetra::CommandForOperationItem(int item) { return OperationCommand(item); }
 
 void formLumetra::BuildMenus() {
   struct Title {

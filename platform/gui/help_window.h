@@ -32,9 +32,7 @@ class HelpWindow : public QWidget {
 
   int CurrentTopic() const { return current_; }
   const HelpEngine& Engine();
-  QString LoadError() const { return loadError_; }
   QListWidget* List() const { return list_; }
-  QLineEdit* SearchBox() const { return search_; }
   QTextBrowser* Text() const { return text_; }
 
  protected:

@@ -43,10 +43,6 @@ void SetGeometryTwips(QWidget* widget, int left, int top, int width, int height)
                       TwipsToPixels(height));
 }
 
-void MoveTwips(QWidget* widget, int left, int top) {
-  widget->move(TwipsToPixels(left), TwipsToPixels(top));
-}
-
 void ResizeTwips(QWidget* widget, int width, int height) {
   widget->resize(TwipsToPixels(width), TwipsToPixels(height));
 }

@@ -22,7 +22,6 @@ int PixelsToTwips(int pixels);
 
 // Moves and sizes a widget given in twips.
 void SetGeometryTwips(QWidget* widget, int left, int top, int width, int height);
-void MoveTwips(QWidget* widget, int left, int top);
 void ResizeTwips(QWidget* widget, int width, int height);
 
 // VB colour values: red + 256 x green + 65536 x blue.

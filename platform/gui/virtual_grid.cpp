@@ -543,7 +543,6 @@ int VirtualGrid::ColumnAt(int x) const {
 
 QTableView* VirtualGrid::View() const { return view_; }
 QTableView* VirtualGrid::FixedView() const { return fixedView_; }
-int VirtualGrid::CacheCapacity() const { return static_cast<int>(kCacheRows); }
 
 bool VirtualGrid::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::MouseMove || event->type() == QEvent::MouseButtonPress) {

@@ -90,7 +90,6 @@ class VirtualGrid : public QWidget {
 
   QTableView* View() const;         // the scrolling view
   QTableView* FixedView() const;    // the overlay holding the fixed columns
-  int CacheCapacity() const;
 
  signals:
   void RowColChange(long long lastRow, int lastColumn);
