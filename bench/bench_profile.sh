@@ -22,8 +22,10 @@ for size in 100k 1m; do
   trace_pairs "profile" 2
   for format in chrome speedscope folded; do
     operation=(export "$project/BENCH.MAK" --format "$format" --to "$home/export.out")
-    pairs "export $format" - remove_export cat_trace trace_tool
+    remove_export
+    "${cli[@]}" "${operation[@]}" >/dev/null
     output_bytes=$(stat -c %s "$home/export.out")
+    pairs "export $format" - remove_export cat_trace trace_tool
     pairs "export $format (I/O floor)" 1.5 remove_export io_floor trace_tool
     printf "  %-28s output %d bytes\n" "" "$output_bytes"
   done

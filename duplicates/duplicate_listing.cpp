@@ -182,7 +182,8 @@ size_t WriteListingFile(const DuplicateList& list, ListingChoice choice,
   const size_t written = ForEachLine(
       list, choice, headerPath, now,
       [&](const std::string& line) {
-        // A page ends with a line holding one line feed, as the listing always had.
+        // A page ends with a line holding one line feed: printers and viewers of the
+        // listing take it as a page break.
         const std::string& text = line == kPageBreak ? std::string("\n") : line;
         std::fwrite(text.data(), 1, text.size(), out);
         std::fwrite("\r\n", 1, 2, out);

@@ -202,7 +202,8 @@ void formAddCode::optAddOperationType_Click(int Index, bool Value) {
   // A finished operation's result is still on show (white text): back to idle.
   if (MessagePanel()->ForeColor() != QBQColor(0)) {
     ResetPanels();
-    // "Pdroject" is how this panel has always read after a finished run.
+    // The idle caption after a finished run reads "Pdroject": users and the
+    // window tests recognise the panel by it.
     MessagePanel()->SetCaption(
         QString::fromStdString("Current Pdroject\r\n" + session_.ProjectFile.string()));
     if (cmdCodeOperation[3]->isEnabled()) cmdCodeOperation[3]->setFocus();

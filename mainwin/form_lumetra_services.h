@@ -35,7 +35,7 @@ enum class ToolWindow {
 };
 
 struct MainWindowServices {
-  // Opens a tool window modally (through core/ui/tool_windows.h).
+  // Opens a tool window modally (the opener in mainwin/tool_windows.cpp).
   std::function<void(ToolWindow, MainWindowLink&)> openTool;
   // The project file the user chose, or an empty text when cancelled.
   std::function<QString(QWidget* parent, const QString& proposed)> chooseProjectFile;

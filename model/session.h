@@ -15,7 +15,7 @@
 namespace lumetra {
 
 // One read or write of an INI file (AccessINIFile). The fields keep their contents
-// after the call, as the shared request always did.
+// after the call, so a caller reads the value from the request it passed.
 struct IniRequest {
   std::filesystem::path file;
   std::string section, key, defaultValue, value;

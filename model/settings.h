@@ -20,7 +20,7 @@ void DeleteINIKey(IniRequest& request);
 // Returns the grid's column count (the number of shown columns).
 int LoadProjectSettings(Session& session);
 
-// ReadWriteINIFile(1): "User Preferences" of CURPROJ.INI in the documented order,
+// ReadWriteINIFile(1): "User Preferences" of CURPROJ.INI key by key in a fixed order,
 // the project's LUMTR96.INI sections when a project is loaded, and "Project Name".
 void SaveSettings(Session& session);
 

@@ -67,7 +67,7 @@ bool IsVB56ProcedureStart(std::string_view codeLine, int16_t& nameStart,
 // apart. The trace label is this name, "(", the file name and ")".
 std::string VB56LabelName(std::string_view header, int16_t nameStart);
 
-// The procedure rules of one project: VB3/VB4 as they always were (the sixteen
+// The procedure rules of one project: VB3/VB4 (the sixteen
 // prefixes, Sub and Function only), or VB5/6.
 struct ProcedureSyntax {
   bool vb56 = false;

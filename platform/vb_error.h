@@ -1,6 +1,6 @@
 // The one error type of the engines: a Visual Basic run-time error number and its
 // text. Environment failures (missing file, locked file, full disk) are thrown as
-// VBError and caught by the handler that reports them (see core/error_report.h).
+// VBError and caught by the handler that reports them (see model/error_report.h).
 #pragma once
 
 #include <stdexcept>

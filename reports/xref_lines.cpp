@@ -32,7 +32,7 @@ std::string LowerAscii(std::string_view s) {
   return out;
 }
 
-// The reserved words as the word list has always given them, with the first entry
+// The reserved words the scanner passes over, with the first entry
 // and the string functions written so that they can match: a scanned word never
 // holds a type character, so "Mid$" is seen as "Mid".
 constexpr std::string_view kReservedWords =

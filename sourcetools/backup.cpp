@@ -180,7 +180,8 @@ BackupOutcome Backup(const Session& session, EngineHost& host, const BackupReque
   int count = 0;
   const auto failed = [&](const Copy&, const VBError& e) { Warn(host, e.what()); };
   for (const Copy& copy : copies) {
-    // "Backuping Up" is how the project's own files have always been shown.
+    // The project's own files are shown as "Backuping Up": the progress text users
+    // and the window tests know.
     if (!RunCopies(host, {copy}, copy.show == Copy::Before ? "Backuping Up " : "Backing Up ",
                    failed, count))
       return BackupOutcome::Failed;

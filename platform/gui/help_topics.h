@@ -1,6 +1,6 @@
-// The help file's context numbers. The three roles of the code manager keep the
-// numbers their help buttons have always used; the others are ours. Every number
-// here has a topic in LUMTR96.HLP (a test checks it).
+// The help file's context numbers. The three roles of the code manager use the
+// numbers stored help files link to; the others are ours. Every number here has a
+// topic in LUMTR96.HLP (a test checks it).
 #pragma once
 
 namespace lumetra::help {

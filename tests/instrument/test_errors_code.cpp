@@ -84,7 +84,7 @@ TEST(ErrorsCode, TrapsAProcedureAndWritesTheHandlerModule) {
           "End Sub",
       }));
 
-  // Written out from the module's documented layout, four blanks of indentation.
+  // The module line by line, four blanks of indentation.
   const std::string I = "    ";
   EXPECT_EQ(p.Read("LUMERR96.BAS"),
             Lines({"   Option Explicit",
