@@ -10,6 +10,7 @@
 #include "model/session.h"
 #include "instrument/operation_support.h"
 #include "model/project_file.h"
+#include "model/procedure_list.h"
 #include "model/project_guard.h"
 #include "model/project_rewrite.h"
 #include "model/source_lines.h"
@@ -455,17 +456,8 @@ class TraceInserter {
     return syntax_.vb56 ? syntax_.BeginsEnd(reduction) : IsProcedureEnd(reduction);
   }
 
-  // A procedure entry of the exceptions matches every procedure of the file whose
-  // name starts with the entry's text after the file name.
-  bool IsExcepted(std::string_view fromName) {
-    if (session_.ExceptionEvents.empty()) return false;
-    key_.assign(entry_.name).append(" ").append(fromName);
-    for (const std::string& exception : session_.ExceptionEvents) {
-      if (exception.size() <= key_.size() &&
-          EqualsNoCase(std::string_view(key_).substr(0, exception.size()), exception))
-        return true;
-    }
-    return false;
+  bool IsExcepted(std::string_view fromName) const {
+    return IsExceptedProcedure(session_.ExceptionEvents, entry_.name, fromName);
   }
 
   const SourceEntry& entry_;
@@ -480,21 +472,11 @@ class TraceInserter {
   std::string label_;       // set while inside a procedure that received trace code
   bool continued_ = false;  // the previous line ended in " _"
   // Buffers kept from procedure to procedure.
-  std::string nextLabel_, joined_, key_, callLine_, exitLine_, inlineExit_;
+  std::string nextLabel_, joined_, callLine_, exitLine_, inlineExit_;
 };
 
-// The file entries at the head of the exception list name files left untraced
-// (in a VB5/6 project also classes, user controls, pages and documents).
 bool IsExceptedFile(const Session& session, const std::string& fileName) {
-  for (const std::string& exception : session.ExceptionEvents) {
-    const std::string tail = UCase(exception.size() >= 4 ? exception.substr(exception.size() - 4)
-                                                         : exception);
-    const bool vb56File = session.projectKind.IsVB56() &&
-                          (tail == ".CLS" || tail == ".CTL" || tail == ".PAG" || tail == ".DOB");
-    if (tail != ".BAS" && tail != ".FRM" && !vb56File) return false;
-    if (EqualsNoCase(exception, fileName)) return true;
-  }
-  return false;
+  return lumetra::IsExceptedFile(session.ExceptionEvents, fileName, session.projectKind.IsVB56());
 }
 
 std::string CountText(int n) { return " " + IntText(n); }

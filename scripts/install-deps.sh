@@ -6,6 +6,7 @@ packages=(
   qt6-base-dev libgl-dev libx11-dev libxtst-dev libcanberra-dev
   libgtest-dev libgmock-dev
   xvfb xauth openbox imagemagick poppler-utils xdotool time desktop-file-utils
+  lcov neovim
   wine64
   fonts-liberation fonts-dejavu-core
 )

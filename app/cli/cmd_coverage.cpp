@@ -1,0 +1,99 @@
+// lumetra-cli coverage PROJECT [--format text|lcov] [--to FILE]: which procedures
+// of the project the trace's run entered and how often, per file and for the
+// project; --format lcov gives a tracefile for genhtml. FILE is replaced only when
+// the report is complete.
+#include <cstdio>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+#include "app/cli/cli_host.h"
+#include "app/cli/cli_project.h"
+#include "app/cli/command_registry.h"
+#include "model/safe_rewrite.h"
+#include "model/session.h"
+#include "model/trace_rows.h"
+#include "platform/file_system.h"
+#include "platform/vb_error.h"
+#include "profile/call_profile.h"
+#include "profile/coverage.h"
+
+namespace lumetra::cli {
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: lumetra-cli coverage PROJECT [--format text|lcov] [--to FILE]\n";
+
+int Fail(const std::string& text) {
+  std::fprintf(stderr, "%s\n", text.c_str());
+  return 1;
+}
+
+int RunCoverage(const CliArgs& args) {
+  std::string project, to;
+  CoverageFormat format = CoverageFormat::Text;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--format" || a == "--to") {
+      if (i + 1 >= args.size()) return UsageError(a + " needs a value\n" + kUsage);
+      const std::string& v = args[++i];
+      if (a == "--to") {
+        if (v.empty()) return Fail("--to needs a file name");
+        to = v;
+      } else if (!ParseCoverageFormat(v, format)) {
+        return Fail("--format takes text or lcov, not " + v);
+      }
+    } else if (a.rfind("--", 0) == 0 || !project.empty()) {
+      return UsageError("unexpected argument " + a + "\n" + kUsage);
+    } else {
+      project = a;
+    }
+  }
+  if (project.empty()) return UsageError(kUsage);
+
+  CliHost host;
+  Session session;
+  if (!OpenProjectForCli(project, session, host, /*scan=*/false)) return 1;
+  if (!FileExists(session.traceFile))
+    return Fail("No Trace File. Run The Selected Application To Create A Trace File.");
+  try {
+    const CoverageReport report = MeasureCoverage(session);
+    std::ostringstream text;
+    if (format == CoverageFormat::Lcov)
+      WriteCoverageLcov(text, report, session.ProjectFile.stem().string());
+    else
+      WriteCoverageText(text, report,
+                        "Coverage of " + session.ProjectFile.string() +
+                            TraceDateSuffix(report.startDateTime));
+    if (to.empty()) {
+      std::cout << text.str();
+      std::cout.flush();
+      return std::cout ? 0 : Fail("Cannot write the coverage report.");
+    }
+    // Never over the project's own files: the trace or a source it reports on.
+    const std::filesystem::path target = std::filesystem::weakly_canonical(to);
+    if (target == std::filesystem::weakly_canonical(session.traceFile) ||
+        target == std::filesystem::weakly_canonical(session.ProjectFile))
+      return Fail(to + " is the project's own file; the report is not written over it.");
+    for (const CoverageFile& f : report.files)
+      if (target == std::filesystem::weakly_canonical(f.path))
+        return Fail(to + " is a source of the project; the report is not written over it.");
+    SafeWriteFile(to, text.str());
+    std::printf("%s: %d of %d procedures reached\n", to.c_str(), report.total.reached,
+                report.total.reached + report.total.missed);
+    return 0;
+  } catch (const TraceAnalysisError& e) {
+    return Fail(e.what());
+  } catch (const VBError& e) {
+    return Fail("Error " + std::to_string(e.Number()) + ": " + e.what());
+  }
+}
+
+const CliCommand kCoverage{"coverage", "coverage PROJECT [--format text|lcov] [--to FILE]",
+                           "procedures the trace's run reached, per file and project",
+                           RunCoverage};
+
+}  // namespace
+
+}  // namespace lumetra::cli
