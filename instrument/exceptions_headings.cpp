@@ -35,11 +35,6 @@ bool HoldsProcedure(const std::vector<std::string>& list, const std::string& ent
                      [&](const std::string& e) { return Trim(e) == wanted; });
 }
 
-bool IsFileOrModuleLine(const std::string& line) {
-  if (line.size() < 4) return false;
-  const std::string_view last = std::string_view(line).substr(line.size() - 4);
-  return last == ".BAS" || last == ".FRM";
-}
 
 }  // namespace
 
@@ -63,15 +58,15 @@ std::vector<std::string> LoadProcedureNames(const Session& session, EngineHost& 
                           session.scan.TotalLeadingLines + session.AddedLineCount;
   long long count = 0;
 
-  // VB5/6: every kind of source in any case of extension, and its procedures by
-  // the VB5/6 rules.
-  const ProcedureSyntax syntax = SyntaxFor(DetectProjectKind(session.ProjectFile));
+  // The sources by the rules of the project's kind (VB4 and later: any case of
+  // extension), and its procedures by the VB5/6 rules where they apply.
+  const ProjectKind kind = DetectProjectKind(session.ProjectFile);
+  const ProcedureSyntax syntax = SyntaxFor(kind);
   std::unordered_set<std::string> listed;
   LineReader project(session.ProjectFile);
   std::string projectLine;
   while (project.Next(projectLine)) {
-    if (syntax.vb56 ? !IsVB56SourceEntry(projectLine) : !IsFileOrModuleLine(projectLine))
-      continue;
+    if (!IsProjectSourceEntry(kind, projectLine)) continue;
     if (FindNoCase(projectLine, "LUMTR96.BAS") != std::string::npos) continue;
     std::string rest = projectLine;
     bool isVB4 = false;

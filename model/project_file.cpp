@@ -28,16 +28,16 @@ std::vector<SourceEntry> ReadSourceEntries(const std::filesystem::path& projectF
                                            EntryFilter filter) {
   RequireProjectFile(projectFile);
   const std::filesystem::path baseDir = projectFile.parent_path();
-  // A VB5/6 project lists its sources under keys, in any case of extension; the
-  // VB3 and VB4 rules stay as they are (capital .BAS and .FRM only).
-  const bool vb56 = DetectProjectKind(projectFile).IsVB56();
+  // VB4, VB5 and VB6 write extensions in any case; VB3 writes capitals, and an entry
+  // in lower case is one the programmer left out.
+  const ProjectKind kind = DetectProjectKind(projectFile);
   std::vector<SourceEntry> entries;
   LineReader reader(projectFile);
   std::string line;
   while (reader.Next(line)) {
     if (filter.skipTraceModule && Contains(line, "LUMTR96.BAS", false)) continue;
     if (filter.skipErrorModule && Contains(line, "LUMERR96.BAS", false)) continue;
-    if (vb56 ? !IsVB56SourceEntry(line) : !IsSourceEntry(line)) continue;
+    if (!IsProjectSourceEntry(kind, line)) continue;
     SourceEntry entry;
     entry.line = line;
     std::string rest = line;
@@ -110,10 +110,11 @@ void RemoveModuleEntry(const std::filesystem::path& projectFile,
 UntakenEntries CountUntakenEntries(const std::filesystem::path& projectFile) {
   RequireProjectFile(projectFile);
   UntakenEntries untaken;
+  const ProjectKind kind = DetectProjectKind(projectFile);
   LineReader reader(projectFile);
   std::string line;
   while (reader.Next(line)) {
-    if (line.size() < 4 || IsSourceEntry(line)) continue;
+    if (line.size() < 4 || IsProjectSourceEntry(kind, line)) continue;
     if (Contains(line, "LUMTR96.BAS", false) || Contains(line, "LUMERR96.BAS", false)) continue;
     const std::string ext = UCase(std::string_view(line).substr(line.size() - 4));
     if (ext == ".BAS" || ext == ".FRM") ++untaken.lowerCase;

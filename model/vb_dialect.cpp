@@ -67,6 +67,36 @@ FirstLineSays JudgeSource(const fs::path& file) {
   }
 }
 
+// What in a VB4 project-file line says the project is for 32-bit Windows: the keys
+// only the 32-bit environment writes, or a control or library of 32-bit Windows
+// ("COMDLG32.OCX", "OLEPRO32.DLL", a file under SYSTEM32). Empty when nothing does.
+std::string ThirtyTwoBitSign(std::string_view line, std::string_view key) {
+  if (EqualsNoCase(key, "ExeName32") || EqualsNoCase(key, "Path32"))
+    return "has " + std::string(key) + "=";
+  if (!EqualsNoCase(key, "Object") && !EqualsNoCase(key, "Reference")) return {};
+  const std::string_view value = line.substr(line.find('=') + 1);
+  // The file names of the line lie between its separators.
+  size_t from = 0;
+  while (from <= value.size()) {
+    size_t to = value.find_first_of("#;", from);
+    if (to == std::string_view::npos) to = value.size();
+    const std::string_view part = TrimView(value.substr(from, to - from));
+    from = to + 1;
+    if (FindNoCase(part, "\\SYSTEM32\\") != std::string_view::npos) {
+      const size_t slash = part.find_last_of('\\');
+      return "lists " + std::string(part.substr(slash + 1));
+    }
+    const std::string_view name = part.substr(part.find_last_of("\\/") + 1);
+    const size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot < 2) continue;
+    const std::string extension = UCase(name.substr(dot));
+    if (extension != ".OCX" && extension != ".DLL" && extension != ".TLB" && extension != ".OLB")
+      continue;
+    if (name.substr(dot - 2, 2) == "32") return "lists " + std::string(name);
+  }
+  return {};
+}
+
 bool BeginsWord(std::string_view text, std::string_view word, size_t& after) {
   if (!LineBegins(text, word) || text.size() == word.size() || text[word.size()] != ' ')
     return false;
@@ -89,27 +119,47 @@ std::string ProjectKindText(const ProjectKind& kind) {
   return text;
 }
 
+std::string ProjectKindExplained(const ProjectKind& kind) {
+  std::string text = ProjectKindText(kind);
+  if (!kind.overridden && !kind.reason.empty()) text += ": " + kind.reason;
+  return text;
+}
+
 ProjectKind DetectProjectKindFromFiles(const fs::path& projectFile) {
   ProjectKind kind;
-  if (!EqualsNoCase(projectFile.extension().string(), ".VBP")) return kind;  // VB3
-  kind.version = VBVersion::VB4;
+  const bool isMak = !EqualsNoCase(projectFile.extension().string(), ".VBP");
+  if (!isMak) kind.version = VBVersion::VB4;
 
   // The project file's keys first: they need no other file.
   std::vector<std::string> sources;
+  std::string vb4Line;   // a .MAK line in VB4's form
+  std::string bits32;    // why a VB4 project is 32-bit
   try {
     LineReader reader(projectFile);
     std::string line;
     while (reader.Next(line)) {
       const std::string_view key = KeyOf(line);
-      if (key.empty()) continue;
-      for (std::string_view only : kVB5OnlyKeys) {
-        if (EqualsNoCase(key, only)) {
-          kind.version = VBVersion::VB56;
-          kind.is32Bit = true;
-          return kind;
+      if (key.empty()) {
+        // A VB3 entry is the file name itself.
+        if (isMak && EndsWith(line, ".FRM")) sources.push_back(Trim(line));
+        continue;
+      }
+      if (!isMak) {
+        for (std::string_view only : kVB5OnlyKeys) {
+          if (EqualsNoCase(key, only)) {
+            kind.version = VBVersion::VB56;
+            kind.is32Bit = true;
+            kind.reason = "has " + std::string(key) + "=";
+            return kind;
+          }
         }
       }
-      if (EqualsNoCase(key, "Form") || EqualsNoCase(key, "Class")) {
+      if (bits32.empty()) bits32 = ThirtyTwoBitSign(line, key);
+      const bool form = EqualsNoCase(key, "Form");
+      if (isMak && vb4Line.empty() &&
+          (form || (EqualsNoCase(key, "Module") && line.find(';') != std::string::npos)))
+        vb4Line = Trim(line);
+      if (form || (!isMak && EqualsNoCase(key, "Class"))) {
         std::string rest = line;
         bool isVB4 = false;
         sources.push_back(StripVB4Stuff(rest, isVB4));
@@ -118,15 +168,32 @@ ProjectKind DetectProjectKindFromFiles(const fs::path& projectFile) {
   } catch (const VBError&) {
     return kind;
   }
+  const auto vb4 = [&](std::string reason) {
+    kind.version = VBVersion::VB4;
+    kind.reason = std::move(reason);
+    if (!bits32.empty()) {
+      kind.is32Bit = true;
+      kind.reason = bits32;
+    }
+    return kind;
+  };
+  if (isMak) {
+    if (!vb4Line.empty()) return vb4("lists " + vb4Line);
+    for (const std::string& name : sources)
+      if (JudgeSource(ResolveDosPath(name, projectFile.parent_path())) == FirstLineSays::VB4)
+        return vb4(name + " says VERSION 4.00");
+    return kind;  // VB3
+  }
   bool sawClass = false;
   for (const std::string& name : sources) {
     switch (JudgeSource(ResolveDosPath(name, projectFile.parent_path()))) {
       case FirstLineSays::VB56:
         kind.version = VBVersion::VB56;
         kind.is32Bit = true;
+        kind.reason = name + " says VERSION 5.00 or later";
         return kind;
       case FirstLineSays::VB4:
-        return kind;
+        return vb4(name + " says VERSION 4.00");
       case FirstLineSays::Class:
         sawClass = true;
         break;
@@ -138,8 +205,10 @@ ProjectKind DetectProjectKindFromFiles(const fs::path& projectFile) {
   if (sawClass) {
     kind.version = VBVersion::VB56;
     kind.is32Bit = true;
+    kind.reason = "classes and no VB4 form";
+    return kind;
   }
-  return kind;
+  return vb4("");
 }
 
 ProjectKind DetectProjectKind(const fs::path& projectFile) {
@@ -178,6 +247,25 @@ bool IsVB56SourceEntry(std::string_view projectLine) {
     return name.size() > source.extension.size() &&
            EqualsNoCase(std::string_view(name).substr(name.size() - source.extension.size()),
                         source.extension);
+  }
+  return false;
+}
+
+bool IsVB4SourceEntry(std::string_view projectLine) {
+  if (IsSourceEntry(projectLine)) return true;
+  const std::string_view line = RTrimView(projectLine);
+  if (line.size() < 4) return false;
+  const std::string extension = UCase(line.substr(line.size() - 4));
+  if (extension != ".BAS" && extension != ".FRM") return false;
+  const std::string_view key = KeyOf(line);
+  return key.empty() || EqualsNoCase(key, "Form") || EqualsNoCase(key, "Module");
+}
+
+bool IsProjectSourceEntry(const ProjectKind& kind, std::string_view projectLine) {
+  switch (kind.version) {
+    case VBVersion::VB3: return IsSourceEntry(projectLine);
+    case VBVersion::VB4: return IsVB4SourceEntry(projectLine);
+    case VBVersion::VB56: return IsVB56SourceEntry(projectLine);
   }
   return false;
 }

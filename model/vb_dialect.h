@@ -3,14 +3,17 @@
 // project-file lines are sources, what begins and ends a procedure.
 //
 // Detection, in this order:
-//   - a .MAK project file is VB3;
+//   - a .MAK project file is VB3, unless its lines have VB4's form ("Form=F.FRM",
+//     "Module=Name; M.BAS") or one of its forms says "VERSION 4.00": then VB4;
 //   - a .VBP whose lines hold a key only VB5 and later write ("Type=",
 //     "UserControl=", "CompatibleMode=", ...) is VB5/6;
 //   - else the first line of its form and class sources decides: a form's
 //     "VERSION 5.00" (or later) means VB5/6, "VERSION 4.00" VB4; classes
 //     ("VERSION 1.0 CLASS") mean VB5/6 when no form said VB4;
 //   - else VB4.
-// VB3 is 16-bit, VB5/6 32-bit; VB4 is 16-bit unless the project's setting says 32.
+// VB3 is 16-bit, VB5/6 32-bit; VB4 is 32-bit when its project file says so (the keys
+// "ExeName32" or "Path32", or a control or library of 32-bit Windows listed:
+// "COMDLG32.OCX", "OLEPRO32.DLL", anything under SYSTEM32), else 16-bit.
 // The project's LUMTR96.INI overrides the detection:
 //   [Visual Basic Project]
 //   Version=3|4|5|6
@@ -30,9 +33,13 @@ struct ProjectKind {
   VBVersion version = VBVersion::VB3;
   bool is32Bit = false;
   bool overridden = false;  // LUMTR96.INI said so
+  std::string reason;       // what the detection went by ("lists COMDLG32.OCX"), may be empty
 
   bool IsVB56() const { return version == VBVersion::VB56; }
-  bool operator==(const ProjectKind&) const = default;
+  // The kind itself; the reason is only told.
+  bool operator==(const ProjectKind& other) const {
+    return version == other.version && is32Bit == other.is32Bit && overridden == other.overridden;
+  }
 };
 
 inline constexpr const char* kProjectKindSection = "Visual Basic Project";
@@ -40,6 +47,9 @@ inline constexpr const char* kProjectKindSection = "Visual Basic Project";
 // "Visual Basic 3, 16-bit", "Visual Basic 4, 32-bit", "Visual Basic 5/6, 32-bit",
 // with " (set in LUMTR96.INI)" when overridden.
 std::string ProjectKindText(const ProjectKind& kind);
+// The text and, when the detection has one, ": " and its reason
+// ("Visual Basic 4, 32-bit: lists COMDLG32.OCX").
+std::string ProjectKindExplained(const ProjectKind& kind);
 
 // From the project and its sources alone.
 ProjectKind DetectProjectKindFromFiles(const std::filesystem::path& projectFile);
@@ -51,6 +61,16 @@ ProjectKind DetectProjectKind(const std::filesystem::path& projectFile);
 // extension in any case (.frm, .bas, .cls, .ctl, .pag, .dob). Designers, resource
 // files and references are not sources.
 bool IsVB56SourceEntry(std::string_view projectLine);
+
+// A VB4 project-file line that lists a form or module: ".BAS" or ".FRM" in any case
+// (VB4 writes "Form=a_circl.Frm", "Module=Util; UTIL.Bas"); a line with a key has
+// the key Form or Module unless its extension is in capitals.
+bool IsVB4SourceEntry(std::string_view projectLine);
+
+// Whether a project-file line lists a source the operations take, by the rules of
+// the project's kind: VB3 capital ".BAS"/".FRM" only (IsSourceEntry), VB4
+// IsVB4SourceEntry, VB5/6 IsVB56SourceEntry.
+bool IsProjectSourceEntry(const ProjectKind& kind, std::string_view projectLine);
 
 // What a procedure is, for its exits and ends.
 enum class ProcedureType { Sub, Function, Property };

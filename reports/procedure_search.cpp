@@ -56,12 +56,13 @@ std::vector<std::string> LoadSearchProcedures(const Session& session, EngineHost
   long long count = 0;
 
   // A VB5/6 project: every kind of source, and its procedures by the VB5/6 rules.
-  const ProcedureSyntax syntax = SyntaxFor(DetectProjectKind(session.ProjectFile));
+  const ProjectKind kind = DetectProjectKind(session.ProjectFile);
+  const ProcedureSyntax syntax = SyntaxFor(kind);
   LineReader project(session.ProjectFile);
   std::string projectLine;
   while (project.Next(projectLine)) {
     if (FindNoCase(projectLine, "LUMTR96.BAS") != std::string::npos) continue;
-    if (syntax.vb56 ? !IsVB56SourceEntry(projectLine) : !IsSourceEntry(projectLine)) continue;
+    if (!IsProjectSourceEntry(kind, projectLine)) continue;
     std::string rest = projectLine;
     bool isVB4 = false;
     const std::string name = StripVB4Stuff(rest, isVB4);

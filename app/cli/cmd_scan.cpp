@@ -20,7 +20,7 @@ int RunScan(const CliArgs& args) {
   if (!OpenProjectForCli(args[0], session, host)) return 1;
 
   const ScanResults& scan = session.scan;
-  std::printf("Project: %s\n", ProjectKindText(session.projectKind).c_str());
+  std::printf("Project: %s\n", ProjectKindExplained(session.projectKind).c_str());
   std::printf("Procedures: %d\n", scan.ProcedureCount);
   std::printf("MaxPassedVariables: %d\n", scan.MaxPassedVariables);
   for (size_t i = 0; i < scan.FileNames.size(); ++i)

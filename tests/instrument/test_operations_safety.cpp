@@ -236,7 +236,8 @@ TEST(OperationsSafety, ARemovalKeepsAModuleAReadOnlyFileStillCalls) {
 }
 
 TEST(OperationsSafety, AProjectWhoseEntriesAreAllSkippedSaysWhy) {
-  test::FixtureProject p("skipped_entries", "SKIPPED.VBP");
+  // A VB3 project lists its sources in capitals: a lower-case entry is left out.
+  test::FixtureProject p("skipped_entries", "SKIPPED.MAK");
   const std::string expected =
       "No Files Changed: 4 Project Entries Skipped (2 With Lower-Case Extensions, 1 Class "
       "Module, 1 Form Not Saved As Text).";
@@ -246,6 +247,26 @@ TEST(OperationsSafety, AProjectWhoseEntriesAreAllSkippedSaysWhy) {
     const OperationResult result = operation(p.session, host);
     ASSERT_TRUE(result.completed) << (host.messages.empty() ? "" : host.messages[0].text);
     EXPECT_EQ(result.message, expected);
+  }
+}
+
+// VB4 writes its entries in any case ("Form=main.frm", "Module=Util; util.bas"):
+// every one of them is a source, for each operation and the scan.
+TEST(OperationsSafety, AVB4ProjectsEntriesInAnyCaseAreSources) {
+  for (const char* fixture : {"skipped_entries/SKIPPED.VBP", "vb4_any_case/CIRCLE.VBP"}) {
+    SCOPED_TRACE(fixture);
+    const std::string name(fixture);
+    const size_t slash = name.find('/');
+    test::FixtureProject p(name.substr(0, slash), name.substr(slash + 1));
+    const int procedures = p.session.scan.ProcedureCount;
+    EXPECT_GE(procedures, 2);
+    test::RecordingHost host;
+    const OperationResult added = AddtraceCode(p.session, host);
+    ASSERT_TRUE(added.completed);
+    EXPECT_EQ(added.message, "Added Trace Code To\n\r " + std::to_string(procedures) + " Of " +
+                                 std::to_string(procedures) + " Procedures.");
+    EXPECT_TRUE(AddErrors(p.session, host).completed);
+    EXPECT_TRUE(AddLineNumbers(p.session, host).completed);
   }
 }
 

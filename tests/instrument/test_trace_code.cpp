@@ -14,6 +14,7 @@
 #include "model/project_file.h"
 #include "model/source_lines.h"
 #include "instrument/trace_module.h"
+#include "instrument/trace_module32.h"
 #include "tests/support/test_support.h"
 
 namespace lumetra {
@@ -122,8 +123,8 @@ struct TraceProject {
     project = test::CopyFixture(fixture, dir.path());
     const fs::path program = dir / "program";
     fs::create_directory(program);
-    fs::copy_file(fs::path(LUMETRA_SOURCE_DIR) / "resources" / kTraceModuleName,
-                  program / kTraceModuleName);
+    for (const char* master : {kTraceModuleName, kTraceModule32Master})
+      fs::copy_file(fs::path(LUMETRA_SOURCE_DIR) / "resources" / master, program / master);
     session.programDirectory = program;
     session.configDirectory = program;
     session.SetProject(project / projectName);

@@ -102,6 +102,8 @@ TEST(TraceModule32, EachProjectGetsTheModuleOfItsKind) {
       {"vb3_basic", "ORDERS.MAK", "", false, true},
       {"vb4_basic", "INVENT.VBP", "", false, false},
       {"vb4_basic", "INVENT.VBP", "[Visual Basic Project]\r\nBits=32\r\n", true, false},
+      // Lists COMDLG32.OCX: 32-bit without a setting.
+      {"vb4_any_case", "CIRCLE.VBP", "", true, false},
       {"vb6", "Shop.vbp", "", true, true},
   };
   for (const auto& c : cases) {

@@ -45,6 +45,12 @@ TEST(ReadSourceEntries, Vb3AndVb4Projects) {
   EXPECT_EQ(vb4Entries[1].line, "Module=Utils; UTILS.BAS");
   EXPECT_TRUE(vb4Entries[1].isVB4);
   EXPECT_TRUE(ProjectIsVB4(vb4));
+
+  // VB4's own spelling of its entries, as it writes them.
+  const std::vector<SourceEntry> anyCase =
+      ReadSourceEntries(test::FixturePath("vb4_any_case/CIRCLE.VBP"));
+  EXPECT_EQ(Names(anyCase), (std::vector<std::string>{"a_circl.Frm", "UTIL.Bas"}));
+  for (const SourceEntry& e : anyCase) EXPECT_TRUE(fs::exists(e.path)) << e.path;
 }
 
 TEST(ReadSourceEntries, ModuleFiltersCaseAndDosNames) {

@@ -21,6 +21,7 @@ TEST(VBDialect, DetectionFromTheProjectAndItsSources) {
   const ProjectKind vb3{VBVersion::VB3, false, false};
   const ProjectKind vb4{VBVersion::VB4, false, false};
   const ProjectKind vb56{VBVersion::VB56, true, false};
+  const ProjectKind vb4x32{VBVersion::VB4, true, false};
   const struct Case {
     const char* name;
     const char* projectFile;
@@ -41,6 +42,30 @@ TEST(VBDialect, DetectionFromTheProjectAndItsSources) {
        "VERSION 4.00\r\n", vb4},
       {"modules only", "P.VBP", test::Lines({"Module=M; M.BAS", "Name=\"P\""}), "", vb4},
       {"form missing", "P.VBP", test::Lines({"Form=NONE.FRM"}), "", vb4},
+      {".MAK in VB4's form", "P.MAK", test::Lines({"Form=FORM1.FRM", "Module=M; M.BAS"}), "",
+       vb4},
+      {".MAK of a VB4 form", "P.MAK", test::Lines({"FORM1.FRM"}), "VERSION 4.00\r\n", vb4},
+      {".MAK of a VB3 form", "P.MAK", test::Lines({"FORM1.FRM"}), "VERSION 2.00\r\n", vb3},
+      {"32-bit control", "P.VBP",
+       test::Lines({"Form=FORM1.FRM", "Object={F9043C88-F6F2-101A-A3C9-08002B2F49FB}#1.0#0; "
+                                      "comdlg32.ocx"}),
+       "VERSION 4.00\r\n", vb4x32},
+      {"32-bit library", "P.VBP",
+       test::Lines({"Module=M; M.BAS",
+                    "Reference=*\\G{00020430-0000-0000-C000-000000000046}#1.0#0#C:\\WIN\\"
+                    "SYSTEM\\OLEPRO32.DLL#Standard OLE Types"}),
+       "", vb4x32},
+      {"library under SYSTEM32", "P.VBP",
+       test::Lines({"Module=M; M.BAS",
+                    "Reference=*\\G{0}#2.0#0#C:\\WINDOWS\\SYSTEM32\\STDOLE2.TLB#OLE"}),
+       "", vb4x32},
+      {"ExeName32", "P.VBP", test::Lines({"Module=M; M.BAS", "ExeName32=\"P.EXE\""}), "",
+       vb4x32},
+      {"Path32", "P.MAK", test::Lines({"Module=M; M.BAS", "Path32=\"C:\\VB\""}), "", vb4x32},
+      {"16-bit control", "P.VBP",
+       test::Lines({"Module=M; M.BAS", "Object={F9043C88-F6F2-101A-A3C9-08002B2F49FB}#1.0#0; "
+                                       "COMDLG16.OCX"}),
+       "", vb4},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -84,6 +109,43 @@ TEST(VBDialect, TheProjectsSettingOverridesTheDetection) {
   EXPECT_EQ(ProjectKindText({VBVersion::VB4, true, true}),
             "Visual Basic 4, 32-bit (set in LUMTR96.INI)");
   EXPECT_EQ(ProjectKindText({}), "Visual Basic 3, 16-bit");
+}
+
+TEST(VBDialect, TheScanSaysWhatTheDetectionWentBy) {
+  const struct {
+    const char* project;
+    const char* expected;
+  } cases[] = {
+      {"vb4_any_case/CIRCLE.VBP", "Visual Basic 4, 32-bit: lists COMDLG32.OCX"},
+      {"vb4_basic/INVENT.VBP", "Visual Basic 4, 16-bit: FORM1.FRM says VERSION 4.00"},
+      {"vb6/Shop.vbp", "Visual Basic 5/6, 32-bit: has Type="},
+      {"vb3_basic/ORDERS.MAK", "Visual Basic 3, 16-bit"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ProjectKindExplained(DetectProjectKind(test::FixturePath(c.project))), c.expected);
+}
+
+// VB4 and later write extensions in any case; VB3 writes capitals, and its lower-case
+// entries are the ones a programmer left out.
+TEST(VBDialect, SourceEntriesByTheRulesOfTheProjectsKind) {
+  const ProjectKind vb3{}, vb4{VBVersion::VB4, false, false};
+  const struct {
+    const char* line;
+    bool vb3, vb4;
+  } cases[] = {
+      {"Form=a_circl.Frm", false, true},
+      {"Module=Util; UTIL.Bas", false, true},
+      {"Module=Util; util.bas", false, true},
+      {"main.frm", false, true},
+      {"MAIN.FRM", true, true},
+      {"Class=Thing; THING.CLS", false, false},
+      {"IconForm=\"frm.bas\"", false, false},
+      {"RelatedDoc=readme.bas", false, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(IsProjectSourceEntry(vb3, c.line), c.vb3) << c.line;
+    EXPECT_EQ(IsProjectSourceEntry(vb4, c.line), c.vb4) << c.line;
+  }
 }
 
 TEST(VBDialect, VB56SourceEntries) {
@@ -170,15 +232,17 @@ TEST(VBDialect, SourceEntriesOfEachKindOfProject) {
   EXPECT_EQ(names, (std::vector<std::string>{"frmMain.frm", "modUtil.bas", "clsItem.cls",
                                               "ctlGrid.ctl", "modLf.Bas"}));
 
-  // In a VB3 project a lower-case entry is still no source, and in a VB4 one a class.
+  // In a VB3 project a lower-case entry is still no source; in a VB4 one it is, and
+  // a class is not.
   test::WriteBytes(dir / "P.MAK", test::Lines({"MAIN.FRM", "util.bas", "CLASS1.CLS"}));
   ASSERT_EQ(ReadSourceEntries(dir / "P.MAK").size(), 1u);
   test::WriteBytes(dir / "Q.VBP",
                    test::Lines({"Form=MAIN.FRM", "Class=C; CLASS1.CLS", "Module=U; util.bas"}));
   test::WriteBytes(dir / "MAIN.FRM", "VERSION 4.00\r\n");
   const auto vb4 = ReadSourceEntries(dir / "Q.VBP");
-  ASSERT_EQ(vb4.size(), 1u);
+  ASSERT_EQ(vb4.size(), 2u);
   EXPECT_EQ(vb4[0].name, "MAIN.FRM");
+  EXPECT_EQ(vb4[1].name, "util.bas");
 }
 
 TEST(VBDialect, TheScanOfAVB6Project) {
