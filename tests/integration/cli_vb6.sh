@@ -21,7 +21,7 @@ expect_line() {  # expect_line OUTPUT LINE
 }
 
 out="$("$cli" scan "$project" 2>/dev/null)"
-expect_line "$out" "Project: Visual Basic 5/6, 32-bit"
+expect_line "$out" "Project: Visual Basic 5/6, 32-bit: has Type="
 expect_line "$out" "Procedures: 26"
 expect_line "$out" "clsItem.cls: procedure lines 28, leading lines 13"
 
