@@ -27,7 +27,10 @@ trace_project() {
 
 cat_trace() { measured cat "$trace"; }
 trace_tool() { measure_out="$home/stdout.txt" measured "${cli[@]}" "${operation[@]}"; }
-io_floor() { cat "$trace" >/dev/null; head -c "$output_bytes" /dev/zero >"$home/floor.out"; }
+io_floor() {
+  measured cat "$trace"
+  dd if=/dev/zero of="$home/floor.out" bs=1M count="$output_bytes" iflag=count_bytes status=none
+}
 
 trace_pairs() {
   local label="$1" goal="$2" output="${3:-$home/stdout.txt}"
