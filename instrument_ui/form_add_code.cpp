@@ -15,7 +15,6 @@
 #include "model/session.h"
 #include "ui_common/gui_engine_host.h"
 #include "ui_common/main_window_link.h"
-#include "ui_common/tool_windows.h"
 #include "instrument/operations.h"
 #include "ui_common/tool_window_support.h"
 #include "platform/gui/center_form.h"
@@ -291,7 +290,7 @@ void formAddCode::CheckForBackup(int OpCode) {
       MsgAnswer::Yes)
     return;
   session_.CurrentOperation = "Backup";
-  ShowBackup(link_);
+  link_.OpenTool(ToolWindow::Backup);
 }
 
 void formAddCode::Picture1_GotFocus() {

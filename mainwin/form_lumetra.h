@@ -63,6 +63,7 @@ class formLumetra : public QMainWindow, public MainWindowLink, public BarHost {
   void ClearTraceIndicators() override;
   void InitializeColumnProperties() override;
   void RefreshTrace() override;
+  void OpenTool(ToolWindow tool) override;
 
   // BarHost
   BarPlacement Bars() const override;
@@ -180,6 +181,7 @@ class formLumetra : public QMainWindow, public MainWindowLink, public BarHost {
   void ResetAll();
   void ExceptionEventsCommand();
   void RunProject();
+  // Sets CurrentOperation, then opens the window.
   void OpenTool(ToolWindow tool, const std::string& operation);
   // form_lumetra_search.cpp
   void ProcedureSearch();

@@ -112,6 +112,10 @@ void formLumetra::RunCommand(int index) {
 
 void formLumetra::OpenTool(ToolWindow tool, const std::string& operation) {
   session_.CurrentOperation = operation;
+  OpenTool(tool);
+}
+
+void formLumetra::OpenTool(ToolWindow tool) {
   if (services_.openTool) services_.openTool(tool, *this);
 }
 

@@ -7,7 +7,7 @@
 #include "mainwin/form_about.h"
 #include "mainwin/form_bar_setup.h"
 #include "mainwin/form_scan_panel.h"
-#include "ui_common/tool_windows.h"
+#include "mainwin/tool_windows.h"
 #include "platform/gui/help_window.h"
 
 namespace lumetra {

@@ -9,6 +9,8 @@
 #include <functional>
 #include <optional>
 
+#include "ui_common/tool_window.h"
+
 class QWidget;
 
 namespace lumetra {
@@ -18,21 +20,6 @@ class MainWindowLink;
 class MessageService;
 class BarHost;
 struct Session;
-
-enum class ToolWindow {
-  CodeManager,
-  WatchVariables,
-  Exceptions,
-  Headings,
-  Backup,
-  ExportTrace,
-  Duplicates,
-  ProcedureSearch,
-  ProceduresByTime,
-  Reports,
-  SourcePrinter,
-  Reformat,
-};
 
 struct MainWindowServices {
   // Opens a tool window modally (the opener in mainwin/tool_windows.cpp).

@@ -1,5 +1,5 @@
 // The main window's tool windows, each opened modally and released when it closes.
-#include "ui_common/tool_windows.h"
+#include "mainwin/tool_windows.h"
 
 #include "instrument_ui/form_add_code.h"
 #include "instrument_ui/form_columns.h"

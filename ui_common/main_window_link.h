@@ -1,6 +1,8 @@
 // What the tool windows reach of the main window: the shared state, its message
-// service, the environment link and the grid's follow-ups.
+// service, the environment link, the grid's follow-ups and the other tool windows.
 #pragma once
+
+#include "ui_common/tool_window.h"
 
 class QWidget;
 
@@ -24,6 +26,8 @@ class MainWindowLink {
   virtual void InitializeColumnProperties() = 0;
   // Re-read the trace file's length and show its rows again.
   virtual void RefreshTrace() = 0;
+  // Opens another tool window modally over the current one; returns when it closes.
+  virtual void OpenTool(ToolWindow tool) = 0;
 };
 
 }  // namespace lumetra

@@ -44,11 +44,13 @@ class FakeMainWindowLink : public MainWindowLink {
   void ClearTraceIndicators() override { ++traceCleared; }
   void InitializeColumnProperties() override { ++columnRebuilds; }
   void RefreshTrace() override { ++refreshes; }
+  void OpenTool(ToolWindow tool) override { opened.push_back(tool); }
 
   Session session_;
   ScriptedMessages messages_;
   NullIdeLink ide_;
   int traceCleared = 0, columnRebuilds = 0, refreshes = 0;
+  std::vector<ToolWindow> opened;  // tool windows asked for, in order
 
   // Texts shown so far, for compact checks.
   std::vector<std::string> Texts() const {

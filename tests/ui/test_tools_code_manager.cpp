@@ -8,7 +8,7 @@
 
 #include "model/project_scan.h"
 #include "model/settings.h"
-#include "ui_common/tool_windows.h"
+#include "mainwin/tool_windows.h"
 #include "instrument_ui/form_add_code.h"
 #include "platform/gui/panel3d.h"
 #include "tests/support/test_support.h"
@@ -124,6 +124,17 @@ TEST(ToolsCodeManager, BackupIsOfferedBeforeAnAdd) {
   EXPECT_EQ(p.link.messages_.shown[0].buttons, MsgButtons::YesNo);
   EXPECT_EQ(p.link.session_.CurrentOperation, "ErrorCode");
   EXPECT_TRUE(std::filesystem::exists(p.dir / "LUMERR96.BAS"));
+  EXPECT_TRUE(p.link.opened.empty());
+}
+
+TEST(ToolsCodeManager, BackupAcceptedOpensTheBackupWindowThroughTheMainWindow) {
+  test::ToolsProject p;
+  p.link.session_.prefs.PromptForBackup = -1;
+  p.link.messages_.Answer(MsgAnswer::Yes);
+  p.link.session_.CurrentOperation = "ErrorCode";
+  formAddCode form(p.link);
+  form.cmdCodeOperation_Click(0);
+  EXPECT_EQ(p.link.opened, std::vector<ToolWindow>{ToolWindow::Backup});
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include <QRadioButton>
 #include <QTest>
 
-#include "ui_common/tool_windows.h"
+#include "mainwin/tool_windows.h"
 #include "instrument/operations.h"
 #include "instrument_ui/form_columns.h"
 #include "instrument_ui/form_exceptions.h"
