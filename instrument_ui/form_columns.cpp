@@ -69,6 +69,11 @@ void formColumns::BuildControls() {
     cboGlobalVariables_DropDown();
   });
   connect(cboGlobalVariables, &QComboBox::editTextChanged, this, [this] { VerifyOKToRecord(); });
+  // An entry picked from the list shows that column's values at once: the focus the
+  // pop-up took came back before the pick, so no focus-out follows it.
+  connect(cboGlobalVariables, &QComboBox::activated, this, [this] {
+    if (mode_ == 1) DisplaySelectedRecord();
+  });
   cboGlobalVariables->installEventFilter(this);
 
   struct Place {
@@ -287,7 +292,10 @@ bool formColumns::eventFilter(QObject* watched, QEvent* event) {
       }
     }
   } else if (event->type() == QEvent::FocusOut && watched == cboGlobalVariables) {
-    cboGlobalVariables_LostFocus();
+    // The drop-down list taking the focus is no leaving of the combo: the fields are
+    // filled from what is picked in it.
+    if (static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
+      cboGlobalVariables_LostFocus();
   } else if (event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
     const QString typed = key->key() == Qt::Key_Backspace ? QString("\b") : key->text();

@@ -1,6 +1,7 @@
 // The watch variables, exception, headings and backup windows driven offscreen.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -74,6 +75,50 @@ TEST(ToolsWatchVariables, ArrayVariableWithIndexReachesTheTraceModule) {
   EXPECT_EQ(GetPrivateProfileString("Defined Headings Collection", "Heading2", "",
                                     p.link.session_.ProjectIni()),
             "Line, Ord, Prev, Time, Cum, %, ToTal, Enter, Exit,  Procedure Name");
+}
+
+// Modify: the column picked with the mouse from the open list fills the fields (the
+// list's pop-up taking the focus is no focus-out of the combo), and "Modify It"
+// then changes that column, at its own position.
+TEST(ToolsWatchVariables, ColumnPickedFromTheListIsTheOneModified) {
+  test::ToolsProject p;
+  AddTrace(p);
+  formColumns form(p.link);
+  form.show();
+  form.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  form.cmdColumns_GotFocus(0);
+  form.cmdColumns_Click(1);
+  ASSERT_EQ(form.Mode(), 1);
+  QComboBox* combo = form.Variables();
+  combo->setFocus();
+  combo->showPopup();  // selects the first entry, "LineNumber"
+  QAbstractItemView* list = combo->view();
+  ASSERT_TRUE(list->isVisible());
+  const int picked = combo->findText("ElapsedTime");
+  ASSERT_GT(picked, 0);
+  const QRect row = list->visualRect(list->model()->index(picked, 0));
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row.center());
+  QTRY_VERIFY(!list->isVisible());
+  EXPECT_EQ(combo->currentText(), "ElapsedTime");
+  EXPECT_EQ(form.Field(2)->text(), "Time");
+  EXPECT_EQ(form.Field(1)->text(), "3");
+  EXPECT_EQ(form.Field(3)->text(), "6");
+  EXPECT_TRUE(form.Alignment(2)->isChecked());
+
+  form.Field(3)->setText("9");
+  ASSERT_TRUE(form.Button(0)->isEnabled());
+  form.cmdColumns_Click(0);
+  EXPECT_EQ(form.Mode(), -1);
+  // The picked column keeps its grid position (third) with the new width; the
+  // first column, shown in the fields before the pick, is untouched.
+  std::vector<std::pair<std::string, int>> shown;
+  for (const ColumnDefinition& c : p.link.session_.columns)
+    if (c.ColumnStatus == 1) shown.emplace_back(c.ColumnNames, c.ColumnWidths);
+  ASSERT_EQ(shown.size(), 6u);
+  EXPECT_EQ(shown[0], std::make_pair(std::string("LineNumber"), 8));
+  EXPECT_EQ(shown[2], std::make_pair(std::string("ElapsedTime"), 9));
+  form.close();
 }
 
 TEST(ToolsWatchVariables, ProjectWithoutGlobalsClosesTheWindow) {
