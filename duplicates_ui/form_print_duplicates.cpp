@@ -86,7 +86,7 @@ formPrintDuplicates::formPrintDuplicates(formDuplicates& owner)
 
   panVerify = new QGroupBox("Destination", panFrame);
   SetGeometryTwips(panVerify, 3540, 1260, 2490, 1080);
-  optReportDestination[0] = new QRadioButton("&Printer", panVerify);
+  optReportDestination[0] = new QRadioButton("P&rinter", panVerify);
   optReportDestination[1] = new QRadioButton("&Disk File", panVerify);
   SetGeometryTwips(optReportDestination[0], 180, 330, 2160, 300);
   SetGeometryTwips(optReportDestination[1], 180, 690, 2160, 300);

@@ -41,7 +41,7 @@ formRename::formRename(formDuplicates& owner) : QDialog(&owner), owner_(owner) {
   txtRenameExtension->installEventFilter(this);
   panAddOperationType = new Panel3D(frmRenameExtensions);
   SetGeometryTwips(panAddOperationType, 240, 840, 3120, 390);
-  ckbOverwrite = new QCheckBox("&Overwrite Existing Files", panAddOperationType);
+  ckbOverwrite = new QCheckBox("Overwrite &Existing Files", panAddOperationType);
   SetGeometryTwips(ckbOverwrite, 120, 45, 2880, 300);
   connect(ckbOverwrite, &QCheckBox::clicked, this, [this](bool on) { ckbOverwrite_Click(on); });
 

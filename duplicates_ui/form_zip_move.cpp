@@ -79,6 +79,7 @@ formZipMove::formZipMove(formDuplicates& owner) : QDialog(&owner), owner_(owner)
   host_ = std::make_unique<FloodingHost>(owner.Link(), *panMoveStatus);
   UseFormFont(this);
   setFixedSize(size());
+  PressFocusedButtonOnEnter(this);
   SetToolWindowHelpTopic(this, help::kMoveDuplicates);
 
   // Form_Load: centred over the duplicates window, the current directory listed.

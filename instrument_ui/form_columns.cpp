@@ -169,7 +169,7 @@ void formColumns::cmdColumns_Click(int Index) {
       mode_ = static_cast<int16_t>(Index);
       cmdColumns[0]->setText("&Add It");
       cmdColumns[0]->setEnabled(false);
-      cmdColumns[1]->setText("C&ancel");
+      cmdColumns[1]->setText("Ca&ncel");
       cboGlobalVariables->clear();
       if (Index == 0) {
         txtColumnData[kStatus]->setText("1");

@@ -23,7 +23,7 @@ namespace {
 
 constexpr ExportFormat kFormats[3] = {ExportFormat::Chrome, ExportFormat::Speedscope,
                                       ExportFormat::Folded};
-constexpr const char* kFormatCaptions[3] = {"&Chrome Trace (Perfetto, chrome://tracing)",
+constexpr const char* kFormatCaptions[3] = {"Ch&rome Trace (Perfetto, chrome://tracing)",
                                             "&Speedscope Profile", "&Folded Stacks (Flame Graphs)"};
 constexpr const char* kNoTraceFile =
     "No Trace File. Run The Selected Application To Create A Trace File.";

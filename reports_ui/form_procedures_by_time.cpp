@@ -110,6 +110,7 @@ formProceduresByTime::formProceduresByTime(MainWindowLink& link)
 
   InitializeColumns();
   CenterTheFormFor(this);
+  PressFocusedButtonOnEnter(this);
   SetToolWindowHelpTopic(this, help::kProceduresByTime);
   Form_Resize();
 }

@@ -196,7 +196,7 @@ void formReports::BuildControls() {
 
   frmReportCommands = new QGroupBox("Commands", panFrame);
   SetGeometryTwips(frmReportCommands, 4695, 60, 1740, 4245);
-  const char* captions[6] = {"Print &Report", "Create Repor&t", "Printer S&etup",
+  const char* captions[6] = {"Print &Report", "Cre&ate Report", "Printer S&etup",
                              "Scree&n Setup", "&Help",         "&Close"};
   for (int i = 0; i < 6; ++i) {
     cmdReport[i] = new QPushButton(captions[i], frmReportCommands);

@@ -121,7 +121,7 @@ formSource::formSource(MainWindowLink& link) : QDialog(link.window()), link_(lin
 
   frmReportAppearance = new QGroupBox("Print Appearance", panFrame);
   SetGeometryTwips(frmReportAppearance, 6360, 60, 3000, 4380);
-  const char* kinds[4] = {"Headin&gs", "Sub &Name", "Cod&e", "Commen&ts"};
+  const char* kinds[4] = {"Headin&gs", "Su&b Name", "Cod&e", "Commen&ts"};
   for (int k = 0; k < 4; ++k) {
     cmdAppearance[k] = new QPushButton(kinds[k], frmReportAppearance);
     cmdAppearance[k]->setAutoDefault(false);

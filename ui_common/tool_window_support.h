@@ -1,6 +1,6 @@
 // What every tool window does the same way: centring with its frame panel
-// stretched over it and a fixed size, the F1 help topic, and the "&Help"
-// button's F1 key.
+// stretched over it and a fixed size, Enter on its buttons, the F1 help topic,
+// and the "&Help" button's F1 key.
 #pragma once
 
 #include <string>
@@ -13,7 +13,13 @@ namespace lumetra {
 
 class MainWindowLink;
 
+// Centres the window (CenterTheFormFor), fixes its size and lets Enter press its
+// focused button.
 void CenterToolWindow(QWidget* form);
+// Enter (or the keypad's Enter) presses the focused command button of the window,
+// as Space does; the windows' buttons are no default buttons, so Enter in a text
+// box still presses nothing.
+void PressFocusedButtonOnEnter(QWidget* form);
 // F1 in the window opens this topic of LUMTR96.HLP; may be called again when the
 // window changes its role.
 void SetToolWindowHelpTopic(QWidget* form, int topic);

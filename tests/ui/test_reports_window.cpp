@@ -89,7 +89,7 @@ TEST(ReportsWindow, CaptionsAndTheTypeRulesWithoutATrace) {
   WritePrivateProfileString("Reports Setup", "Report Type", "TraceReport", r.p.link.session_.ProjectIni());
   formReports& f = r.Open();
   EXPECT_EQ(f.windowTitle(), "Lumetra 96  -  Reports Manager");
-  const char* buttons[6] = {"Print &Report", "Create Repor&t", "Printer S&etup",
+  const char* buttons[6] = {"Print &Report", "Cre&ate Report", "Printer S&etup",
                             "Scree&n Setup", "&Help",         "&Close"};
   for (int i = 0; i < 6; ++i) EXPECT_EQ(f.Button(i)->text(), buttons[i]);
   EXPECT_EQ(f.UnReferencedProceduresOnly()->text(), " UnReferenced &Only");

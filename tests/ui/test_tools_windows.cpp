@@ -42,7 +42,7 @@ TEST(ToolsWatchVariables, ArrayVariableWithIndexReachesTheTraceModule) {
   form.cmdColumns_Click(0);
   EXPECT_EQ(form.Mode(), 0);
   EXPECT_EQ(form.Button(0)->text(), "&Add It");
-  EXPECT_EQ(form.Button(1)->text(), "C&ancel");
+  EXPECT_EQ(form.Button(1)->text(), "Ca&ncel");
   EXPECT_EQ(form.Field(5)->text(), "1");
   form.Variables()->setCurrentText("Orders()");
   form.Field(1)->setText("2");

@@ -1,0 +1,185 @@
+// Keys every window shares: Enter presses the focused button, and no two controls
+// of one window answer the same Alt key. Walks every tool window in the states
+// where its captions change.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QKeySequence>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <functional>
+#include <map>
+
+#include "duplicates_ui/form_duplicates.h"
+#include "duplicates_ui/form_print_duplicates.h"
+#include "duplicates_ui/form_rename.h"
+#include "duplicates_ui/form_zip_move.h"
+#include <QLineEdit>
+
+#include "instrument/operations.h"
+#include "instrument_ui/form_add_code.h"
+#include "instrument_ui/form_columns.h"
+#include "instrument_ui/form_exceptions.h"
+#include "instrument_ui/form_headings.h"
+#include "profile_ui/form_export_trace.h"
+#include "reports_ui/form_procedures_by_time.h"
+#include "reports_ui/form_reports.h"
+#include "reports_ui/form_search.h"
+#include "sourcetools_ui/form_backup.h"
+#include "sourcetools_ui/form_backup_directory.h"
+#include "sourcetools_ui/form_reformat.h"
+#include "sourcetools_ui/form_source.h"
+#include "tests/support/test_support.h"
+#include "tests/support/trace_writer.h"
+#include "tests/ui/fake_main_window_link.h"
+
+namespace lumetra {
+namespace {
+
+// The caption that gives a control its access key: buttons, frames and labels
+// that lead to a control.
+QString AccessCaption(const QWidget* w) {
+  if (auto* button = qobject_cast<const QAbstractButton*>(w)) return button->text();
+  if (auto* frame = qobject_cast<const QGroupBox*>(w)) return frame->title();
+  if (auto* label = qobject_cast<const QLabel*>(w); label && label->buddy()) return label->text();
+  return {};
+}
+
+// Each Alt key that two or more shown controls of the window answer, with their
+// captions.
+std::vector<std::string> AccessKeyClashes(QWidget* window) {
+  std::map<QString, QStringList> owners;
+  for (QWidget* w : window->findChildren<QWidget*>()) {
+    if (!w->isVisibleTo(window)) continue;
+    const QString caption = AccessCaption(w);
+    const QKeySequence key = QKeySequence::mnemonic(caption);
+    if (!key.isEmpty()) owners[key.toString()].append(caption);
+  }
+  std::vector<std::string> clashes;
+  for (const auto& [key, captions] : owners)
+    if (captions.size() > 1) clashes.push_back((key + ": " + captions.join(" | ")).toStdString());
+  return clashes;
+}
+
+// Enter and the keypad's Enter on a focused button of the window.
+int EnterClicks(QPushButton* button) {
+  int clicks = 0;
+  const auto connection = QObject::connect(button, &QPushButton::clicked, [&] { ++clicks; });
+  button->setFocus();
+  QTest::keyClick(button, Qt::Key_Return);
+  QTest::keyClick(button, Qt::Key_Enter, Qt::KeypadModifier);
+  QObject::disconnect(connection);
+  return clicks;
+}
+
+void ExpectWindowKeys(QWidget* window, const std::string& name) {
+  window->show();
+  EXPECT_EQ(AccessKeyClashes(window), std::vector<std::string>{}) << name;
+  // The windows' buttons are no default buttons (Enter in a text box presses
+  // none); a probe made like them stands for any, so their own work stays undone.
+  auto* probe = new QPushButton("Probe", window);
+  probe->setAutoDefault(false);
+  probe->show();
+  window->activateWindow();
+  EXPECT_EQ(EnterClicks(probe), 2) << name;
+  EXPECT_TRUE(window->isVisible()) << name << ": Enter pressed another button too";
+  delete probe;
+}
+
+TEST(WindowKeys, EveryToolWindowHasUniqueAccessKeysAndEnterPressesTheFocusedButton) {
+  test::ToolsProject p;
+  {
+    test::RecordingHost host;
+    ASSERT_TRUE(AddtraceCode(p.link.session_, host).completed);
+  }
+  Session& s = p.link.session_;
+  test::WriteTraceFile(s.traceFile, test::DemoTraceRecords());
+
+  for (const char* operation : {"TraceCode", "LineNumbers", "ErrorCode"}) {
+    s.CurrentOperation = operation;
+    formAddCode form(p.link);
+    ExpectWindowKeys(&form, std::string("code manager ") + operation);
+  }
+  {
+    // One window's own button: Enter on "&Modify" starts a modify.
+    formColumns form(p.link);
+    form.show();
+    form.cmdColumns_GotFocus(0);
+    EXPECT_EQ(EnterClicks(form.Button(1)), 2);  // the second Enter is on "Ca&ncel"
+    EXPECT_EQ(form.Mode(), -1);
+    form.Button(1)->setFocus();
+    QTest::keyClick(form.Button(1), Qt::Key_Return);
+    EXPECT_EQ(form.Mode(), 1);
+  }
+  for (int button : {-1, 0, 1}) {
+    formColumns form(p.link);
+    form.cmdColumns_GotFocus(0);
+    if (button >= 0) form.cmdColumns_Click(button);
+    ExpectWindowKeys(&form, "watch variables, button " + std::to_string(button));
+  }
+  {
+    formExceptions form(p.link);
+    ExpectWindowKeys(&form, "exceptions");
+  }
+  {
+    formHeadings form(p.link);
+    ExpectWindowKeys(&form, "headings");
+  }
+  for (const char* operation : {"Backup", "Restore"}) {
+    s.CurrentOperation = operation;
+    formBackup form(p.link);
+    ExpectWindowKeys(&form, operation);
+  }
+  {
+    QLineEdit path;
+    formBackupDirectory form(path, p.dir, nullptr);
+    ExpectWindowKeys(&form, "backup directory");
+  }
+  {
+    formExportTrace form(p.link);
+    ExpectWindowKeys(&form, "export trace");
+  }
+  {
+    formSearch form(p.link);
+    ExpectWindowKeys(&form, "search");
+  }
+  {
+    formProceduresByTime form(p.link);
+    ExpectWindowKeys(&form, "procedures by time");
+  }
+  {
+    formReports form(p.link, formReports::Dialogs{});
+    ExpectWindowKeys(&form, "reports");
+  }
+  {
+    formSource form(p.link);
+    ExpectWindowKeys(&form, "source printer");
+  }
+  {
+    formReformat form(p.link);
+    ExpectWindowKeys(&form, "formatter");
+  }
+  {
+    formDuplicates form(p.link);
+    ExpectWindowKeys(&form, "duplicates");
+    {
+      formZipMove move(form);
+      ExpectWindowKeys(&move, "move duplicates");
+    }
+    {
+      formRename rename(form);
+      ExpectWindowKeys(&rename, "rename duplicates");
+    }
+    {
+      formPrintDuplicates print(form);
+      ExpectWindowKeys(&print, "print duplicates");
+    }
+  }
+}
+
+}  // namespace
+}  // namespace lumetra
