@@ -13,7 +13,7 @@
 #include "app/cli/cli_project.h"
 #include "app/cli/command_registry.h"
 #include "model/session.h"
-#include "platform/printer/printer.h"
+#include "app/cli/pdf_job.h"
 #include "platform/vb_error.h"
 #include "sourcetools/source_listing.h"
 #include "sourcetools/source_print_settings.h"
@@ -87,11 +87,7 @@ int RunPrintSource(const CliArgs& args) {
   try {
     ListingResult result;
     if (pdf) {
-      EnsurePrintingApplication();
-      PrinterTarget printer;
-      printer.kind = PrinterTarget::Kind::Pdf;
-      printer.pdfFile = target.string();
-      std::unique_ptr<TextDevice> device = OpenPrintJob(printer, "Lumetra 96 - Source Code");
+      std::unique_ptr<TextDevice> device = OpenPdfJob(target.string(), "Lumetra 96 - Source Code");
       std::unique_ptr<ListingSink> sink = PrinterListingSink(*device, settings.fonts);
       result = ProduceListing(session, host, request, *sink);
     } else {

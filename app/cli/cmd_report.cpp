@@ -13,7 +13,7 @@
 #include "model/session.h"
 #include "model/trace_record.h"
 #include "platform/file_system.h"
-#include "platform/printer/printer.h"
+#include "app/cli/pdf_job.h"
 #include "platform/text_device.h"
 #include "platform/vb_error.h"
 #include "reports/report_output.h"
@@ -68,11 +68,7 @@ int RunReport(const CliArgs& args) {
     std::unique_ptr<TextDevice> printer;
     std::unique_ptr<ReportOutput> output;
     if (!pdf.empty()) {
-      EnsurePrintingApplication();
-      PrinterTarget target;
-      target.kind = PrinterTarget::Kind::Pdf;
-      target.pdfFile = pdf;
-      printer = OpenPrintJob(target, "Trace Report");
+      printer = OpenPdfJob(pdf, "Trace Report");
       request.printerWidth = CharactersPerLine(*printer);
       output = PrinterOutput(*printer);
     } else {

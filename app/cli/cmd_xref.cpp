@@ -21,7 +21,7 @@
 #include "app/cli/command_registry.h"
 #include "model/error_report.h"
 #include "model/session.h"
-#include "platform/printer/printer.h"
+#include "app/cli/pdf_job.h"
 #include "platform/text_device.h"
 #include "platform/vb_error.h"
 #include "reports/report_output.h"
@@ -270,11 +270,7 @@ int RunXref(const CliArgs& args) {
     std::unique_ptr<ReportOutput> output;
     BufferedStreamOutput* stream = nullptr;
     if (!o.pdf.empty()) {
-      EnsurePrintingApplication();
-      PrinterTarget target;
-      target.kind = PrinterTarget::Kind::Pdf;
-      target.pdfFile = o.pdf;
-      printer = OpenPrintJob(target, "Cross Reference Report");
+      printer = OpenPdfJob(o.pdf, "Cross Reference Report");
       output = PrinterOutput(*printer);
       o.width = CharactersPerLine(*printer);
     } else if (o.to.empty()) {

@@ -37,4 +37,11 @@ home=$(mktemp -d)
 trap 'rm -rf "$prefix" "$home"' EXIT
 HOME="$home" XDG_CONFIG_HOME="$home/config" LUMETRA_HOME= "$prefix/bin/lumetra-cli" --version >/dev/null ||
   fail "the installed lumetra-cli does not run"
+# It prints a PDF through the module installed beside it (loaded only for --pdf).
+printf 'MAIN.BAS\r\n' >"$home/ONE.MAK"
+printf 'Sub Main ()\r\nEnd Sub\r\n' >"$home/MAIN.BAS"
+HOME="$home" XDG_CONFIG_HOME="$home/config" LUMETRA_HOME= QT_QPA_PLATFORM=offscreen \
+  "$prefix/bin/lumetra-cli" print-source "$home/ONE.MAK" --to "$home/listing.pdf" --pdf >/dev/null ||
+  fail "the installed lumetra-cli does not print a PDF"
+pdftotext "$home/listing.pdf" - | grep -q "Sub Main" || fail "the installed lumetra-cli's PDF lacks the source"
 exit 0
