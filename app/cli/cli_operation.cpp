@@ -13,8 +13,7 @@ namespace lumetra::cli {
 int RunAddRemove(const CliArgs& args, const char* name, const char* operation, CliOperation add,
                  CliOperation remove, bool scan) {
   if (args.size() != 2 || (args[0] != "add" && args[0] != "remove")) {
-    std::fprintf(stderr, "usage: lumetra-cli %s add|remove PROJECT\n", name);
-    return kUsageError;
+    return UsageError();
   }
   CliHost host;
   Session session;

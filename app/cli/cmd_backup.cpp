@@ -24,16 +24,13 @@ int Run(BackupMode mode, const CliArgs& args) {
     } else if (arg == "--directory") {
       directory = true;
     } else if (arg.rfind("--", 0) == 0) {
-      std::fprintf(stderr, "unknown option %s\n", arg.c_str());
-      return 1;
+      return UsageError("unknown option " + arg);
     } else {
       positional.push_back(arg);
     }
   }
   if (positional.size() != 2) {
-    std::fprintf(stderr, "usage: lumetra-cli %s PROJECT DIR [--project] [--directory]\n",
-                 mode == BackupMode::Backup ? "backup" : "restore");
-    return kUsageError;
+    return UsageError();
   }
   CliHost host;
   Session session;
@@ -54,10 +51,14 @@ int Run(BackupMode mode, const CliArgs& args) {
 int RunBackup(const CliArgs& args) { return Run(BackupMode::Backup, args); }
 int RunRestore(const CliArgs& args) { return Run(BackupMode::Restore, args); }
 
-const CliCommand kBackup{"backup", "backup PROJECT DIR [--project] [--directory]",
-                         "copy the project's files (and/or its directory) into DIR",
-                         RunBackup};
-const CliCommand kRestore{"restore", "restore PROJECT DIR [--project] [--directory]",
+const CliCommand kBackup{"backup", "PROJECT DIR",
+                         {{"--project", nullptr, nullptr, nullptr, "the project's own files"},
+                          {"--directory", nullptr, nullptr, nullptr,
+                           "every file of the project's directory"}},
+                         "copy the project's files (and/or its directory) into DIR", RunBackup};
+const CliCommand kRestore{"restore", "PROJECT DIR",
+                          {{"--project", nullptr, nullptr, nullptr, "the project's own files"},
+                           {"--directory", nullptr, nullptr, nullptr, "every file of DIR"}},
                           "copy the project's files (and/or DIR's files) back from DIR",
                           RunRestore};
 

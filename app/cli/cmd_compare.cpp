@@ -16,9 +16,6 @@ namespace lumetra::cli {
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: lumetra-cli compare OLD.DAT NEW.DAT [--threshold PERCENT] [--format text|csv]\n";
-
 int Fail(const std::string& text) {
   std::fprintf(stderr, "%s\n", text.c_str());
   return 1;
@@ -39,19 +36,19 @@ int RunCompare(const CliArgs& args) {
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (a == "--threshold" || a == "--format") {
-      if (i + 1 >= args.size()) return UsageError(a + " needs a value\n" + kUsage);
+      if (i + 1 >= args.size()) return UsageError(a + " needs a value");
       const std::string& v = args[++i];
       if (a == "--threshold" && !ParsePercent(v, threshold))
-        return Fail("--threshold takes a percentage of 0 or more, not " + v);
+        return UsageError("--threshold takes a percentage of 0 or more, not " + v);
       if (a == "--format" && !ParseCompareFormat(v, format))
-        return Fail("--format takes text or csv, not " + v);
+        return UsageError("--format takes text or csv, not " + v);
     } else if (a.rfind("--", 0) == 0) {
-      return UsageError("unexpected argument " + a + "\n" + kUsage);
+      return UsageError("unexpected argument " + a);
     } else {
       files.push_back(a);
     }
   }
-  if (files.size() != 2) return UsageError(kUsage);
+  if (files.size() != 2) return UsageError();
   for (const std::string& file : files)
     if (!FileExists(file)) return Fail("Cannot Find " + file + ".");
   try {
@@ -65,8 +62,12 @@ int RunCompare(const CliArgs& args) {
   }
 }
 
-const CliCommand kCompare{"compare", "compare OLD.DAT NEW.DAT [--threshold P] [--format F]",
-                          "two runs per procedure: slower, faster, new, gone", RunCompare};
+const CliCommand kCompare{
+    "compare", "OLD.DAT NEW.DAT",
+    {{"--threshold", "PERCENT", nullptr, "10",
+      "a procedure is slower or faster when its time changed by more than this"},
+     {"--format", "F", "text|csv", "text", "the output's form"}},
+    "two runs per procedure: slower, faster, new, gone", RunCompare};
 
 }  // namespace
 

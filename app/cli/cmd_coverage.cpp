@@ -22,9 +22,6 @@ namespace lumetra::cli {
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: lumetra-cli coverage PROJECT [--format text|lcov] [--to FILE]\n";
-
 int Fail(const std::string& text) {
   std::fprintf(stderr, "%s\n", text.c_str());
   return 1;
@@ -36,21 +33,21 @@ int RunCoverage(const CliArgs& args) {
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (a == "--format" || a == "--to") {
-      if (i + 1 >= args.size()) return UsageError(a + " needs a value\n" + kUsage);
+      if (i + 1 >= args.size()) return UsageError(a + " needs a value");
       const std::string& v = args[++i];
       if (a == "--to") {
-        if (v.empty()) return Fail("--to needs a file name");
+        if (v.empty()) return UsageError("--to needs a file name");
         to = v;
       } else if (!ParseCoverageFormat(v, format)) {
-        return Fail("--format takes text or lcov, not " + v);
+        return UsageError("--format takes text or lcov, not " + v);
       }
     } else if (a.rfind("--", 0) == 0 || !project.empty()) {
-      return UsageError("unexpected argument " + a + "\n" + kUsage);
+      return UsageError("unexpected argument " + a);
     } else {
       project = a;
     }
   }
-  if (project.empty()) return UsageError(kUsage);
+  if (project.empty()) return UsageError();
 
   CliHost host;
   Session session;
@@ -90,9 +87,11 @@ int RunCoverage(const CliArgs& args) {
   }
 }
 
-const CliCommand kCoverage{"coverage", "coverage PROJECT [--format text|lcov] [--to FILE]",
-                           "procedures the trace's run reached, per file and project",
-                           RunCoverage};
+const CliCommand kCoverage{
+    "coverage", "PROJECT",
+    {{"--format", "F", "text|lcov", "text", "the output's form; lcov is a tracefile for genhtml"},
+     {"--to", "FILE", nullptr, nullptr, "write into FILE instead of stdout"}},
+    "procedures the trace's run reached, per file and project", RunCoverage};
 
 }  // namespace
 

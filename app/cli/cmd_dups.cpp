@@ -26,11 +26,6 @@ namespace lumetra::cli {
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: lumetra-cli dups DIR [--ext VBX] [--mark latest|duplicates] [--list FILE] [--json]\n"
-    "         [--move-marked|--move-unmarked TARGET] [--rename-marked|--rename-unmarked EXT]\n"
-    "         [--overwrite] [--dry-run]\n";
-
 // Messages as the CLI shows them; with --json every one goes to stderr so that
 // stdout holds the document alone. Questions are answered Yes.
 class DupsHost : public EngineHost {
@@ -134,7 +129,7 @@ void PrintChanges(std::FILE* out, const ActionOutcome& outcome, const char* verb
 int RunDups(const CliArgs& args) {
   Options o;
   if (!Parse(args, o)) {
-    return UsageError(kUsage);
+    return UsageError();
   }
   DupsHost host(o.json);
   const fs::path start = fs::absolute(o.directory);
@@ -218,10 +213,21 @@ int RunDups(const CliArgs& args) {
   return 0;
 }
 
-const CliCommand kDups{"dups", "dups DIR [--ext VBX] [--mark latest|duplicates] ...",
-                       "files of one extension in several directories: list, mark, move, "
-                       "rename (lumetra-cli dups for every option)",
-                       RunDups};
+const CliCommand kDups{
+    "dups", "DIR",
+    {{"--ext", "EXT", nullptr, "VBX", "the extension searched for, such as DLL, EXE or HLP"},
+     {"--mark", "RULE", "latest|duplicates", nullptr,
+      "mark the latest copy of each file, or every copy but the latest"},
+     {"--list", "FILE", nullptr, nullptr, "write the listing into FILE"},
+     {"--json", nullptr, nullptr, nullptr, "the list as one JSON document on stdout"},
+     {"--move-marked", "TARGET", nullptr, nullptr, "move the marked copies into TARGET"},
+     {"--move-unmarked", "TARGET", nullptr, nullptr, "move the unmarked copies into TARGET"},
+     {"--rename-marked", "EXT", nullptr, nullptr, "give the marked copies the extension EXT"},
+     {"--rename-unmarked", "EXT", nullptr, nullptr, "give the unmarked copies the extension EXT"},
+     {"--overwrite", nullptr, nullptr, nullptr, "a move or rename replaces a file in its way"},
+     {"--dry-run", nullptr, nullptr, nullptr,
+      "print every move or rename it would make and change nothing"}},
+    "files of one extension in several directories: list, mark, move, rename", RunDups};
 
 }  // namespace
 

@@ -17,9 +17,6 @@ namespace lumetra::cli {
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: lumetra-cli export PROJECT --format chrome|speedscope|folded [--to FILE]\n";
-
 int Fail(const std::string& text) {
   std::fprintf(stderr, "%s\n", text.c_str());
   return 1;
@@ -32,23 +29,23 @@ int RunExport(const CliArgs& args) {
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (a == "--format" || a == "--to") {
-      if (i + 1 >= args.size()) return UsageError(a + " needs a value\n" + kUsage);
+      if (i + 1 >= args.size()) return UsageError(a + " needs a value");
       const std::string& v = args[++i];
       if (a == "--to") {
-        if (v.empty()) return Fail("--to needs a file name");
+        if (v.empty()) return UsageError("--to needs a file name");
         to = v;
       } else if (!ParseExportFormat(v, format)) {
-        return Fail("--format takes chrome, speedscope or folded, not " + v);
+        return UsageError("--format takes chrome, speedscope or folded, not " + v);
       } else {
         haveFormat = true;
       }
     } else if (a.rfind("--", 0) == 0 || !project.empty()) {
-      return UsageError("unexpected argument " + a + "\n" + kUsage);
+      return UsageError("unexpected argument " + a);
     } else {
       project = a;
     }
   }
-  if (project.empty() || !haveFormat) return UsageError(kUsage);
+  if (project.empty() || !haveFormat) return UsageError();
 
   CliHost host;
   Session session;
@@ -70,8 +67,12 @@ int RunExport(const CliArgs& args) {
   }
 }
 
-const CliCommand kExport{"export", "export PROJECT --format chrome|speedscope|folded [--to FILE]",
-                         "the trace for trace viewers, speedscope or flame graphs", RunExport};
+const CliCommand kExport{
+    "export", "PROJECT",
+    {{"--format", "F", "chrome|speedscope|folded", nullptr,
+      "a trace viewer's JSON, speedscope's JSON or folded stacks for flame graphs", true},
+     {"--to", "FILE", nullptr, nullptr, "write into FILE instead of stdout"}},
+    "the trace for trace viewers, speedscope or flame graphs", RunExport};
 
 }  // namespace
 

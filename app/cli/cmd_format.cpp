@@ -20,9 +20,6 @@ namespace lumetra::cli {
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: lumetra-cli format PROJECT [--margin N] [--step N] [--check] [--diff] [FILE...]\n";
-
 // The changed lines of one file with three lines of context around them. The
 // formatter keeps the number of lines, so old and new ranges are the same.
 void PrintDiff(const std::string& name, const std::vector<std::string>& before,
@@ -80,17 +77,17 @@ int RunFormat(const CliArgs& args) {
       diff = true;
     } else if (arg == "--margin" || arg == "--step") {
       if (i + 1 >= args.size()) {
-        return UsageError(arg + " needs a value\n" + kUsage);
+        return UsageError(arg + " needs a value");
       }
       if (!SpacingOption(args[++i], arg.c_str(), arg == "--margin" ? margin : step))
         return kUsageError;
     } else if (arg.rfind("--", 0) == 0) {
-      return UsageError("unknown option " + arg + "\n" + kUsage);
+      return UsageError("unknown option " + arg);
     } else {
       positional.push_back(arg);
     }
   }
-  if (positional.empty()) return UsageError(kUsage);
+  if (positional.empty()) return UsageError();
   CliHost host;
   Session session;
   if (!OpenProjectForCli(positional[0], session, host, false)) return 1;
@@ -152,9 +149,13 @@ int RunFormat(const CliArgs& args) {
   return 0;
 }
 
-const CliCommand kFormat{"format",
-                         "format PROJECT [--margin N] [--step N] [--check] [--diff] [FILE...]",
-                         "re-indent the project's forms and modules", RunFormat};
+const CliCommand kFormat{
+    "format", "PROJECT [FILE...]",
+    {{"--margin", "N", nullptr, "0", "blanks before every line of a procedure"},
+     {"--step", "N", nullptr, "3", "blanks per level of indentation"},
+     {"--check", nullptr, nullptr, nullptr, "change nothing; exit status 1 when a file would change"},
+     {"--diff", nullptr, nullptr, nullptr, "change nothing; print the changes as a diff"}},
+    "re-indent the project's forms and modules (or the FILEs named)", RunFormat};
 
 }  // namespace
 

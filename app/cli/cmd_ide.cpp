@@ -69,11 +69,10 @@ int Run(const std::string& project) {
 int RunIde(const CliArgs& args) {
   if (args.size() == 1 && args[0] == "status") return Status();
   if (args.size() == 2 && args[0] == "run") return Run(args[1]);
-  std::fprintf(stderr, "usage: lumetra-cli ide status | ide run PROJECT\n");
-  return kUsageError;
+  return UsageError();
 }
 
-const CliCommand kIde{"ide", "ide status | ide run PROJECT",
+const CliCommand kIde{"ide", "status | run PROJECT", {},
                       "the Visual Basic environment's state; Run Project", RunIde};
 
 }  // namespace

@@ -22,10 +22,6 @@ namespace lumetra::cli {
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: lumetra-cli print-source PROJECT --to FILE [--code] [--controls] [--line-numbers] "
-    "[--break form|procedure|control] [--pdf]\n";
-
 int RunPrintSource(const CliArgs& args) {
   std::vector<std::string> positional;
   std::string to, pageBreak = "form";
@@ -42,16 +38,16 @@ int RunPrintSource(const CliArgs& args) {
       pdf = true;
     } else if (arg == "--to" || arg == "--break") {
       if (i + 1 >= args.size()) {
-        return UsageError(arg + " needs a value\n" + kUsage);
+        return UsageError(arg + " needs a value");
       }
       (arg == "--to" ? to : pageBreak) = args[++i];
     } else if (arg.rfind("--", 0) == 0) {
-      return UsageError("unknown option " + arg + "\n" + kUsage);
+      return UsageError("unknown option " + arg);
     } else {
       positional.push_back(arg);
     }
   }
-  if (positional.size() != 1 || to.empty()) return UsageError(kUsage);
+  if (positional.size() != 1 || to.empty()) return UsageError();
   if (pageBreak != "form" && pageBreak != "procedure" && pageBreak != "control")
     return UsageError("--break takes form, procedure or control");
   if (!code && !controls) code = controls = true;
@@ -104,9 +100,13 @@ int RunPrintSource(const CliArgs& args) {
 }
 
 const CliCommand kPrintSource{
-    "print-source",
-    "print-source PROJECT --to FILE [--code] [--controls] [--line-numbers] "
-    "[--break form|procedure|control] [--pdf]",
+    "print-source", "PROJECT",
+    {{"--to", "FILE", nullptr, nullptr, "the file the listing goes into", true},
+     {"--code", nullptr, nullptr, nullptr, "the code (without --controls: the code only)"},
+     {"--controls", nullptr, nullptr, nullptr, "the forms' controls and their properties"},
+     {"--line-numbers", nullptr, nullptr, nullptr, "number the lines"},
+     {"--break", "B", "form|procedure|control", "form", "where a new page starts"},
+     {"--pdf", nullptr, nullptr, nullptr, "PDF pages instead of text"}},
     "list the project's source code into a text file (or a PDF)", RunPrintSource};
 
 }  // namespace

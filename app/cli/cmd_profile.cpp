@@ -18,10 +18,6 @@ namespace lumetra::cli {
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: lumetra-cli profile PROJECT [--sort self|total|calls|avg|name] "
-    "[--format text|csv|json] [--top N]\n";
-
 int Fail(const std::string& text) {
   std::fprintf(stderr, "%s\n", text.c_str());
   return 1;
@@ -35,24 +31,24 @@ int RunProfile(const CliArgs& args) {
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (a == "--sort" || a == "--format" || a == "--top") {
-      if (i + 1 >= args.size()) return UsageError(a + " needs a value\n" + kUsage);
+      if (i + 1 >= args.size()) return UsageError(a + " needs a value");
       const std::string& v = args[++i];
       if (a == "--sort" && !ParseProfileSort(v, sort))
-        return Fail("--sort takes self, total, calls, avg or name, not " + v);
+        return UsageError("--sort takes self, total, calls, avg or name, not " + v);
       if (a == "--format" && !ParseProfileFormat(v, format))
-        return Fail("--format takes text, csv or json, not " + v);
+        return UsageError("--format takes text, csv or json, not " + v);
       if (a == "--top") {
         const auto r = std::from_chars(v.data(), v.data() + v.size(), top);
         if (r.ec != std::errc() || r.ptr != v.data() + v.size() || top < 1)
-          return Fail("--top takes a whole number of 1 or more, not " + v);
+          return UsageError("--top takes a whole number of 1 or more, not " + v);
       }
     } else if (a.rfind("--", 0) == 0 || !project.empty()) {
-      return UsageError("unexpected argument " + a + "\n" + kUsage);
+      return UsageError("unexpected argument " + a);
     } else {
       project = a;
     }
   }
-  if (project.empty()) return UsageError(kUsage);
+  if (project.empty()) return UsageError();
 
   CliHost host;
   Session session;
@@ -73,8 +69,12 @@ int RunProfile(const CliArgs& args) {
   }
 }
 
-const CliCommand kProfile{"profile", "profile PROJECT [--sort S] [--format F] [--top N]",
-                          "calls, total and self time per procedure of the trace", RunProfile};
+const CliCommand kProfile{
+    "profile", "PROJECT",
+    {{"--sort", "S", "self|total|calls|avg|name", "self", "the order of the procedures"},
+     {"--format", "F", "text|csv|json", "text", "the output's form"},
+     {"--top", "N", nullptr, nullptr, "only the first N procedures"}},
+    "calls, total and self time per procedure of the trace", RunProfile};
 
 }  // namespace
 

@@ -23,12 +23,9 @@ namespace lumetra::cli {
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: lumetra-cli report trace PROJECT [--resources] [--to FILE | --pdf FILE]\n";
-
 int RunReport(const CliArgs& args) {
   if (args.empty() || args[0] != "trace") {
-    return UsageError(kUsage);
+    return UsageError();
   }
   std::string project, to, pdf;
   bool resources = false;
@@ -42,11 +39,11 @@ int RunReport(const CliArgs& args) {
     } else if (!args[i].empty() && args[i][0] != '-' && project.empty()) {
       project = args[i];
     } else {
-      return UsageError(kUsage);
+      return UsageError();
     }
   }
   if (project.empty() || (!to.empty() && !pdf.empty())) {
-    return UsageError(kUsage);
+    return UsageError();
   }
   CliHost host;
   Session session;
@@ -82,8 +79,12 @@ int RunReport(const CliArgs& args) {
   return 0;
 }
 
-const CliCommand kReport{"report", "report trace PROJECT [--resources] [--to FILE | --pdf FILE]",
-                         "the trace report, as printing it to disk writes it", RunReport};
+const CliCommand kReport{
+    "report", "trace PROJECT",
+    {{"--resources", nullptr, nullptr, nullptr, "with the resources column"},
+     {"--to", "FILE", nullptr, nullptr, "write into FILE instead of stdout"},
+     {"--pdf", "FILE", nullptr, nullptr, "print into the PDF file FILE (not with --to)"}},
+    "the trace report, as printing it to disk writes it", RunReport};
 
 }  // namespace
 

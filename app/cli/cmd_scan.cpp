@@ -12,8 +12,7 @@ namespace {
 
 int RunScan(const CliArgs& args) {
   if (args.size() != 1) {
-    std::fprintf(stderr, "usage: lumetra-cli scan PROJECT\n");
-    return kUsageError;
+    return UsageError();
   }
   CliHost host;
   Session session;
@@ -29,7 +28,7 @@ int RunScan(const CliArgs& args) {
   return 0;
 }
 
-const CliCommand kScan{"scan", "scan PROJECT",
+const CliCommand kScan{"scan", "PROJECT", {},
                        "scan a project: procedures, widest header, lines per file", RunScan};
 
 }  // namespace

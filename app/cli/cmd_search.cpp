@@ -20,9 +20,6 @@ namespace lumetra::cli {
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: lumetra-cli search PROJECT TEXT [--match-case] [--whole-word]\n";
-
 int RunSearch(const CliArgs& args) {
   std::vector<std::string> positional;
   bool matchCase = false, wholeWord = false;
@@ -32,13 +29,13 @@ int RunSearch(const CliArgs& args) {
     } else if (a == "--whole-word") {
       wholeWord = true;
     } else if (a.size() > 1 && a[0] == '-' && a[1] == '-') {
-      return UsageError(kUsage);
+      return UsageError();
     } else {
       positional.push_back(a);
     }
   }
   if (positional.size() != 2) {
-    return UsageError(kUsage);
+    return UsageError();
   }
   if (positional[1].empty()) {
     std::fprintf(stderr, "The Search Text Is Empty.\n");
@@ -63,12 +60,20 @@ int RunSearch(const CliArgs& args) {
                         std::printf("%s\n", GridRowText(row.cells, session.columns).c_str());
                         return true;
                       });
-  if (hits == 0) std::printf("No Matching Procedures Found.\n");
-  return std::ferror(stdout) ? 1 : 0;
+  if (std::ferror(stdout)) return 1;
+  // As grep does: no row found is status 1, with stdout empty.
+  if (hits == 0) {
+    std::fprintf(stderr, "No Matching Procedures Found.\n");
+    return 1;
+  }
+  return 0;
 }
 
-const CliCommand kSearch{"search", "search PROJECT TEXT [--match-case] [--whole-word]",
-                         "the trace rows of the procedures that match TEXT", RunSearch};
+const CliCommand kSearch{
+    "search", "PROJECT TEXT",
+    {{"--match-case", nullptr, nullptr, nullptr, "upper and lower case differ"},
+     {"--whole-word", nullptr, nullptr, nullptr, "TEXT matches a whole name only"}},
+    "the trace rows of the procedures that match TEXT (none: exit status 1)", RunSearch};
 
 }  // namespace
 

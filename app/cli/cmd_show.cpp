@@ -1,7 +1,7 @@
 // lumetra-cli show PROJECT [FIRST [COUNT]]: the project's trace file as the trace
 // grid shows it, one text line per record, in the columns of its column table.
+#include <charconv>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "app/cli/cli_host.h"
@@ -18,22 +18,26 @@ namespace lumetra::cli {
 
 namespace {
 
+// Digits only, no sign: what FIRST and COUNT take.
+bool WholeNumber(const std::string& text, long long& value) {
+  const auto r = std::from_chars(text.data(), text.data() + text.size(), value);
+  return !text.empty() && text[0] != '-' && r.ec == std::errc() &&
+         r.ptr == text.data() + text.size();
+}
+
 int RunShow(const CliArgs& args) {
   if (args.empty() || args.size() > 3) {
-    std::fprintf(stderr, "usage: lumetra-cli show PROJECT [FIRST [COUNT]]\n");
-    return kUsageError;
+    return UsageError();
   }
+  long long first = 1, count = 20;
+  if ((args.size() > 1 && !WholeNumber(args[1], first)) ||
+      (args.size() > 2 && !WholeNumber(args[2], count)) || first < 1)
+    return UsageError("FIRST must be a whole number of 1 or more and COUNT one of 0 or more");
   CliHost host;
   Session session;
   if (!OpenProjectForCli(args[0], session, host, /*scan=*/false)) return 1;
   if (!FileExists(session.traceFile)) {
     std::fprintf(stderr, "No Trace File. Run The Selected Application To Create A Trace File.\n");
-    return 1;
-  }
-  const long long first = args.size() > 1 ? std::atoll(args[1].c_str()) : 1;
-  const long long count = args.size() > 2 ? std::atoll(args[2].c_str()) : 20;
-  if (first < 1 || count < 0) {
-    std::fprintf(stderr, "FIRST must be 1 or more and COUNT 0 or more\n");
     return 1;
   }
 
@@ -52,7 +56,7 @@ int RunShow(const CliArgs& args) {
   return 0;
 }
 
-const CliCommand kShow{"show", "show PROJECT [FIRST [COUNT]]",
+const CliCommand kShow{"show", "PROJECT [FIRST [COUNT]]", {},
                        "print trace records as the trace grid shows them (default 1 20)",
                        RunShow};
 

@@ -17,8 +17,6 @@ namespace lumetra::cli {
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: lumetra-cli times PROJECT [--by name|time|calls] [--format text|csv]\n";
 constexpr const char* kNoTraceFile =
     "No Trace File. Run The Selected Application To Create A Trace File.";
 
@@ -54,12 +52,12 @@ int RunTimes(const CliArgs& args) {
     } else if (!a.empty() && a[0] != '-' && project.empty()) {
       project = a;
     } else {
-      return UsageError(kUsage);
+      return UsageError();
     }
   }
   const int key = by == "name" ? 0 : by == "time" ? 1 : by == "calls" ? 2 : -1;
   if (project.empty() || key < 0 || (format != "text" && format != "csv")) {
-    return UsageError(kUsage);
+    return UsageError();
   }
 
   CliHost host;
@@ -84,8 +82,11 @@ int RunTimes(const CliArgs& args) {
   return std::ferror(stdout) ? 1 : 0;
 }
 
-const CliCommand kTimes{"times", "times PROJECT [--by name|time|calls] [--format text|csv]",
-                        "procedures of the trace with their total time and calls", RunTimes};
+const CliCommand kTimes{
+    "times", "PROJECT",
+    {{"--by", "K", "name|time|calls", "time", "the order of the procedures"},
+     {"--format", "F", "text|csv", "text", "the output's form"}},
+    "procedures of the trace with their total time and calls", RunTimes};
 
 }  // namespace
 

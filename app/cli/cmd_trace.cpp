@@ -25,8 +25,7 @@ int RunTrace(const CliArgs& args) {
 
 int RunModule(const CliArgs& args) {
   if (args.size() != 2 || args[0] != "update") {
-    std::fprintf(stderr, "usage: lumetra-cli module update PROJECT\n");
-    return kUsageError;
+    return UsageError();
   }
   CliHost host;
   Session session;
@@ -44,9 +43,9 @@ int RunModule(const CliArgs& args) {
   return 0;
 }
 
-const CliCommand kTrace{"trace", "trace add|remove PROJECT",
+const CliCommand kTrace{"trace", "add|remove PROJECT", {},
                         "add or remove trace code in every procedure", RunTrace};
-const CliCommand kModule{"module", "module update PROJECT",
+const CliCommand kModule{"module", "update PROJECT", {},
                          "regenerate the project's trace module LUMTR96.BAS", RunModule};
 
 }  // namespace

@@ -33,10 +33,6 @@ namespace lumetra::cli {
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: lumetra-cli xref PROJECT [--unreferenced] [--vars|--procs] "
-    "[--format text|csv|jsonl] [--to FILE] [--width N] [--pdf FILE]\n";
-
 // The lines of several reports into one output, finished once at the end.
 class SharedOutput : public ReportOutput {
  public:
@@ -222,7 +218,7 @@ bool ParseOptions(const CliArgs& args, XrefOptions& o) {
 int RunXref(const CliArgs& args) {
   XrefOptions o;
   if (!ParseOptions(args, o)) {
-    return UsageError(kUsage);
+    return UsageError();
   }
   CliHost host;
   Session session;
@@ -336,9 +332,16 @@ int RunXref(const CliArgs& args) {
   return 0;
 }
 
-const CliCommand kXref{"xref",
-                       "xref PROJECT [--unreferenced] [--vars|--procs] [--format text|csv|jsonl] "
-                       "[--to FILE] [--width N] [--pdf FILE]",
+const CliCommand kXref{"xref", "PROJECT",
+                       {{"--unreferenced", nullptr, nullptr, nullptr,
+                         "only the names nothing refers to"},
+                        {"--vars", nullptr, nullptr, nullptr, "the variables only"},
+                        {"--procs", nullptr, nullptr, nullptr, "the procedures only"},
+                        {"--format", "F", "text|csv|jsonl", "text", "the output's form"},
+                        {"--to", "FILE", nullptr, nullptr, "write into FILE instead of stdout"},
+                        {"--width", "N", nullptr, "90", "characters per line of the text, 20 to 1000"},
+                        {"--pdf", "FILE", nullptr, nullptr,
+                         "print into the PDF file FILE (text only, not with --to)"}},
                        "cross reference of variables and procedures (PROCXREF.DAT, VARXREF.DAT)",
                        RunXref};
 

@@ -5,10 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <set>
 #include <string>
-#include <string_view>
 
+#include "app/cli/cli_grammar.h"
 #include "app/cli/command_registry.h"
 
 #ifndef LUMETRA_VERSION
@@ -23,96 +22,90 @@ std::vector<const CliCommand*>& Registry() {
   return commands;
 }
 
-
-constexpr const char* kGlobalOptions =
-    "options (before or after the command):\n"
-    "  --ide        end a run in the Visual Basic environment before source files change\n"
-    "               and reopen the project there afterwards, as the desktop program does\n"
-    "  --yes, --no  the answer to every question the window would ask (\"Create It?\");\n"
-    "               without either a question is refused and the command fails\n"
-    "  -h, --help   this text; COMMAND --help: the usage of one command\n"
-    "  --version    the program's version\n";
-
-constexpr const char* kTrailer =
-    "exit status:\n"
-    "  0  success\n"
-    "  1  the operation failed or a question went unanswered (the message is on stderr)\n"
-    "  2  usage error (unknown command or option)\n"
-    "\n"
-    "environment:\n"
-    "  LUMETRA_HOME     the program directory (LUMTR96.BAS, LUMTR96.HLP, CURPROJ.INI)\n"
-    "  LUMETRA_PRINTER  pdf:FILE prints into a PDF file instead of the default printer\n"
-    "  DISPLAY          the X display on which --ide reaches the Visual Basic environment\n";
-
-void Usage(std::FILE* to) {
-  std::fprintf(to, "usage: lumetra-cli [--ide] [--yes|--no] COMMAND ARGS...\n\ncommands:\n");
-  std::vector<const CliCommand*> sorted = Commands();
-  std::sort(sorted.begin(), sorted.end(),
-            [](const CliCommand* a, const CliCommand* b) { return std::strcmp(a->name, b->name) < 0; });
-  const auto line = [to](const char* usage, const char* summary) {
-    if (std::strlen(usage) <= 44)
-      std::fprintf(to, "  %-44s %s\n", usage, summary);
-    else
-      std::fprintf(to, "  %s\n  %-44s %s\n", usage, "", summary);
-  };
-  for (const CliCommand* c : sorted) line(c->usage, c->summary);
-  line("help [COMMAND]", "this text, or the usage of one command");
-  std::fprintf(to, "\n%s\n%s", kGlobalOptions, kTrailer);
-}
-
-void CommandUsage(const CliCommand& c) {
-  std::printf("usage: lumetra-cli [--ide] [--yes|--no] %s\n\n%s\n\n%s\n%s", c.usage, c.summary,
-              kGlobalOptions, kTrailer);
-}
-
-const CliCommand* FindCommand(std::string_view name) {
-  for (const CliCommand* c : Commands())
-    if (name == c->name) return c;
-  return nullptr;
-}
-
-// A usage line that ends its options with "..." takes more than it names: the
-// command checks them itself.
-bool NamesEveryOption(const CliCommand& c) { return std::string_view(c.usage).find("...") == std::string_view::npos; }
-
-// The options a command takes are the "--name" words of its usage line.
-std::set<std::string> CommandOptions(const CliCommand& c) {
-  std::set<std::string> options;
-  const std::string usage = c.usage;
-  for (size_t at = usage.find("--"); at != std::string::npos; at = usage.find("--", at + 2)) {
-    size_t end = at + 2;
-    while (end < usage.size() && (std::isalnum(static_cast<unsigned char>(usage[end])) ||
-                                  usage[end] == '-'))
-      ++end;
-    options.insert(usage.substr(at, end - at));
-  }
-  return options;
-}
-
 bool LooksLikeOption(const std::string& arg) {
   return arg.size() > 1 && arg[0] == '-' && !std::isdigit(static_cast<unsigned char>(arg[1]));
 }
 
+// "lumetra-cli: " or "lumetra-cli: COMMAND: ", the start of every error line.
+std::string Prefix() {
+  const CliCommand* command = Options().command;
+  return command ? std::string("lumetra-cli: ") + command->name + ": " : "lumetra-cli: ";
+}
+
+std::string TryHelp() {
+  const CliCommand* command = Options().command;
+  return command ? std::string("Try 'lumetra-cli ") + command->name + " --help'."
+                 : "Try 'lumetra-cli --help'.";
+}
+
 int UnknownOption(const std::string& arg) {
-  std::fprintf(stderr, "lumetra-cli: unknown option '%s'\n", arg.c_str());
-  std::fprintf(stderr, "Try 'lumetra-cli --help'.\n");
+  std::fprintf(stderr, "%sunknown option '%s'\n%s\n", Prefix().c_str(), arg.c_str(),
+               TryHelp().c_str());
   return kUsageError;
+}
+
+// "a|b|c" holds value.
+bool IsChoice(const char* choices, const std::string& value) {
+  const std::string list = std::string("|") + choices + "|";
+  return value.find('|') == std::string::npos && list.find("|" + value + "|") != std::string::npos;
 }
 
 }  // namespace
 
 int UsageError(const std::string& text) {
-  std::fputs(text.c_str(), stderr);
-  if (text.empty() || text.back() != '\n') std::fputc('\n', stderr);
+  std::string out = text;
+  if (!out.empty() && out.back() == '\n') out.pop_back();
+  if (out.rfind("usage:", 0) != 0) out = Prefix() + out;
+  const CliCommand* command = Options().command;
+  if (command && out.find("usage:") == std::string::npos)
+    out += "\nusage: lumetra-cli " + UsageLine(*command) + "\n" + TryHelp();
+  std::fprintf(stderr, "%s\n", out.c_str());
   return kUsageError;
 }
 
-CliCommand::CliCommand(const char* n, const char* u, const char* s, CliRun r)
-    : name(n), usage(u), summary(s), run(r) {
+int UsageError() { return UsageError("wrong arguments"); }
+
+CliCommand::CliCommand(const char* n, const char* operandText, std::vector<CliOption> optionList,
+                       const char* s, CliRun r)
+    : name(n), operands(operandText), options(std::move(optionList)), summary(s), run(r) {
   Registry().push_back(this);
 }
 
-const std::vector<const CliCommand*>& Commands() { return Registry(); }
+const CliOption* CliCommand::FindOption(const std::string& option) const {
+  for (const CliOption& o : options)
+    if (option == o.name) return &o;
+  return nullptr;
+}
+
+std::vector<const CliCommand*> Commands() {
+  std::vector<const CliCommand*> sorted = Registry();
+  std::sort(sorted.begin(), sorted.end(),
+            [](const CliCommand* a, const CliCommand* b) { return std::strcmp(a->name, b->name) < 0; });
+  return sorted;
+}
+
+const CliCommand* FindCommand(const std::string& name) {
+  for (const CliCommand* c : Registry())
+    if (name == c->name) return c;
+  return nullptr;
+}
+
+const std::vector<CliOption>& GlobalOptions() {
+  static const std::vector<CliOption> options{
+      {"--ide", nullptr, nullptr, nullptr,
+       "end a run in the Visual Basic environment before source files change and reopen the "
+       "project there afterwards, as the desktop program does"},
+      {"--yes", nullptr, nullptr, nullptr,
+       "answer Yes to every question the window would ask (\"Create It?\")"},
+      {"--no", nullptr, nullptr, nullptr,
+       "answer No to every question; without --yes or --no a question is refused and the "
+       "command fails"},
+      {"--help", nullptr, nullptr, nullptr,
+       "the commands; COMMAND --help: every option of one command (also -h)"},
+      {"--version", nullptr, nullptr, nullptr, "the program's version"},
+  };
+  return options;
+}
 
 CliOptions& Options() {
   static CliOptions options;
@@ -138,16 +131,19 @@ int main(int argc, char** argv) {
       options.ide = true;
     } else if (arg == "--yes" || arg == "--no") {
       const auto answer = arg == "--yes" ? CliOptions::Answer::Yes : CliOptions::Answer::No;
-      if (options.answer != CliOptions::Answer::None && options.answer != answer) {
-        std::fprintf(stderr, "lumetra-cli: --yes and --no exclude each other\n");
-        return 2;
-      }
+      if (options.answer != CliOptions::Answer::None && options.answer != answer)
+        return UsageError("--yes and --no exclude each other");
       options.answer = answer;
     } else if (arg == "--help" || arg == "-h") {
       help = true;
     } else if (arg == "--version" && commandName.empty()) {
       std::printf("lumetra-cli %s\n", LUMETRA_VERSION);
       return 0;
+    } else if (arg == "--dump-grammar" && commandName.empty()) {
+      // For the build and the tests: the README's command list, the man page's
+      // commands and the shell completions, made from the command table.
+      if (i + 1 < argc && DumpGrammar(argv[i + 1])) return 0;
+      return UsageError("--dump-grammar takes readme, man, bash, zsh, fish or commands");
     } else if (commandName.empty() && LooksLikeOption(arg)) {
       return UnknownOption(arg);
     } else if (commandName.empty()) {
@@ -155,53 +151,60 @@ int main(int argc, char** argv) {
       if (commandName == "help") continue;
       command = FindCommand(arg);
       if (!command) {
-        std::fprintf(stderr, "lumetra-cli: unknown command '%s'\n", arg.c_str());
-        std::fprintf(stderr, "Try 'lumetra-cli --help'.\n");
-        return 2;
+        std::fprintf(stderr, "lumetra-cli: unknown command '%s'\nTry 'lumetra-cli --help'.\n",
+                     arg.c_str());
+        return kUsageError;
       }
+      options.command = command;
+    } else if (command && LooksLikeOption(arg)) {
+      const CliOption* option = command->FindOption(arg);
+      if (!option) return UnknownOption(arg);
+      args.push_back(arg);
+      if (!option->value) continue;
+      if (i + 1 >= argc) return UsageError(arg + " needs a value (" + option->value + ")");
+      const std::string value = argv[++i];
+      if (option->choices && !IsChoice(option->choices, value))
+        return UsageError(arg + " takes " + ChoiceList(option->choices) + ", not '" + value + "'");
+      args.push_back(value);
     } else {
-      if (command && LooksLikeOption(arg) && NamesEveryOption(*command) &&
-          !CommandOptions(*command).count(arg))
-        return UnknownOption(arg);
       args.push_back(arg);
     }
   }
 
   if (commandName == "help") {
     if (args.empty()) {
-      Usage(stdout);
+      std::fputs(OverviewHelp().c_str(), stdout);
       return 0;
     }
     command = FindCommand(args[0]);
     if (!command) {
-      std::fprintf(stderr, "lumetra-cli: unknown command '%s'\n", args[0].c_str());
-      return 2;
+      std::fprintf(stderr, "lumetra-cli: unknown command '%s'\nTry 'lumetra-cli --help'.\n",
+                   args[0].c_str());
+      return kUsageError;
     }
     help = true;
   }
   if (help) {
-    if (command)
-      CommandUsage(*command);
-    else
-      Usage(stdout);
+    std::fputs((command ? CommandHelp(*command) : OverviewHelp()).c_str(), stdout);
     return 0;
   }
   if (!command) {
-    Usage(stderr);
-    return 2;
+    std::fputs(OverviewHelp().c_str(), stderr);
+    return kUsageError;
   }
   if (options.ide) {
     const char* display = std::getenv("DISPLAY");
     if (!display || !*display)
       std::fprintf(stderr,
-                   "lumetra-cli: warning: no X display (DISPLAY is not set): the Visual Basic "
-                   "environment cannot be reached; going on without it\n");
+                   "lumetra-cli: %s: warning: no X display (DISPLAY is not set): the Visual "
+                   "Basic environment cannot be reached; going on without it\n",
+                   command->name);
   }
   int status = 1;
   try {
     status = command->run(args);
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "%s\n", e.what());
+    std::fprintf(stderr, "lumetra-cli: %s: %s\n", command->name, e.what());
     return 1;
   }
   // An unanswered question stopped the operation, whatever it reported.

@@ -62,7 +62,7 @@ expect 2 "unknown option"
 contains "$err" "lumetra-cli: unknown option '--frob'" "unknown option"
 run scan "$project" --directory
 expect 2 "an option of another command"
-contains "$err" "lumetra-cli: unknown option '--directory'" "an option of another command"
+contains "$err" "lumetra-cli: scan: unknown option '--directory'" "an option of another command"
 run
 expect 2 "no command"
 run --yes --no scan "$project"

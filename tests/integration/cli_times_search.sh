@@ -36,10 +36,13 @@ out="$("$cli" search "$project" "INVMAIN.FRM Form_Load")"
 [ "$(wc -l <<<"$out")" = 2 ] || fail "two rows of Form_Load(INVMAIN.FRM) expected:"$'\n'"$out"
 expect_line "$out" "   1        0          0   1      0   .Form_Load(INVMAIN.FRM)"
 [ "$("$cli" search "$project" form_load | wc -l)" = 8 ] || fail "eight Form_Load rows expected"
-[ "$("$cli" search "$project" form_load --match-case)" = "No Matching Procedures Found." ] ||
-  fail "a search that finds nothing says so"
-[ "$("$cli" search "$project" load --whole-word)" = "No Matching Procedures Found." ] ||
-  fail "whole word: LOAD is no word of Form_Load"
+# A search that finds nothing says so on stderr and ends with 1, as grep does.
+for words in "form_load --match-case" "load --whole-word"; do
+  status=0
+  out="$("$cli" search "$project" $words 2>"$work/err")" || status=$?
+  [ "$status" = 1 ] && [ -z "$out" ] && grep -qxF "No Matching Procedures Found." "$work/err" ||
+    fail "search $words: status $status, stdout '$out', stderr '$(cat "$work/err")'"
+done
 
 if "$cli" times "$project" --by size 2>"$work/err"; then fail "--by size accepted"; fi
 grep -q "usage: lumetra-cli times" "$work/err" || fail "no usage for --by size"

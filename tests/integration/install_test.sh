@@ -12,10 +12,19 @@ cmake --install "$build" --prefix "$prefix" >"$prefix.log" 2>&1 || { cat "$prefi
 rm -f "$prefix.log"
 for f in bin/lumetra bin/lumetra-cli share/lumetra/LUMTR96.BAS share/lumetra/LUMTR96.HLP \
          share/man/man1/lumetra.1 share/man/man1/lumetra-cli.1 \
-         share/applications/lumetra.desktop share/icons/hicolor/scalable/apps/lumetra.svg; do
+         share/applications/lumetra.desktop share/icons/hicolor/scalable/apps/lumetra.svg \
+         share/bash-completion/completions/lumetra-cli share/zsh/site-functions/_lumetra-cli \
+         share/fish/vendor_completions.d/lumetra-cli.fish; do
   [ -s "$prefix/$f" ] || fail "$f was not installed"
 done
-echo "installed: programs, program files, man pages, desktop entry, icon"
+echo "installed: programs, program files, man pages, completions, desktop entry, icon"
+bash -n "$prefix/share/bash-completion/completions/lumetra-cli" || fail "the bash completion does not parse"
+for shell in zsh fish; do
+  if command -v $shell >/dev/null; then
+    file=$(ls "$prefix"/share/$shell/*/*lumetra-cli*)
+    $shell -n "$file" || fail "the $shell completion does not parse"
+  fi
+done
 
 command -v desktop-file-validate >/dev/null || fail "desktop-file-validate is not installed (desktop-file-utils)"
 desktop-file-validate "$prefix/share/applications/lumetra.desktop" || fail "desktop-file-validate"

@@ -68,12 +68,24 @@ folded_ms="$("$cli" export "$project" --format folded | awk '{ s += $NF } END { 
 out="$("$cli" compare "$work/demo/LUMTR96.DAT" "$work/demo/LUMTR96.DAT" --threshold 5)"
 grep -q "^Slower: 0   Faster: 0   New: 0   Gone: 0   Same: 21$" <<<"$out" || fail "compare: $out"
 
-fails_with "--sort takes" "$cli" profile "$project" --sort fastest
-fails_with "--format takes chrome" "$cli" export "$project" --format perfetto
-fails_with "usage:" "$cli" export "$project"
+# A bad option value is a usage error, as an unknown option is.
+usage_error() {  # usage_error TEXT COMMAND...: exit status 2 and TEXT on stderr
+  local text="$1" err status
+  shift
+  err="$("$@" 2>&1 >/dev/null)" && status=0 || status=$?
+  [ "$status" -eq 2 ] || fail "exit status $status, not 2: $*"
+  grep -qF -- "$text" <<<"$err" || fail "expected '$text' from $*, got: $err"
+}
+usage_error "--sort takes" "$cli" profile "$project" --sort fastest
+usage_error "--top takes" "$cli" profile "$project" --top 0
+usage_error "--format takes chrome" "$cli" export "$project" --format perfetto
+usage_error "usage:" "$cli" export "$project"
+usage_error "--threshold takes" "$cli" compare "$work/demo/LUMTR96.DAT" "$work/demo/LUMTR96.DAT" --threshold -5
+usage_error "--format takes text or csv" "$cli" compare "$work/demo/LUMTR96.DAT" "$work/demo/LUMTR96.DAT" --format xml
+usage_error "FIRST must be" "$cli" show "$project" 0
+usage_error "FIRST must be" "$cli" show "$project" 2x
 fails_with "holds no whole trace record" "$cli" compare "$2/README.md" "$work/demo/LUMTR96.DAT"
 fails_with "Cannot Find" "$cli" compare "$work/none.DAT" "$work/demo/LUMTR96.DAT"
-fails_with "--threshold takes" "$cli" compare "$work/demo/LUMTR96.DAT" "$work/demo/LUMTR96.DAT" --threshold -5
 fails_with "cannot replace the trace file" "$cli" export "$project" --format folded --to "$work/demo/LUMTR96.DAT"
 rm "$work/demo/LUMTR96.DAT"
 fails_with "No Trace File" "$cli" profile "$project"
