@@ -2,11 +2,12 @@
 // status bar from the current row, column removal and dragged widths.
 #include <QFontDatabase>
 #include <QFontInfo>
-#include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QTableView>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "model/session.h"
 #include "mainwin/form_lumetra.h"
@@ -91,16 +92,20 @@ void formLumetra::InitializeColumnProperties() {
   if (p.GridFontName.empty()) return;  // settings not read yet
   grdTrace_->SetCaption(QString::fromStdString(session_.ProjectFile.string() + dateSuffix_));
   ApplyGridFont();
-  const QFontMetrics metrics(ConfiguredFont(p));
-  const int digit = metrics.horizontalAdvance(QLatin1Char('0'));
+  // The digit's advance is fractional: n of them take n times it, rounded up.
+  const QFontMetricsF metrics(ConfiguredFont(p));
+  const double digit = metrics.horizontalAdvance(QLatin1Char('0'));
   const ColumnTable& table = session_.columns;
   grdTrace_->SetRedraw(false);
   grdTrace_->SetColumnCount(ShownColumnCount(table));
   grdTrace_->SetColors(VBColorToQColor(p.GridTextColor), VBColorToQColor(p.GridBackgroundColor));
+  // A width of n digits holds n digits: the cell's padding comes on top.
+  const int padding = grdTrace_->CellPadding();
   int column = 0;
   for (const ColumnDefinition& entry : table) {
     if (entry.ColumnStatus != 1) continue;
-    grdTrace_->SetColumnWidth(column, entry.ColumnWidths * digit);
+    grdTrace_->SetColumnWidth(
+        column, static_cast<int>(std::ceil(entry.ColumnWidths * digit)) + padding);
     grdTrace_->SetColumnAlignment(column, GridAlignment(entry.ColumnAlignments));
     grdTrace_->SetColumnCaption(column, QString::fromStdString(entry.ColumnHeadings));
     ++column;
@@ -257,9 +262,10 @@ void formLumetra::QuickDeleteColumn(int column) {
 void formLumetra::grdTrace_ColResized(int resizedCol) {
   const int entry = EntryOfGridColumn(session_.columns, resizedCol);
   if (entry < 0) return;
-  const QFontMetrics metrics(ConfiguredFont(session_.prefs));
-  const int digit = std::max(1, metrics.horizontalAdvance(QLatin1Char('0')));
-  const double units = static_cast<double>(grdTrace_->ColumnWidth(resizedCol)) / digit;
+  const QFontMetricsF metrics(ConfiguredFont(session_.prefs));
+  const double digit = std::max(1.0, metrics.horizontalAdvance(QLatin1Char('0')));
+  const double units =
+      static_cast<double>(grdTrace_->ColumnWidth(resizedCol) - grdTrace_->CellPadding()) / digit;
   session_.columns[entry].ColumnWidths = static_cast<int16_t>(std::lround(units));
 }
 

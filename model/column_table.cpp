@@ -5,8 +5,8 @@ namespace lumetra {
 ColumnTable DefaultColumnTable() {
   // The field name "CumlativeTime" and the heading "ToTal" are stored and matched
   // in these forms by existing trace modules and LUMTR96.INI files. Line and Prev
-  // hold seven digits and the cell's margin: a trace of a million records or more
-  // showed "999..." in five.
+  // are eight digits wide: a trace of a million records or more showed "999..." in
+  // five.
   return {
       {"LineNumber", "Line", 8, "", 1, "", 1},
       {"PreviousLine()", "Prev", 8, "", 1, "I", 1},

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -365,6 +366,13 @@ void VirtualGrid::SetColumnWidth(int column, int pixels) {
 }
 
 int VirtualGrid::ColumnWidth(int column) const { return view_->columnWidth(column); }
+
+int VirtualGrid::CellPadding() const {
+  // The style draws a cell's text inside the focus frame's margin plus one pixel
+  // on each side; the grid line takes one pixel of the column.
+  const int margin = view_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view_) + 1;
+  return 2 * margin + (view_->showGrid() ? 1 : 0);
+}
 
 void VirtualGrid::SetColumnAlignment(int column, int gridAlignment) {
   if (column < 0 || column >= ColumnCount()) return;

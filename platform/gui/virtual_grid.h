@@ -48,6 +48,10 @@ class VirtualGrid : public QWidget {
   QString ColumnCaption(int column) const;
   void SetColumnWidth(int column, int pixels);
   int ColumnWidth(int column) const;
+  // Pixels of a column's width that are no room for text: the cell's text margin
+  // on either side and the grid line. A column shows text w pixels wide whole
+  // when its width is w + CellPadding().
+  int CellPadding() const;
   void SetColumnAlignment(int column, int gridAlignment);
   int ColumnAlignment(int column) const;
   // Colours of one column; columns without their own use the grid's.

@@ -1,11 +1,17 @@
 // The trace grid of the main window: rows and status bar from a trace, columns
 // removed and widths kept, clearing and resetting, balloon anchors, the grid font.
+#include <QFontMetricsF>
 #include <QFrame>
+#include <QHeaderView>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+#include <QTableView>
 #include <QMouseEvent>
 #include <QTest>
 #include <QLabel>
 #include <QTimer>
 #include <QToolButton>
+#include <cmath>
 
 #include "platform/gui/panel3d.h"
 #include "platform/gui/twips.h"
@@ -102,8 +108,9 @@ TEST_F(MainWindowGridTest, RemovingColumnsAndKeepingWidths) {
   EXPECT_EQ(session.headings[2], "Line, Time, Cum, %, ToTal, Enter, Exit,  Procedure Name");
 
   // A dragged width is kept in digit units of the grid font.
-  const int digit = w.grdTrace()->ColumnWidth(0) / session.columns[0].ColumnWidths;
-  w.grdTrace()->SetColumnWidth(1, digit * 11);
+  const int padding = w.grdTrace()->CellPadding();
+  const double digit = QFontMetricsF(w.grdTrace()->GridFont()).horizontalAdvance(QLatin1Char('0'));
+  w.grdTrace()->SetColumnWidth(1, static_cast<int>(std::lround(digit * 11)) + padding);
   w.grdTrace_ColResized(1);
   EXPECT_EQ(session.columns[2].ColumnWidths, 11);  // grid column 1 is now "Time"
 }
@@ -265,6 +272,68 @@ TEST_F(MainWindowGridTest, BalloonAnchors) {
   const QRect before = w.picHelpMessage()->geometry();
   w.MouseHelp(1, 9, 9);
   EXPECT_EQ(w.picHelpMessage()->geometry(), before);
+}
+
+// A column n digits wide shows n digits whole: the style's own measure of the
+// room a cell's text needs, at each grid font the user may choose.
+TEST_F(MainWindowGridTest, ColumnOfNDigitsShowsNDigits) {
+  formLumetra& w = StartWithTrace(1);
+  for (ColumnDefinition& c : session.columns) c.ColumnStatus = 1;  // "%" is 3 wide
+  for (double points : {8.25, 10.0, 14.0}) {
+    QFont font("Courier New");
+    font.setPointSizeF(points);
+    fontAnswer = font;
+    w.mnuSetup_Click(0);
+    const QTableView* view = w.grdTrace()->View();
+    int column = 0;
+    for (const ColumnDefinition& c : session.columns) {
+      QStyleOptionViewItem option;
+      option.initFrom(view);
+      option.font = view->font();
+      option.fontMetrics = QFontMetrics(view->font());
+      option.features = QStyleOptionViewItem::HasDisplay;
+      option.text = QString(c.ColumnWidths, QLatin1Char('9'));
+      const int needed =
+          view->style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), view).width();
+      const int room = w.grdTrace()->ColumnWidth(column) - (view->showGrid() ? 1 : 0);
+      EXPECT_LE(needed, room) << c.ColumnHeadings << " at " << points << " points";
+      ++column;
+    }
+  }
+}
+
+// The widths in LUMTR96.INI are the user's: applying the table, changing the font
+// and closing write them back as they were read; a drag stores the digits dragged.
+TEST_F(MainWindowGridTest, StoredWidthsChangeOnlyByTheUser) {
+  const std::filesystem::path ini = project.parent_path() / "LUMTR96.INI";
+  WriteTrace(1);
+  WritePreferences("Confirm On Exit=0\r\n");
+  {
+    formLumetra& w = Start();
+    session.columns[0].ColumnWidths = 5;
+    session.columns[1].ColumnWidths = 5;
+    w.InitializeColumnProperties();
+    QFont font("Courier New");
+    font.setPointSizeF(12);
+    fontAnswer = font;
+    w.mnuSetup_Click(0);
+    ASSERT_TRUE(w.close());
+  }
+  EXPECT_EQ(GetPrivateProfileString("Lumetra Grid Column Configuration", "ColumnWidths0", "", ini), "5");
+  EXPECT_EQ(GetPrivateProfileString("Lumetra Grid Column Configuration", "ColumnWidths1", "", ini), "5");
+
+  window.reset();
+  formLumetra& w = Start();
+  EXPECT_EQ(session.columns[0].ColumnWidths, 5);
+  VirtualGrid* grid = w.grdTrace();
+  const int padding = grid->CellPadding();
+  const double digit = QFontMetricsF(grid->GridFont()).horizontalAdvance(QLatin1Char('0'));
+  // As a drag does.
+  grid->View()->horizontalHeader()->resizeSection(1, static_cast<int>(std::lround(7 * digit)) + padding);
+  EXPECT_EQ(session.columns[1].ColumnWidths, 7);
+  EXPECT_EQ(session.columns[0].ColumnWidths, 5);
+  ASSERT_TRUE(w.close());
+  EXPECT_EQ(GetPrivateProfileString("Lumetra Grid Column Configuration", "ColumnWidths1", "", ini), "7");
 }
 
 TEST_F(MainWindowGridTest, GridFontFallbackAndTheCourierRule) {
