@@ -1,12 +1,14 @@
 // lumetra: the desktop program. Builds the main window, which runs the start-up.
 #include <QApplication>
 
+#include "app/gui/command_line.h"
 #include "idelink/ide_link.h"
 #include "model/session.h"
 #include "mainwin/form_lumetra.h"
 #include "platform/gui/qt_message_service.h"
 
 int main(int argc, char** argv) {
+  if (const int status = lumetra::AnswerWithoutWindow(argc, argv); status >= 0) return status;
   QApplication app(argc, argv);
   QApplication::setApplicationName("lumetra");
   const lumetra::StartupOptions options =
