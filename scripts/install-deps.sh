@@ -6,6 +6,7 @@ packages=(
   qt6-base-dev libgl-dev libx11-dev libxtst-dev libcanberra-dev
   libgtest-dev libgmock-dev
   xvfb xauth openbox imagemagick poppler-utils xdotool time desktop-file-utils
+  xdg-utils shared-mime-info libglib2.0-bin
   lcov neovim
   wine64
   fonts-liberation fonts-dejavu-core
