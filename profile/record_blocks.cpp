@@ -14,19 +14,13 @@ namespace {
 
 constexpr size_t kBlockBytes = RecordBlockReader::kRecordsPerBlock * TraceRecordLength;
 
-int DecoderCount() {
-  const unsigned cores = std::thread::hardware_concurrency();
-  // The reader works too; a few decoders keep it fed, more only cost memory.
-  return static_cast<int>(std::clamp(cores > 1 ? cores - 1 : 0u, 0u, 4u));
-}
-
 }  // namespace
 
 RecordBlockReader::RecordBlockReader(int decoders)
-    : decoders_(decoders < 0 ? DecoderCount() : decoders) {}
+    : decoders_(decoders < 0 ? static_cast<int>(WorkerCount()) - 1 : decoders) {}
 
 RecordBlockReader::~RecordBlockReader() {
-  Stop();
+  pipeline_.reset();  // the workers read fd_
   if (fd_ >= 0) ::close(fd_);
 }
 
@@ -34,18 +28,16 @@ int RecordBlockReader::Open(const std::filesystem::path& file) {
   fd_ = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd_ < 0) return errno;
   ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
-  const int decoders = decoders_;
-  const int slots = decoders == 0 ? 1 : 2 * decoders;
-  for (int i = 0; i < slots; ++i) {
-    slots_.push_back(std::make_unique<Slot>());
-    slots_.back()->buffer.resize(kBlockBytes);
-    slots_.back()->block.records.reserve(kRecordsPerBlock);
-  }
-  for (int i = 0; i < decoders; ++i) workers_.emplace_back([this] { Worker(); });
+  pipeline_ = std::make_unique<OrderedPipeline<Slot>>(
+      [this](size_t index, Slot& slot) { return Decode(index, slot); },
+      OrderedPipeline<Slot>::kUnbounded, static_cast<unsigned>(std::max(decoders_, 0)));
   return 0;
 }
 
-void RecordBlockReader::Decode(Slot& slot, long long index) {
+// Reads and decodes block `index`; false when it is the last (short, or a read
+// failed: the error is kept and the trace ends there).
+bool RecordBlockReader::Decode(size_t index, Slot& slot) {
+  slot.buffer.resize(kBlockBytes);
   size_t got = 0;
   int error = 0;
   const off_t at = static_cast<off_t>(index) * static_cast<off_t>(kBlockBytes);
@@ -62,70 +54,18 @@ void RecordBlockReader::Decode(Slot& slot, long long index) {
   for (size_t off = 0; off < got; off += TraceRecordLength)
     slot.block.records.push_back(ScanCallRecord(
         std::string_view(slot.buffer.data() + off, std::min(TraceRecordLength, got - off))));
-  if (error != 0 || got < kBlockBytes) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (error != 0 && readError_ == 0) readError_ = error;
-    if (endBlock_ < 0 || index + 1 < endBlock_) endBlock_ = index + 1;
+  if (error != 0) {
+    int none = 0;
+    readError_.compare_exchange_strong(none, error);
   }
-}
-
-void RecordBlockReader::Worker() {
-  std::unique_lock<std::mutex> lock(mutex_);
-  for (;;) {
-    // The next block, once its slot is free (the reader is past its last user).
-    changed_.wait(lock, [this] {
-      if (stopping_) return true;
-      if (endBlock_ >= 0 && nextToDecode_ >= endBlock_) return true;
-      return nextToDecode_ < nextToRead_ + static_cast<long long>(slots_.size());
-    });
-    if (stopping_ || (endBlock_ >= 0 && nextToDecode_ >= endBlock_)) return;
-    const long long index = nextToDecode_++;
-    Slot& slot = *slots_[index % slots_.size()];
-    lock.unlock();
-    Decode(slot, index);
-    lock.lock();
-    slot.index = index;
-    slot.ready = true;
-    changed_.notify_all();
-  }
+  return error == 0 && got == kBlockBytes;
 }
 
 const RecordBlock* RecordBlockReader::Next() {
-  std::unique_lock<std::mutex> lock(mutex_);
-  if (current_) {
-    current_->ready = false;
-    current_->index = -1;
-    current_ = nullptr;
-    ++nextToRead_;
-    changed_.notify_all();
-  }
-  if (endBlock_ >= 0 && nextToRead_ >= endBlock_) return nullptr;
-  Slot& slot = *slots_[nextToRead_ % slots_.size()];
-  if (workers_.empty()) {
-    lock.unlock();
-    Decode(slot, nextToRead_);
-    lock.lock();
-  } else {
-    changed_.wait(lock, [&] { return slot.ready && slot.index == nextToRead_; });
-  }
-  if (slot.block.bytes == 0) return nullptr;  // the end fell on a block boundary
-  current_ = &slot;
-  return &slot.block;
-}
-
-int RecordBlockReader::ReadError() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return readError_;
-}
-
-void RecordBlockReader::Stop() {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    stopping_ = true;
-  }
-  changed_.notify_all();
-  for (std::thread& t : workers_) t.join();
-  workers_.clear();
+  if (!pipeline_) return nullptr;
+  Slot* slot = pipeline_->Next();
+  if (!slot || slot->block.bytes == 0) return nullptr;  // the end fell on a block boundary
+  return &slot->block;
 }
 
 }  // namespace lumetra

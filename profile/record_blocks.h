@@ -1,17 +1,16 @@
 // Reading a trace file as blocks of decoded records. The decoding (most of the
-// work of a pass) runs on a few threads ahead of the reader, each block into a
-// buffer of its own from a small ring, so memory stays a few blocks whatever the
-// file's size; the reader gets the blocks in file order.
+// work of a pass) runs on worker threads a few blocks ahead of the reader, each
+// block into a slot of its own that is reused, so memory stays a few blocks
+// whatever the file's size; the reader gets the blocks in file order.
 #pragma once
 
-#include <condition_variable>
+#include <atomic>
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "platform/parallel.h"
 #include "profile/call_record.h"
 
 namespace lumetra {
@@ -23,8 +22,8 @@ struct RecordBlock {
 
 class RecordBlockReader {
  public:
-  // decoders: threads decoding ahead; -1 picks a few by the processors there are,
-  // 0 decodes each block when it is asked for.
+  // decoders: threads decoding ahead; -1 takes the program's worker count less
+  // one (the reader works too), 0 decodes each block when it is asked for.
   explicit RecordBlockReader(int decoders = -1);
   ~RecordBlockReader();
   RecordBlockReader(const RecordBlockReader&) = delete;
@@ -36,7 +35,7 @@ class RecordBlockReader {
   // until the next call. A read error shows as the end of the file and sets
   // ReadError().
   const RecordBlock* Next();
-  int ReadError();
+  int ReadError() const { return readError_.load(); }
 
   static constexpr size_t kRecordsPerBlock = 218;  // about 128 KB: stays in the cache
 
@@ -44,25 +43,13 @@ class RecordBlockReader {
   struct Slot {
     std::string buffer;
     RecordBlock block;
-    long long index = -1;  // the block it holds (ready), or -1
-    bool ready = false;
   };
-  void Decode(Slot& slot, long long index);
-  void Worker();
-  void Stop();
+  bool Decode(size_t index, Slot& slot);
 
   int decoders_;
   int fd_ = -1;
-  std::vector<std::unique_ptr<Slot>> slots_;
-  std::vector<std::thread> workers_;
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  long long nextToDecode_ = 0;  // the next block a worker takes
-  long long nextToRead_ = 0;    // the next block Next() hands out
-  long long endBlock_ = -1;     // the first block past the end, once known
-  int readError_ = 0;
-  bool stopping_ = false;
-  Slot* current_ = nullptr;  // handed out, freed by the next Next()
+  std::atomic<int> readError_{0};
+  std::unique_ptr<OrderedPipeline<Slot>> pipeline_;
 };
 
 }  // namespace lumetra
