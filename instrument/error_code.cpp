@@ -113,34 +113,6 @@ class ProcedureBuffer {
   std::FILE* spill_ = nullptr;
 };
 
-// An end line may go on after its keyword ("End Sub ' done", whose reduction keeps
-// the blank, "End Sub:", "End Sub" and a tab, "End Sub : Rem x", "End Function:'x");
-// one not taken for the end would put the trap's label into the next procedure.
-bool IsEndLine(std::string_view reduced) {
-  for (std::string_view end : {std::string_view("End Sub"), std::string_view("End Function")}) {
-    if (!LineBegins(reduced, end)) continue;
-    const std::string_view rest = reduced.substr(end.size());
-    return rest.empty() || rest[0] == ' ' || rest[0] == '\t' || rest[0] == ':';
-  }
-  return false;
-}
-
-// The end line of a VB5/6 property procedure, by the same rule as IsEndLine.
-bool IsPropertyEndLine(std::string_view reduced) {
-  constexpr std::string_view kEnd = "End Property";
-  if (!LineBegins(reduced, kEnd)) return false;
-  const std::string_view rest = reduced.substr(kEnd.size());
-  return rest.empty() || rest[0] == ' ' || rest[0] == '\t' || rest[0] == ':';
-}
-
-bool BeginsEnd(std::string_view reduced) {
-  return LineBegins(reduced, "End Sub") || LineBegins(reduced, "End Function");
-}
-
-bool BeginsExit(std::string_view reduced) {
-  return LineBegins(reduced, "Exit Sub") || LineBegins(reduced, "Exit Function");
-}
-
 bool IsLumetraOnError(std::string_view reduced) {
   // Without regard to case; the first letter rules out nearly every line at once.
   return reduced.size() >= kOnErrorLabel.size() && (reduced[0] == 'O' || reduced[0] == 'o') &&
@@ -264,7 +236,7 @@ class ErrorCodeAdder {
       bool continuation = continued;
       continued = IsContinued(line);
       const std::string_view lineReduced = ErrorCodeReductionView(line);
-      if (!continuation && (IsEndLine(lineReduced) || IsPropertyEnd(lineReduced))) {
+      if (!continuation && syntax_.IsEnd(lineReduced)) {
         endFound = true;
         break;
       }
@@ -279,10 +251,6 @@ class ErrorCodeAdder {
     // A procedure cut off by the end of its file is left as it is.
     if (!endFound) handled = true;
     WriteBack(headerLines, signature, exitKeyword, indentation, handled);
-  }
-
-  bool IsPropertyEnd(std::string_view reduced) const {
-    return syntax_.vb56 && IsPropertyEndLine(reduced);
   }
 
   void WriteBack(size_t headerLines, const std::string& signature, const char* exitLine,
@@ -405,12 +373,12 @@ class ErrorCodeRemover {
     std::string_view line;
     while (Read(line)) {
       const bool statement = !continuation_;
-      if (statement && (syntax_.vb56 ? syntax_.BeginsEnd(reduced_) : BeginsEnd(reduced_))) {
+      if (statement && syntax_.IsEnd(reduced_)) {
         WriteHeld();
         writer_.Write(line, reader_.LastEol());
         return;
       }
-      if (statement && (syntax_.vb56 ? syntax_.BeginsExit(reduced_) : BeginsExit(reduced_))) {
+      if (statement && syntax_.IsExit(reduced_)) {
         WriteHeld();
         held_ = line;
         heldEol_ = reader_.LastEol();
@@ -422,8 +390,7 @@ class ErrorCodeRemover {
         hasHeld_ = false;
         ++state_.linesRemoved;
         while (Read(line)) {
-          if (!continuation_ &&
-              (syntax_.vb56 ? syntax_.BeginsEnd(reduced_) : BeginsEnd(reduced_))) {
+          if (!continuation_ && syntax_.IsEnd(reduced_)) {
             writer_.Write(line, reader_.LastEol());
             return;
           }
@@ -477,8 +444,7 @@ std::optional<std::string> LastProcedureIndentation(LineReader& reader,
       const bool continuation = inStatement;
       inStatement = IsContinued(line);
       const std::string_view reduced = ErrorCodeReductionView(line);
-      if (!continuation && (IsEndLine(reduced) || (syntax.vb56 && IsPropertyEndLine(reduced))))
-        break;
+      if (!continuation && syntax.IsEnd(reduced)) break;
       if (!indented && !continuation && StartsWith(line, " ")) {
         indentation = LeadingBlanks(line);
         indented = true;

@@ -71,6 +71,9 @@ bool GetsNoNumber(std::string_view reduced) {
   // and end of a Property procedure, which numbering after the first procedure of a
   // VB4 module runs into, reject a line number.
   if (reduced.empty()) return true;
+  // A line of only "_": a number and its blank in front would make it continue
+  // onto the next line.
+  if (reduced == "_") return true;
   switch (reduced[0]) {  // one compare rules out most lines
     case '#':
       return true;
@@ -247,13 +250,15 @@ void UnnumberFile(LineReader& reader, SafeRewriter& writer, RemovalState& state,
   while (reader.NextView(line)) {
     steps.Step();
     bool continuation = continued;
-    continued = IsContinued(line);
     std::string_view text = line;
     // Continuation lines never get a number, so nothing there is ours.
     if (!continuation && LumetraLineNumber(line) != 0) {
       text.remove_prefix(LeadingLineNumber(line).size() + LineNumberSeparator.size());
       ++state.removed;
     }
+    // Whether the next line continues this one, judged on the line as the numbering
+    // found it.
+    continued = IsContinued(text);
     writer.Write(text, reader.LastEol());
   }
 }

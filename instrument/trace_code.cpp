@@ -188,18 +188,6 @@ size_t InlineCallAt(std::string_view line) {
   return legacy;
 }
 
-bool IsWayOut(std::string_view reduction) {
-  // Every way out starts with "E" and is at least "End Sub" long.
-  if (reduction.size() < 7 || reduction[0] != 'E') return false;
-  return LineBegins(reduction, "Exit Sub") || LineBegins(reduction, "End Sub") ||
-         LineBegins(reduction, "Exit Function") || LineBegins(reduction, "End Function");
-}
-
-bool IsProcedureEnd(std::string_view reduction) {
-  if (reduction.size() < 7 || reduction[0] != 'E') return false;
-  return LineBegins(reduction, "End Sub") || LineBegins(reduction, "End Function");
-}
-
 // Where a comment starts: the first apostrophe outside a string literal.
 size_t CommentStart(std::string_view line) {
   bool inString = false;
@@ -315,7 +303,13 @@ class TraceInserter {
   // Lines are views of the reader's buffer: each is done with before the next read.
   void Run() {
     std::string_view line;
-    while (reader_.NextView(line)) HandleLine(line, reader_.LastEol(), true);
+    while (reader_.NextView(line)) {
+      std::string_view eol = reader_.LastEol();
+      // A procedure's first body line is handled like every other line, and may be a
+      // header again: handled here in turn, not by a call per header, so that a file
+      // of many headers without an end costs no stack.
+      for (bool countStep = true; HandleLine(line, eol, countStep);) countStep = false;
+    }
   }
 
  private:
@@ -326,22 +320,22 @@ class TraceInserter {
     writer_.Write(line.substr(at), eol);
   }
 
-  void HandleLine(std::string_view line, std::string_view eol, bool countStep) {
+  // True when line and eol have been read on to the next line to handle.
+  bool HandleLine(std::string_view& line, std::string_view& eol, bool countStep) {
     const bool isContinuation = continued_;
     continued_ = CodeContinues(line);
     // The comment test and the reduction both start after the leading blanks.
     const size_t indent = LeadingBlanks(line);
     if (indent < line.size() && line[indent] == '\'') {
       writer_.Write(line, eol);
-      return;
+      return false;
     }
     const std::string_view reduction = ReductionAfter(line, indent);
     if (countStep) progress_.Step();
 
     int16_t nameStart = 0;
     if (!isContinuation && syntax_.IsStart(reduction, nameStart)) {
-      HandleProcedure(line, eol, reduction, nameStart);
-      return;
+      return HandleProcedure(line, eol, reduction, nameStart);
     }
     if (WayOut(reduction)) {
       // Asked before the line changes: reduction is a view of it.
@@ -354,7 +348,7 @@ class TraceInserter {
           if (at != std::string::npos) {
             WriteWithInlineExit(line, at, eol);
             if (endsProcedure) label_.clear();
-            return;
+            return false;
           }
         } else {
           writer_.WriteLine(exitLine_);
@@ -363,21 +357,23 @@ class TraceInserter {
       }
       writer_.Write(line, eol);
       if (endsProcedure) label_.clear();
-      return;
+      return false;
     }
     if (!label_.empty()) {
       const size_t at = InlineExitAt(line, syntax_.vb56);
       if (at != std::string::npos && line.find(kCallName) == std::string::npos) {
         WriteWithInlineExit(line, at, eol);
-        return;
+        return false;
       }
     }
     writer_.Write(line, eol);
+    return false;
   }
 
   // line views the header; it is read on into, so it and reduction (a view of it)
   // are used up before the next read.
-  void HandleProcedure(std::string_view line, std::string_view eol, std::string_view reduction,
+  // Returns as HandleLine does: true with the body's first line in line and eol.
+  bool HandleProcedure(std::string_view& line, std::string_view& eol, std::string_view reduction,
                        int16_t nameStart) {
     ++counts_.seen;
     label_.clear();
@@ -403,7 +399,7 @@ class TraceInserter {
         writer_.Write(line, reader_.LastEol());
         if (!IsCommentLine(line) && ProcedureEnd(ReductionOf(line))) break;
       }
-      return;
+      return false;
     }
 
     // The label is made before the next read, which may replace the text joined
@@ -421,19 +417,19 @@ class TraceInserter {
       if (passVariables_) AppendPassedVariables(nextLabel_, joined, nameStart, slots_);
     }
 
-    if (!reader_.NextView(line)) return;  // a header on the file's last line
+    if (!reader_.NextView(line)) return false;  // a header on the file's last line
     progress_.Step();
     // A VB5/6 procedure's Attribute lines belong to its header.
     while (syntax_.IsAttributeLine(line)) {
       writer_.Write(line, reader_.LastEol());
-      if (!reader_.NextView(line)) return;
+      if (!reader_.NextView(line)) return false;
       progress_.Step();
     }
     const std::string_view secondEol = reader_.LastEol();
     if (LineBegins(line, kCallName)) {  // already traced: left as it is
       writer_.Write(line, secondEol);
       continued_ = CodeContinues(line);
-      return;
+      return false;
     }
     label_.swap(nextLabel_);
     // The procedure's calls, put together once for all its ways out.
@@ -445,15 +441,15 @@ class TraceInserter {
     ++counts_.traced;
     // The body's first line may itself be a way out ("End Sub" of an empty
     // procedure, "If ... Then Exit Sub"): it is handled like every other line.
-    HandleLine(line, secondEol, false);
+    eol = secondEol;
+    return true;
   }
 
   bool WayOut(std::string_view reduction) const {
-    return syntax_.vb56 ? syntax_.BeginsExit(reduction) || syntax_.BeginsEnd(reduction)
-                        : IsWayOut(reduction);
+    return syntax_.IsExit(reduction) || syntax_.IsEnd(reduction);
   }
   bool ProcedureEnd(std::string_view reduction) const {
-    return syntax_.vb56 ? syntax_.BeginsEnd(reduction) : IsProcedureEnd(reduction);
+    return syntax_.IsEnd(reduction);
   }
 
   bool IsExcepted(std::string_view fromName) const {

@@ -85,6 +85,7 @@ FileCounts ScanSourceFile(const SourceEntry& entry, long long length, Session& s
   bool seenProcedure = false;
   bool inProcedure = false;
   bool inHeader = false;  // a VB5/6 header continued with " _": its commas count too
+  bool continued = false;  // the line before ends in " _": this one is no header
   int headerCommas = 0;
   unsigned sinceEvents = 0;
   std::string_view raw;  // not used after the next read
@@ -96,22 +97,29 @@ FileCounts ScanSourceFile(const SourceEntry& entry, long long length, Session& s
     std::string_view line = raw;
     // Trailing blanks removed (npos + 1 is 0: an all-blank line becomes empty).
     line.remove_suffix(line.size() - (line.find_last_not_of(' ') + 1));
-    if (inProcedure) {
+    // Headers and ends are read as the trace code reads them: indented, numbered
+    // or after tabs, a header inside "#If" or an end indented with the body is one.
+    const std::string_view reduced = TraceReductionView(line);
+    const bool continuation = continued;
+    continued = IsContinued(line);
+    int16_t nameStart = 0;
+    const bool header = !continuation && syntax.IsStart(reduced, nameStart);
+    if (inProcedure && !header) {
       ++counts.procedureLines;
       if (inHeader) {
         headerCommas += static_cast<int>(std::count(line.begin(), line.end(), ','));
         maxCommas = std::max(maxCommas, headerCommas);
         inHeader = IsContinued(line);
       }
-      if (syntax.BeginsEnd(line)) inProcedure = false;
+      if (syntax.IsEnd(reduced)) inProcedure = false;
       continue;
     }
-    int16_t nameStart = 0;
     // Indented, as the source formatter writes declarations, it is the same statement.
     const size_t code = line.find_first_not_of(" \t");
-    if (code != std::string_view::npos && LineBegins(line.substr(code), "Option Explicit")) {
+    if (!header && code != std::string_view::npos &&
+        LineBegins(line.substr(code), "Option Explicit")) {
       seenOptionExplicit = true;
-    } else if (syntax.IsStart(line, nameStart)) {
+    } else if (header) {
       if (!seenProcedure && !seenOptionExplicit &&
           warnings.NotYetWarned(kOptionExplicitWarnings, entry.name)) {
         host.Message("WARNING!. " + entry.name +

@@ -340,6 +340,31 @@ bool ProcedureSyntax::BeginsExit(std::string_view reduced) const {
          (vb56 && LineBegins(reduced, "Exit Property"));
 }
 
+namespace {
+
+bool EndsKeyword(std::string_view rest) {
+  return rest.empty() || rest[0] == ' ' || rest[0] == '\t' || rest[0] == ':' ||
+         rest[0] == '\'' || rest[0] == '\r';
+}
+
+bool BeginsStatement(std::string_view reduced, std::string_view keyword) {
+  return LineBegins(reduced, keyword) && EndsKeyword(reduced.substr(keyword.size()));
+}
+
+}  // namespace
+
+bool ProcedureSyntax::IsEnd(std::string_view reduced) const {
+  if (reduced.size() < 7 || reduced[0] != 'E') return false;
+  return BeginsStatement(reduced, "End Sub") || BeginsStatement(reduced, "End Function") ||
+         (vb56 && BeginsStatement(reduced, "End Property"));
+}
+
+bool ProcedureSyntax::IsExit(std::string_view reduced) const {
+  if (reduced.size() < 8 || reduced[0] != 'E') return false;
+  return BeginsStatement(reduced, "Exit Sub") || BeginsStatement(reduced, "Exit Function") ||
+         (vb56 && BeginsStatement(reduced, "Exit Property"));
+}
+
 bool ProcedureSyntax::ContainsEnd(std::string_view line) const {
   for (size_t at = line.find('E'); at != std::string_view::npos; at = line.find('E', at + 1)) {
     const std::string_view rest = line.substr(at);

@@ -99,6 +99,14 @@ struct ProcedureSyntax {
   bool BeginsEnd(std::string_view reduced) const;
   // The reduction begins with "Exit Sub", "Exit Function" (or "Exit Property").
   bool BeginsExit(std::string_view reduced) const;
+  // The statement that ends a procedure, and one that leaves it: "End Sub", "End
+  // Function" (or "End Property"), "Exit Sub", ... as whole words at the start of a
+  // reduced line: the line ends there or goes on with a blank, a tab, a colon, an
+  // apostrophe or a CR ("End SubG" and "End Sub" + NUL are not). Every operation
+  // that finds a procedure's end asks this one, so that an add and its remove, and
+  // the scan, read the same procedures.
+  bool IsEnd(std::string_view reduced) const;
+  bool IsExit(std::string_view reduced) const;
   // "End Sub", "End Function" (or "End Property") anywhere in the line.
   bool ContainsEnd(std::string_view line) const;
   // In VB5/6 a procedure's "Attribute" lines follow its header directly and must

@@ -331,5 +331,40 @@ TEST(TraceCodeRemove, MessagesAndProgress) {
   EXPECT_EQ(RemoveTraceCode(p.session, removing).message, "No Trace Code Found.");
 }
 
+// The scan, the add and the remove count the same procedures: an end line
+// indented with its body ends the procedure, and a header indented inside "#If"
+// is one, its parameters counted in the widest header.
+TEST(TraceCodeRemove, TheScanTheAddAndTheRemoveReadTheSameProcedures) {
+  TraceProject p("boundaries", "BOUNDS.VBP");
+  EXPECT_EQ(p.session.scan.ProcedureCount, 3);
+  EXPECT_EQ(p.session.scan.MaxPassedVariables, 3);
+  test::RecordingHost host;
+  EXPECT_EQ(AddtraceCode(p.session, host).message, "Added Trace Code To\n\r 3 Of 3 Procedures.");
+  EXPECT_EQ(RemoveTraceCode(p.session, host).message,
+            "Removed Trace Code From\n\r 3 Of 3 Procedures.");
+}
+
+// Headers without an end, one after another (a file cut off, or fuzzed): each gets
+// its entry call, and the file is read in one pass, not one nested call per header.
+TEST(TraceCodeAdd, ManyHeadersWithoutAnEnd) {
+  test::TempDir dir;
+  constexpr int kHeaders = 300000;
+  std::string module = "Option Explicit\r\n";
+  for (int i = 0; i < kHeaders; ++i) module += "Sub P" + std::to_string(i) + " ()\r\n";
+  test::WriteBytes(dir / "HEADERS.BAS", module);
+  test::WriteBytes(dir / "HEADERS.MAK", "HEADERS.BAS\r\n");
+  TraceProject p("vb3_basic", "ORDERS.MAK");
+  p.session.SetProject(dir / "HEADERS.MAK");
+  test::RecordingHost host;
+  ASSERT_TRUE(ScanProject(p.session, host));
+  EXPECT_EQ(p.session.scan.ProcedureCount, kHeaders);
+  const OperationResult added = AddtraceCode(p.session, host);
+  ASSERT_TRUE(added.completed);
+  // The last header ends the file: it has no body to put a call into.
+  EXPECT_EQ(added.message, "Added Trace Code To\n\r 299999 Of 300000 Procedures.");
+  ASSERT_TRUE(RemoveTraceCode(p.session, host).completed);
+  EXPECT_EQ(test::ReadBytes(dir / "HEADERS.BAS"), module);
+}
+
 }  // namespace
 }  // namespace lumetra
