@@ -507,8 +507,11 @@ std::string ErrorLabel(double r) {
 namespace {
 
 // The sample handler of LUMERR96.BAS. The 32-bit one keeps the error number in a
-// Long and adds the error's source after the 16-bit text.
-std::string ErrorModuleFor(const std::string& i, bool is32) {
+// Long and adds the error's source after the 16-bit text. A component's (an
+// ActiveX DLL or control, where VB does not allow End) shows the error and raises
+// it again, so that it reaches the caller: the procedure that called the handler is
+// in its own error handler then, and passes it on.
+std::string ErrorModuleFor(const std::string& i, bool is32, bool component = false) {
   std::vector<std::string> lines = {
       "   Option Explicit",
       "   DefInt A-Z",
@@ -517,12 +520,16 @@ std::string ErrorModuleFor(const std::string& i, bool is32) {
       i + "'This a sample of a global error handler.",
       i + "'You can use this sample or write your own.",
       i + "'Set the Const 'Program Name' to your program name.",
-      i + "'You can terminate the program here or you can remove",
-      i + "'the Close and End statements and allow the program \"",
-      i + "'to return to the procedure where the error occured.",
       " ",
       i + "Dim Msg As String",
   };
+  const std::vector<std::string> ending =
+      component ? std::vector<std::string>{i + "'A component may not end the program that uses it:",
+                                           i + "'the error is shown and raised again for its caller."}
+                : std::vector<std::string>{i + "'You can terminate the program here or you can remove",
+                                           i + "'the Close and End statements and allow the program \"",
+                                           i + "'to return to the procedure where the error occured."};
+  lines.insert(lines.begin() + 6, ending.begin(), ending.end());
   if (is32) lines.push_back(i + "Dim Source As String");
   for (const std::string& line : {i + "Const IconStop = 16", i + "Const ProgramName = \"Program Name\"",
                                   std::string(" ")})
@@ -540,9 +547,13 @@ std::string ErrorModuleFor(const std::string& i, bool is32) {
                                     i + i + "Msg = Msg & Chr$(13) & Chr$(10) & \"Source: \" & Source",
                                     i + "End If"})
       lines.push_back(line);
-  for (const std::string& line : {i + "MsgBox Msg, IconStop, ProgramName", i + "Close",
-                                  std::string(" "), i + "End", std::string("End Sub")})
-    lines.push_back(line);
+  const std::vector<std::string> last =
+      component ? std::vector<std::string>{i + "MsgBox Msg, IconStop, ProgramName", std::string(" "),
+                                           i + "Err.Raise ErrorNumber, Source, Msg",
+                                           std::string("End Sub")}
+                : std::vector<std::string>{i + "MsgBox Msg, IconStop, ProgramName", i + "Close",
+                                           std::string(" "), i + "End", std::string("End Sub")};
+  lines.insert(lines.end(), last.begin(), last.end());
   std::string text;
   for (const std::string& line : lines) text += line + "\r\n";
   return text;
@@ -553,6 +564,8 @@ std::string ErrorModuleFor(const std::string& i, bool is32) {
 std::string ErrorModuleText(const std::string& i) { return ErrorModuleFor(i, false); }
 
 std::string ErrorModuleText32(const std::string& i) { return ErrorModuleFor(i, true); }
+
+std::string ComponentErrorModuleText(const std::string& i) { return ErrorModuleFor(i, true, true); }
 
 bool IsGeneratedErrorModule(const std::string& bytes) {
   // Line numbers Lumetra gave it do not make it the programmer's.
@@ -577,7 +590,8 @@ bool IsGeneratedErrorModule(const std::string& bytes) {
   size_t blanks = text.find_first_not_of(' ', start);
   if (blanks == std::string::npos) return false;
   const std::string indentation = text.substr(start, blanks - start);
-  return text == ErrorModuleText(indentation) || text == ErrorModuleText32(indentation);
+  return text == ErrorModuleText(indentation) || text == ErrorModuleText32(indentation) ||
+         text == ComponentErrorModuleText(indentation);
 }
 
 OperationResult AddErrorCodeSeeded(Session& session, EngineHost& runner, uint32_t seed) {
@@ -595,8 +609,10 @@ OperationResult AddErrorCodeSeeded(Session& session, EngineHost& runner, uint32_
     const std::filesystem::path module = ErrorModulePath(session);
     if (!FileExists(module) || IsGeneratedErrorModuleFile(module)) {
       const std::string indentation = ModuleIndentation(session);
-      const std::string text = session.projectKind.is32Bit ? ErrorModuleText32(indentation)
-                                                           : ErrorModuleText(indentation);
+      const std::string text = IsComponentProject(session.ProjectFile)
+                                   ? ComponentErrorModuleText(indentation)
+                               : session.projectKind.is32Bit ? ErrorModuleText32(indentation)
+                                                             : ErrorModuleText(indentation);
       WithRetryOn75(host, kErrorModuleFileName, [&] { SafeWriteFile(module, text); });
     }
     session.AddedLineCount += kErrorModuleLines;

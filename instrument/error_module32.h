@@ -12,4 +12,9 @@ namespace lumetra {
 // CR LF line ends.
 std::string ErrorModuleText32(const std::string& indentation);
 
+// LUMERR96.BAS for an ActiveX DLL or control project ("Type=OleDll", "Type=Control"),
+// where VB does not allow End: the 32-bit handler, which shows the error and then
+// raises it again (Err.Raise) for the caller instead of closing files and ending.
+std::string ComponentErrorModuleText(const std::string& indentation);
+
 }  // namespace lumetra

@@ -251,6 +251,20 @@ bool IsVB56SourceEntry(std::string_view projectLine) {
   return false;
 }
 
+bool IsComponentProject(const fs::path& projectFile) {
+  try {
+    LineReader reader(projectFile);
+    std::string line;
+    while (reader.Next(line)) {
+      if (!EqualsNoCase(KeyOf(line), "Type")) continue;
+      const std::string_view value = TrimView(std::string_view(line).substr(line.find('=') + 1));
+      return EqualsNoCase(value, "OleDll") || EqualsNoCase(value, "Control");
+    }
+  } catch (const VBError&) {
+  }
+  return false;
+}
+
 bool IsVB4SourceEntry(std::string_view projectLine) {
   if (IsSourceEntry(projectLine)) return true;
   const std::string_view line = RTrimView(projectLine);

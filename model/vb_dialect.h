@@ -56,6 +56,10 @@ ProjectKind DetectProjectKindFromFiles(const std::filesystem::path& projectFile)
 // With the project's LUMTR96.INI (beside the project file) taken into account.
 ProjectKind DetectProjectKind(const std::filesystem::path& projectFile);
 
+// An ActiveX DLL or control project: its project file says "Type=OleDll" or
+// "Type=Control" (any case). VB does not allow End in such a component.
+bool IsComponentProject(const std::filesystem::path& projectFile);
+
 // A VB5/6 project-file line that lists a text source: the key Form, Module, Class,
 // UserControl, PropertyPage or UserDocument (any case) and a file with that key's
 // extension in any case (.frm, .bas, .cls, .ctl, .pag, .dob). Designers, resource

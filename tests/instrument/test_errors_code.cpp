@@ -8,6 +8,7 @@
 
 #include "model/session.h"
 #include "instrument/error_code.h"
+#include "instrument/error_module32.h"
 #include "instrument/operations.h"
 #include "tests/support/test_support.h"
 
@@ -313,6 +314,33 @@ TEST(ErrorsCode, GeneratedModuleIsRecognisedForAnyIndentation) {
   numbered.replace(numbered.find("  Close\r\n"), 0, "30010 ");
   EXPECT_TRUE(IsGeneratedErrorModule(numbered));
   EXPECT_FALSE(IsGeneratedErrorModule(""));
+}
+
+// An ActiveX DLL or control may not End: its handler shows the error and raises it
+// again for the caller, and is still recognised as Lumetra's when it goes.
+TEST(ErrorsCode, AComponentsHandlerPassesTheErrorOn) {
+  for (const char* type : {"OleDll", "Control", "Exe"}) {
+    SCOPED_TRACE(type);
+    test::TempDir dir;
+    const std::filesystem::path project = test::CopyFixture("vb6_component", dir.path());
+    std::string vbp = ReadBytes(project / "CalcLib.vbp");
+    vbp.replace(vbp.find("OleDll"), 6, type);
+    WriteBytes(project / "CalcLib.vbp", vbp);
+    const std::string calc = ReadBytes(project / "Calc.cls");
+    Session session;
+    session.SetProject(project / "CalcLib.vbp");
+    test::RecordingHost host;
+    ASSERT_TRUE(AddErrorCodeSeeded(session, host, 7).completed);
+    const std::string module = ReadBytes(project / "LUMERR96.BAS");
+    const bool component = std::string(type) != "Exe";
+    EXPECT_EQ(module.find("\r\n    End\r\n") == std::string::npos, component) << module;
+    EXPECT_EQ(module.find("    Err.Raise ErrorNumber, Source, Msg\r\n") != std::string::npos,
+              component);
+    EXPECT_EQ(module, component ? ComponentErrorModuleText("    ") : ErrorModuleText32("    "));
+    ASSERT_TRUE(ReMoveErrorCode(session, host).completed);
+    EXPECT_FALSE(std::filesystem::exists(project / "LUMERR96.BAS"));
+    EXPECT_EQ(ReadBytes(project / "Calc.cls"), calc);
+  }
 }
 
 // A locked file (error 75): the user is asked, and the file is tried again once the
