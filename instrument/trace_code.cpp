@@ -498,6 +498,13 @@ std::string RemoveResultMessage(int removed, int procedures) {
          CountText(procedures) + " Procedures.";
 }
 
+// A result message with one more sentence below it.
+void AppendSentence(std::string& message, const std::string& sentence) {
+  if (sentence.empty()) return;
+  if (!message.empty()) message += std::string(kLineBreak) + std::string(kLineBreak);
+  message += sentence;
+}
+
 void DeleteIfExists(const std::filesystem::path& file) {
   if (FileExists(file)) DeleteFile(file);
 }
@@ -598,8 +605,9 @@ OperationResult AddtraceCode(Session& session, EngineHost& runner) {
   try {
     // The module is generated and listed before the first source calls it, so that
     // a run stopped at any point leaves a project that compiles.
-    DeleteIfExists(session.traceFile);
-    host.TraceFileCleared();
+    // The records of the last run no longer match the module: they go, and the
+    // result says so.
+    const std::string removedTrace = RemoveRecordedTrace(session, host);
     if (!RegenerateTraceModule(session, host)) return result;  // reported
     WithRetryOn75(host, session.ProjectFile.filename().string(), [&] {
       AddModuleEntry(session.ProjectFile, TraceModuleEntry(session.IsVB4Project), kTraceModuleName);
@@ -631,6 +639,7 @@ OperationResult AddtraceCode(Session& session, EngineHost& runner) {
     result = CompletedResult(session, files, AddResultMessage(counts), counts.traced == 0,
                              "All Other Procedures Already Contain" + std::string(kLineBreak) +
                                  "Trace Code.");
+    AppendSentence(result.message, removedTrace);
   } catch (const VBError& e) {
     if (!filesDone) session.AddedLineCount += perFile.AtFileStart().addedLines;
     ReportOperationError(host, e, "AddtraceCode");
@@ -690,14 +699,14 @@ OperationResult RemoveTraceCode(Session& session, EngineHost& runner) {
                     [&] { RemoveModuleEntry(session.ProjectFile, kTraceModuleName, true); });
       DeleteIfExists(session.projectDirectory / kTraceModuleName);
     }
-    DeleteIfExists(session.traceFile);
-    host.TraceFileCleared();
+    const std::string removedTrace = RemoveRecordedTrace(session, host);
 
     progress.SetBar(0);
     if (counts.removed > 0) host.ReloadCurrentProject();
     result = CompletedResult(session, files,
                              RemoveResultMessage(counts.removed, session.scan.ProcedureCount),
                              counts.removed == 0);
+    AppendSentence(result.message, removedTrace);
   } catch (const VBError& e) {
     if (!filesDone) session.AddedLineCount -= perFile.AtFileStart().droppedLines;
     ReportOperationError(host, e, "RemoveTraceCode");

@@ -8,6 +8,7 @@
 #include "model/project_guard.h"
 #include "model/session.h"
 #include "model/settings.h"
+#include "model/trace_record.h"
 #include "instrument/operations.h"
 #include "instrument/trace_module32.h"
 #include "model/vb_dialect.h"
@@ -148,16 +149,24 @@ void CopyStampedTraceModule(const std::filesystem::path& master,
   writer.Commit();
 }
 
-bool RegenerateTraceModule(Session& session, EngineHost& host) {
+std::string RemoveRecordedTrace(const Session& session, EngineHost& host) {
+  const long long length = FileLength(session.traceFile);
+  if (length < 0) return {};
+  DeleteFile(session.traceFile);
+  host.TraceFileCleared();
+  const long long records = length / static_cast<long long>(TraceRecordLength);
+  return "The Previous Trace " + session.traceFile.filename().string() + " (" +
+         std::to_string(records) + (records == 1 ? " Record" : " Records") + ") Was Removed.";
+}
+
+bool RegenerateTraceModule(Session& session, EngineHost& host, std::string* removed) {
   const std::filesystem::path module = session.projectDirectory / kTraceModuleName;
   bool done = false;
   if (!host.EndRunBeforeChanges()) return false;
   host.Busy(true);
   try {
-    if (FileExists(session.traceFile)) {
-      DeleteFile(session.traceFile);
-      host.TraceFileCleared();
-    }
+    const std::string note = RemoveRecordedTrace(session, host);
+    if (removed && !note.empty()) *removed = note;
     session.SyncCode = DateTimeText(DateTime::Now());
 
     // Generated straight from the master into the work file: a failure leaves the
@@ -195,7 +204,10 @@ void Update_LUMETRA_BAS(Session& session, EngineHost& host) {
   needs.master = true;
   ProjectOperation guard(session, host, needs);
   if (guard.Refused()) return;
-  RegenerateTraceModule(session, host);
+  std::string removed;
+  // The user changed the configuration, not the trace: losing it is told.
+  if (RegenerateTraceModule(session, host, &removed) && !removed.empty())
+    host.Message(removed, MsgButtons::OK, MsgIcon::Information, SoundType::Default);
 }
 
 }  // namespace lumetra

@@ -56,8 +56,15 @@ void GenerateTraceModule(const std::filesystem::path& master, const std::filesys
 
 // Update_LUMETRA_BAS's work within an operation that holds the project's locks
 // already (trace add): the module generated whether or not the project has one yet.
-// A failure is reported as Update_LUMETRA_BAS reports it; false then.
-bool RegenerateTraceModule(Session& session, EngineHost& host);
+// A failure is reported as Update_LUMETRA_BAS reports it; false then. A recorded
+// trace is removed (its records no longer match the module); removed, when given,
+// then receives RemoveRecordedTrace's sentence.
+bool RegenerateTraceModule(Session& session, EngineHost& host, std::string* removed = nullptr);
+
+// Deletes the project's trace file, if there is one, and tells the host. Gives the
+// sentence that says so ("The Previous Trace LUMTR96.DAT (346 Records) Was
+// Removed."), or "" when there was no trace.
+std::string RemoveRecordedTrace(const Session& session, EngineHost& host);
 
 // Copies master over target with only the sync-code line stamped.
 void CopyStampedTraceModule(const std::filesystem::path& master,

@@ -257,6 +257,30 @@ TEST(TraceCodeAdd, ExceptionsLeaveFilesAndProceduresAlone) {
   }
 }
 
+// Adding and removing trace code delete the recorded trace; the result says so,
+// with the number of records, and says nothing when there was none.
+TEST(TraceCodeAddRemove, TheResultTellsOfTheRemovedTrace) {
+  TraceProject p("trace_edge", "TRACEDG.MAK");
+  test::WriteBytes(p.session.traceFile, std::string(3 * 600, ' '));
+  test::RecordingHost host;
+  const OperationResult added = AddtraceCode(p.session, host);
+  ASSERT_TRUE(added.completed);
+  EXPECT_EQ(added.message,
+            "Added Trace Code To\n\r 6 Of 6 Procedures.\n\r\n\r"
+            "The Previous Trace LUMTR96.DAT (3 Records) Was Removed.");
+  EXPECT_FALSE(fs::exists(p.session.traceFile));
+
+  test::WriteBytes(p.session.traceFile, std::string(600, ' '));
+  const OperationResult removed = RemoveTraceCode(p.session, host);
+  ASSERT_TRUE(removed.completed);
+  EXPECT_NE(removed.message.find("The Previous Trace LUMTR96.DAT (1 Record) Was Removed."),
+            std::string::npos) << removed.message;
+  EXPECT_FALSE(fs::exists(p.session.traceFile));
+
+  const OperationResult again = AddtraceCode(p.session, host);
+  EXPECT_EQ(again.message.find("Removed"), std::string::npos) << again.message;
+}
+
 TEST(TraceCodeAdd, AMissingMasterIsRefusedBeforeAnyWrite) {
   TraceProject p("trace_edge", "TRACEDG.MAK");
   fs::remove(p.session.programDirectory / kTraceModuleName);

@@ -195,7 +195,10 @@ TEST(TraceModuleUpdate, RegeneratesSavesAndClearsTheTrace) {
   test::WriteBytes(p.session.traceFile, std::string(1200, ' '));
   test::RecordingHost host;
   Update_LUMETRA_BAS(p.session, host);
-  EXPECT_TRUE(host.messages.empty()) << host.messages[0].text;
+  // The removed trace is told, with its records (two of 600 bytes).
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_EQ(host.messages[0].text, "The Previous Trace LUMTR96.DAT (2 Records) Was Removed.");
+  EXPECT_EQ(host.messages[0].icon, MsgIcon::Information);
   EXPECT_FALSE(fs::exists(p.session.traceFile));
   EXPECT_FALSE(fs::exists(p.project / "TempFile.$$$"));
   EXPECT_EQ(host.kills, 2);
@@ -217,6 +220,7 @@ TEST(TraceModuleUpdate, RegeneratesSavesAndClearsTheTrace) {
   p.session.SyncCode.clear();
   Update_LUMETRA_BAS(p.session, again);
   EXPECT_EQ(again.kills, 1);
+  EXPECT_TRUE(again.messages.empty()) << "no trace, nothing to tell: " << again.messages[0].text;
   std::string first = module, second = test::ReadBytes(p.Module());
   auto dropSync = [](std::string text) {
     const size_t at = text.find("ThisProgramsSyncCode = ");

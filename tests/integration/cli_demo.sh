@@ -29,6 +29,15 @@ expect_line "$out" "Lines: 346"
 expect_line "$out" "   1        0          0   1      0   .Form_Load(INVMAIN.FRM)"
 
 cp -r "$work/demo" "$work/orig"
+# Adding trace code removes the sample trace, and says so; so does a module update.
+out="$("$cli" trace add "$project")" || fail "trace add"
+expect_line "$out" "The Previous Trace LUMTR96.DAT (346 Records) Was Removed."
+cp "$work/orig/LUMTR96.DAT" "$work/demo/"
+out="$("$cli" module update "$project")" || fail "module update"
+expect_line "$out" "The Previous Trace LUMTR96.DAT (346 Records) Was Removed."
+out="$("$cli" module update "$project")" || fail "module update"
+grep -q "Was Removed" <<<"$out" && fail "module update without a trace: $out"
+"$cli" trace remove "$project" >/dev/null || fail "trace remove"
 for op in trace lines errors; do
   "$cli" "$op" add "$project" >/dev/null || fail "$op add"
   if diff -r -q -x LUMTR96.INI -x LUMTR96.DAT "$work/orig" "$work/demo" >/dev/null; then

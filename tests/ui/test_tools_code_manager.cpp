@@ -64,6 +64,20 @@ TEST(ToolsCodeManager, AddThenRemoveFromTheWindowGivesBackEveryByte) {
   EXPECT_EQ(form.MessagePanel()->ForeColor(), QColor(0, 0, 0));
 }
 
+// The recorded trace goes with the add; the window's result says so.
+TEST(ToolsCodeManager, AnAddTellsOfTheTraceItRemoved) {
+  test::ToolsProject p;
+  test::WriteBytes(p.link.session_.traceFile, std::string(2 * 600, ' '));
+  p.link.session_.CurrentOperation = "TraceCode";
+  formAddCode form(p.link);
+  form.show();
+  QTest::mouseClick(form.Button(0), Qt::LeftButton);
+  const std::string caption = form.MessagePanel()->Caption().toStdString();
+  EXPECT_NE(caption.find("The Previous Trace LUMTR96.DAT (2 Records) Was Removed."),
+            std::string::npos) << caption;
+  EXPECT_FALSE(std::filesystem::exists(p.link.session_.traceFile));
+}
+
 TEST(ToolsCodeManager, ARemoveCancelledUnderARunningProjectSaysNothingChanged) {
   test::ToolsProject p;
   p.link.session_.CurrentOperation = "TraceCode";
