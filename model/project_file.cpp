@@ -123,6 +123,13 @@ UntakenEntries CountUntakenEntries(const std::filesystem::path& projectFile) {
   return untaken;
 }
 
+std::string MissingFilesMessage(const std::vector<std::string>& names) {
+  if (names.size() == 1) return "Cannot Find Project File " + names[0] + ".";
+  std::string message = "Cannot Find " + std::to_string(names.size()) + " Project Files: ";
+  for (size_t i = 0; i < names.size(); ++i) message += (i ? ", " : "") + names[i];
+  return message + ".";
+}
+
 bool ProjectIsVB4(const std::filesystem::path& projectFile) {
   std::vector<SourceEntry> entries = ReadSourceEntries(projectFile);
   if (!entries.empty()) return entries.back().isVB4;

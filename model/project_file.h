@@ -48,6 +48,11 @@ struct UntakenEntries {
 };
 UntakenEntries CountUntakenEntries(const std::filesystem::path& projectFile);
 
+// The refusal for listed sources that are not there, naming every one:
+// "Cannot Find Project File A.FRM." for one, "Cannot Find 3 Project Files: A.FRM,
+// B.FRM, C.BAS." for more.
+std::string MissingFilesMessage(const std::vector<std::string>& names);
+
 // True when the project file is in VB4 form (the last source entry had "=").
 bool ProjectIsVB4(const std::filesystem::path& projectFile);
 

@@ -47,18 +47,25 @@ std::vector<SourceEntry> EntriesToOpen(const Session& session, const ProjectNeed
 }
 
 std::string SourcesRefusal(const std::vector<SourceEntry>& entries) {
+  // Every missing file is named, so that one run tells all that must be found.
+  std::vector<std::string> missing;
+  std::string notRegular;
   for (const SourceEntry& entry : entries) {
     switch (KindOf(entry.path)) {
       case Kind::Missing:
-        return "Cannot Find Project File " + entry.name + ".";
+        missing.push_back(entry.name);
+        break;
       case Kind::Other:
         // Reading a FIFO or a device would wait, or read, for ever.
-        return "Project File " + entry.name + " Is Not A Regular File.";
+        if (missing.empty() && notRegular.empty())
+          notRegular = "Project File " + entry.name + " Is Not A Regular File.";
+        break;
       case Kind::Regular:
         break;
     }
   }
-  return {};
+  if (!notRegular.empty()) return notRegular;
+  return missing.empty() ? std::string() : MissingFilesMessage(missing);
 }
 
 std::string MasterRefusal(const Session& session) {

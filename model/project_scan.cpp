@@ -44,18 +44,19 @@ int16_t Saturated16(long long value) {
 // file's name as the project file lists it ("0" = not warned yet).
 class WarningMemory {
  public:
-  explicit WarningMemory(const std::filesystem::path& ini) : ini_(ini) {}
+  WarningMemory(const std::filesystem::path& ini, bool save) : ini_(ini), save_(save) {}
 
   bool NotYetWarned(const char* section, const std::string& name) const {
     return Trim(ini_.Get(section, name).value_or("0")) == "0";
   }
   void Remember(const char* section, const std::string& name) {
-    ini_.Set(section, name, "-1");
-    ini_.Save();  // at once, as each warning is shown
+    ini_.Set(section, name, "-1");  // once per scan even when not saved
+    if (save_) ini_.Save();         // at once, as each warning is shown
   }
 
  private:
   ProfileFile ini_;
+  const bool save_;
 };
 
 struct FileCounts {
@@ -157,18 +158,20 @@ bool ScanProject(Session& session, EngineHost& host) {
   std::vector<long long> lengths;
   lengths.reserve(entries.size());
   long long byteTotal = 0;
+  std::vector<std::string> missing;
   for (const SourceEntry& entry : entries) {
     const long long length = RegularFileLength(entry.path);
-    if (length < 0) {
-      host.Message("Cannot Find Project File " + entry.name + ".", MsgButtons::OK,
-                   MsgIcon::Exclamation, SoundType::Warning);
-      return false;
-    }
+    if (length < 0) missing.push_back(entry.name);
     lengths.push_back(length);
-    byteTotal += length;
+    byteTotal += std::max(length, 0LL);
+  }
+  if (!missing.empty()) {
+    host.Message(MissingFilesMessage(missing), MsgButtons::OK, MsgIcon::Exclamation,
+                 SoundType::Warning);
+    return false;
   }
 
-  WarningMemory warnings(session.ProjectIni());
+  WarningMemory warnings(session.ProjectIni(), session.rememberScanWarnings);
   ProgressMeter meter(host);
   int progress = 0;
   int maxCommas = 0;

@@ -48,6 +48,10 @@ struct Session {
   std::vector<std::string> ExceptionEvents;  // key "Event Name0" is index 0
   std::string SyncCode;
   ScanResults scan;
+  // The load scan remembers the warnings it gave in the project's LUMTR96.INI, so
+  // that each is given once; a run that must leave the project directory as it
+  // found it (the command line's reading commands) gives them and writes nothing.
+  bool rememberScanWarnings = true;
 
   // Between commands and tool windows.
   std::string CurrentOperation;  // "TraceCode", "LineNumbers", "ErrorCode", ...

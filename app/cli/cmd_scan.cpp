@@ -16,6 +16,8 @@ int RunScan(const CliArgs& args) {
   }
   CliHost host;
   Session session;
+  // A reading command: the warnings go to stderr, nothing into the project directory.
+  session.rememberScanWarnings = false;
   if (!OpenProjectForCli(args[0], session, host)) return 1;
 
   const ScanResults& scan = session.scan;

@@ -63,6 +63,13 @@ const std::vector<Case>& Cases() {
       {"a missing source",
        [](test::FixtureProject& p) { ListAfterTwo(p, "GONE.BAS"); },
        [](const test::FixtureProject&) { return std::string("Cannot Find Project File GONE.BAS."); }},
+      {"several missing sources, every one named",
+       [](test::FixtureProject& p) {
+         ListAfterTwo(p, "GONE.BAS\r\nA.FRM\r\nGONE2.BAS");
+       },
+       [](const test::FixtureProject&) {
+         return std::string("Cannot Find 3 Project Files: GONE.BAS, A.FRM, GONE2.BAS.");
+       }},
       {"a directory",
        [](test::FixtureProject& p) {
          fs::create_directory(p.File("FOLDER.BAS"));

@@ -44,4 +44,13 @@ diff -r -q -x LUMTR96.INI "$work/orig" "$work/shop" ||
 printf '[Visual Basic Project]\r\nVersion=4\r\nBits=32\r\n' >"$work/shop/LUMTR96.INI"
 out="$("$cli" scan "$project" 2>/dev/null)"
 expect_line "$out" "Project: Visual Basic 4, 32-bit (set in LUMTR96.INI)"
+# A VB4 project in VB4's own spelling, with a form not saved as text: scan counts
+# its sources, warns on stderr and leaves the project directory as it found it.
+cp -r "$2/tests/fixtures/skipped_entries" "$work/skipped"
+before="$(cd "$work/skipped" && find . -type f -exec md5sum {} + | sort)"
+out="$("$cli" scan "$work/skipped/SKIPPED.VBP" 2>"$work/err")"
+expect_line "$out" "Procedures: 2"
+grep -q "BINARY.FRM Was Not Saved In ASCII Format" "$work/err" || fail "no warning"
+after="$(cd "$work/skipped" && find . -type f -exec md5sum {} + | sort)"
+[ "$before" = "$after" ] || fail "scan changed the project directory"
 echo "cli_vb6: ok"

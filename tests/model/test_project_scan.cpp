@@ -122,6 +122,31 @@ TEST(ScanProject, WarnsOncePerFileAndRemembersIt) {
   EXPECT_EQ(session.scan.ProcedureCount, 2);
 }
 
+// A scan that must leave the project directory as it found it gives its warnings
+// and writes nothing; a refusal for missing files names every one of them.
+TEST(ScanProject, AReadingScanWritesNothingAndNamesEveryMissingFile) {
+  TempDir dir;
+  const fs::path root = CopyFixture("skipped_entries", dir.path());
+  Session session;
+  session.SetProject(root / "SKIPPED.VBP");
+  session.rememberScanWarnings = false;
+  const auto before = test::Snapshot(root);
+  for (int run = 0; run < 2; ++run) {
+    RecordingHost host;
+    ASSERT_TRUE(ScanProject(session, host));
+    EXPECT_EQ(host.messages.size(), 1u) << "the binary form, on every run";
+  }
+  EXPECT_EQ(test::Snapshot(root), before);
+
+  WriteBytes(root / "GONE.MAK", "main.frm\r\nA.FRM\r\nMAIN.FRM\r\nB.BAS\r\nC.FRM\r\n");
+  WriteBytes(root / "MAIN.FRM", "VERSION 2.00\r\n");
+  session.SetProject(root / "GONE.MAK");
+  RecordingHost missing;
+  EXPECT_FALSE(ScanProject(session, missing));
+  ASSERT_EQ(missing.messages.size(), 1u);
+  EXPECT_EQ(missing.messages[0].text, "Cannot Find 3 Project Files: A.FRM, B.BAS, C.FRM.");
+}
+
 TEST(ScanProject, WidestHeaderAndLineRules) {
   struct Case {
     const char* name;
