@@ -230,9 +230,27 @@ class ErrorCodeAdder {
     std::string indentation;
     bool indented = false, endFound = false;
     continued = false;
+    bool first = true;  // no line of the body read yet (a trace entry call aside)
+    size_t entryLines = 0;
     while (reader_.NextView(line)) {
       steps_.Step();
       buffer_.Append(line, reader_.LastEol());
+      // Alternative headers of one body ("#If Win32 Then", a header, "#Else", another
+      // header, "#End If") are all header: the trap goes after the "#End If", into the
+      // body every branch shares. Each header may carry its trace entry call.
+      if (first) {
+        const std::string_view reduced = ErrorCodeReductionView(line);
+        if (continued || IsTraceEntry(reduced)) {
+          ++entryLines;
+          continued = IsContinued(line);
+          continue;
+        }
+        first = false;
+        if (BeginsAlternative(reduced)) {
+          headerLines += entryLines + TakeAlternatives();
+          continue;
+        }
+      }
       bool continuation = continued;
       continued = IsContinued(line);
       const std::string_view lineReduced = ErrorCodeReductionView(line);
@@ -251,6 +269,29 @@ class ErrorCodeAdder {
     // A procedure cut off by the end of its file is left as it is.
     if (!endFound) handled = true;
     WriteBack(headerLines, signature, exitKeyword, indentation, handled);
+  }
+
+  static bool BeginsAlternative(std::string_view reduced) {
+    return LineBegins(reduced, "#Else") && (reduced.size() == 5 || reduced[5] == ' ' ||
+                                             LineBegins(reduced, "#ElseIf "));
+  }
+
+  // The line just read is the "#Else" or "#ElseIf" after a header: the lines up to
+  // and including the "#End If" that closes it go into the buffer as header lines.
+  // Returns their count, that line included.
+  size_t TakeAlternatives() {
+    size_t taken = 1;
+    int depth = 1;
+    std::string_view line;
+    while (depth > 0 && reader_.NextView(line)) {
+      steps_.Step();
+      buffer_.Append(line, reader_.LastEol());
+      ++taken;
+      const std::string_view reduced = ErrorCodeReductionView(line);
+      if (LineBegins(reduced, "#If ")) ++depth;
+      if (LineBegins(reduced, "#End If")) --depth;
+    }
+    return taken;
   }
 
   void WriteBack(size_t headerLines, const std::string& signature, const char* exitLine,

@@ -298,7 +298,8 @@ class TraceInserter {
         progress_(progress), counts_(counts),
         slots_(std::max<int>(1, session.scan.MaxPassedVariables)),
         syntax_(SyntaxFor(session.projectKind)),
-        passVariables_(PassesVariables(session.projectKind, session.IsVB4Project)) {}
+        passVariables_(PassesVariables(session.projectKind, session.IsVB4Project)),
+        commentsContinue_(session.projectKind.version != VBVersion::VB3) {}
 
   // Lines are views of the reader's buffer: each is done with before the next read.
   void Run() {
@@ -323,7 +324,17 @@ class TraceInserter {
   // True when line and eol have been read on to the next line to handle.
   bool HandleLine(std::string_view& line, std::string_view& eol, bool countStep) {
     const bool isContinuation = continued_;
-    continued_ = CodeContinues(line);
+    const bool inComment = commentContinued_;
+    continued_ = Continues(line);
+    // In VB4 and later a comment goes on over " _" like code does: the lines it
+    // continues onto are comment, and nothing is put between them.
+    commentContinued_ = continued_ && commentsContinue_ &&
+                        (inComment || CommentStart(line) != std::string_view::npos ||
+                         LineBegins(ReductionOf(line), "Rem "));
+    if (inComment) {
+      writer_.Write(line, eol);
+      return false;
+    }
     // The comment test and the reduction both start after the leading blanks.
     const size_t indent = LeadingBlanks(line);
     if (indent < line.size() && line[indent] == '\'') {
@@ -381,17 +392,19 @@ class TraceInserter {
     // anything that is added, so each is written as it is read.
     writer_.Write(line, eol);
     std::string_view joined = reduction;
-    if (CodeContinues(line)) {
+    // A header's comment continued with " _" (VB4 and later) takes its lines with it.
+    if (Continues(line)) {
       joined_.assign(reduction);
       while (reader_.NextView(line)) {
         writer_.Write(line, reader_.LastEol());
         JoinContinued(joined_, line);
         progress_.Step();
-        if (!CodeContinues(line)) break;
+        if (!Continues(line)) break;
       }
       joined = joined_;
     }
     continued_ = false;
+    commentContinued_ = false;
 
     if (IsExcepted(joined.substr(std::min<size_t>(nameStart - 1, joined.size())))) {
       ++counts_.exceptions;
@@ -428,7 +441,9 @@ class TraceInserter {
     const std::string_view secondEol = reader_.LastEol();
     if (LineBegins(line, kCallName)) {  // already traced: left as it is
       writer_.Write(line, secondEol);
-      continued_ = CodeContinues(line);
+      continued_ = Continues(line);
+      commentContinued_ = continued_ && commentsContinue_ &&
+                          CommentStart(line) != std::string_view::npos;
       return false;
     }
     label_.swap(nextLabel_);
@@ -443,6 +458,12 @@ class TraceInserter {
     // procedure, "If ... Then Exit Sub"): it is handled like every other line.
     eol = secondEol;
     return true;
+  }
+
+  // Whether the next line continues this one. VB3 has no continuation lines, and
+  // its " _" at the end of a comment is the comment's text.
+  bool Continues(std::string_view line) const {
+    return commentsContinue_ ? IsContinued(line) : CodeContinues(line);
   }
 
   bool WayOut(std::string_view reduction) const {
@@ -465,8 +486,10 @@ class TraceInserter {
   const int slots_;
   const ProcedureSyntax syntax_;
   const bool passVariables_;
+  const bool commentsContinue_;  // VB4 and later: " _" continues a comment too
   std::string label_;       // set while inside a procedure that received trace code
   bool continued_ = false;  // the previous line ended in " _"
+  bool commentContinued_ = false;  // ... and that " _" went on with a comment
   // Buffers kept from procedure to procedure.
   std::string nextLabel_, joined_, callLine_, exitLine_, inlineExit_;
 };

@@ -10,6 +10,7 @@
 #include "instrument/error_code.h"
 #include "instrument/error_module32.h"
 #include "instrument/operations.h"
+#include "tests/instrument/fixture_project.h"
 #include "tests/support/test_support.h"
 
 namespace lumetra {
@@ -314,6 +315,26 @@ TEST(ErrorsCode, GeneratedModuleIsRecognisedForAnyIndentation) {
   numbered.replace(numbered.find("  Close\r\n"), 0, "30010 ");
   EXPECT_TRUE(IsGeneratedErrorModule(numbered));
   EXPECT_FALSE(IsGeneratedErrorModule(""));
+}
+
+// Alternative headers under "#If" share one body: the trap goes after the "#End
+// If", where every branch runs it, with or without trace code in front.
+TEST(ErrorsCode, AlternativeHeadersUnderIfShareOneTrap) {
+  for (const bool traced : {false, true}) {
+    SCOPED_TRACE(traced ? "traced" : "plain");
+    test::FixtureProject p("alt_headers", "ALT.VBP");
+    test::RecordingHost host;
+    if (traced) ASSERT_TRUE(AddtraceCode(p.session, host).completed);
+    const std::string before = p.Read("ALT.BAS");
+    ASSERT_TRUE(AddErrorCodeSeeded(p.session, host, 11).completed);
+    const std::string trapped = p.Read("ALT.BAS");
+    const size_t endIf = trapped.find("#End If\r\n");
+    ASSERT_NE(endIf, std::string::npos);
+    EXPECT_EQ(trapped.find("On Error GoTo "), endIf + 9 + 4) << "indented as the body: " << trapped;
+    EXPECT_EQ(Labels(trapped).size(), 1u);
+    ASSERT_TRUE(ReMoveErrorCode(p.session, host).completed);
+    EXPECT_EQ(p.Read("ALT.BAS"), before);
+  }
 }
 
 // An ActiveX DLL or control may not End: its handler shows the error and raises it

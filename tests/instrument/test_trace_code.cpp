@@ -390,5 +390,24 @@ TEST(TraceCodeAdd, ManyHeadersWithoutAnEnd) {
   EXPECT_EQ(test::ReadBytes(dir / "HEADERS.BAS"), module);
 }
 
+// A comment continued with " _" goes on into the next line: the entry call comes
+// after a header's continued comment, and no exit call goes in front of an "Exit
+// Sub" that a comment has taken in.
+TEST(TraceCodeAdd, CommentsContinuedWithAnUnderscore) {
+  TraceProject p("comment_continued", "CONT.VBP");
+  test::RecordingHost host;
+  ASSERT_TRUE(AddtraceCode(p.session, host).completed);
+  const std::string traced = test::ReadBytes(p.project / "CONT.BAS");
+  EXPECT_NE(traced.find("  goes on here\r\nVBProcedureTrace 1, \"Header(CONT.BAS)\"\r\n"),
+            std::string::npos)
+      << traced;
+  EXPECT_NE(traced.find("kept to read _\r\n    Exit Sub\r\n"), std::string::npos) << traced;
+  size_t exits = 0;
+  for (size_t at = traced.find("VBProcedureTrace 2, "); at != std::string::npos;
+       at = traced.find("VBProcedureTrace 2, ", at + 1))
+    ++exits;
+  EXPECT_EQ(exits, 2u) << "one before each End Sub";
+}
+
 }  // namespace
 }  // namespace lumetra
