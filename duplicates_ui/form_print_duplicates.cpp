@@ -194,6 +194,7 @@ void formPrintDuplicates::PrintFiles() {
     PrintListing(list, choice, headerPath, DateTime::Now(), *printer);
     printer->EndJob();
     QApplication::restoreOverrideCursor();
+    TellDone(owner_.Link(), "Duplicate Files List Printed.");
   } catch (const VBError& e) {
     if (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
     ReportError(owner_.Link().messages(), e.Number(), kModule, "PrintFiles (", e.what());

@@ -106,7 +106,7 @@ void formLumetra::ProcedureSearch() {
   });
   keyPreview_ = true;
   QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-  SearchTraceRows(session_.traceFile, session_.columns, options, host, 0,
+  const long long hits = SearchTraceRows(session_.traceFile, session_.columns, options, host, 0,
                   [this](long long row, const TraceRow&) {
                     if (row >= RowCount()) RefreshTrace();  // the trace grew meanwhile
                     if (row >= RowCount() || !isVisible()) return false;
@@ -119,6 +119,11 @@ void formLumetra::ProcedureSearch() {
                   });
   QApplication::restoreOverrideCursor();
   keyPreview_ = false;
+  // A search gone through to the end without a hit says so; one the user ended
+  // before has nothing to tell.
+  if (hits == 0 && !host.CancelRequested() && isVisible())
+    Say("'" + session_.SearchText + "' Not Found In The Trace.", MsgButtons::OK,
+        MsgIcon::Information, SoundType::Default);
 }
 
 }  // namespace lumetra

@@ -252,6 +252,7 @@ void formProceduresByTime::PrintTheList() {
   printing_ = true;
   GaugeHost host(link_, *this);
   ShowGauge();
+  bool printed = false;
   try {
     std::unique_ptr<TextDevice> device =
         OpenPrintJobFor(this, "Lumetra 96 Procedures By Time Report");
@@ -262,6 +263,7 @@ void formProceduresByTime::PrintTheList() {
       heading.when = DateTime::Now();
       lumetra::PrintTheList(records_, *device, heading, host);
       host.Busy(false);
+      printed = true;
     }
   } catch (const VBError& e) {
     host.Busy(false);
@@ -269,6 +271,7 @@ void formProceduresByTime::PrintTheList() {
   }
   panLoadStatus[0]->hide();
   printing_ = false;
+  if (printed) TellDone(link_, "Procedures By Time Printed.");
 }
 
 void formProceduresByTime::cmdProceduresByTime_Click(int Index) {

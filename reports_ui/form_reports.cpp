@@ -384,10 +384,11 @@ void formReports::CreateTheReport() {
   request.projectFile = s.ProjectFile;
   request.progressLines =
       static_cast<int64_t>(s.scan.TotalProcedureLines) + s.scan.TotalLeadingLines;
-  CreateReport(request, *host_, host_.get());
+  const bool created = CreateReport(request, *host_, host_.get());
   running_ = false;
   CancelRequested_ = false;
   ResetEveryThing();
+  if (created) TellDone(link_, "Report Created.");
 }
 
 void formReports::PrintReport() {
@@ -433,6 +434,7 @@ void formReports::PrintReport() {
   cmdReport[5]->setText("&Cancel");
   CancelRequested_ = false;
   running_ = true;
+  bool printed = false;
   try {
     if (trace) {
       TraceReportRequest request;
@@ -454,6 +456,7 @@ void formReports::PrintReport() {
       request.width = device ? CharactersPerLine(*device) : PrinterWidthForDisk();
       PrintXReferenceReport(request, *output, host_.get());
     }
+    printed = true;
   } catch (const ReportStopped&) {
     // Nothing half done: the print job is dropped, a disk file keeps its old text.
     if (device) device->AbortJob();
@@ -465,6 +468,7 @@ void formReports::PrintReport() {
   running_ = false;
   CancelRequested_ = false;
   ResetEveryThing();
+  if (printed) TellDone(link_, toDisk ? "Report Written To " + fileName + "." : "Report Printed.");
 }
 
 void formReports::ScreenSetup() {
@@ -496,6 +500,11 @@ void formReports::closeEvent(QCloseEvent* event) {
 }
 
 void formReports::reject() {
+  // Esc leaves the report view as its "&Close" menu does.
+  if (gridShown_ && !running_) {
+    mnuReports_Click(0);
+    return;
+  }
   if (running_ || gridShown_) return;
   QDialog::reject();
 }

@@ -262,7 +262,12 @@ void formReformat::ReformatSourceCode() {
     return;
   }
   panStatusBar->SetFloodPercent(0);
-  lumetra::ReformatSourceCode(link_.session(), *host_, request);
+  const ReformatResult result = lumetra::ReformatSourceCode(link_.session(), *host_, request);
+  if (result.completed) {
+    TellDone(link_, "Reformatting Done: " + std::to_string(result.filesFormatted) +
+                        (result.filesFormatted == 1 ? " File" : " Files") + " Formatted, " +
+                        std::to_string(result.filesChanged) + " Changed.");
+  }
 }
 
 bool formReformat::eventFilter(QObject* watched, QEvent* event) {

@@ -351,13 +351,18 @@ void formSource::ProduceListingCommand() {
       return;
     }
     auto sink = DiskListingSink(settings_.diskFile);
-    RunListing(*sink);
+    if (RunListing(*sink))
+      TellDone(link_, "Source Code Written To " + settings_.diskFile + ": " + Pages() + ".");
     return;
   }
   std::unique_ptr<TextDevice> device = OpenPrintJobFor(this, "Lumetra 96 - Source Code");
   if (!device) return;
   auto sink = PrinterListingSink(*device, settings_.fonts);
-  RunListing(*sink);
+  if (RunListing(*sink)) TellDone(link_, "Source Code Printed: " + Pages() + ".");
+}
+
+std::string formSource::Pages() const {
+  return std::to_string(lastPages_) + (lastPages_ == 1 ? " Page" : " Pages");
 }
 
 // The listing run with the window's controls disabled and "&Close" as "Cancel".
@@ -371,6 +376,7 @@ bool formSource::RunListing(ListingSink& sink) {
   running_ = true;
   cancel_ = false;
   const ListingResult result = ProduceListing(link_.session(), *host_, request, sink);
+  lastPages_ = result.pages;
   running_ = false;
   EnableControls(true);
   panSourcePrintStatus->SetFloodShown(false);

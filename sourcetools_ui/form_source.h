@@ -80,6 +80,7 @@ class formSource : public QDialog {
   std::vector<std::string> SelectedFiles() const;
   void ProduceListingCommand();
   bool RunListing(ListingSink& sink);
+  std::string Pages() const;  // "1 Page", "12 Pages": the last listing's
   void EnableControls(bool on);
   void ShowScreenView();
   void LeaveScreenView();
@@ -87,6 +88,7 @@ class formSource : public QDialog {
   MainWindowLink& link_;
   std::unique_ptr<Host> host_;
   SourcePrintSettings settings_;
+  int lastPages_ = 0;
   std::string rememberedDigits_;  // of the screen file as last built in this window
   bool unloaded_ = false;
   bool running_ = false;

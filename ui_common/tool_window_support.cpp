@@ -75,4 +75,8 @@ void WarnUser(MainWindowLink& link, const std::string& text) {
   link.messages().Show(text, MsgButtons::OK, MsgIcon::Exclamation);
 }
 
+void TellDone(MainWindowLink& link, const std::string& text) {
+  link.messages().Show(text, MsgButtons::OK, MsgIcon::Information);
+}
+
 }  // namespace lumetra

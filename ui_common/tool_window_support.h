@@ -33,5 +33,7 @@ void HelpOrCloseButton(QWidget* form, int index);
 void PlaySound(MainWindowLink& link, int soundType);
 // MakeSound(1) and a message box with the program's title.
 void WarnUser(MainWindowLink& link, const std::string& text);
+// A message box with the program's title telling that a long job is done.
+void TellDone(MainWindowLink& link, const std::string& text);
 
 }  // namespace lumetra

@@ -132,6 +132,7 @@ TEST(ReportsWindow, CreateThenShowOnTheScreen) {
   f.cmdReport_Click(1);
   EXPECT_TRUE(fs::exists(r.p.dir / kProceduresWorkFile));
   EXPECT_TRUE(fs::exists(r.p.dir / kVariablesWorkFile));
+  EXPECT_EQ(r.p.link.Texts(), std::vector<std::string>{"Report Created."});
   EXPECT_EQ(f.Button(5)->text(), "&Close");
   EXPECT_EQ(f.StatusFrame()->title(), "Report Status");
   EXPECT_EQ(f.Gauge(2)->FloodPercent(), 0);
@@ -152,10 +153,13 @@ TEST(ReportsWindow, CreateThenShowOnTheScreen) {
   EXPECT_FALSE(f.IsHeadingRow(5));
   EXPECT_EQ(grid->CellText(5, 0), "MY_UTILS.BAS");
   EXPECT_EQ(grid->CellText(records, 0), "");
-  // The window cannot be closed while the report is shown; the menu returns.
+  // Esc leaves the report view as its menu does; the window stays.
   QTest::keyClick(grid->View(), Qt::Key_Escape);
   EXPECT_TRUE(f.isVisible());
-  EXPECT_TRUE(f.ReportGridShown());
+  EXPECT_FALSE(f.ReportGridShown());
+  EXPECT_EQ(f.geometry().size(), before.size());
+  f.cmdReport_Click(0);
+  ASSERT_TRUE(f.ReportGridShown());
   f.mnuReports_Click(0);
   EXPECT_FALSE(f.ReportGridShown());
   EXPECT_FALSE(grid->isVisible());
@@ -381,6 +385,10 @@ TEST(ReportsWindow, TraceReportToDiskAndCrossReferenceToAPdfFile) {
   f.cmdReport_Click(1);
   f.DestinationOption(1)->click();
   f.cmdReport_Click(0);
+  // Each job says when it is done.
+  EXPECT_EQ(r.p.link.Texts(),
+            (std::vector<std::string>{"Report Written To " + (r.p.temp / "TRACE.TXT").string() + ".",
+                                      "Report Created.", "Report Printed."}));
   ASSERT_TRUE(fs::exists(pdf));
   if (QStandardPaths::findExecutable("pdftotext").isEmpty()) GTEST_SKIP() << "no pdftotext";
   QProcess reader;

@@ -97,6 +97,8 @@ TEST_F(SearchKeysTest, AnyOtherKeyEndsTheSearch) {
 TEST_F(SearchKeysTest, WholeWordAndCase) {
   StartWith("LOAD", false, true);
   EXPECT_TRUE(Search({}).empty());
+  // A search through every row without a hit says so.
+  EXPECT_EQ(Texts(), (std::vector<std::string>{"'LOAD' Not Found In The Trace."}));
   window.reset();
   StartWith("FORM_LOAD", false, true);
   EXPECT_EQ(Search({Qt::Key_F3, Qt::Key_F3, Qt::Key_F3}), (std::vector<long long>{0, 3, 5}));
@@ -119,7 +121,9 @@ TEST_F(SearchKeysTest, EscDuringTheScanPausesIt) {
   window.reset();
   // At the pause any other key ends the search.
   StartWith("PICK", false, false, {Qt::Key_Escape});
+  messages.shown.clear();
   EXPECT_EQ(Search({Qt::Key_Space}).size(), 1u);
+  EXPECT_TRUE(Texts().empty());  // ended by the user: nothing to tell
 }
 
 TEST_F(SearchKeysTest, EmptySearchTextOrNoTraceSearchesNothing) {

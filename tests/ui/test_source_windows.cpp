@@ -77,6 +77,9 @@ TEST(SourcePrinter, DiskListingAndTheSettingsWrittenAtClosing) {
     form.LineNumbers()->setChecked(false);
     form.cmdCommands_Click(0);
     EXPECT_EQ(form.Command(3)->text(), "&Close");
+    // The listing says where it went when it is done.
+    ASSERT_FALSE(p.link.Texts().empty());
+    EXPECT_EQ(p.link.Texts().back().rfind("Source Code Written To " + listing.string() + ": ", 0), 0u);
     form.close();
   }
   const std::string text = ReadBytes(listing);
@@ -150,6 +153,9 @@ TEST(SourcePrinter, PrintedPagesReadBackFromThePdf) {
     form.Destination(2)->click();
     form.ProcedureBreak(1)->click();
     form.cmdCommands_Click(0);
+    ASSERT_EQ(p.link.Texts().size(), 1u);
+    EXPECT_EQ(p.link.Texts()[0].rfind("Source Code Printed: ", 0), 0u);
+    EXPECT_EQ(p.link.Texts()[0].find(" Pages."), p.link.Texts()[0].size() - 7);
     form.close();
   }
   unsetenv("LUMETRA_PRINTER");
@@ -209,6 +215,7 @@ TEST(FormatManager, FilesKeywordsDuplicatesAndTheRun) {
     const std::string main = ReadBytes(p.dir / "MAIN.FRM");
     form.cmdReformat_Click(0);
     EXPECT_FALSE(form.StatusBar()->isVisible());
+    EXPECT_EQ(p.link.Texts().back(), "Reformatting Done: 1 File Formatted, 1 Changed.");
     EXPECT_EQ(ReadBytes(p.dir / "MAIN.FRM"), main);  // not chosen
     form.close();
   }

@@ -154,7 +154,8 @@ TEST_F(TimesWindowTest, PrintsTheListIntoAPdfFile) {
     EXPECT_FALSE(form.LoadStatus(0)->isVisible());
     // The focus is back where the arrow keys move through the list.
     EXPECT_EQ(QApplication::focusWidget(), form.Grid()->View());
-    EXPECT_TRUE(link.messages_.shown.empty());
+    ASSERT_EQ(link.messages_.shown.size(), 1u);
+    EXPECT_EQ(link.messages_.shown[0].text, "Procedures By Time Printed.");
   }
   unsetenv("LUMETRA_PRINTER");
   const std::string text = CommandOutput("pdftotext -layout " + pdf + " -");
