@@ -80,10 +80,19 @@ size_t FindAnyOf(std::string_view text, const char (&set)[N], size_t from = 0) {
   return std::string_view::npos;
 }
 
-bool IsNameCharacter(char ch) {
-  const unsigned char c = static_cast<unsigned char>(ch) | 0x20;
-  return (c > 64 && c < 123) || (ch >= '0' && ch <= '9') || c == 127;
+// The letters of Windows-1252 above 127: Š Œ Ž š œ ž Ÿ ƒ ª µ º and À to ÿ except
+// × and ÷.
+constexpr bool IsHighLetter(unsigned char c) {
+  switch (c) {
+    case 0x83: case 0x8A: case 0x8C: case 0x8E: case 0x9A: case 0x9C: case 0x9E: case 0x9F:
+    case 0xAA: case 0xB5: case 0xBA:
+      return true;
+    default:
+      return c >= 0xC0 && c != 0xD7 && c != 0xF7;
+  }
 }
+
+bool IsNameCharacter(char ch) { return IsXrefNameCharacter(ch); }
 
 }  // namespace
 
@@ -248,10 +257,6 @@ std::string CollapseParentheses(std::string_view line) {
   return out;
 }
 
-namespace {
-}  // namespace
-
-
 std::vector<std::string_view> SplitOutsideQuotes(std::string_view text, char sep) {
   std::vector<std::string_view> pieces;
   bool inString = false;
@@ -304,7 +309,8 @@ struct CharClasses {
     for (int ch = 0; ch < 256; ++ch) {
       const int c = ch | 0x20;
       unsigned char k = kOther;
-      if ((c > 64 && c < 123) || c == 127) k = kLetter;
+      if ((ch < 128 && ((c > 64 && c < 123) || c == 127)) || IsHighLetter(static_cast<unsigned char>(ch)))
+        k = kLetter;
       else if (ch >= '0' && ch <= '9') k = kDigit;
       else if (ch == ' ' || ch == ':' || ch == '(' || ch == ')' || ch == ',') k = kSeparator;
       else if (ch == '.') k = kDot;
@@ -313,10 +319,31 @@ struct CharClasses {
   }
 };
 constexpr CharClasses kClasses;
+
+struct LowerTable {
+  char of[256];
+  constexpr LowerTable() : of() {
+    for (int ch = 0; ch < 256; ++ch) {
+      int lower = ch;
+      if ((ch >= 'A' && ch <= 'Z') || (ch >= 0xC0 && ch <= 0xDE && ch != 0xD7)) lower = ch + 32;
+      if (ch == 0x8A || ch == 0x8C || ch == 0x8E) lower = ch + 16;  // Š Œ Ž
+      if (ch == 0x9F) lower = 0xFF;                                  // Ÿ
+      of[ch] = static_cast<char>(lower);
+    }
+  }
+};
+constexpr LowerTable kLower;
 }  // namespace
 
-bool NextXrefWord(std::string_view& line, std::string_view& word) {
-  word = std::string_view();
+bool IsXrefNameCharacter(char ch) {
+  const unsigned char k = kClasses.of[static_cast<unsigned char>(ch)];
+  return k == kLetter || k == kDigit;
+}
+
+char XrefLowerChar(char c) { return kLower.of[static_cast<unsigned char>(c)]; }
+
+bool NextXrefWord(std::string_view& line, XrefWord& token, bool members) {
+  token = XrefWord{};
   if (line.empty()) return false;
   const char* p = line.data();
   const size_t n = line.size();
@@ -330,8 +357,34 @@ bool NextXrefWord(std::string_view& line, std::string_view& word) {
       continue;
     }
     if (k == kSeparator) {
+      if (p[i] == ':' && i + 1 < n && p[i + 1] == '=') {
+        // "Name:=": the word was a named argument's name.
+        i += 2;
+        if (length > 0) {
+          token.namedArgument = true;
+          break;
+        }
+        continue;
+      }
       ++i;
       if (length > 0) break;
+      continue;
+    }
+    if (k == kDot && members) {
+      if (length > 0) break;  // the member after the dot is the next word
+      ++i;
+      if (i < n && kClasses.of[static_cast<unsigned char>(p[i])] == kLetter) {
+        start = i;
+        while (i < n && (kClasses.of[static_cast<unsigned char>(p[i])] == kLetter ||
+                         kClasses.of[static_cast<unsigned char>(p[i])] == kDigit))
+          ++i;
+        length = i - start;
+        token.member = true;
+        break;
+      }
+      // Not a name after the dot (".5"): like any other character.
+      while (i < n && kClasses.of[static_cast<unsigned char>(p[i])] != kSeparator) ++i;
+      if (i < n) ++i;
       continue;
     }
     if (k == kDot) {
@@ -345,9 +398,16 @@ bool NextXrefWord(std::string_view& line, std::string_view& word) {
     while (i < n && kClasses.of[static_cast<unsigned char>(p[i])] != kSeparator) ++i;
     if (i < n) ++i;
   }
-  word = std::string_view(p + start, length);
+  token.text = std::string_view(p + start, length);
   line.remove_prefix(i);
   return true;
+}
+
+bool NextXrefWord(std::string_view& line, std::string_view& word) {
+  XrefWord token;
+  const bool more = NextXrefWord(line, token, false);
+  word = token.text;
+  return more;
 }
 
 bool NextXrefWord(std::string_view& line, std::string& word) {
@@ -378,6 +438,153 @@ bool UsedWithParenthesis(std::string_view line, std::string_view word) {
     if (startsName && after < line.size() && line[after] == '(') return true;
     from = at + 1;
   }
+}
+
+std::vector<std::string_view> SplitStatements(std::string_view text) {
+  std::vector<std::string_view> pieces;
+  bool inString = false;
+  size_t start = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '"') inString = !inString;
+    if (text[i] == ':' && !inString && (i + 1 == text.size() || text[i + 1] != '=')) {
+      pieces.push_back(TrimView(text.substr(start, i - start)));
+      start = i + 1;
+    }
+  }
+  pieces.push_back(TrimView(text.substr(start)));
+  return pieces;
+}
+
+std::vector<std::string_view> SplitItems(std::string_view text) {
+  std::vector<std::string_view> pieces;
+  bool inString = false;
+  int depth = 0;
+  size_t start = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '"') inString = !inString;
+    if (inString) continue;
+    if (c == '(') ++depth;
+    if (c == ')' && depth > 0) --depth;
+    if (c == ',' && depth == 0) {
+      pieces.push_back(TrimView(text.substr(start, i - start)));
+      start = i + 1;
+    }
+  }
+  pieces.push_back(TrimView(text.substr(start)));
+  return pieces;
+}
+
+bool DeclarationItems(std::string_view statement, bool modern, std::string_view& items) {
+  std::string_view rest = statement;
+  auto take = [&rest](std::string_view keyword) {
+    if (!LineBegins(rest, keyword)) return false;
+    rest.remove_prefix(keyword.size());
+    return true;
+  };
+  if (take("Global ") || (modern && (take("Public ") || take("Private ")))) {
+    take("Const ");
+  } else if (!take("Dim ") && !take("Static ") && !take("Const ")) {
+    return false;
+  }
+  // "Static Sub", "Public Declare ...", "Private Enum ...": no variable.
+  for (std::string_view none : {"Declare ", "Event ", "Enum ", "Type ", "Sub ", "Function ",
+                                "Property ", "Static ", "Friend ", "Public ", "Private "})
+    if (LineBegins(rest, none)) return false;
+  items = rest;
+  return true;
+}
+
+namespace {
+// text, blank-trimmed, into out with its string literals emptied, and a blank after it.
+void AppendUse(std::string& out, std::string_view text) {
+  text = TrimView(text);
+  if (text.empty()) return;
+  bool inString = false;
+  for (char c : text) {
+    if (c == '"') {
+      inString = !inString;
+      out += c;
+    } else if (!inString) {
+      out += c;
+    }
+  }
+  out += ' ';
+}
+
+size_t SkipBlanks(std::string_view text, size_t at) {
+  while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
+  return at;
+}
+
+// The end of the parenthesised part that opens at text[at] (after its ")").
+size_t ClosingParenthesis(std::string_view text, size_t at) {
+  int depth = 0;
+  bool inString = false;
+  for (size_t i = at; i < text.size(); ++i) {
+    if (text[i] == '"') inString = !inString;
+    if (inString) continue;
+    if (text[i] == '(') ++depth;
+    if (text[i] == ')' && --depth == 0) return i + 1;
+  }
+  return text.size();
+}
+
+bool WordAt(std::string_view text, size_t at, std::string_view word) {
+  return text.substr(at, word.size()) == word &&
+         (at + word.size() == text.size() || !IsXrefNameCharacter(text[at + word.size()]));
+}
+}  // namespace
+
+std::string DeclarationUses(std::string_view items) {
+  std::string out;
+  for (std::string_view item : SplitItems(items)) {
+    size_t at = 0;
+    if (WordAt(item, 0, "WithEvents")) at = SkipBlanks(item, 10);
+    // The declared name and its type character.
+    while (at < item.size() && IsXrefNameCharacter(item[at])) ++at;
+    while (at < item.size() && std::string_view("%&!#@$").find(item[at]) != std::string_view::npos)
+      ++at;
+    at = SkipBlanks(item, at);
+    if (at < item.size() && item[at] == '(') {
+      const size_t end = ClosingParenthesis(item, at);
+      AppendUse(out, item.substr(at + 1, end > at + 1 ? end - at - 2 : 0));
+      at = SkipBlanks(item, end);
+    }
+    if (WordAt(item, at, "As")) {
+      at = SkipBlanks(item, at + 2);
+      if (WordAt(item, at, "New")) at = SkipBlanks(item, at + 3);
+      const size_t type = at;
+      while (at < item.size() && (IsXrefNameCharacter(item[at]) || item[at] == '.')) ++at;
+      const bool fixedString = item.substr(type, at - type) == "String";
+      at = SkipBlanks(item, at);
+      if (fixedString && at < item.size() && item[at] == '*') {
+        // "String * LEN_NAME": the length, up to a value.
+        const size_t from = at + 1;
+        size_t end = item.find(" = ", from);
+        if (end == std::string_view::npos) end = item.size();
+        AppendUse(out, item.substr(from, end - from));
+        at = SkipBlanks(item, end);
+      }
+    }
+    if (at < item.size() && item[at] == '=') AppendUse(out, item.substr(at + 1));
+  }
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
+std::string ArgumentDefaults(std::string_view argumentList) {
+  if (argumentList.find('=') == std::string_view::npos) return std::string();
+  std::string_view inner = TrimView(argumentList);
+  if (!inner.empty() && inner.front() == '(') inner.remove_prefix(1);
+  if (!inner.empty() && inner.back() == ')') inner.remove_suffix(1);
+  std::string out;
+  for (std::string_view piece : SplitItems(inner)) {
+    const size_t equals = piece.find(" = ");
+    if (equals != std::string_view::npos) AppendUse(out, piece.substr(equals + 3));
+  }
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
 }
 
 }  // namespace lumetra

@@ -38,6 +38,9 @@ std::string CreateArgumentList(std::string ArgumentList, bool vb56 = false);
 // gives "Dim a(), b() As Long". An unclosed "(" takes the rest of the line.
 std::string CollapseParentheses(std::string_view line);
 
+// Splits a line into its statements at the colons outside string literals, a
+// named argument's ":=" not being one; each piece blank-trimmed.
+std::vector<std::string_view> SplitStatements(std::string_view text);
 // Splits at sep outside string literals; each piece blank-trimmed, empty pieces kept.
 std::vector<std::string_view> SplitOutsideQuotes(std::string_view text, char sep);
 
@@ -47,12 +50,51 @@ bool IsReservedXrefWord(std::string_view word);
 // Next), compared as a whole word.
 bool IsBareStatement(std::string_view line);
 
+// Letters of names: A-Z, a-z, "_", and the letters of Windows-1252 (Visual Basic
+// takes "Zähler" and "Größe" as names), with the digits after the first.
+bool IsXrefNameCharacter(char c);
+// A letter lower-cased: A-Z and the upper-case letters of Windows-1252 ("Ä" -> "ä",
+// "Š" -> "š", "Ÿ" -> "ÿ"), since Visual Basic reads names without regard to case.
+char XrefLowerChar(char c);
+
+// A word of a line as the scanner finds it.
+struct XrefWord {
+  std::string_view text;
+  // A name after a dot ("it.Name", ".Value" in a With block): a member of some
+  // object. Found only when the scan is asked for members (VB4 and later).
+  bool member = false;
+  // The name before ":=" ("Wait Timeout:=t"): a named argument's name, which refers
+  // to nothing of the project; the value after ":=" is scanned as usual.
+  bool namedArgument = false;
+};
+
 // One scan of the next word of line (which the scan consumes). Returns false when
 // the line is used up without a word. The word is blank-trimmed and may be empty
-// when a word was discarded; callers skip empty words.
+// when a word was discarded; callers skip empty words. Without members, a name
+// after a dot and the rest up to the next blank are dropped.
+bool NextXrefWord(std::string_view& line, XrefWord& word, bool members);
 bool NextXrefWord(std::string_view& line, std::string& word);
 // The same with the word a view into the line.
 bool NextXrefWord(std::string_view& line, std::string_view& word);
+
+// The text after a declaration's keywords ("Dim ", "Static ", "Const ", "Global ",
+// "Global Const ", and when modern - VB4 and later - "Public ", "Private " with an
+// optional "Const "): "a(1 To N) As Long, b" of "Dim a(1 To N) As Long, b". false
+// when the statement declares no variable or constant (Declare, Event, Enum, Type,
+// Implements lines, any other statement).
+bool DeclarationItems(std::string_view statement, bool modern, std::string_view& items);
+// The parts of declared items that use other names, blank-separated, string
+// literals emptied: bounds ("1 To N"), a fixed string length ("String * LEN_NAME"
+// gives LEN_NAME), a value or default after " = ". The declared names and their
+// types are left out. "a(1 To N) As Long, s As String * L, C = A + 1" gives
+// "1 To N L A + 1".
+std::string DeclarationUses(std::string_view items);
+// The default values of an argument list's optional arguments ("(a, Optional b =
+// DEF)" gives "DEF"), blank-separated.
+std::string ArgumentDefaults(std::string_view argumentList);
+// Splits at the commas that stand outside string literals and parentheses; each
+// piece blank-trimmed.
+std::vector<std::string_view> SplitItems(std::string_view text);
 
 // Whether word followed directly by "(" occurs in line as a whole name (not as the
 // end of a longer one): an array element or a call with parentheses.

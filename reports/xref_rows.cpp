@@ -35,6 +35,12 @@ XrefRow DeclaredRow(const XrefTables& tables, const std::vector<std::string_view
   row.line = e.declaredLine;
   row.role = "declared";
   row.references = e.references.size();
+  switch (e.use) {
+    case XrefUse::Interface: row.use = "interface"; break;
+    case XrefUse::Implements: row.use = "implements"; break;
+    case XrefUse::Events: row.use = "events"; break;
+    default: break;
+  }
   return row;
 }
 
@@ -101,7 +107,7 @@ size_t ForEachXrefRowBetween(const XrefTables& tables, const XrefRowFilter& filt
     const size_t begin = std::max(from, at), end = std::min(to, at + size);
     for (size_t i = begin; i < end; ++i) {
       const XrefEntry& e = (*entries)[i - at];
-      if (filter.unreferencedOnly && !e.references.empty()) continue;
+      if (filter.unreferencedOnly && (!e.references.empty() || e.use != XrefUse::None)) continue;
       // Event procedures are called by Visual Basic: never listed as unreferenced.
       if (filter.unreferencedOnly && e.kind == 5 && e.procedure.find('_') != std::string::npos)
         continue;
@@ -179,7 +185,9 @@ std::string XrefJsonLine(const XrefRow& r) {
   out.append(",\"procedure\":").append(JsonString(r.procedure));
   out.append(",\"line\":").append(std::to_string(r.line));
   out.append(",\"role\":\"").append(r.role);
-  out.append("\",\"references\":").append(std::to_string(r.references)).append("}");
+  out.append("\",\"references\":").append(std::to_string(r.references));
+  if (!r.use.empty()) out.append(",\"use\":\"").append(r.use).append("\"");
+  out.append("}");
   return out;
 }
 

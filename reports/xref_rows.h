@@ -21,12 +21,17 @@ struct XrefRow {
   int32_t line = 0;
   std::string_view role;
   size_t references = 0;
+  // Who uses an item nothing refers to ("interface", "implements", "events"), empty
+  // for most; JSON lines carry it as "use" when it is not empty.
+  std::string_view use;
 };
 
 struct XrefRowFilter {
   bool variables = true;
   bool procedures = true;
-  bool unreferencedOnly = false;  // only items without references (declared rows only)
+  // Only items without references that nothing outside the code uses (declared rows
+  // only).
+  bool unreferencedOnly = false;
 };
 
 // Rows in report order: declarations (global, form and module level, procedure

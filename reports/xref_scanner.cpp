@@ -15,219 +15,28 @@
 #include "platform/line_file.h"
 #include "platform/vb_value.h"
 #include "reports/report_gauges.h"
+#include "reports/xref_declarations.h"
 #include "reports/xref_lines.h"
 
 namespace lumetra {
 
 namespace {
 
-bool TakesPartInScan(std::string_view line, bool opens, const ProcedureSyntax& syntax) {
-  return opens || LineBegins(line, "Global Const ") || LineBegins(line, "Global ") ||
-         LineBegins(line, "Dim ") || LineBegins(line, "Const ") || LineBegins(line, "Static ") ||
-         syntax.BeginsEnd(line) ||
-         (syntax.vb56 && (LineBegins(line, "Public ") || LineBegins(line, "Private ")));
-}
-
 bool SkippedByParser(std::string_view line, const ProcedureSyntax& syntax) {
-  return line.empty() || IsBareStatement(line) || LineBegins(line, "Dim ") ||
-         LineBegins(line, "Lumetra 1") || LineBegins(line, "Lumetra 2") ||
-         LineBegins(line, "ReDim Preserve ") || LineBegins(line, "ReDim ") ||
-         LineBegins(line, "Static ") || LineBegins(line, "Const ") ||
-         syntax.IsAttributeLine(line);
+  return line.empty() || IsBareStatement(line) || LineBegins(line, "Lumetra 1") ||
+         LineBegins(line, "Lumetra 2") || syntax.IsAttributeLine(line);
 }
 
-// A VB5/6 module-level statement after "Public " or "Private " that declares no
-// variable or constant: an API declaration, an event, an enumeration or a type.
-bool DeclaresNoItem(std::string_view rest) {
-  return LineBegins(rest, "Declare ") || LineBegins(rest, "Event ") ||
-         LineBegins(rest, "Enum ") || LineBegins(rest, "Type ");
-}
-
-// The name a procedure's own declarations and its references are filed under: its
-// name, and for a VB5/6 property procedure the name with its kind ("Name[Let]"), as
-// its trace label names it, so that the Get and the Let of one property are told
-// apart. header has its type characters removed.
-std::string ProcedureKeyName(std::string_view header, int16_t nameStart,
-                             const ProcedureSyntax& syntax, std::string name) {
-  if (!syntax.vb56 || syntax.TypeOf(header, nameStart) != ProcedureType::Property) return name;
-  const std::string label = VB56LabelName(header, nameStart);
-  const size_t kind = label.rfind('[');
-  return kind == std::string::npos ? name : name + label.substr(kind);
-}
-
-bool IsStandardModule(std::string_view fileName) { return EndsWith(UCase(fileName), ".BAS"); }
-
-// The procedure's name from the header (type characters removed): from the name's
-// position up to the blank or "(" before its argument list.
-std::string HeaderName(std::string_view header, int16_t nameStart) {
-  if (nameStart < 1 || static_cast<size_t>(nameStart - 1) > header.size()) return std::string();
-  std::string_view rest = header.substr(static_cast<size_t>(nameStart - 1));
-  return std::string(rest.substr(0, rest.find_first_of(" (")));
-}
-
-class LineProgress {
- public:
-  LineProgress(ReportGauges* gauges, int gauge, int64_t denominator)
-      : meter_(gauges, gauge, 98), denominator_(denominator) {}
-  void Count() {
-    if (denominator_ == 0) return;
-    ++counter_;
-    meter_.Show(counter_ * 100 / denominator_);
-  }
-
- private:
-  GaugeMeter meter_;
-  int64_t denominator_;
-  int64_t counter_ = 0;
-};
-
-void AddDeclaration(XrefTables& tables, const std::string& fileName, int kind, uint32_t file,
-                    const std::string& procedure, std::string_view item, int32_t line) {
-  XrefEntry entry;
-  entry.kind = kind;
-  entry.file = file;
-  entry.declaredLine = line;
-  // The text with room for the key terminator the search tables add.
-  std::string& text = entry.text;
-  text.reserve(2 + fileName.size() + 1 + procedure.size() + 1 + item.size() + 1);
-  text += static_cast<char>('0' + kind);
-  switch (kind) {
-    case 1:
-    case 2:
-      text += item;
-      tables.GlobalDeclarations.push_back(std::move(entry));
-      break;
-    case 3:
-      text.append(fileName).append(" ").append(item);
-      tables.ModuleDeclarations.push_back(std::move(entry));
-      break;
-    default:
-      entry.procedure = procedure;
-      text.append(fileName).append(" ").append(procedure).append(" ").append(item);
-      tables.ProcedureDeclarations.push_back(std::move(entry));
-      break;
-  }
-}
-
-void AddProcedure(XrefTables& tables, const std::string& fileName, uint32_t file,
-                  const std::string& procedure, int32_t line) {
-  XrefEntry entry;
-  entry.kind = 5;
-  entry.file = file;
-  entry.procedure = procedure;
-  entry.declaredLine = line;
-  entry.text = fileName + " " + procedure;
-  tables.ProcedureTable.push_back(std::move(entry));
-}
-
-// Phase 1: one file's declarations and procedures into tables (a file's own
-// part, appended to the whole in project order). host and progress are null in a
-// worker thread.
-int64_t ScanFile(const SourceEntry& source, uint32_t file, XrefTables& tables, EngineHost* host,
-                 LineProgress* progress, const ProcedureSyntax& syntax) {
-  int64_t lines = 0;
-  LineReader reader(source.path);
-  // procedure: the procedure's name, as the procedures table lists it; key: the
-  // name its own declarations are filed under (ProcedureKeyName).
-  std::string procedure, key;
-  std::string_view raw;
-  std::string line;
-  int32_t physical = 0;
-  SourceFileHeader fileHeader;
-  bool inHeader = syntax.vb56;
-  // A VB5/6 module's Public declarations are the project's globals; those of a
-  // form, class or control belong to it.
-  const bool standardModule = IsStandardModule(source.name);
-  std::vector<std::string> properties;  // the file's property names, lower-cased
-  while (reader.NextView(raw)) {
-    ++physical;
-    // A form saved in binary format contributes nothing from here on.
-    if (!raw.empty() && static_cast<unsigned char>(raw[0]) > 127) break;
-    ++lines;
-    if (progress) progress->Count();
-    if (inHeader) {
-      if (fileHeader.Takes(raw)) continue;
-      inHeader = false;
-    }
-    // The prepared line is the line from its start up to the first quote,
-    // apostrophe or colon, so it can begin with one of the keywords only when the
-    // start does: most lines need no preparing.
-    int16_t nameStart = 0;
-    const std::string_view start = XrefLineStart(raw);
-    if (!TakesPartInScan(start, syntax.IsStart(start, nameStart), syntax)) continue;
-    PrepareXrefLine(raw, line, syntax.vb56);
-    const bool opens = syntax.IsStart(line, nameStart);
-    if (!TakesPartInScan(line, opens, syntax)) continue;
-    if (syntax.BeginsEnd(line)) {
-      procedure.clear();
-      key.clear();
-      continue;
-    }
-    std::string work = CollapseParentheses(line);
-    RemoveDataTypeCharacters(work);
-    bool another = false;  // the Let or Set of a property already listed
-    if (opens) {
-      procedure = HeaderName(work, nameStart);
-      key = ProcedureKeyName(work, nameStart, syntax, procedure);
-      if (key != procedure) {  // a property procedure: one entry for its Get, Let and Set
-        const std::string lower = LowerXref(procedure);
-        another = std::find(properties.begin(), properties.end(), lower) != properties.end();
-        if (!another) properties.push_back(lower);
-      }
-    }
-
-    bool first = true;
-    for (std::string_view statement : SplitOutsideQuotes(work, ':')) {
-      int kind = 0;
-      std::string_view rest;
-      if (syntax.vb56 && opens && first) {
-        // A header first: "Public Sub", "Private Function", "Static Sub" open one.
-        kind = 5;
-      } else if (syntax.vb56 && procedure.empty() &&
-                 (LineBegins(statement, "Public ") || LineBegins(statement, "Private "))) {
-        const bool isPublic = statement[1] == 'u';
-        rest = statement.substr(isPublic ? 7 : 8);
-        if (LineBegins(rest, "Const ")) {
-          kind = isPublic && standardModule ? 1 : 3;
-          rest = rest.substr(6);
-        } else if (!DeclaresNoItem(rest)) {
-          kind = isPublic && standardModule ? 2 : 3;
-        }
-      } else if (LineBegins(statement, "Global Const ")) {
-        kind = 1;
-        rest = statement.substr(13);
-      } else if (LineBegins(statement, "Global ")) {
-        kind = 2;
-        rest = statement.substr(7);
-      } else if (LineBegins(statement, "Dim ") || LineBegins(statement, "Const ")) {
-        kind = procedure.empty() ? 3 : 4;
-        rest = statement.substr(statement[0] == 'D' ? 4 : 6);
-      } else if (LineBegins(statement, "Static ")) {
-        kind = opens && first ? 5 : 4;
-        rest = statement.substr(7);
-      } else if (opens && first) {
-        kind = 5;
-      }
-      // Only the header itself is a procedure: a statement after a declaration's
-      // colon ("Dim m: m = 1") adds nothing.
-      const bool header = first && opens;
-      first = false;
-      if (kind == 5) {
-        if (header && !procedure.empty() && !another)
-          AddProcedure(tables, source.name, file, procedure, physical);
-        if (host) host->LetEventsRun();
-        continue;
-      }
-      if (kind == 0) continue;
-      for (std::string_view item : SplitOutsideQuotes(rest, ',')) {
-        // "Private WithEvents Timer As Clock": the variable is Timer.
-        if (syntax.vb56 && LineBegins(item, "WithEvents ")) item = TrimView(item.substr(11));
-        if (!item.empty()) AddDeclaration(tables, source.name, kind, file, key, item, physical);
-        if (host) host->LetEventsRun();
-      }
-    }
-  }
-  return lines;
+// A file part's names of interfaces and WithEvents objects join the tables': its
+// procedures' indexes into them move along.
+void TakeUseNames(XrefTables& tables, XrefTables& part) {
+  if (part.useNames.size() <= 1) return;
+  const uint32_t base = static_cast<uint32_t>(tables.useNames.size()) - 1;
+  for (XrefEntry& e : part.ProcedureTable)
+    if (e.useOf != 0) e.useOf += base;
+  tables.useNames.insert(tables.useNames.end(), std::make_move_iterator(part.useNames.begin() + 1),
+                         std::make_move_iterator(part.useNames.end()));
+  part.useNames.resize(1);
 }
 
 void Append(std::vector<XrefEntry>& to, std::vector<XrefEntry>& from) {
@@ -462,11 +271,15 @@ struct ParseState {
   XrefLookup& lookup;
   uint32_t file;
   std::string fileName;  // lower-cased
+  bool members = false;  // names after a dot are members (VB4 and later)
   std::string procedure;      // the header's text before its argument list
   std::string name;           // the procedure's own name, as its referrer (ProcedureKeyName)
   std::string lowerName;      // its name as the procedures table lists it, lower-cased
   std::string arguments;      // "\a\b\", lower-cased
   std::vector<std::string_view> argumentNames;  // its names ("a", "b"), views into it
+  // The module's declarations are being read: references from them are filed
+  // under kDeclarations, with the physical line of the file as their position.
+  bool declarations = false;
   int32_t position = 0;
   int32_t fileLine = 0;
   int32_t headerLine = 0;
@@ -474,7 +287,12 @@ struct ParseState {
   XrefLookupKeys keys;
   std::string word, probe;
   std::vector<std::string_view> called;  // names before a "(" in the current line
+  std::vector<XrefMatch> matches;        // the members of a name after a dot
 };
+
+// The referrer of the references that module-level declarations give (array
+// bounds, constant values, fixed string lengths).
+constexpr const char* kDeclarations = "(Declarations)";
 
 void AddReference(ParseState& s, const XrefMatch& match) {
   if (s.referrer < 0) {
@@ -486,43 +304,56 @@ void AddReference(ParseState& s, const XrefMatch& match) {
 }
 
 void LowerInPlace(std::string& text) {
-  for (char& c : text)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  for (char& c : text) c = XrefLowerChar(c);
 }
 
-// Phase 3, one line inside a procedure. false when the user cancelled.
+// Phase 3, the words of one line (or of the parts of a declaration that use other
+// names). false when the user cancelled.
 bool ParseWords(ParseState& s, const std::string& line, EngineHost* host) {
   std::string_view rest = line;
-  std::string_view word;
+  XrefWord token;
   NamesBeforeParentheses(line, s.called);
   XrefLookupKeys& k = s.keys;
-  while (NextXrefWord(rest, word)) {
-    if (word.empty() || IsReservedXrefWord(word)) continue;
-    // The word lower-cased, as every key is compared.
-    k.bare.assign(word);
-    LowerInPlace(k.bare);
-    // An argument of the procedure ("\word\" in its list) refers to nothing else.
-    bool argument = false;
-    for (std::string_view name : s.argumentNames) {
-      if (name == k.bare) {
-        argument = true;
-        break;
+  while (NextXrefWord(rest, token, s.members)) {
+    const std::string_view word = token.text;
+    if (word.empty() || token.namedArgument) continue;
+    if (token.member) {
+      // "it.Name": every member of that name the project declares.
+      k.bare.assign(word);
+      LowerInPlace(k.bare);
+      s.lookup.FindMembers(k.bare, s.matches);
+      for (const XrefMatch& m : s.matches) AddReference(s, m);
+    } else {
+      const bool reserved = IsReservedXrefWord(word);
+      // The word lower-cased, as every key is compared.
+      k.bare.assign(word);
+      LowerInPlace(k.bare);
+      // A reserved word is the project's own procedure when it declares one
+      // ("Sub Load (FileName)" called "Load FName").
+      if (reserved && !s.lookup.DeclaresReservedProcedure(k.bare)) continue;
+      // An argument of the procedure ("\word\" in its list) refers to nothing else.
+      bool argument = false;
+      for (std::string_view name : s.argumentNames) {
+        if (name == k.bare) {
+          argument = true;
+          break;
+        }
       }
-    }
-    if (argument) continue;
-    k.word.assign(k.bare);
-    // An array element or a call written with parentheses: "()" after the word; a
-    // call is a call of the procedure all the same (the bare word).
-    for (std::string_view name : s.called) {
-      if (name == word) {
-        k.word += "()";
-        break;
+      if (argument) continue;
+      k.word.assign(k.bare);
+      // An array element or a call written with parentheses: "()" after the word; a
+      // call is a call of the procedure all the same (the bare word).
+      for (std::string_view name : s.called) {
+        if (name == word) {
+          k.word += "()";
+          break;
+        }
       }
-    }
-    k.procedureAllowed = k.bare != s.lowerName;
+      k.procedureAllowed = k.bare != s.lowerName;
 
-    XrefMatch match = s.lookup.Find(k);
-    if (match.table) AddReference(s, match);
+      XrefMatch match = s.lookup.Find(k);
+      if (match.table) AddReference(s, match);
+    }
     if (host) {
       if (host->CancelRequested()) return false;
       host->LetEventsRun();
@@ -531,21 +362,36 @@ bool ParseWords(ParseState& s, const std::string& line, EngineHost* host) {
   return true;
 }
 
-// The parser enters the procedure whose header (type characters removed, a VB5/6
-// header's continued lines joined) is given.
-void EnterProcedure(ParseState& s, const std::string& header, int16_t nameStart,
-                    const ProcedureSyntax& syntax) {
-  const size_t from = static_cast<size_t>(nameStart - 1);
-  const size_t cut = header.find_first_of(" (", from);
-  if (cut == std::string::npos) {
-    s.procedure = header;
-    s.arguments.clear();
-  } else {
-    s.procedure = header.substr(0, cut);
-    s.arguments =
-        CreateArgumentList(header.substr(header[cut] == ' ' ? cut + 1 : cut), syntax.vb56);
-    LowerInPlace(s.arguments);
+// The words of text (type characters removed) as references at position.
+bool ParseUses(ParseState& s, std::string text, int32_t position, EngineHost* host) {
+  if (text.empty()) return true;
+  RemoveDataTypeCharacters(text);
+  const int32_t now = s.position;
+  s.position = position;
+  const bool more = ParseWords(s, text, host);
+  s.position = now;
+  return more;
+}
+
+// A line of declarations (as prepared, type clauses kept): what its items use, and
+// the words of any other statement after a colon ("Dim m: m = 1").
+bool ParseDeclarationLine(ParseState& s, const std::string& line, bool modern, int32_t position,
+                          EngineHost* host, const ProcedureSyntax& syntax) {
+  for (std::string_view statement : SplitStatements(line)) {
+    std::string_view items;
+    std::string text;
+    if (DeclarationItems(statement, modern, items)) {
+      text = DeclarationUses(items);
+    } else {
+      text.assign(statement);
+      if (SkippedByParser(text, syntax)) continue;
+    }
+    if (!ParseUses(s, std::move(text), position, host)) return false;
   }
+  return true;
+}
+
+void IndexArguments(ParseState& s) {
   s.argumentNames.clear();
   for (size_t from = 1; from < s.arguments.size();) {
     const size_t end = s.arguments.find('\\', from);
@@ -553,6 +399,28 @@ void EnterProcedure(ParseState& s, const std::string& header, int16_t nameStart,
     s.argumentNames.emplace_back(s.arguments.data() + from, end - from);
     from = end + 1;
   }
+}
+
+// The parser enters the procedure whose header (type characters removed, a
+// continued header's lines joined) is given. Returns the default values of its
+// optional arguments, to be read as references from the header.
+std::string EnterProcedure(ParseState& s, const std::string& header, int16_t nameStart,
+                           const ProcedureSyntax& syntax) {
+  const size_t from = static_cast<size_t>(nameStart - 1);
+  const size_t cut = header.find_first_of(" (", from);
+  std::string defaults;
+  s.declarations = false;
+  if (cut == std::string::npos) {
+    s.procedure = header;
+    s.arguments.clear();
+  } else {
+    s.procedure = header.substr(0, cut);
+    const std::string list = header.substr(header[cut] == ' ' ? cut + 1 : cut);
+    s.arguments = CreateArgumentList(list, syntax.vb56);
+    LowerInPlace(s.arguments);
+    defaults = ArgumentDefaults(list);
+  }
+  IndexArguments(s);
   const size_t blank = s.procedure.rfind(' ');
   s.name = blank == std::string::npos ? s.procedure : s.procedure.substr(blank + 1);
   RemoveDataTypeCharacters(s.name);
@@ -561,14 +429,50 @@ void EnterProcedure(ParseState& s, const std::string& header, int16_t nameStart,
   s.keys.filePrefix = s.fileName + " ";
   s.keys.procedurePrefix = s.fileName + " " + LowerXref(s.name) + " ";
   s.lookup.EnterProcedure(s.keys);
+  return defaults;
+}
+
+// Another header of the current procedure, in another branch of an #If: its
+// arguments are the procedure's too. Returns its default values.
+std::string AddAlternativeHeader(ParseState& s, const std::string& header, int16_t nameStart,
+                                 const ProcedureSyntax& syntax) {
+  const size_t cut = header.find_first_of(" (", static_cast<size_t>(nameStart - 1));
+  if (cut == std::string::npos) return std::string();
+  const std::string list = header.substr(header[cut] == ' ' ? cut + 1 : cut);
+  std::string more = CreateArgumentList(list, syntax.vb56);
+  LowerInPlace(more);
+  if (!more.empty()) {
+    if (s.arguments.empty()) s.arguments = "\\";
+    s.arguments.append(more, 1, std::string::npos);
+    IndexArguments(s);
+  }
+  return ArgumentDefaults(list);
+}
+
+// The parser reads the module's declarations.
+void EnterDeclarations(ParseState& s) {
+  if (s.declarations) return;
+  s.declarations = true;
+  s.procedure.clear();
+  s.arguments.clear();
+  s.argumentNames.clear();
+  s.name = kDeclarations;
+  s.lowerName = LowerXref(s.name);
+  s.headerLine = 0;
+  s.referrer = -1;
+  s.keys.filePrefix = s.fileName + " ";
+  s.keys.procedurePrefix = s.fileName + " " + s.lowerName + " ";
+  s.lookup.EnterProcedure(s.keys);
 }
 
 // host and progress are null in a worker thread: the main thread shows the
 // progress and polls the cancel request between files.
 void ParseFile(const SourceEntry& source, uint32_t file, const XrefTables& tables,
                const XrefChains& chains, XrefLookup& lookup, EngineHost* host,
-               LineProgress* progress, FileReferences& out, const ProcedureSyntax& syntax) {
+               XrefLineProgress* progress, FileReferences& out, const XrefRules& rules) {
+  const ProcedureSyntax& syntax = rules.syntax;
   ParseState s(out, chains, tables, lookup, file);
+  s.members = rules.modern;
   // The references gathered in a list each thread keeps for its files, then kept
   // in one of their own size.
   thread_local std::vector<FoundReference> scratch;
@@ -580,13 +484,19 @@ void ParseFile(const SourceEntry& source, uint32_t file, const XrefTables& table
   } keep{out};
   LineReader reader(source.path);
   std::string_view raw;
-  std::string line;
+  std::string line, piece;
   SourceFileHeader fileHeader;
   bool inHeader = syntax.vb56;
-  // A VB5/6 header continued with " _": its lines so far, and its name's place.
-  std::string header;
+  // A statement continued with " _" (VB4 and later): a header or a declaration,
+  // its lines so far, the header's name's place, and where the statement began.
+  enum class Joining { No, Header, Alternative, Declaration } joining = Joining::No;
+  std::string joined;
   int16_t headerNameStart = 0;
-  bool joining = false;
+  int32_t joinedPosition = 0;
+  bool inBlock = false;  // a Type or Enum block at module level
+  auto cancelled = [&out] {
+    out.cancelled = true;
+  };
   while (reader.NextView(raw)) {
     ++s.fileLine;
     ++out.lines;
@@ -595,53 +505,119 @@ void ParseFile(const SourceEntry& source, uint32_t file, const XrefTables& table
       if (fileHeader.Takes(raw)) continue;
       inHeader = false;
     }
-    if (joining) {
-      // The header's lines count as the procedure's lines, as every line after
-      // its first does.
-      ++s.position;
-      PrepareXrefLine(raw, line, true);
-      RemoveDataTypeCharacters(line);
-      header.pop_back();  // the "_", its blank kept
-      header += line;
-      if (IsContinued(header)) continue;
-      joining = false;
-      EnterProcedure(s, header, headerNameStart, syntax);
+    if (joining != Joining::No) {
+      // The lines of a procedure's statement count as its lines, as every line
+      // after its header does.
+      if (!s.procedure.empty() || joining == Joining::Header) ++s.position;
+      PrepareXrefLine(raw, piece, rules.modern);
+      joined.pop_back();  // the "_", its blank kept
+      joined += piece;
+      if (IsContinued(joined)) continue;
+      const Joining what = joining;
+      joining = Joining::No;
+      if (what == Joining::Declaration) {
+        if (!ParseDeclarationLine(s, joined, rules.modern, joinedPosition, host, syntax))
+          return cancelled();
+        continue;
+      }
+      RemoveDataTypeCharacters(joined);
+      const std::string defaults = what == Joining::Header
+                                       ? EnterProcedure(s, joined, headerNameStart, syntax)
+                                       : AddAlternativeHeader(s, joined, headerNameStart, syntax);
+      if (!ParseUses(s, defaults, what == Joining::Header ? 0 : joinedPosition, host))
+        return cancelled();
       continue;
     }
-    if (s.procedure.empty()) {
-      // Between procedures only a header counts: a line that begins with S, P or
-      // F once its type characters are gone.
+    if (s.procedure.empty() && !inBlock) {
+      // Between procedures only headers and declarations count: a line that begins
+      // with one of their first letters once its type characters are gone.
       const std::string_view start = XrefLineStart(raw);
-      if (start.empty() || std::string_view("SPF%#!@&$").find(start[0]) == std::string_view::npos)
+      if (start.empty() ||
+          std::string_view("SPFDCGTE%#!@&$").find(start[0]) == std::string_view::npos)
         continue;
     }
-    PrepareXrefLine(raw, line, syntax.vb56);
+    PrepareXrefLine(raw, line, rules.modern);
     if (syntax.BeginsEnd(line)) {
       s.procedure.clear();
       continue;
     }
-    RemoveDataTypeCharacters(line);
     if (s.procedure.empty()) {
+      // Module level: declarations' uses, Type and Enum members' bounds, lengths
+      // and values, and the headers.
+      if (inBlock) {
+        if (LineBegins(line, "End Type") || LineBegins(line, "End Enum")) {
+          inBlock = false;
+          continue;
+        }
+        EnterDeclarations(s);
+        if (!ParseUses(s, DeclarationUses(line), s.fileLine, host)) return cancelled();
+        continue;
+      }
+      if (OpensTypeOrEnum(line)) {
+        inBlock = true;
+        continue;
+      }
+      std::string_view items;
+      if (DeclarationItems(line, rules.modern, items)) {
+        EnterDeclarations(s);
+        if (rules.modern && IsContinued(line)) {
+          joining = Joining::Declaration;
+          joined = line;
+          joinedPosition = s.fileLine;
+          continue;
+        }
+        if (!ParseDeclarationLine(s, line, rules.modern, s.fileLine, host, syntax))
+          return cancelled();
+        continue;
+      }
+      RemoveDataTypeCharacters(line);
       int16_t nameStart = 0;
       if (!syntax.IsStart(line, nameStart)) continue;
       s.position = 0;
       s.headerLine = s.fileLine;
       s.referrer = -1;
-      if (syntax.vb56 && IsContinued(line)) {
-        header = line;
+      if (rules.modern && IsContinued(line)) {
+        // Entered once the header is whole; until then it is no procedure yet.
+        joined = line;
         headerNameStart = nameStart;
-        joining = true;
+        joining = Joining::Header;
         continue;
       }
-      EnterProcedure(s, line, nameStart, syntax);
+      if (!ParseUses(s, EnterProcedure(s, line, nameStart, syntax), 0, host)) return cancelled();
       continue;
     }
     ++s.position;
-    if (SkippedByParser(line, syntax)) continue;
-    if (!ParseWords(s, line, host)) {
-      out.cancelled = true;
-      return;
+    std::string_view items;
+    if (DeclarationItems(line, rules.modern, items)) {
+      if (rules.modern && IsContinued(line)) {
+        joining = Joining::Declaration;
+        joined = line;
+        joinedPosition = s.position;
+        continue;
+      }
+      if (!ParseDeclarationLine(s, line, rules.modern, s.position, host, syntax))
+        return cancelled();
+      continue;
     }
+    RemoveDataTypeCharacters(line);
+    if (rules.modern) {
+      int16_t nameStart = 0;
+      if (syntax.IsStart(line, nameStart)) {
+        // Another header of this procedure, in another branch of an #If.
+        if (IsContinued(line)) {
+          joined = line;
+          headerNameStart = nameStart;
+          joinedPosition = s.position;
+          joining = Joining::Alternative;
+          continue;
+        }
+        if (!ParseUses(s, AddAlternativeHeader(s, line, nameStart, syntax), s.position, host))
+          return cancelled();
+        continue;
+      }
+    }
+    if (SkippedByParser(line, syntax)) continue;
+    if (!ParseWords(s, line, host)) return cancelled();
   }
 }
 
@@ -657,18 +633,18 @@ bool ScanXref(const XrefScanRequest& request, EngineHost& host, ReportGauges* ga
               XrefTables& tables) {
   tables = XrefTables{};
   const std::vector<SourceEntry> sources = ReadSourceEntries(request.projectFile);
-  const ProcedureSyntax syntax = SyntaxFor(DetectProjectKind(request.projectFile));
+  const XrefRules rules = XrefRulesFor(request.projectFile);
   for (const SourceEntry& source : sources) tables.files.push_back(source.name);
 
   const size_t workers = std::min<size_t>(std::max(request.threads, 1u), sources.size());
 
   // Phase 1.
   {
-    LineProgress progress(gauges, 0, request.progressLines);
+    XrefLineProgress progress(gauges, 0, request.progressLines);
     if (workers <= 1) {
       for (uint32_t f = 0; f < sources.size(); ++f) {
         host.Status("Scanning " + CapitalisedFileName(sources[f].name));
-        ScanFile(sources[f], f, tables, &host, &progress, syntax);
+        ScanFileDeclarations(sources[f], f, tables, &host, &progress, rules);
       }
       for (std::vector<XrefEntry>* table : {&tables.ProcedureDeclarations, &tables.ProcedureTable,
                                             &tables.ModuleDeclarations, &tables.GlobalDeclarations})
@@ -679,13 +655,14 @@ bool ScanXref(const XrefScanRequest& request, EngineHost& host, ReportGauges* ga
           sources.size(), workers,
           [&](size_t f) {
             FilePart& part = parts[f];
-            part.lines = ScanFile(sources[f], static_cast<uint32_t>(f), part.tables, nullptr, nullptr,
-                                  syntax);
+            part.lines = ScanFileDeclarations(sources[f], static_cast<uint32_t>(f), part.tables,
+                                              nullptr, nullptr, rules);
             part.SortRuns();
           },
           [&](size_t f) {
             host.Status("Scanning " + CapitalisedFileName(sources[f].name));
             for (int64_t l = 0; l < parts[f].lines; ++l) progress.Count();
+            TakeUseNames(tables, parts[f].tables);
             Append(tables.GlobalDeclarations, parts[f].tables.GlobalDeclarations);
             host.LetEventsRun();
             return true;
@@ -725,12 +702,13 @@ bool ScanXref(const XrefScanRequest& request, EngineHost& host, ReportGauges* ga
 
   // Phase 3: the references.
   std::shared_ptr<const XrefHashIndex> index;
-  if (!request.linearLookup) index = std::make_shared<const XrefHashIndex>(tables, workers);
+  if (!request.linearLookup)
+    index = std::make_shared<const XrefHashIndex>(tables, workers, rules.modern);
   auto newLookup = [&]() -> std::unique_ptr<XrefLookup> {
     if (request.linearLookup) return std::make_unique<XrefLinearLookup>(tables);
     return std::make_unique<XrefHashLookup>(tables, index);
   };
-  LineProgress progress(gauges, 2, request.progressLines);
+  XrefLineProgress progress(gauges, 2, request.progressLines);
   XrefChains chains(tables);
   std::vector<FileReferences> found(sources.size());
   // What was merged goes into the chains also when the user cancels; the search
@@ -748,7 +726,7 @@ bool ScanXref(const XrefScanRequest& request, EngineHost& host, ReportGauges* ga
     for (uint32_t f = 0; f < sources.size(); ++f) {
       host.Status("Parsing " + CapitalisedFileName(sources[f].name));
       host.LetEventsRun();
-      ParseFile(sources[f], f, tables, chains, *lookup, &host, &progress, found[f], syntax);
+      ParseFile(sources[f], f, tables, chains, *lookup, &host, &progress, found[f], rules);
       if (found[f].cancelled) return false;
       chains.Merge(f, found[f]);
     }
@@ -761,7 +739,7 @@ bool ScanXref(const XrefScanRequest& request, EngineHost& host, ReportGauges* ga
       [&](size_t f) {
         std::unique_ptr<XrefLookup> lookup = newLookup();
         ParseFile(sources[f], static_cast<uint32_t>(f), tables, chains, *lookup, nullptr, nullptr,
-                  found[f], syntax);
+                  found[f], rules);
       },
       [&](size_t f) {
         host.Status("Parsing " + CapitalisedFileName(sources[f].name));

@@ -5,12 +5,13 @@
 #include <thread>
 
 #include "platform/vb_value.h"
+#include "reports/xref_lines.h"
 
 namespace lumetra {
 
 namespace {
 
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+char Lower(char c) { return XrefLowerChar(c); }
 
 // 1-based, as the tables are counted.
 void ShellSort(size_t n, std::vector<XrefEntry>& a) {
@@ -106,7 +107,10 @@ void ProcedureLevelSearchKeyInto(std::string_view text, std::string& key) {
   key.assign(RTrimView(WithoutKindDigit(text)));
   const size_t equals = key.find(" = ");
   if (equals != std::string::npos) {
-    key.erase(equals);
+    // "X      = 1" of a column-aligned constant: the name without the blanks.
+    size_t end = equals;
+    while (end > 0 && key[end - 1] == ' ') --end;
+    key.erase(end);
     key += ':';
   }
   const size_t constant = key.find(" Const ");
@@ -165,16 +169,24 @@ XrefHashIndex::Index BuildIndex(const std::vector<XrefEntry>& table,
 }  // namespace
 
 namespace {
-// The word part of a key: after its last blank, without the terminator.
+// The word part of a key: after its last blank, without the terminator and "()".
 std::string_view KeyWord(std::string_view key) {
   const size_t blank = key.rfind(' ');
   if (blank != std::string_view::npos) key.remove_prefix(blank + 1);
   if (!key.empty() && key.back() == ':') key.remove_suffix(1);
+  if (key.size() >= 2 && key.substr(key.size() - 2) == "()") key.remove_suffix(2);
   return key;
 }
 }  // namespace
 
-XrefHashIndex::XrefHashIndex(const XrefTables& tables, unsigned threads) {
+std::string_view XrefMemberName(std::string_view key) {
+  key = KeyWord(key);
+  const size_t dot = key.rfind('.');
+  if (dot != std::string_view::npos) key.remove_prefix(dot + 1);
+  return key;
+}
+
+XrefHashIndex::XrefHashIndex(const XrefTables& tables, unsigned threads, bool withMembers) {
   auto addWord = [](std::unordered_set<std::string, XrefKeyHash, std::equal_to<>>& into,
                     std::string_view key) {
     key = KeyWord(key);
@@ -187,10 +199,32 @@ XrefHashIndex::XrefHashIndex(const XrefTables& tables, unsigned threads) {
     for (const XrefEntry& e : tables.ModuleDeclarations)
       addWord(declared, ProcedureLevelSearchKey(e.text));
   };
+  auto buildMembers = [&] {
+    for (const XrefEntry& e : tables.ProcedureTable) {
+      const std::string name = ProcedureNameKey(e.text);
+      if (IsReservedXrefWord(name)) reservedProcedures.insert(name);
+    }
+    if (!withMembers) return;
+    const std::vector<XrefEntry>* list[] = {&tables.GlobalDeclarations, &tables.ModuleDeclarations,
+                                            nullptr, &tables.ProcedureTable};
+    std::string (*keyOf[])(std::string_view) = {GlobalSearchKey, ProcedureLevelSearchKey, nullptr,
+                                                 ProcedureNameKey};
+    for (uint8_t t : {uint8_t{0}, uint8_t{1}, uint8_t{3}}) {
+      for (size_t i = 0; i < list[t]->size(); ++i) {
+        const std::string key = keyOf[t]((*list[t])[i].text);
+        const std::string_view name = t == 3 ? std::string_view(key) : XrefMemberName(key);
+        if (name.empty()) continue;
+        auto it = members.find(name);
+        if (it == members.end()) it = members.emplace(std::string(name), 0).first;
+        it->second.emplace_back(t, static_cast<uint32_t>(i));
+      }
+    }
+  };
   std::function<void()> parts[] = {
       [&] { global = BuildIndex(tables.GlobalDeclarations, GlobalSearchKey); },
       [&] { sameFile = BuildIndex(tables.ProcedureTable, SameFileKey); },
-      [&] { anyFile = BuildIndex(tables.ProcedureTable, ProcedureNameKey); }, buildDeclared};
+      [&] { anyFile = BuildIndex(tables.ProcedureTable, ProcedureNameKey); }, buildDeclared,
+      buildMembers};
   if (threads <= 1) {
     for (auto& part : parts) part();
   } else {
@@ -243,20 +277,28 @@ XrefMatch XrefHashLookup::Find(XrefLookupKeys& keys) {
     return it == index.end() ? XrefMatch{} : XrefMatch{&table, it->second};
   };
   const XrefHashIndex& x = *index_;
-  if (x.words.count(keys.word) == 0 &&
-      (keys.bare.size() == keys.word.size() || x.words.count(keys.bare) == 0))
-    return {};
-  // word + ":" against the current procedure's and file's own declarations.
-  auto local = [&keys](const std::vector<Local>& locals, std::vector<XrefEntry>& table) {
+  if (x.words.count(keys.bare) == 0) return {};
+  // A name without "()" is also the array of that name ("UBound(buf)", "Fill buf").
+  const bool plain = keys.word.size() == keys.bare.size();
+  // word + ":" (then word + "():") against the current procedure's and file's own
+  // declarations.
+  auto local = [&keys, plain](const std::vector<Local>& locals, std::vector<XrefEntry>& table) {
     const size_t n = keys.word.size();
     for (const Local& l : locals)
       if (l.word.size() == n + 1 && l.word.back() == ':' && l.word.compare(0, n, keys.word) == 0)
         return XrefMatch{&table, l.index};
+    if (plain)
+      for (const Local& l : locals)
+        if (l.word.size() == n + 3 && l.word.compare(n, 3, "():") == 0 &&
+            l.word.compare(0, n, keys.word) == 0)
+          return XrefMatch{&table, l.index};
     return XrefMatch{};
   };
   XrefMatch m = local(procedureLocals_, tables_.ProcedureDeclarations);
   if (!m.table) m = local(moduleLocals_, tables_.ModuleDeclarations);
   if (!m.table) m = in(x.global, BuildKey(keys, 2), tables_.GlobalDeclarations);
+  if (!m.table && plain)
+    m = in(x.global, keys.global.assign(keys.word).append("():"), tables_.GlobalDeclarations);
   if (!m.table && keys.procedureAllowed) {
     m = in(x.sameFile, BuildKey(keys, 3), tables_.ProcedureTable);
     if (!m.table) m = in(x.anyFile, keys.bare, tables_.ProcedureTable);
@@ -271,14 +313,55 @@ XrefMatch XrefLinearLookup::Find(XrefLookupKeys& keys) {
       if (keyOf(table[i].text) == key) return XrefMatch{&table, i};
     return XrefMatch{};
   };
-  XrefMatch m = in(tables_.ProcedureDeclarations, BuildKey(keys, 0), ProcedureLevelSearchKey);
-  if (!m.table) m = in(tables_.ModuleDeclarations, BuildKey(keys, 1), ProcedureLevelSearchKey);
-  if (!m.table) m = in(tables_.GlobalDeclarations, BuildKey(keys, 2), GlobalSearchKey);
+  const bool plain = keys.word.size() == keys.bare.size();
+  // Each level by the word, then (a name without "()") by the array of that name.
+  auto level = [&](std::vector<XrefEntry>& table, int n, std::string (*keyOf)(std::string_view)) {
+    std::string key = BuildKey(keys, n);
+    XrefMatch found = in(table, key, keyOf);
+    if (!found.table && plain) found = in(table, key.insert(key.size() - 1, "()"), keyOf);
+    return found;
+  };
+  XrefMatch m = level(tables_.ProcedureDeclarations, 0, ProcedureLevelSearchKey);
+  if (!m.table) m = level(tables_.ModuleDeclarations, 1, ProcedureLevelSearchKey);
+  if (!m.table) m = level(tables_.GlobalDeclarations, 2, GlobalSearchKey);
   if (!m.table && keys.procedureAllowed) {
     m = in(tables_.ProcedureTable, BuildKey(keys, 3), SameFileKey);
     if (!m.table) m = in(tables_.ProcedureTable, keys.bare, ProcedureNameKey);
   }
   return m;
+}
+
+void XrefHashLookup::FindMembers(std::string_view name, std::vector<XrefMatch>& into) {
+  into.clear();
+  const auto it = index_->members.find(name);
+  if (it == index_->members.end()) return;
+  std::vector<XrefEntry>* tables[] = {&tables_.GlobalDeclarations, &tables_.ModuleDeclarations,
+                                      nullptr, &tables_.ProcedureTable};
+  for (const auto& [table, index] : it->second) into.push_back({tables[table], index});
+}
+
+bool XrefHashLookup::DeclaresReservedProcedure(std::string_view name) {
+  const auto& reserved = index_->reservedProcedures;
+  return !reserved.empty() && reserved.find(name) != reserved.end();
+}
+
+void XrefLinearLookup::FindMembers(std::string_view name, std::vector<XrefMatch>& into) {
+  into.clear();
+  for (size_t i = 0; i < tables_.GlobalDeclarations.size(); ++i)
+    if (XrefMemberName(GlobalSearchKey(tables_.GlobalDeclarations[i].text)) == name)
+      into.push_back({&tables_.GlobalDeclarations, i});
+  for (size_t i = 0; i < tables_.ModuleDeclarations.size(); ++i)
+    if (XrefMemberName(ProcedureLevelSearchKey(tables_.ModuleDeclarations[i].text)) == name)
+      into.push_back({&tables_.ModuleDeclarations, i});
+  for (size_t i = 0; i < tables_.ProcedureTable.size(); ++i)
+    if (ProcedureNameKey(tables_.ProcedureTable[i].text) == name)
+      into.push_back({&tables_.ProcedureTable, i});
+}
+
+bool XrefLinearLookup::DeclaresReservedProcedure(std::string_view name) {
+  for (const XrefEntry& e : tables_.ProcedureTable)
+    if (ProcedureNameKey(e.text) == name) return true;
+  return false;
 }
 
 }  // namespace lumetra

@@ -56,12 +56,23 @@ class XrefReferenceList {
   uint32_t count_ = 0;
 };
 
+// Who uses an item that nothing in the project refers to: such an item is never
+// "UnReferenced", and the reports name its use instead.
+enum class XrefUse : uint8_t {
+  None,
+  Interface,   // a Public member of a public class or control of an ActiveX component
+  Implements,  // a procedure of an interface the class implements ("IFoo_Bar")
+  Events,      // a handler of a WithEvents object's event ("mTimer_Tick")
+};
+
 struct XrefEntry {
   std::string text;
   uint32_t file = 0;         // declaring file
   std::string procedure;     // declaring procedure (procedure level and procedures)
   int kind = 0;              // 1..4 declarations, 5 procedures
   int32_t declaredLine = 0;  // physical line of the file, from 1
+  XrefUse use = XrefUse::None;
+  uint32_t useOf = 0;  // Implements, Events: the interface or object, in XrefTables::useNames
   XrefReferenceList references;
 
   // A declaration's item as declared ("Counter", "X = 5", "a()"): its text after
@@ -94,6 +105,7 @@ struct XrefTables {
   std::vector<XrefEntry> ProcedureDeclarations;
   std::vector<XrefEntry> ProcedureTable;
   std::vector<XrefReference> referenceStore;  // every entry's references, entry by entry
+  std::vector<std::string> useNames{std::string()};  // interfaces and WithEvents objects
 
   size_t DeclarationCount() const {
     return GlobalDeclarations.size() + ModuleDeclarations.size() + ProcedureDeclarations.size();
@@ -125,6 +137,9 @@ std::string ProcedureLevelSearchKey(std::string_view text);  // also module leve
 std::string GlobalSearchKey(std::string_view text);
 std::string ProcedureNameKey(std::string_view text);          // the name after the file
 std::string LowerXref(std::string_view text);
+// The name a key gives for FindMembers: the word after its last blank, without the
+// terminator, a trailing "()" and a type's name before a dot.
+std::string_view XrefMemberName(std::string_view key);
 
 // The four-level lookup of a word, first match wins, either through hash indexes
 // of the tables' keys (each key mapped to its first entry) or by the linear search
@@ -152,6 +167,13 @@ class XrefLookup {
  public:
   virtual ~XrefLookup() = default;
   virtual XrefMatch Find(XrefLookupKeys& keys) = 0;
+  // Every procedure and every module-level or global item named name (lower-cased;
+  // a type's member by its own name, an array without "()"), in table order: what
+  // a name after a dot may be, types not being resolved.
+  virtual void FindMembers(std::string_view name, std::vector<XrefMatch>& into) = 0;
+  // Whether the project declares a procedure named name (lower-cased), which is also
+  // a reserved word.
+  virtual bool DeclaresReservedProcedure(std::string_view name) = 0;
   // The parser enters a procedure: keys.filePrefix and keys.procedurePrefix are set.
   virtual void EnterProcedure(const XrefLookupKeys& keys) {}
 };
@@ -170,7 +192,8 @@ struct XrefKeyHash {
 // may share them.
 struct XrefHashIndex {
   // threads: the indexes built at once (the same indexes for any number).
-  explicit XrefHashIndex(const XrefTables& tables, unsigned threads = 1);
+  // members: the index of FindMembers is built too (VB4 and later).
+  explicit XrefHashIndex(const XrefTables& tables, unsigned threads = 1, bool members = false);
   using Index = std::unordered_map<std::string, size_t, XrefKeyHash, std::equal_to<>>;
   // Procedure- and module-level keys need no index: a parser looks them up among
   // the current procedure's and file's own entries (XrefHashLookup::EnterProcedure).
@@ -178,6 +201,12 @@ struct XrefHashIndex {
   // The word part of every key of every table: a word outside it matches nothing,
   // which saves most words (library calls, controls) five misses.
   std::unordered_set<std::string, XrefKeyHash, std::equal_to<>> words;
+  // By name, as FindMembers gives them: the table (0 global, 1 module level, 3
+  // procedures) and the entry.
+  std::unordered_map<std::string, std::vector<std::pair<uint8_t, uint32_t>>, XrefKeyHash,
+                     std::equal_to<>>
+      members;
+  std::unordered_set<std::string, XrefKeyHash, std::equal_to<>> reservedProcedures;
 };
 
 class XrefHashLookup : public XrefLookup {
@@ -185,6 +214,8 @@ class XrefHashLookup : public XrefLookup {
   explicit XrefHashLookup(XrefTables& tables);
   XrefHashLookup(XrefTables& tables, std::shared_ptr<const XrefHashIndex> index);
   XrefMatch Find(XrefLookupKeys& keys) override;
+  void FindMembers(std::string_view name, std::vector<XrefMatch>& into) override;
+  bool DeclaresReservedProcedure(std::string_view name) override;
   // The current procedure's own declarations and those of its file, found once:
   // they stand together in the sorted tables.
   void EnterProcedure(const XrefLookupKeys& keys) override;
@@ -207,6 +238,8 @@ class XrefLinearLookup : public XrefLookup {
  public:
   explicit XrefLinearLookup(XrefTables& tables) : tables_(tables) {}
   XrefMatch Find(XrefLookupKeys& keys) override;
+  void FindMembers(std::string_view name, std::vector<XrefMatch>& into) override;
+  bool DeclaresReservedProcedure(std::string_view name) override;
 
  private:
   XrefTables& tables_;

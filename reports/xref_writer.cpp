@@ -15,6 +15,16 @@ namespace {
 
 constexpr const char* kNoReferences = "** No References **";
 
+// What an item nothing refers to is used by, in place of "** No References **".
+std::string UseText(const XrefTables& tables, const XrefEntry& e) {
+  switch (e.use) {
+    case XrefUse::Interface: return "** Public Interface **";
+    case XrefUse::Implements: return "** Implements " + tables.useNames[e.useOf] + " **";
+    case XrefUse::Events: return "** Events Of " + tables.useNames[e.useOf] + " **";
+    default: return kNoReferences;
+  }
+}
+
 // Writes report lines through the page rule: a heading when the page is full
 // (59 lines), at the file's first line and whenever the title changes.
 class PageWriter {
@@ -175,8 +185,11 @@ bool WriteProcedures(const XrefTables& tables, const XrefOutputRequest& request,
   std::string previous;
   bool any = false;
   for (const XrefEntry& p : procedures) {
-    // Event procedures ("Command1_Click") are called by Visual Basic itself.
-    if (!p.references.empty() || p.procedure.find('_') != std::string::npos) continue;
+    // Event procedures ("Command1_Click") are called by Visual Basic itself, a
+    // component's interface by its clients.
+    if (!p.references.empty() || p.procedure.find('_') != std::string::npos ||
+        p.use != XrefUse::None)
+      continue;
     const std::string_view file =
         p.text.find(' ') == std::string::npos ? std::string_view("No Form") : FileOf(p.text);
     if (!any || file != previous) {
@@ -201,10 +214,10 @@ bool WriteProcedures(const XrefTables& tables, const XrefOutputRequest& request,
     previous.assign(file);
     hadPrevious = true;
     if (p.references.empty()) {
-      if (name.find('_') == std::string_view::npos) {
+      if (name.find('_') == std::string_view::npos || p.use != XrefUse::None) {
         out.Blank();
         out.Line(ItemHeading(line, file, name));
-        out.Line(line.assign("   ").append(kNoReferences));
+        out.Line(line.assign("   ").append(UseText(tables, p)));
       }
     } else {
       out.Blank();
@@ -240,7 +253,7 @@ void WriteVariables(const XrefTables& tables, const XrefOutputRequest& request,
   out.SetSection('0');
   for (const std::vector<XrefEntry>* table : order) {
     for (const XrefEntry& d : *table) {
-      if (!d.references.empty() || d.text.empty()) continue;
+      if (!d.references.empty() || d.text.empty() || d.use != XrefUse::None) continue;
       const int kind = d.text[0] - '0';
       const std::string text = Trim(d.text.substr(1));
       if (text.empty()) continue;
@@ -287,7 +300,7 @@ void WriteVariables(const XrefTables& tables, const XrefOutputRequest& request,
                                  : "Global Variables Cross Reference");
         out.Line(text);
         if (d.references.empty()) {
-          out.Line(line.assign("   ").append(kNoReferences));
+          out.Line(line.assign("   ").append(UseText(tables, d)));
         } else {
           int64_t last = -1;
           for (const XrefReference& r : d.references) {
@@ -320,7 +333,7 @@ void WriteVariables(const XrefTables& tables, const XrefOutputRequest& request,
         }
         collected.Start(std::string_view(), declaration);
         if (d.references.empty())
-          collected.Text().append(" ").append(kNoReferences);
+          collected.Text().append(" ").append(UseText(tables, d));
         else
           for (const XrefReference& r : d.references) collected.Add(r.line);
         collected.Finish();

@@ -86,7 +86,9 @@ TEST(XrefCli, VB6Project) {
   const std::string vbp = "'" + (dir / "Shop.vbp").string() + "'";
   CliRun csv = Cli(home, "xref " + vbp + " --format csv");
   ASSERT_EQ(csv.status, 0) << csv.err;
-  for (const char* row : {"\nName,procedure,module,clsItem.cls,Name,24,declared,0\n",
+  // Name is used only through objects ("item.Name"): a reference all the same.
+  for (const char* row : {"\nName,procedure,module,clsItem.cls,Name,24,declared,3\n",
+                          "\nName,procedure,module,frmMain.frm,cmdAdd_Click,57,referenced,3\n",
                           "\nmName,variable,module,clsItem.cls,,20,declared,6\n",
                           "\nmName,variable,module,clsItem.cls,Name[Let],31,referenced,6\n",
                           "\nmItems,variable,form,frmMain.frm,Form_Unload,79,referenced,4\n",
@@ -96,7 +98,7 @@ TEST(XrefCli, VB6Project) {
 
   CliRun procs = Cli(home, "xref " + vbp + " --procs --unreferenced");
   ASSERT_EQ(procs.status, 0) << procs.err;
-  EXPECT_NE(procs.out.find("\nclsItem.cls\n   Describe\n   Name\n   Owner\n   Price\n   Reset\n"),
+  EXPECT_NE(procs.out.find("\nclsItem.cls\n   Describe\n   Owner\n   Price\n   Reset\n"),
             std::string::npos)
       << procs.out;
 }

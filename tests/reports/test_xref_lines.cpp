@@ -95,6 +95,63 @@ TEST(XrefLines, WordScanner) {
   for (const auto& c : cases) EXPECT_EQ(Words(c.line), c.words) << c.line;
 }
 
+// VB4 and later: names after a dot are members, a named argument's name is marked
+// and its value scanned; Windows-1252 letters make names.
+TEST(XrefLines, WordScannerWithMembers) {
+  using W = std::vector<std::string>;  // "." marks a member, "=" a named argument's name
+  const struct {
+    const char* line;
+    W words;
+  } cases[] = {
+      {"it.Name = x", W{"it", ".Name", "x"}},
+      {".Value = 1", W{".Value"}},
+      {"a.b(c).d", W{"a", ".b", "c", ".d"}},
+      {"Debug.Print Rec.Name; Count", W{"Debug", ".Print", "Rec", ".Name", "Count"}},
+      {"Wait Timeout:=m_lTimeout, 2", W{"Wait", "=Timeout", "m_lTimeout"}},
+      {"x = .5 + y", W{"x", "y"}},
+      {"Z\xE4hler = Gr\xF6\xDF" "e", W{"Z\xE4hler", "Gr\xF6\xDF" "e"}},
+  };
+  for (const auto& c : cases) {
+    std::string_view rest = c.line;
+    XrefWord token;
+    W words;
+    while (NextXrefWord(rest, token, true)) {
+      if (token.text.empty()) continue;
+      words.push_back((token.member ? "." : token.namedArgument ? "=" : "") + std::string(token.text));
+    }
+    EXPECT_EQ(words, c.words) << c.line;
+  }
+  EXPECT_EQ(XrefLowerChar('\xC4'), '\xE4');
+  EXPECT_EQ(XrefLowerChar('\x8A'), '\x9A');
+  EXPECT_EQ(XrefLowerChar('\xD7'), '\xD7');  // the multiplication sign is no letter
+}
+
+TEST(XrefLines, WhatDeclarationsUse) {
+  const struct {
+    const char* statement;
+    const char* uses;  // nullptr: no declaration
+  } cases[] = {
+      {"Dim a(1 To MAXN) As Long, b", "1 To MAXN"},
+      {"Private Const X      As Long = A + 1", "A + 1"},
+      {"Private mName As String * NAME_LEN", "NAME_LEN"},
+      {"Public Const S = \"a, b\", T = U", "\"\" U"},
+      {"Dim WithEvents mTimer As clsTimer", ""},
+      {"Static Counter As New Collection", ""},
+      {"Static Sub Run()", nullptr},
+      {"Private Declare Function F Lib \"k\" () As Long", nullptr},
+      {"ReDim a(N)", nullptr},
+  };
+  for (const auto& c : cases) {
+    std::string_view items;
+    const bool declares = DeclarationItems(c.statement, true, items);
+    EXPECT_EQ(declares, c.uses != nullptr) << c.statement;
+    if (declares) EXPECT_EQ(DeclarationUses(items), c.uses) << c.statement;
+  }
+  EXPECT_EQ(ArgumentDefaults("(ByVal a, Optional b = DEF, Optional c = (X + 1))"), "DEF (X + 1)");
+  const std::vector<std::string_view> statements = SplitStatements("Dim m: Wait T:=m: m = 1");
+  EXPECT_EQ(statements, (std::vector<std::string_view>{"Dim m", "Wait T:=m", "m = 1"}));
+}
+
 TEST(XrefLines, ReservedWordsBareStatementsAndParentheses) {
   for (const char* word : {"Next", "next", "Mid", "Left", "Right", "MsgBox", "Str"})
     EXPECT_TRUE(IsReservedXrefWord(word)) << word;

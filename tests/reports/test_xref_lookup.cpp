@@ -54,6 +54,10 @@ TEST(XrefLookup, HashIndexesGiveTheLinearSearchesReports) {
                               {"vb4_basic", "INVENT.VBP"},
                               {"vb6", "Shop.vbp"},
                               {"xref/vb6", "Stock.vbp"},
+                              {"xref/members", "Members.vbp"},
+                              {"xref/arrays", "Arrays.vbp"},
+                              {"xref/activex_dll", "Api.vbp"},
+                              {"xref/reserved_names", "Doc.vbp"},
                               {"", "CLASH.MAK"}};
   for (unsigned seed = 1; seed <= 6; ++seed) {
     for (const Project& p : projects) {

@@ -103,9 +103,10 @@ TEST(XrefVB6, DeclarationsAndProceduresByTheirOwnRules) {
     EXPECT_EQ(found[0]->declaredLine, f.declaredLine) << f.why;
     EXPECT_EQ(Referrers(tables, *found[0]), f.referrers) << f.why;
   }
-  // Nothing else: no Declare, Event, Enum or Type, no enumeration member, no
-  // header line, no second entry for the Let.
-  EXPECT_EQ(tables.GlobalDeclarations.size(), 4u);
+  // Nothing else: no Declare, Event, Enum or Type (its members, skNone and skFood,
+  // are global constants), no header line, no second entry for the Let.
+  EXPECT_EQ(Entries(tables, kGlobal, "1skFood = 1:").size(), 1u);
+  EXPECT_EQ(tables.GlobalDeclarations.size(), 6u);
   EXPECT_EQ(tables.ModuleDeclarations.size(), 7u);
   EXPECT_EQ(tables.ProcedureDeclarations.size(), 1u);
   EXPECT_EQ(tables.ProcedureTable.size(), 5u);
@@ -135,11 +136,15 @@ TEST(XrefVB6, CreateReportOnTheShopProject) {
                                       "clsItem.cls Name[Let] 31", "clsItem.cls Describe 48",
                                       "clsItem.cls Reset 52", "clsItem.cls IComparable_CompareTo 57"}));
   EXPECT_EQ(Entries(tables, kModule, "3frmMain.frm mTimer:").size(), 1u);
-  // Private Declares, an Enum and a Type declare no global.
-  EXPECT_TRUE(tables.GlobalDeclarations.empty());
+  // Private Declares declare no global; the Public Enum's members are global
+  // constants.
+  ASSERT_EQ(tables.GlobalDeclarations.size(), 2u);
+  EXPECT_EQ(tables.GlobalDeclarations[0].text, "1ikFood = 1:");
 
+  // Name is used through objects only ("item.Name", "Other.Name").
   const std::string procedures = test::PrintedReport(dir / kProceduresWorkFile, false);
-  EXPECT_NE(procedures.find("clsItem.cls: Name:\n   ** No References **\n"), std::string::npos);
+  EXPECT_NE(procedures.find("clsItem.cls: Name:\n   frmMain.frm:  cmdAdd_Click 4\n"),
+            std::string::npos);
   EXPECT_EQ(procedures.find("Name[Let]"), std::string::npos);
   const std::string variables = test::PrintedReport(dir / kVariablesWorkFile, false);
   EXPECT_NE(variables.find("clsItem.cls mName:\n   Name[Get] 2\n   Name[Let] 1 2\n"),
