@@ -320,19 +320,6 @@ struct CharClasses {
 };
 constexpr CharClasses kClasses;
 
-struct LowerTable {
-  char of[256];
-  constexpr LowerTable() : of() {
-    for (int ch = 0; ch < 256; ++ch) {
-      int lower = ch;
-      if ((ch >= 'A' && ch <= 'Z') || (ch >= 0xC0 && ch <= 0xDE && ch != 0xD7)) lower = ch + 32;
-      if (ch == 0x8A || ch == 0x8C || ch == 0x8E) lower = ch + 16;  // Š Œ Ž
-      if (ch == 0x9F) lower = 0xFF;                                  // Ÿ
-      of[ch] = static_cast<char>(lower);
-    }
-  }
-};
-constexpr LowerTable kLower;
 }  // namespace
 
 bool IsXrefNameCharacter(char ch) {
@@ -340,7 +327,6 @@ bool IsXrefNameCharacter(char ch) {
   return k == kLetter || k == kDigit;
 }
 
-char XrefLowerChar(char c) { return kLower.of[static_cast<unsigned char>(c)]; }
 
 bool NextXrefWord(std::string_view& line, XrefWord& token, bool members) {
   token = XrefWord{};
@@ -476,6 +462,9 @@ std::vector<std::string_view> SplitItems(std::string_view text) {
 }
 
 bool DeclarationItems(std::string_view statement, bool modern, std::string_view& items) {
+  // Asked of every line: most begin with none of the keywords' letters.
+  if (statement.empty() || std::string_view("DSCGP").find(statement[0]) == std::string_view::npos)
+    return false;
   std::string_view rest = statement;
   auto take = [&rest](std::string_view keyword) {
     if (!LineBegins(rest, keyword)) return false;

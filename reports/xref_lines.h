@@ -55,7 +55,21 @@ bool IsBareStatement(std::string_view line);
 bool IsXrefNameCharacter(char c);
 // A letter lower-cased: A-Z and the upper-case letters of Windows-1252 ("Ä" -> "ä",
 // "Š" -> "š", "Ÿ" -> "ÿ"), since Visual Basic reads names without regard to case.
-char XrefLowerChar(char c);
+// Inline: every comparison of the sorts and lookups asks it.
+struct XrefLowerTable {
+  char of[256];
+  constexpr XrefLowerTable() : of() {
+    for (int ch = 0; ch < 256; ++ch) {
+      int lower = ch;
+      if ((ch >= 'A' && ch <= 'Z') || (ch >= 0xC0 && ch <= 0xDE && ch != 0xD7)) lower = ch + 32;
+      if (ch == 0x8A || ch == 0x8C || ch == 0x8E) lower = ch + 16;  // Š Œ Ž
+      if (ch == 0x9F) lower = 0xFF;                                  // Ÿ
+      of[ch] = static_cast<char>(lower);
+    }
+  }
+};
+inline constexpr XrefLowerTable kXrefLower;
+inline char XrefLowerChar(char c) { return kXrefLower.of[static_cast<unsigned char>(c)]; }
 
 // A word of a line as the scanner finds it.
 struct XrefWord {

@@ -324,13 +324,12 @@ bool ParseWords(ParseState& s, const std::string& line, EngineHost* host) {
       s.lookup.FindMembers(k.bare, s.matches);
       for (const XrefMatch& m : s.matches) AddReference(s, m);
     } else {
-      const bool reserved = IsReservedXrefWord(word);
+      // A reserved word is the project's own procedure when it declares one
+      // ("Sub Load (FileName)" called "Load FName").
+      if (IsReservedXrefWord(word) && !s.lookup.DeclaresReservedProcedure(word)) continue;
       // The word lower-cased, as every key is compared.
       k.bare.assign(word);
       LowerInPlace(k.bare);
-      // A reserved word is the project's own procedure when it declares one
-      // ("Sub Load (FileName)" called "Load FName").
-      if (reserved && !s.lookup.DeclaresReservedProcedure(k.bare)) continue;
       // An argument of the procedure ("\word\" in its list) refers to nothing else.
       bool argument = false;
       for (std::string_view name : s.argumentNames) {
@@ -377,6 +376,11 @@ bool ParseUses(ParseState& s, std::string text, int32_t position, EngineHost* ho
 // the words of any other statement after a colon ("Dim m: m = 1").
 bool ParseDeclarationLine(ParseState& s, const std::string& line, bool modern, int32_t position,
                           EngineHost* host, const ProcedureSyntax& syntax) {
+  // Most declarations ("Dim i As Long, s As String") use nothing: no bounds, no
+  // fixed length, no value, no second statement.
+  bool uses = false;
+  for (char c : line) uses = uses || c == '(' || c == '*' || c == '=' || c == ':';
+  if (!uses) return true;
   for (std::string_view statement : SplitStatements(line)) {
     std::string_view items;
     std::string text;
@@ -600,7 +604,8 @@ void ParseFile(const SourceEntry& source, uint32_t file, const XrefTables& table
       continue;
     }
     RemoveDataTypeCharacters(line);
-    if (rules.modern) {
+    // Headers begin with S, P or F (Sub, Function, Public, Private, Friend, Static).
+    if (rules.modern && !line.empty() && (line[0] == 'S' || line[0] == 'P' || line[0] == 'F')) {
       int16_t nameStart = 0;
       if (syntax.IsStart(line, nameStart)) {
         // Another header of this procedure, in another branch of an #If.

@@ -201,8 +201,10 @@ XrefHashIndex::XrefHashIndex(const XrefTables& tables, unsigned threads, bool wi
   };
   auto buildMembers = [&] {
     for (const XrefEntry& e : tables.ProcedureTable) {
-      const std::string name = ProcedureNameKey(e.text);
-      if (IsReservedXrefWord(name)) reservedProcedures.insert(name);
+      const size_t blank = e.text.find(' ');
+      if (blank == std::string::npos) continue;
+      if (IsReservedXrefWord(RTrimView(std::string_view(e.text).substr(blank + 1))))
+        reservedProcedures.insert(ProcedureNameKey(e.text));
     }
     if (!withMembers) return;
     const std::vector<XrefEntry>* list[] = {&tables.GlobalDeclarations, &tables.ModuleDeclarations,
@@ -233,6 +235,11 @@ XrefHashIndex::XrefHashIndex(const XrefTables& tables, unsigned threads, bool wi
     for (std::thread& t : running) t.join();
   }
   words = std::move(declared);
+  for (const auto& [key, entry] : global) {
+    const std::string_view word = KeyWord(key);
+    if (key.size() >= word.size() + 3 && key.compare(word.size(), 3, "():") == 0)
+      globalArrays.emplace(word);
+  }
   for (const Index* index : {&global, &sameFile, &anyFile})
     for (const auto& [key, entry] : *index) addWord(words, key);
 }
@@ -258,7 +265,10 @@ void XrefHashLookup::Collect(const std::vector<XrefEntry>& table, const std::str
     thread_local std::string key;  // reused: Collect runs for every procedure
     ProcedureLevelSearchKeyInto(it->text, key);
     if (key.compare(0, lowerPrefix.size(), lowerPrefix) != 0) continue;
-    into.push_back({key.substr(lowerPrefix.size()), static_cast<size_t>(it - table.begin())});
+    std::string word = key.substr(lowerPrefix.size());
+    const bool array = word.size() >= 3 && word.compare(word.size() - 3, 3, "():") == 0;
+    const size_t name = word.size() - (array ? 3 : (word.empty() || word.back() != ':' ? 0 : 1));
+    into.push_back({std::move(word), static_cast<size_t>(it - table.begin()), name, array});
   }
 }
 
@@ -283,21 +293,21 @@ XrefMatch XrefHashLookup::Find(XrefLookupKeys& keys) {
   // word + ":" (then word + "():") against the current procedure's and file's own
   // declarations.
   auto local = [&keys, plain](const std::vector<Local>& locals, std::vector<XrefEntry>& table) {
-    const size_t n = keys.word.size();
-    for (const Local& l : locals)
-      if (l.word.size() == n + 1 && l.word.back() == ':' && l.word.compare(0, n, keys.word) == 0)
-        return XrefMatch{&table, l.index};
-    if (plain)
-      for (const Local& l : locals)
-        if (l.word.size() == n + 3 && l.word.compare(n, 3, "():") == 0 &&
-            l.word.compare(0, n, keys.word) == 0)
-          return XrefMatch{&table, l.index};
-    return XrefMatch{};
+    // keys.word is the bare name, or the name and "()" (then only "name():" is it).
+    const size_t n = keys.bare.size();
+    const bool wantArray = !plain;
+    XrefMatch array;  // the first "name():" of a plain name, taken when no "name:" is found
+    for (const Local& l : locals) {
+      if (l.name != n || l.word.compare(0, n, keys.bare) != 0) continue;
+      if (l.array == wantArray) return XrefMatch{&table, l.index};
+      if (plain && !array.table) array = XrefMatch{&table, l.index};
+    }
+    return array;
   };
   XrefMatch m = local(procedureLocals_, tables_.ProcedureDeclarations);
   if (!m.table) m = local(moduleLocals_, tables_.ModuleDeclarations);
   if (!m.table) m = in(x.global, BuildKey(keys, 2), tables_.GlobalDeclarations);
-  if (!m.table && plain)
+  if (!m.table && plain && x.globalArrays.count(keys.bare) != 0)
     m = in(x.global, keys.global.assign(keys.word).append("():"), tables_.GlobalDeclarations);
   if (!m.table && keys.procedureAllowed) {
     m = in(x.sameFile, BuildKey(keys, 3), tables_.ProcedureTable);
@@ -340,9 +350,9 @@ void XrefHashLookup::FindMembers(std::string_view name, std::vector<XrefMatch>& 
   for (const auto& [table, index] : it->second) into.push_back({tables[table], index});
 }
 
-bool XrefHashLookup::DeclaresReservedProcedure(std::string_view name) {
+bool XrefHashLookup::DeclaresReservedProcedure(std::string_view word) {
   const auto& reserved = index_->reservedProcedures;
-  return !reserved.empty() && reserved.find(name) != reserved.end();
+  return !reserved.empty() && reserved.find(LowerXref(word)) != reserved.end();
 }
 
 void XrefLinearLookup::FindMembers(std::string_view name, std::vector<XrefMatch>& into) {
@@ -358,7 +368,8 @@ void XrefLinearLookup::FindMembers(std::string_view name, std::vector<XrefMatch>
       into.push_back({&tables_.ProcedureTable, i});
 }
 
-bool XrefLinearLookup::DeclaresReservedProcedure(std::string_view name) {
+bool XrefLinearLookup::DeclaresReservedProcedure(std::string_view word) {
+  const std::string name = LowerXref(word);
   for (const XrefEntry& e : tables_.ProcedureTable)
     if (ProcedureNameKey(e.text) == name) return true;
   return false;

@@ -171,9 +171,9 @@ class XrefLookup {
   // a type's member by its own name, an array without "()"), in table order: what
   // a name after a dot may be, types not being resolved.
   virtual void FindMembers(std::string_view name, std::vector<XrefMatch>& into) = 0;
-  // Whether the project declares a procedure named name (lower-cased), which is also
+  // Whether the project declares a procedure named word (any case), which is also
   // a reserved word.
-  virtual bool DeclaresReservedProcedure(std::string_view name) = 0;
+  virtual bool DeclaresReservedProcedure(std::string_view word) = 0;
   // The parser enters a procedure: keys.filePrefix and keys.procedurePrefix are set.
   virtual void EnterProcedure(const XrefLookupKeys& keys) {}
 };
@@ -207,6 +207,8 @@ struct XrefHashIndex {
                      std::equal_to<>>
       members;
   std::unordered_set<std::string, XrefKeyHash, std::equal_to<>> reservedProcedures;
+  // The names of global arrays: only they are looked up again as "name():".
+  std::unordered_set<std::string, XrefKeyHash, std::equal_to<>> globalArrays;
 };
 
 class XrefHashLookup : public XrefLookup {
@@ -215,7 +217,7 @@ class XrefHashLookup : public XrefLookup {
   XrefHashLookup(XrefTables& tables, std::shared_ptr<const XrefHashIndex> index);
   XrefMatch Find(XrefLookupKeys& keys) override;
   void FindMembers(std::string_view name, std::vector<XrefMatch>& into) override;
-  bool DeclaresReservedProcedure(std::string_view name) override;
+  bool DeclaresReservedProcedure(std::string_view word) override;
   // The current procedure's own declarations and those of its file, found once:
   // they stand together in the sorted tables.
   void EnterProcedure(const XrefLookupKeys& keys) override;
@@ -225,6 +227,8 @@ class XrefHashLookup : public XrefLookup {
   struct Local {
     std::string word;  // the key after the prefix: word + ":"
     size_t index;
+    size_t name;  // the length of the name, without ":" or "():"
+    bool array;   // "name():"
   };
   static void Collect(const std::vector<XrefEntry>& table, const std::string& lowerPrefix,
                       char kind, std::vector<Local>& into);
@@ -239,7 +243,7 @@ class XrefLinearLookup : public XrefLookup {
   explicit XrefLinearLookup(XrefTables& tables) : tables_(tables) {}
   XrefMatch Find(XrefLookupKeys& keys) override;
   void FindMembers(std::string_view name, std::vector<XrefMatch>& into) override;
-  bool DeclaresReservedProcedure(std::string_view name) override;
+  bool DeclaresReservedProcedure(std::string_view word) override;
 
  private:
   XrefTables& tables_;
