@@ -65,11 +65,22 @@ TraceReportAssembler::TraceReportAssembler(const TraceReportRequest& request,
       gauges_(gauges),
       width_(request.toDisk ? (request.includeResources ? 132 : 80) : request.printerWidth) {}
 
-void TraceReportAssembler::Emit(const std::string& line) {
-  if (request_.toDisk || static_cast<int>(line.size()) <= width_)
+void TraceReportAssembler::Emit(const std::string& line, size_t indent) {
+  const size_t w = static_cast<size_t>(std::max(width_, 1));
+  if (request_.toDisk || line.size() <= w) {
     output_.Line(line);
-  else
-    output_.Line(std::string_view(line).substr(0, static_cast<size_t>(std::max(width_, 0))));
+    return;
+  }
+  constexpr size_t kLeastRoom = 20;
+  if (indent + kLeastRoom > w) indent = 0;
+  std::string_view rest(line);
+  output_.Line(rest.substr(0, w));
+  rest.remove_prefix(w);
+  while (!rest.empty()) {
+    const size_t room = w - indent;
+    output_.Line(std::string(indent, ' ') + std::string(rest.substr(0, room)));
+    rest.remove_prefix(std::min(room, rest.size()));
+  }
 }
 
 void TraceReportAssembler::Heading(int64_t& PrintLineNumber) {
@@ -96,11 +107,12 @@ void TraceReportAssembler::Heading(int64_t& PrintLineNumber) {
   }
   columns += ' ';
   if (request_.includeResources) columns += kResourceHeading;
+  const size_t procedureColumn = columns.size();
   columns += "PROCEDURE NAME";
 
   for (const std::string& line :
        {std::string(w, '='), timeLine, dateLine, std::string(w, '='), columns}) {
-    Emit(line);
+    Emit(line, procedureColumn);
     ++PrintLineNumber;
   }
 }
@@ -157,6 +169,7 @@ void TraceReportAssembler::AssembleTraceReportLine(int64_t& PrintLineNumber,
     line += RightAligned(Format(Val(forms), "#0"), 3);
     line += ' ';
   }
+  procedureColumn_ = line.size();
   line += RTrim(rest);
   PrintLine = line;
 
@@ -181,7 +194,7 @@ void PrintTraceReport(const TraceReportRequest& request, ReportOutput& output,
     if (n > request.rowCount) return;
     if (gauges && gauges->StopRequested()) throw ReportStopped{};
     assembler.AssembleTraceReportLine(printLineNumber, n, std::string(bytes), line);
-    assembler.Emit(line);
+    assembler.Emit(line, assembler.ProcedureColumn());
   });
   if (gauges) gauges->ClearGauges();
   output.Finish();

@@ -48,8 +48,13 @@ class TraceReportAssembler {
   // block goes to output. PrintLineNumber counts every line output.
   void AssembleTraceReportLine(int64_t& PrintLineNumber, int64_t RecordNumber,
                                std::string InRecord, std::string& PrintLine);
-  // A line to the output: to a file as it stands, to the printer cut to the width.
-  void Emit(const std::string& line);
+  // A line to the output: to a file as it stands; to the printer in pieces of the
+  // width, each piece after the first starting at column `indent` + 1 (column 1
+  // when fewer than 20 characters would be left there), so nothing is cut off.
+  void Emit(const std::string& line, size_t indent = 0);
+  // Where the procedure part of the last assembled line begins (0-based): the
+  // column its printed continuation lines start at.
+  size_t ProcedureColumn() const { return procedureColumn_; }
 
  private:
   void Heading(int64_t& PrintLineNumber);
@@ -59,6 +64,7 @@ class TraceReportAssembler {
   ReportGauges* gauges_;
   int width_;
   int lastPercent_ = -1;
+  size_t procedureColumn_ = 0;
 };
 
 // Prints the whole trace (rowCount records) to output, then empties the gauges

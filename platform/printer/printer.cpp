@@ -31,6 +31,18 @@ QPrinter& SetupPrinter() {
   return printer;
 }
 
+// The page the printer setup chose; none until it was used (a PDF file is then on
+// Letter portrait, a printer on its own default).
+struct PageSetup {
+  QPageSize size;
+  QPageLayout::Orientation orientation = QPageLayout::Portrait;
+};
+
+std::optional<PageSetup>& KeptPageSetup() {
+  static std::optional<PageSetup> setup;
+  return setup;
+}
+
 constexpr double kMarginPoints = 36;  // half an inch on every side
 
 std::optional<PrinterTarget> TargetFromEnvironment() {
@@ -82,6 +94,10 @@ std::unique_ptr<TextDevice> OpenPrintJob(const PrinterTarget& target, const std:
       printer->setPageLayout(SetupPrinter().pageLayout());
     }
   }
+  if (const auto& page = KeptPageSetup()) {
+    printer->setPageSize(page->size);
+    printer->setPageOrientation(page->orientation);
+  }
   printer->setPageMargins(QMarginsF(kMarginPoints, kMarginPoints, kMarginPoints, kMarginPoints),
                           QPageLayout::Point);
   std::string pdf = target.kind == PrinterTarget::Kind::Pdf ? target.pdfFile : std::string();
@@ -118,11 +134,16 @@ void ShowPrinterSetup(QWidget* parent) {
   for (QDialogButtonBox* buttons : dialog.findChildren<QDialogButtonBox*>())
     if (QPushButton* ok = buttons->button(QDialogButtonBox::Ok)) ok->setText(QStringLiteral("OK"));
   if (dialog.exec() != QDialog::Accepted) return;
+  KeepPageSetup(printer.pageLayout().pageSize(), printer.pageLayout().orientation());
   if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
     ChosenTarget() = PrinterTarget{PrinterTarget::Kind::Pdf, "", printer.outputFileName().toStdString()};
   } else {
     ChosenTarget() = PrinterTarget{PrinterTarget::Kind::System, printer.printerName().toStdString(), ""};
   }
+}
+
+void KeepPageSetup(const QPageSize& size, QPageLayout::Orientation orientation) {
+  if (size.isValid()) KeptPageSetup() = PageSetup{size, orientation};
 }
 
 std::string CheckPrinterFont(const TextFont& font) {

@@ -8,6 +8,9 @@
 #include <optional>
 #include <string>
 
+#include <QPageLayout>
+#include <QPageSize>
+
 #include "platform/text_device.h"
 
 class QWidget;
@@ -35,6 +38,11 @@ std::unique_ptr<TextDevice> OpenPrintJobFor(QWidget* parent, const std::string& 
 
 // The printer setup dialog; the choice holds for the rest of the session.
 void ShowPrinterSetup(QWidget* parent);
+
+// The page size and orientation every later job prints on, a PDF file's too (the
+// setup dialog keeps its choice here). Until one is kept a PDF file is on Letter
+// portrait and a printer on its own default page.
+void KeepPageSetup(const QPageSize& size, QPageLayout::Orientation orientation);
 
 // Whether the printer can print in this font: "" when it can, else the message for
 // the first attribute refused, in the order name, size, bold, italic:

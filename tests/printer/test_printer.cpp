@@ -71,6 +71,34 @@ TEST_F(PrinterTest, PrintsPagesIntoAPdfFile) {
   EXPECT_NE(text.find("line " + std::to_string(perPage - 1)), std::string::npos);
 }
 
+// The page chosen in the printer setup holds for a PDF file as for a printer; the
+// text's width follows the page.
+TEST_F(PrinterTest, APdfFileIsOnThePageThePrinterSetupChose) {
+  struct Case {
+    QPageSize::PageSizeId size;
+    QPageLayout::Orientation orientation;
+    const char* pdfinfoSize;
+    int characters;  // Courier New 10: (page width - 1 inch) / 6 points
+  };
+  const Case cases[] = {
+      {QPageSize::A4, QPageLayout::Landscape, "842 x 595 pts (A4)", 128},
+      {QPageSize::Letter, QPageLayout::Landscape, "792 x 612 pts (letter)", 120},
+      // Last, so the later tests print on the page a PDF file starts on.
+      {QPageSize::Letter, QPageLayout::Portrait, "612 x 792 pts (letter)", 90},
+  };
+  for (const Case& c : cases) {
+    KeepPageSetup(QPageSize(c.size), c.orientation);
+    PrinterTarget target = Pdf("page.pdf");
+    auto device = OpenPrintJob(target, "Report");
+    ASSERT_EQ(device->SetFont({"Courier New", 10, false, false}), "");
+    EXPECT_EQ(CharactersPerLine(*device), c.characters) << c.pdfinfoSize;
+    device->PrintLine("text");
+    device->EndJob();
+    EXPECT_NE(CommandOutput("pdfinfo " + target.pdfFile).find(c.pdfinfoSize), std::string::npos)
+        << CommandOutput("pdfinfo " + target.pdfFile);
+  }
+}
+
 TEST_F(PrinterTest, AnAbortedJobLeavesNoFile) {
   PrinterTarget target = Pdf("aborted.pdf");
   auto device = OpenPrintJob(target, "Report");

@@ -109,7 +109,7 @@ TEST(TraceReport, AStopLeavesTheOldDiskFileInPlace) {
   EXPECT_EQ(gauges.asked, 6);
 }
 
-TEST(TraceReport, PrinterWidthCutsLinesAndShowsThePrintersPage) {
+TEST(TraceReport, PrinterWidthShowsThePrintersPage) {
   TempDir temp;
   // Record 1 without the "/*" prefix: its text up to the first comma is still dropped.
   std::string first = Record(false, "Main");
@@ -120,11 +120,53 @@ TEST(TraceReport, PrinterWidthCutsLinesAndShowsThePrintersPage) {
   request.toDisk = false;
   request.printerWidth = 40;
   PrintTraceReport(request, *out, nullptr);
-  ASSERT_EQ(device.Lines().size(), 6u);
+  ASSERT_GE(device.Lines().size(), 6u);
   for (const auto& line : device.Lines()) EXPECT_LE(line.Text().size(), 40u);
   EXPECT_EQ(device.Lines()[1].Text().substr(40 - 7), "Page 1 ");
-  EXPECT_EQ(device.Lines()[5].Text().substr(0, 4), "   1");
+  EXPECT_EQ(device.Lines()[4].Text().substr(0, 6), "  LINE");
   EXPECT_TRUE(device.Ended());
+}
+
+// On the printer a line longer than the page goes on in lines of its own, under
+// the procedure column where that leaves room, so no procedure name is cut.
+TEST(TraceReport, PrintedLinesWrapAtThePageEdgeUnderTheProcedureColumn) {
+  TempDir temp;
+  const std::string name = "cmdRecalculateInventoryTotals_Click(INVENTORYMAIN.FRM)";
+  test::WriteTraceFile(temp / "LUMTR96.DAT", {Record(true, name), Record(false, name, 2)});
+  struct Case {
+    bool resources;
+    int width;
+    bool underProcedure;  // continuations start under the procedure, else at column 1
+  };
+  // 90: Letter portrait in Courier New 10. 40 is too narrow
+  // for the procedure column with resources.
+  const Case cases[] = {{true, 90, true}, {false, 60, true}, {true, 40, false}};
+  for (const Case& c : cases) {
+    TraceReportRequest request = Request(temp / "LUMTR96.DAT", 2, c.resources);
+    Lines whole;
+    PrintTraceReport(request, whole, nullptr);  // a file: lines as they stand
+    request.toDisk = false;
+    request.printerWidth = c.width;
+    Lines printed;
+    PrintTraceReport(request, printed, nullptr);
+    const std::string record = whole.lines.back();
+    ASSERT_GT(record.size(), static_cast<size_t>(c.width)) << c.width;
+    const size_t indent = c.underProcedure ? record.find(name) : 0;
+    // The last record's pieces, from its first line on.
+    size_t at = printed.lines.size();
+    while (at > 0 && printed.lines[at - 1].rfind("   2", 0) != 0) --at;
+    ASSERT_GT(at, 0u);
+    std::string joined = printed.lines[at - 1];
+    for (size_t i = at; i < printed.lines.size(); ++i) {
+      const std::string& piece = printed.lines[i];
+      EXPECT_EQ(piece.substr(0, indent), std::string(indent, ' ')) << c.width;
+      joined += piece.substr(indent);
+    }
+    for (const std::string& line : printed.lines)
+      EXPECT_LE(line.size(), static_cast<size_t>(c.width)) << line;
+    EXPECT_EQ(joined, record) << c.width;
+    EXPECT_NE(joined.find(name), std::string::npos);
+  }
 }
 
 TEST(TraceReport, OnlyShownColumnsAndFittingRules) {
