@@ -26,17 +26,18 @@ const QColor kHeadingGrey(225, 225, 225);
 
 class HeadingRowDelegate : public QStyledItemDelegate {
  public:
-  HeadingRowDelegate(formReports& form, QObject* parent)
-      : QStyledItemDelegate(parent), form_(form) {}
+  HeadingRowDelegate(formReports& form, VirtualGrid& grid, QObject* parent)
+      : QStyledItemDelegate(parent), form_(form), grid_(grid) {}
 
  protected:
   void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
     QStyledItemDelegate::initStyleOption(option, index);
-    if (form_.IsHeadingRow(index.row())) option->backgroundBrush = kHeadingGrey;
+    if (form_.IsHeadingRow(grid_.RowOf(index))) option->backgroundBrush = kHeadingGrey;
   }
 
  private:
   formReports& form_;
+  VirtualGrid& grid_;
 };
 
 }  // namespace
@@ -109,7 +110,7 @@ void formReports::GridRows::RowLoaded(long long row, QStringList& cells) {
 }
 
 void InstallHeadingRowColour(VirtualGrid& grid, formReports& form) {
-  grid.View()->setItemDelegate(new HeadingRowDelegate(form, grid.View()));
+  grid.View()->setItemDelegate(new HeadingRowDelegate(form, grid, grid.View()));
 }
 
 bool formReports::IsHeadingRow(long long row) { return rows_ && rows_->IsHeading(row); }

@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
   const double openMs = timer.nsecsElapsed() / 1e6;
   const long long openReads = window.RecordsRead();
 
-  QScrollBar* bar = grid->View()->verticalScrollBar();
+  QScrollBar* bar = grid->VerticalScrollBar();
   const long long before = window.RecordsRead();
   bar->setValue(bar->value() - bar->pageStep());
   grid->grab();

@@ -8,7 +8,10 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QTableView>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
+#include <QWheelEvent>
+#include <QCoreApplication>
 #include <algorithm>
 #include <climits>
 #include <functional>
@@ -35,6 +38,8 @@ Qt::Alignment QtAlignment(int gridAlignment) {
 }  // namespace
 
 // The table model over the row source, with a small LRU cache of formatted rows.
+// It holds only the rows in view: its row r is the grid's row top + r, so the views
+// (and their headers, which keep a record per row) never grow with the trace.
 // A generation counter marks every cached row stale at once (Refresh).
 class VirtualGridModel : public QAbstractTableModel {
  public:
@@ -49,7 +54,9 @@ class VirtualGridModel : public QAbstractTableModel {
   std::vector<Column> columns;
   QColor fore = Qt::black;
   QColor back = Qt::white;
-  int rows = 0;
+  int rows = 0;        // rows in view
+  long long top = 0;   // the grid's row shown as row 0
+  long long total = 0; // the grid's rows
 
   int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : rows; }
   int columnCount(const QModelIndex& parent) const override {
@@ -61,7 +68,7 @@ class VirtualGridModel : public QAbstractTableModel {
     const Column& column = columns[static_cast<size_t>(index.column())];
     switch (role) {
       case Qt::DisplayRole: {
-        const QStringList cells = const_cast<VirtualGridModel*>(this)->Cells(index.row());
+        const QStringList cells = const_cast<VirtualGridModel*>(this)->Cells(top + index.row());
         return index.column() < cells.size() ? cells[index.column()] : QString();
       }
       case Qt::TextAlignmentRole:
@@ -92,13 +99,13 @@ class VirtualGridModel : public QAbstractTableModel {
 
   // The row's cells; asks the source on a miss. The source may let events run
   // (and so paint other rows) while it reads: the cache is touched only after.
-  QStringList Cells(int row) {
+  QStringList Cells(long long row) {
     if (auto it = index_.find(row); it != index_.end() && it->second->generation == generation_) {
       lru_.splice(lru_.begin(), lru_, it->second);
       return it->second->cells;
     }
     QStringList cells;
-    if (source != nullptr && row >= 0 && row < rows) source->RowLoaded(row, cells);
+    if (source != nullptr && row >= 0 && row < total) source->RowLoaded(row, cells);
     if (auto it = index_.find(row); it != index_.end()) {
       lru_.erase(it->second);
       index_.erase(it);
@@ -121,6 +128,10 @@ class VirtualGridModel : public QAbstractTableModel {
   void ColumnChanged(int column) {
     emit headerDataChanged(Qt::Horizontal, column, column);
   }
+  void AllChanged() {
+    if (rows > 0 && !columns.empty())
+      emit dataChanged(index(0, 0), index(rows - 1, static_cast<int>(columns.size()) - 1));
+  }
 
   using QAbstractTableModel::beginInsertColumns;
   using QAbstractTableModel::beginInsertRows;
@@ -133,12 +144,12 @@ class VirtualGridModel : public QAbstractTableModel {
 
  private:
   struct Entry {
-    int row;
+    long long row;
     unsigned generation;
     QStringList cells;
   };
   std::list<Entry> lru_;
-  std::unordered_map<int, std::list<Entry>::iterator> index_;
+  std::unordered_map<long long, std::list<Entry>::iterator> index_;
   unsigned generation_ = 0;
 };
 
@@ -151,8 +162,51 @@ class GridView : public QTableView {
   std::function<void()> geometryChanged;
   std::function<int()> fixedWidth;    // pixels the overlay covers
   std::function<int()> fixedColumns;
+  VirtualGrid* grid = nullptr;
 
+  // Moves up and down go to the grid, which scrolls its window of rows; the view
+  // makes the moves sideways itself.
+  QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override {
+    using Move = VirtualGrid::RowMove;
+    const bool control = modifiers & Qt::ControlModifier;
+    switch (action) {
+      case MoveUp: return grid->MoveRows(Move::Up);
+      case MoveDown: return grid->MoveRows(Move::Down);
+      case MovePageUp: return grid->MoveRows(Move::PageUp);
+      case MovePageDown: return grid->MoveRows(Move::PageDown);
+      case MoveHome:
+        if (control) return grid->MoveRows(Move::First);
+        break;
+      case MoveEnd:
+        if (control) return grid->MoveRows(Move::Last);
+        break;
+      default: break;
+    }
+    return QTableView::moveCursor(action, modifiers);
+  }
+
+  // Up and down the grid moves its window of rows; the view itself only ever
+  // scrolls sideways, so its own vertical offset stays 0.
   void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override {
+    ScrollSideways(index, hint);
+    verticalScrollBar()->setValue(0);
+  }
+
+  // Typing in the grid would otherwise search every row's text.
+  void keyboardSearch(const QString&) override {}
+
+ protected:
+  void updateGeometries() override {
+    QTableView::updateGeometries();
+    if (geometryChanged) geometryChanged();
+  }
+  void resizeEvent(QResizeEvent* event) override {
+    QTableView::resizeEvent(event);
+    if (geometryChanged) geometryChanged();
+  }
+
+ private:
+  void ScrollSideways(const QModelIndex& index, ScrollHint hint) {
     const int fixed = fixedColumns ? fixedColumns() : 0;
     if (index.isValid() && index.column() < fixed) {
       // A fixed column is always in view sideways: scroll only up or down.
@@ -183,19 +237,6 @@ class GridView : public QTableView {
         horizontalScrollBar()->setValue(horizontalScrollBar()->value() + left - fixedWidth());
       }
     }
-  }
-
-  // Typing in the grid would otherwise search every row's text.
-  void keyboardSearch(const QString&) override {}
-
- protected:
-  void updateGeometries() override {
-    QTableView::updateGeometries();
-    if (geometryChanged) geometryChanged();
-  }
-  void resizeEvent(QResizeEvent* event) override {
-    QTableView::resizeEvent(event);
-    if (geometryChanged) geometryChanged();
   }
 };
 
@@ -232,11 +273,30 @@ VirtualGrid::VirtualGrid(QWidget* parent)
   caption_->hide();
   layout->addWidget(caption_);
 
+  // The view beside the grid's own vertical scroll bar, which runs over every row.
+  auto* rowsArea = new QHBoxLayout();
+  rowsArea->setContentsMargins(0, 0, 0, 0);
+  rowsArea->setSpacing(0);
   view_ = new GridView(this);
   SetUpView(view_);
   view_->setModel(model_.get());
   view_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-  layout->addWidget(view_);
+  view_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  rowsArea->addWidget(view_);
+  // The bar starts below the column headers, as a view's own would.
+  auto* barColumn = new QVBoxLayout();
+  barColumn->setContentsMargins(0, 0, 0, 0);
+  barColumn->setSpacing(0);
+  barTop_ = new QWidget(this);
+  barTop_->setFixedHeight(0);
+  barColumn->addWidget(barTop_);
+  vbar_ = new QScrollBar(Qt::Vertical, this);
+  vbar_->setRange(0, 0);
+  vbar_->setFocusPolicy(Qt::NoFocus);
+  barColumn->addWidget(vbar_);
+  rowsArea->addLayout(barColumn);
+  layout->addLayout(rowsArea);
+  connect(vbar_, &QAbstractSlider::valueChanged, this, [this](int value) { SetTop(value); });
 
   fixedView_ = new QTableView(view_);
   SetUpView(fixedView_);
@@ -252,7 +312,11 @@ VirtualGrid::VirtualGrid(QWidget* parent)
   view_->viewport()->stackUnder(fixedView_);
   fixedView_->hide();
 
-  view_->geometryChanged = [this] { UpdateFixedView(); };
+  view_->geometryChanged = [this] {
+    UpdateFixedView();
+    UpdateWindow();
+  };
+  view_->grid = this;
   view_->fixedColumns = [this] { return fixedColumns_; };
   view_->fixedWidth = [this] {
     int width = 0;
@@ -271,20 +335,17 @@ VirtualGrid::VirtualGrid(QWidget* parent)
 
   for (QTableView* view : {static_cast<QTableView*>(view_), fixedView_}) {
     connect(view, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
-      emit CellDoubleClicked(index.row(), index.column());
+      emit CellDoubleClicked(RowOf(index), index.column());
     });
     connect(view->horizontalHeader(), &QHeaderView::sectionDoubleClicked, this,
             &VirtualGrid::ColumnHeaderDoubleClicked);
     view->viewport()->installEventFilter(this);
   }
+  // A click or a key in the view: the cell it made current, in grid rows.
   connect(view_->selectionModel(), &QItemSelectionModel::currentChanged, this,
-          [this](const QModelIndex& current, const QModelIndex& previous) {
-            const long long lastRow = previous.isValid() ? previous.row() : -1;
-            const int lastColumn = previous.isValid() ? previous.column() : -1;
-            if (current.row() == lastRow_ && current.column() == lastColumn_) return;
-            lastRow_ = current.isValid() ? current.row() : -1;
-            lastColumn_ = current.isValid() ? current.column() : -1;
-            emit RowColChange(lastRow, lastColumn);
+          [this](const QModelIndex& current, const QModelIndex&) {
+            if (syncing_ > 0 || !current.isValid()) return;
+            SetCurrent(model_->top + current.row(), current.column());
           });
   SetRowHeight(view_->fontMetrics().height() + 2);
 }
@@ -301,29 +362,132 @@ void VirtualGrid::SetRowSource(RowSource* source) {
 }
 
 long long VirtualGrid::MaxRowCount() const {
-  // The header adds up row heights in an int; keep the total well inside it.
-  return (INT_MAX / 2) / std::max(1, RowHeight());
+  // The scroll bar counts rows in an int.
+  return INT_MAX;
 }
 
 void VirtualGrid::SetRowCount(long long rows) {
-  const int wanted = static_cast<int>(std::clamp(rows, 0LL, MaxRowCount()));
-  const int old = model_->rows;
   model_->Invalidate();
-  if (wanted > old) {
-    model_->beginInsertRows(QModelIndex(), old, wanted - 1);
-    model_->rows = wanted;
+  model_->total = std::clamp(rows, 0LL, MaxRowCount());
+  if (currentRow_ >= model_->total) currentRow_ = model_->total - 1;
+  if (currentRow_ < 0) currentColumn_ = -1;
+  UpdateWindow();
+  model_->AllChanged();
+  SyncCurrent();
+  view_->viewport()->update();
+  fixedView_->viewport()->update();
+}
+
+long long VirtualGrid::RowCount() const { return model_->total; }
+
+int VirtualGrid::FullRows() const {
+  return std::max(1, view_->viewport()->height() / std::max(1, RowHeight()));
+}
+
+long long VirtualGrid::MaxTop() const { return std::max(0LL, model_->total - FullRows()); }
+
+void VirtualGrid::UpdateWindow() {
+  if (view_ == nullptr) return;
+  const long long top = std::clamp(model_->top, 0LL, MaxTop());
+  const bool moved = top != model_->top;
+  model_->top = top;
+  // The rows in view, the last perhaps partly.
+  const int shown = static_cast<int>(std::min<long long>(
+      model_->total - top, view_->viewport()->height() / std::max(1, RowHeight()) + 1));
+  const int old = model_->rows;
+  if (shown > old) {
+    model_->beginInsertRows(QModelIndex(), old, shown - 1);
+    model_->rows = shown;
     model_->endInsertRows();
-  } else if (wanted < old) {
-    model_->beginRemoveRows(QModelIndex(), wanted, old - 1);
-    model_->rows = wanted;
+  } else if (shown < old) {
+    model_->beginRemoveRows(QModelIndex(), shown, old - 1);
+    model_->rows = shown;
     model_->endRemoveRows();
-  } else {
-    view_->viewport()->update();
-    fixedView_->viewport()->update();
+  }
+  const QSignalBlocker block(vbar_);
+  vbar_->setRange(0, static_cast<int>(MaxTop()));
+  vbar_->setPageStep(FullRows());
+  vbar_->setSingleStep(1);
+  vbar_->setValue(static_cast<int>(model_->top));
+  if (moved) {
+    model_->AllChanged();
+    SyncCurrent();
+  }
+  view_->verticalScrollBar()->setValue(0);
+}
+
+void VirtualGrid::SetTop(long long top) {
+  top = std::clamp(top, 0LL, MaxTop());
+  if (top == model_->top) return;
+  model_->top = top;
+  UpdateWindow();
+  model_->AllChanged();
+  SyncCurrent();
+}
+
+void VirtualGrid::EnsureRowVisible(long long row) {
+  if (row < model_->top) {
+    SetTop(row);
+  } else if (row >= model_->top + FullRows()) {
+    SetTop(row - FullRows() + 1);
   }
 }
 
-long long VirtualGrid::RowCount() const { return model_->rows; }
+void VirtualGrid::SyncCurrent() {
+  ++syncing_;
+  QItemSelectionModel* selection = view_->selectionModel();
+  const long long shownRow = currentRow_ - model_->top;
+  if (currentRow_ >= 0 && shownRow >= 0 && shownRow < model_->rows && currentColumn_ >= 0 &&
+      currentColumn_ < ColumnCount()) {
+    const QModelIndex index = model_->index(static_cast<int>(shownRow), currentColumn_);
+    if (selection->currentIndex() != index)
+      selection->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+  } else {
+    selection->clearSelection();
+    selection->clearCurrentIndex();
+  }
+  --syncing_;
+}
+
+void VirtualGrid::SetCurrent(long long row, int column) {
+  if (row == currentRow_ && column == currentColumn_) return;
+  const long long lastRow = currentRow_;
+  const int lastColumn = currentColumn_;
+  currentRow_ = row;
+  currentColumn_ = column;
+  emit RowColChange(lastRow, lastColumn);
+}
+
+// The cell a key moves the current cell to: the view then makes it current.
+QModelIndex VirtualGrid::MoveRows(RowMove move) {
+  if (model_->total == 0 || ColumnCount() == 0) return {};
+  const long long from = std::max(0LL, currentRow_);
+  long long to = from;
+  int column = std::max(0, currentColumn_);
+  switch (move) {
+    case RowMove::Up: to = currentRow_ < 0 ? 0 : from - 1; break;
+    case RowMove::Down: to = currentRow_ < 0 ? 0 : from + 1; break;
+    case RowMove::PageUp: to = from - FullRows(); break;
+    case RowMove::PageDown: to = from + FullRows(); break;
+    case RowMove::First:
+      to = 0;
+      column = 0;
+      break;
+    case RowMove::Last:
+      to = model_->total - 1;
+      column = ColumnCount() - 1;
+      break;
+  }
+  to = std::clamp(to, 0LL, model_->total - 1);
+  EnsureRowVisible(to);
+  return model_->index(static_cast<int>(to - model_->top), column);
+}
+
+long long VirtualGrid::RowOf(const QModelIndex& index) const {
+  return index.isValid() ? model_->top + index.row() : -1;
+}
+
+QScrollBar* VirtualGrid::VerticalScrollBar() const { return vbar_; }
 
 void VirtualGrid::SetColumnCount(int columns) {
   columns = std::max(0, columns);
@@ -437,7 +601,7 @@ void VirtualGrid::SetRowHeight(int pixels) {
   for (QTableView* view : {static_cast<QTableView*>(view_), fixedView_}) {
     view->verticalHeader()->setDefaultSectionSize(pixels);
   }
-  if (model_->rows > MaxRowCount()) SetRowCount(MaxRowCount());
+  UpdateWindow();
 }
 
 int VirtualGrid::RowHeight() const { return view_->verticalHeader()->defaultSectionSize(); }
@@ -459,7 +623,10 @@ void VirtualGrid::SetFixedColumns(int columns) {
 }
 
 void VirtualGrid::UpdateFixedView() {
-  if (fixedColumns_ == 0 || view_ == nullptr) return;
+  if (view_ == nullptr) return;
+  const int headerTop = view_->frameWidth() + view_->horizontalHeader()->height();
+  if (barTop_->height() != headerTop) barTop_->setFixedHeight(headerTop);
+  if (fixedColumns_ == 0) return;
   int width = 0;
   for (int c = 0; c < fixedColumns_; ++c) width += view_->columnWidth(c);
   const int frame = view_->frameWidth();
@@ -488,41 +655,33 @@ void VirtualGrid::SetCaption(const QString& caption) {
 
 QString VirtualGrid::Caption() const { return caption_->text(); }
 
-long long VirtualGrid::CurrentRow() const {
-  const QModelIndex index = view_->currentIndex();
-  return index.isValid() ? index.row() : -1;
-}
+long long VirtualGrid::CurrentRow() const { return currentRow_; }
 
-int VirtualGrid::CurrentColumn() const {
-  const QModelIndex index = view_->currentIndex();
-  return index.isValid() ? index.column() : -1;
-}
+int VirtualGrid::CurrentColumn() const { return currentRow_ < 0 ? -1 : currentColumn_; }
 
 void VirtualGrid::SetCurrentCell(long long row, int column) {
-  if (model_->rows == 0 || ColumnCount() == 0) return;
-  const int r = static_cast<int>(std::clamp(row, 0LL, static_cast<long long>(model_->rows - 1)));
+  if (model_->total == 0 || ColumnCount() == 0) return;
+  const long long r = std::clamp(row, 0LL, model_->total - 1);
   const int c = std::clamp(column, 0, ColumnCount() - 1);
-  const QModelIndex index = model_->index(r, c);
-  view_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
-  view_->scrollTo(index);
+  EnsureRowVisible(r);
+  SetCurrent(r, c);
+  SyncCurrent();
+  view_->scrollTo(model_->index(static_cast<int>(r - model_->top), c));
 }
 
 void VirtualGrid::MoveToLastRow() {
-  SetCurrentCell(model_->rows - 1, std::max(0, CurrentColumn()));
+  SetCurrentCell(model_->total - 1, std::max(0, CurrentColumn()));
 }
 
 std::pair<long long, long long> VirtualGrid::VisibleRows() const {
   if (model_->rows == 0) return {-1, -1};
-  const int first = view_->rowAt(0);
-  if (first < 0) return {-1, -1};
-  int last = view_->rowAt(view_->viewport()->height() - 1);
-  if (last < 0) last = model_->rows - 1;
-  return {first, last};
+  const long long inView = (view_->viewport()->height() - 1) / std::max(1, RowHeight()) + 1;
+  return {model_->top, std::min(model_->total, model_->top + inView) - 1};
 }
 
 QString VirtualGrid::CellText(long long row, int column) {
-  if (row < 0 || row >= model_->rows || column < 0) return {};
-  const QStringList cells = model_->Cells(static_cast<int>(row));
+  if (row < 0 || row >= model_->total || column < 0) return {};
+  const QStringList cells = model_->Cells(row);
   return column < cells.size() ? cells[column] : QString();
 }
 
@@ -553,6 +712,14 @@ QTableView* VirtualGrid::View() const { return view_; }
 QTableView* VirtualGrid::FixedView() const { return fixedView_; }
 
 bool VirtualGrid::eventFilter(QObject* watched, QEvent* event) {
+  // The wheel turns the rows up and down through the grid's own scroll bar.
+  if (event->type() == QEvent::Wheel) {
+    auto* wheel = static_cast<QWheelEvent*>(event);
+    if (wheel->angleDelta().y() != 0) {
+      QCoreApplication::sendEvent(vbar_, event);
+      return true;
+    }
+  }
   if (event->type() == QEvent::MouseMove || event->type() == QEvent::MouseButtonPress) {
     auto* widget = qobject_cast<QWidget*>(watched);
     auto* mouse = static_cast<QMouseEvent*>(event);

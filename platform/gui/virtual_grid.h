@@ -11,6 +11,8 @@
 #include <memory>
 
 class QLabel;
+class QModelIndex;
+class QScrollBar;
 class QTableView;
 
 namespace lumetra {
@@ -37,7 +39,7 @@ class VirtualGrid : public QWidget {
 
   void SetRowSource(RowSource* source);
 
-  // Rows beyond MaxRowCount() (the view's pixel range at this row height) are not shown.
+  // Rows beyond MaxRowCount() (the scroll bar's range) are not shown.
   void SetRowCount(long long rows);
   long long RowCount() const;
   long long MaxRowCount() const;
@@ -92,8 +94,11 @@ class VirtualGrid : public QWidget {
   // The column at x (grid coordinates), -1 outside the columns.
   int ColumnAt(int x) const;
 
-  QTableView* View() const;         // the scrolling view
+  QTableView* View() const;         // the view of the rows in sight
   QTableView* FixedView() const;    // the overlay holding the fixed columns
+  QScrollBar* VerticalScrollBar() const;  // over every row of the grid
+  // The grid row a view's model index shows (the views hold only the rows in sight).
+  long long RowOf(const QModelIndex& index) const;
 
  signals:
   void RowColChange(long long lastRow, int lastColumn);
@@ -112,15 +117,31 @@ class VirtualGrid : public QWidget {
  private:
   void OnSectionResized(QTableView* from, int column, int oldWidth, int newWidth);
   void UpdateFixedView();
+  // The window of rows the views hold: from the top row, as many as are in sight.
+  int FullRows() const;  // rows wholly in sight, at least 1
+  long long MaxTop() const;
+  void UpdateWindow();
+  void SetTop(long long top);
+  void EnsureRowVisible(long long row);
+  // The view's current index made to show the grid's current cell (or none).
+  void SyncCurrent();
+  // The current cell changes, with RowColChange when it does.
+  void SetCurrent(long long row, int column);
+  enum class RowMove { Up, Down, PageUp, PageDown, First, Last };
+  friend class GridView;
+  QModelIndex MoveRows(RowMove move);
 
   std::unique_ptr<VirtualGridModel> model_;
   QLabel* caption_ = nullptr;
   GridView* view_ = nullptr;
   QTableView* fixedView_ = nullptr;
   int fixedColumns_ = 0;
+  QScrollBar* vbar_ = nullptr;
+  QWidget* barTop_ = nullptr;  // room above the bar for the column headers
   int settingWidth_ = 0;  // > 0 while widths change under program control
-  long long lastRow_ = -1;
-  int lastColumn_ = -1;
+  int syncing_ = 0;       // > 0 while the program sets the view's current index
+  long long currentRow_ = -1;
+  int currentColumn_ = -1;
 };
 
 }  // namespace lumetra

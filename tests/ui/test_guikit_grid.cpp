@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <QTableView>
 #include <QTest>
+#include <QWheelEvent>
 #include <set>
 
 #include "platform/gui/virtual_grid.h"
@@ -186,6 +187,63 @@ TEST_F(GuikitGrid, OnlyTheUsersDragsReportColumnWidths) {
   EXPECT_EQ(resized[1], std::make_pair(0, 70));
   EXPECT_EQ(grid.ColumnWidth(0), 70);
   EXPECT_EQ(grid.FixedView()->width(), 70);
+}
+
+// The views hold only the rows in sight, whatever the count: their headers keep a
+// record per row, which at millions of rows was most of the program's memory.
+// Keys, the wheel and the scroll bar move through every row all the same.
+TEST_F(GuikitGrid, TheViewsHoldOnlyTheRowsInSightAndTheKeysReachEveryRow) {
+  grid.SetRowCount(40'000'000);
+  grid.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+  Paint();
+  const int inSight = grid.View()->model()->rowCount();
+  EXPECT_GT(inSight, 5);
+  EXPECT_LT(inSight, 40);
+  EXPECT_EQ(grid.VerticalScrollBar()->maximum() + grid.VerticalScrollBar()->pageStep(),
+            40'000'000);
+
+  std::vector<std::pair<long long, int>> changes;  // the cell left, per change
+  QObject::connect(&grid, &VirtualGrid::RowColChange,
+                   [&](long long row, int column) { changes.emplace_back(row, column); });
+  grid.View()->setFocus();
+  QTest::keyClick(grid.View(), Qt::Key_End, Qt::ControlModifier);
+  EXPECT_EQ(grid.CurrentRow(), 39'999'999);
+  EXPECT_EQ(grid.VisibleRows().second, 39'999'999);
+  EXPECT_EQ(grid.CellText(grid.CurrentRow(), 0), QStringLiteral("40000000"));
+  QTest::keyClick(grid.View(), Qt::Key_PageUp);
+  const long long afterPage = grid.CurrentRow();
+  EXPECT_LT(afterPage, 39'999'999 - 5);
+  EXPECT_GE(afterPage, grid.VisibleRows().first);
+  QTest::keyClick(grid.View(), Qt::Key_Up);
+  EXPECT_EQ(grid.CurrentRow(), afterPage - 1);
+  ASSERT_GE(changes.size(), 3u);
+  EXPECT_EQ(changes.back().first, afterPage);
+  // The painted row under the current index is the grid's current row.
+  Paint();
+  EXPECT_EQ(grid.RowOf(grid.View()->currentIndex()), afterPage - 1);
+
+  // The wheel and the scroll bar scroll without moving the current cell.
+  grid.VerticalScrollBar()->setValue(1'000);
+  EXPECT_EQ(grid.VisibleRows().first, 1'000);
+  EXPECT_FALSE(grid.View()->currentIndex().isValid());  // not in sight
+  QWheelEvent down(QPointF(10, 10), grid.View()->viewport()->mapToGlobal(QPointF(10, 10)),
+                   QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                   false);
+  QApplication::sendEvent(grid.View()->viewport(), &down);
+  EXPECT_GT(grid.VisibleRows().first, 1'000);
+  EXPECT_EQ(grid.CurrentRow(), afterPage - 1);
+  QTest::keyClick(grid.View(), Qt::Key_Home, Qt::ControlModifier);
+  EXPECT_EQ(grid.CurrentRow(), 0);
+  EXPECT_EQ(grid.VisibleRows().first, 0);
+
+  // Fewer rows than before: the current cell stays inside them.
+  grid.SetRowCount(3);
+  EXPECT_EQ(grid.View()->model()->rowCount(), 3);
+  EXPECT_EQ(grid.CurrentRow(), 0);
+  grid.SetRowCount(0);
+  EXPECT_EQ(grid.CurrentRow(), -1);
+  EXPECT_EQ(grid.VisibleRows(), std::make_pair(-1LL, -1LL));
 }
 
 TEST_F(GuikitGrid, ColumnsCarryTheirAlignmentAndColours) {
