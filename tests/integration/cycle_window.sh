@@ -48,7 +48,7 @@ no_file() { [ ! -e "$1" ]; }
 
 openbox --sm-disable >/dev/null 2>&1 &
 pids+=($!)
-wait_for 10 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q window' || fail "openbox did not start"
+wait_for 30 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q window' || fail "openbox did not start"
 
 cp -r "$source_dir/examples/demo" "$work/demo"
 cp -r "$source_dir/examples/demo" "$work/original"
@@ -65,7 +65,7 @@ project_dos="Z:${work//\//\\}\\demo\\DEMO.MAK"
 "$fake_env" "$work/env.log" "MicroSoft Visual Basic [design]" &
 env_pid=$!
 pids+=($env_pid)
-wait_for 10 log_has "$work/env.log" ready || fail "fake-vb-env did not start"
+wait_for 30 log_has "$work/env.log" ready || fail "fake-vb-env did not start"
 
 # --- select: the demo opens, its first scan raises no warning --------------------
 "$lumetra" "$work/demo/DEMO.MAK" >"$work/lumetra.log" 2>&1 &
