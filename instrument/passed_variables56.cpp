@@ -64,12 +64,12 @@ size_t DefaultAt(std::string_view param) {
 }  // namespace
 
 void AppendPassedVariables56(std::string& out, std::string_view header, int16_t nameStart,
-                             int slots) {
+                             int slots, int recorded) {
   std::string_view text =
       header.substr(std::min<size_t>(std::max<int>(nameStart, 1) - 1, header.size()));
   int pairs = 0;
   for (std::string_view param : Parameters(text)) {
-    if (pairs == slots) break;  // the module's header has slots pairs
+    if (pairs == slots || pairs == recorded) break;  // the module's header has slots pairs
     param = TrimView(param.substr(0, DefaultAt(param)));
     bool optional = false;
     for (bool more = true; more;) {

@@ -14,7 +14,9 @@ namespace lumetra {
 // Date, and untyped ones (Variant); an Optional Variant is passed as
 // IIf(IsMissing(NAME), "(Missing)", NAME), so a missing one is shown as such and
 // never read. Not recorded: ParamArray, arrays, objects and user-defined types.
+// At most recorded parameters are passed; the slots after them get fillers, so that
+// a call can be made short enough for VB to accept.
 void AppendPassedVariables56(std::string& out, std::string_view header, int16_t nameStart,
-                             int slots);
+                             int slots, int recorded = 1 << 30);
 
 }  // namespace lumetra

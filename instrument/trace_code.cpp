@@ -230,7 +230,7 @@ void AppendProcedureLabel(std::string& out, std::string_view header, int16_t nam
 // PassedVariableList appended to out, which holds the label: the pairs are
 // counted by the commas of both.
 void AppendPassedVariables(std::string& out, std::string_view header, int16_t nameStart,
-                           int slots) {
+                           int slots, int recorded = 1 << 30) {
   std::string_view text =
       header.substr(std::min<size_t>(std::max<int>(nameStart, 1) - 1, header.size()));
   text = text.substr(0, text.find('\''));
@@ -266,7 +266,7 @@ void AppendPassedVariables(std::string& out, std::string_view header, int16_t na
         name = TrimView(name.substr(0, name.size() - 1));
       if (name.empty() || EndsWith(name, "()")) continue;  // arrays are not recorded
       // The module's header has slots pairs; a call with more would not compile.
-      if (pairs == slots) break;
+      if (pairs == slots || pairs == recorded) break;
       out += ", \"";
       out += name;
       out += "=\", ";
@@ -296,7 +296,8 @@ class TraceInserter {
                 const Session& session, OperationSteps& progress, AddCounts& counts)
       : entry_(entry), reader_(reader), writer_(writer), session_(session),
         progress_(progress), counts_(counts),
-        slots_(std::max<int>(1, session.scan.MaxPassedVariables)),
+        slots_(TraceSlots(session.scan.MaxPassedVariables,
+                          session.projectKind.version != VBVersion::VB3)),
         syntax_(SyntaxFor(session.projectKind)),
         passVariables_(PassesVariables(session.projectKind, session.IsVB4Project)),
         commentsContinue_(session.projectKind.version != VBVersion::VB3) {}
@@ -317,7 +318,9 @@ class TraceInserter {
   // The line with the inline exit call put in at at.
   void WriteWithInlineExit(std::string_view line, size_t at, std::string_view eol) {
     writer_.Write(line.substr(0, at), {});
-    writer_.Write(inlineExit_, {});
+    writer_.Write(line.size() + inlineExit_.size() <= kLongestLine ? inlineExit_
+                                                                    : shortInlineExit_,
+                  {});
     writer_.Write(line.substr(at), eol);
   }
 
@@ -362,8 +365,7 @@ class TraceInserter {
             return false;
           }
         } else {
-          writer_.WriteLine(exitLine_);
-          ++counts_.addedLines;
+          WriteCall(exitLine_);
         }
       }
       writer_.Write(line, eol);
@@ -417,18 +419,29 @@ class TraceInserter {
 
     // The label is made before the next read, which may replace the text joined
     // views; an already traced procedure then does not use it.
-    nextLabel_.clear();
-    if (syntax_.vb56) {
-      nextLabel_ += '"';
-      nextLabel_ += VB56LabelName(joined, nameStart);
-      nextLabel_ += '(';
-      nextLabel_ += entry_.name;
-      nextLabel_ += ")\"";
-      AppendPassedVariables56(nextLabel_, joined, nameStart, slots_);
-    } else {
-      AppendProcedureLabel(nextLabel_, joined, nameStart, entry_.name);
-      if (passVariables_) AppendPassedVariables(nextLabel_, joined, nameStart, slots_);
+    // A call VB would not accept (longer than its lines allow) records fewer
+    // parameters, the last ones first, until it fits.
+    const auto makeLabel = [&](std::string& out, int recorded) {
+      out.clear();
+      if (syntax_.vb56) {
+        out += '"';
+        out += VB56LabelName(joined, nameStart);
+        out += '(';
+        out += entry_.name;
+        out += ")\"";
+        AppendPassedVariables56(out, joined, nameStart, slots_, recorded);
+      } else {
+        AppendProcedureLabel(out, joined, nameStart, entry_.name);
+        if (passVariables_) AppendPassedVariables(out, joined, nameStart, slots_, recorded);
+      }
+    };
+    for (int recorded = slots_;; --recorded) {
+      makeLabel(nextLabel_, recorded);
+      if (recorded == 0 || CallFits(kEntryCall.size() + nextLabel_.size())) break;
     }
+    // An exit put into a line of the programmer's records no parameters when the
+    // line would otherwise grow past what VB accepts.
+    makeLabel(shortLabel_, 0);
 
     if (!reader_.NextView(line)) return false;  // a header on the file's last line
     progress_.Step();
@@ -449,15 +462,41 @@ class TraceInserter {
     label_.swap(nextLabel_);
     // The procedure's calls, put together once for all its ways out.
     callLine_.assign(kEntryCall).append(label_);
-    writer_.WriteLine(callLine_);
+    WriteCall(callLine_);
     exitLine_.assign(kExitCall).append(label_);
     inlineExit_.assign(exitLine_).append(": ");
-    ++counts_.addedLines;
+    shortInlineExit_.assign(kExitCall).append(shortLabel_).append(": ");
     ++counts_.traced;
     // The body's first line may itself be a way out ("End Sub" of an empty
     // procedure, "If ... Then Exit Sub"): it is handled like every other line.
     eol = secondEol;
     return true;
+  }
+
+  // Whether a call of length characters is one VB accepts: one line of at most
+  // kLongestLine in VB3, at most kMostContinuations more in VB4 and later.
+  bool CallFits(size_t length) const {
+    if (length <= kLongestLine) return true;
+    if (!commentsContinue_) return false;
+    // Cheap bound first: a line holds at least half its width of a call's pieces.
+    if (length > (kMostContinuations + 1) * kLongestLine) return false;
+    const std::vector<std::string> lines = WrapStatement(std::string(kEntryCall) + nextLabel_);
+    return lines.size() <= static_cast<size_t>(kMostContinuations) + 1 &&
+           std::all_of(lines.begin(), lines.end(),
+                       [](const std::string& line) { return line.size() <= kLongestLine; });
+  }
+
+  // A whole-line call, continued over several lines when it is longer than one.
+  void WriteCall(const std::string& call) {
+    if (call.size() <= kLongestLine) {
+      writer_.WriteLine(call);
+      ++counts_.addedLines;
+      return;
+    }
+    for (const std::string& line : WrapStatement(call)) {
+      writer_.WriteLine(line);
+      ++counts_.addedLines;
+    }
   }
 
   // Whether the next line continues this one. VB3 has no continuation lines, and
@@ -491,7 +530,7 @@ class TraceInserter {
   bool continued_ = false;  // the previous line ended in " _"
   bool commentContinued_ = false;  // ... and that " _" went on with a comment
   // Buffers kept from procedure to procedure.
-  std::string nextLabel_, joined_, callLine_, exitLine_, inlineExit_;
+  std::string nextLabel_, shortLabel_, shortInlineExit_, joined_, callLine_, exitLine_, inlineExit_;
 };
 
 bool IsExceptedFile(const Session& session, const std::string& fileName) {
@@ -695,12 +734,14 @@ OperationResult RemoveTraceCode(Session& session, EngineHost& runner) {
       perFile.BeginFile(entry.path);
       std::string_view line;  // a view of the reader's buffer, used before the next read
       std::string edited;
+      bool callContinues = false;  // a call too long for one line goes on onto this one
       while (reader.NextView(line)) {
         progress.Step();
         bool isEntry = false;
-        if (IsTraceLine(line, isEntry)) {
+        if (callContinues || IsTraceLine(line, isEntry)) {
           ++counts.droppedLines;
           if (isEntry) ++counts.removed;
+          callContinues = IsContinued(line);
           continue;
         }
         if (line.find(':') == std::string_view::npos) {  // every inline call has ": Exit"

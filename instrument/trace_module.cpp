@@ -55,7 +55,60 @@ std::string HeaderWithSlots(std::string_view header, int slots) {
   return text + ")";
 }
 
+// Characters the master's header takes before its slots, with room to spare.
+constexpr size_t kHeaderAllowance = 100;
+
+size_t SlotPairLength(int k) {
+  return (", QRX" + SlotLetters(k) + " As Variant, QRX" + IntText(k) + " As Variant").size();
+}
+
 }  // namespace
+
+int TraceSlots(int maxPassedVariables, bool continuations) {
+  // Wrapped, a line holds a little less than kLongestLine of pairs: one pair at
+  // most is carried over to the next line.
+  const size_t budget = continuations
+                            ? (kMostContinuations + 1) * (kLongestLine - 2 * SlotPairLength(9999))
+                            : kLongestLine;
+  size_t used = kHeaderAllowance;
+  int slots = 0;
+  while (slots < std::max(1, maxPassedVariables)) {
+    used += SlotPairLength(slots);
+    if (used > budget) break;
+    ++slots;
+  }
+  return std::max(1, slots);
+}
+
+std::vector<std::string> WrapStatement(std::string_view statement, std::string_view indent) {
+  if (statement.size() <= kLongestLine) return {std::string(statement)};
+  // The pieces after each ", " outside a string literal.
+  std::vector<std::string_view> pieces;
+  bool inString = false;
+  size_t from = 0;
+  for (size_t i = 0; i < statement.size(); ++i) {
+    if (statement[i] == '"') inString = !inString;
+    if (!inString && statement[i] == ',' && i + 1 < statement.size() && statement[i + 1] == ' ') {
+      pieces.push_back(statement.substr(from, i + 1 - from));  // with its comma
+      from = i + 2;
+      ++i;
+    }
+  }
+  pieces.push_back(statement.substr(from));
+  std::vector<std::string> lines(1);
+  for (std::string_view piece : pieces) {
+    std::string& line = lines.back();
+    const bool last = piece.data() == pieces.back().data();
+    // A line that goes on ends in " _"; the last one does not.
+    if (!line.empty() && line.size() + 1 + piece.size() + (last ? 0 : 2) > kLongestLine) {
+      line += " _";
+      lines.emplace_back(indent);
+    }
+    if (!lines.back().empty() && lines.back() != indent) lines.back() += ' ';
+    lines.back() += piece;
+  }
+  return lines;
+}
 
 std::string SlotLetters(int slot) {
   std::string letters;
@@ -84,12 +137,14 @@ std::vector<std::string> PassedVariableBlockLines(int slots) {
   // Nested, so the first empty value (a filler slot) ends the list.
   std::vector<std::string> lines;
   for (int k = 0; k < slots; ++k) {
-    const std::string nest(3 * k, ' ');
+    // Deep nesting stops indenting before the lines grow past what VB accepts.
+    const std::string nest(3 * std::min(k, 200), ' ');
     lines.push_back(nest + "   If Len(QRX" + IntText(k) + ") Then");
     lines.push_back(nest + "      OutRecord = OutRecord & chr$(34) & QRX" + SlotLetters(k) +
                     " & Format$(QRX" + IntText(k) + ")");
   }
-  for (int k = slots - 1; k >= 0; --k) lines.push_back(std::string(3 * k, ' ') + "   End If");
+  for (int k = slots - 1; k >= 0; --k)
+    lines.push_back(std::string(3 * std::min(k, 200), ' ') + "   End If");
   return lines;
 }
 
@@ -107,7 +162,15 @@ void GenerateTraceModule(const std::filesystem::path& master, const std::filesys
       writer.Write(line, reader.LastEol());
       continue;
     }
-    writer.Write(options.isVB4 ? line : HeaderWithSlots(line, options.slots), reader.LastEol());
+    if (options.isVB4) {
+      writer.Write(line, reader.LastEol());
+    } else {
+      const std::string header = HeaderWithSlots(line, options.slots);
+      const std::vector<std::string> lines =
+          options.continuations ? WrapStatement(header) : std::vector<std::string>{header};
+      for (size_t i = 0; i + 1 < lines.size(); ++i) writer.WriteLine(lines[i]);
+      writer.Write(lines.back(), reader.LastEol());
+    }
     break;
   }
 
@@ -175,7 +238,8 @@ bool RegenerateTraceModule(Session& session, EngineHost& host, std::string* remo
     TraceModuleOptions options;
     options.isVB4 = !PassesVariables(session.projectKind, session.IsVB4Project);
     options.is32Bit = session.projectKind.is32Bit;
-    options.slots = std::max<int>(1, session.scan.MaxPassedVariables);
+    options.continuations = session.projectKind.version != VBVersion::VB3;
+    options.slots = TraceSlots(session.scan.MaxPassedVariables, options.continuations);
     options.columns = session.columns;
     options.syncCode = session.SyncCode;
     GenerateTraceModule(TraceModuleMaster(session.programDirectory, session.projectKind), module,

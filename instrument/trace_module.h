@@ -32,6 +32,22 @@ inline constexpr const char* kTraceFileName = "LUMTR96.DAT";
 // valid identifier "QRX" + letters, distinct from the value names "QRX" + digits.
 std::string SlotLetters(int slot);
 
+// What VB accepts of a line Lumetra writes: at most 1023 characters, and a statement
+// of at most 25 physical lines (24 continuations, VB4 and later; VB3 has none).
+inline constexpr size_t kLongestLine = 1023;
+inline constexpr int kMostContinuations = 24;
+
+// The passed-variable slots of a project's trace module and of every call into it:
+// MaxPassedVariables (at least 1), but no more than the module's header can hold
+// in the lines VB accepts (continuations allows the VB4-and-later form).
+int TraceSlots(int maxPassedVariables, bool continuations);
+
+// A statement split after the commas between its arguments (never inside a string
+// literal) into physical lines of at most kLongestLine characters each, every line
+// but the last ending in " _", the continuation lines indented by indent. One line
+// when it fits in one.
+std::vector<std::string> WrapStatement(std::string_view statement, std::string_view indent = "    ");
+
 struct TraceModuleOptions {
   bool isVB4 = false;  // no passed variables: no slot parameters, no block
   int slots = 1;  // MaxPassedVariables
@@ -40,6 +56,8 @@ struct TraceModuleOptions {
   // A 32-bit master: its header is the first line with " Sub " that is not a
   // Declare (a 32-bit API may well be a Sub).
   bool is32Bit = false;
+  // VB4 and later: a header longer than a line is continued over several.
+  bool continuations = false;
 };
 
 // The statement lines of the column block (three-blank indentation), the

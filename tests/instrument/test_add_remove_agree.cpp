@@ -1,8 +1,9 @@
 // Each add and its remove read procedures the same way: over fixtures mutated with
 // the lines that once made them disagree (an end line with more glued on, a NUL or a
 // lone CR after the keyword, a line of only "_", an indented end, a header without
-// an end, comments continued with " _"), every add followed by its remove gives back
-// every byte, and a module the remove deletes is called by no source any more.
+// an end, comments continued with " _"), every add writes only lines VB accepts,
+// every add followed by its remove gives back every byte, and a module the remove
+// deletes is called by no source any more.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include "instrument/operations.h"
 #include "platform/vb_value.h"
 #include "tests/instrument/fixture_project.h"
+#include "tests/instrument/vb_limits.h"
 
 namespace lumetra {
 namespace {
@@ -116,6 +118,8 @@ TEST(AddRemoveAgree, RoundTripOverMutatedFixtures) {
       {"vb4_basic", "INVENT.VBP"},
       {"vb6", "Shop.vbp"},
       {"end_lines", "ENDS.MAK"},
+      {"wide_headers", "Wide.vbp"},
+      {"wide_headers", "WIDE3.MAK"},
   };
   constexpr unsigned kRounds = 12;
   for (const auto& project : projects) {
@@ -135,6 +139,7 @@ TEST(AddRemoveAgree, RoundTripOverMutatedFixtures) {
         const auto before = Sources(p.project);
         const OperationResult added = pair.add(p.session, host);
         ASSERT_TRUE(added.completed) << (host.messages.empty() ? "" : host.messages[0].text);
+        test::ExpectLinesVBAccepts(p.project);
         const OperationResult removed = pair.remove(p.session, host);
         ASSERT_TRUE(removed.completed) << (host.messages.empty() ? "" : host.messages[0].text);
         if (pair.module && !fs::exists(p.File(pair.module)))

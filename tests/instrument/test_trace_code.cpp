@@ -15,6 +15,7 @@
 #include "model/source_lines.h"
 #include "instrument/trace_module.h"
 #include "instrument/trace_module32.h"
+#include "tests/instrument/vb_limits.h"
 #include "tests/support/test_support.h"
 
 namespace lumetra {
@@ -407,6 +408,40 @@ TEST(TraceCodeAdd, CommentsContinuedWithAnUnderscore) {
        at = traced.find("VBProcedureTrace 2, ", at + 1))
     ++exits;
   EXPECT_EQ(exits, 2u) << "one before each End Sub";
+}
+
+// Procedures with many and long parameters: the module's header and the calls stay
+// within the lines VB accepts (continued over several in VB4 and later, fewer
+// parameters recorded where a VB3 line cannot hold them), and removal gives back
+// every byte.
+TEST(TraceCodeAdd, WideHeadersGiveLinesVBAccepts) {
+  const struct {
+    const char* project;
+    int slots;        // of the module's header
+    bool continued;   // its header goes on over more lines
+  } cases[] = {
+      {"Wide.vbp", 32, true},
+      {"WIDE3.MAK", TraceSlots(31, false), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.project);
+    TraceProject p("wide_headers", c.project);
+    const auto original = p.Sources();
+    test::RecordingHost host;
+    ASSERT_TRUE(AddtraceCode(p.session, host).completed);
+    test::ExpectLinesVBAccepts(p.project);
+    const std::string module = test::ReadBytes(p.project / kTraceModuleName);
+    EXPECT_NE(module.find("QRX" + std::to_string(c.slots - 1) + " As Variant)"),
+              std::string::npos);
+    EXPECT_EQ(module.find("QRX" + std::to_string(c.slots) + " As Variant"), std::string::npos);
+    EXPECT_EQ(module.find("As String, _\r\n") != std::string::npos ||
+                  module.find("As Variant, _\r\n") != std::string::npos,
+              c.continued);
+    ASSERT_TRUE(RemoveTraceCode(p.session, host).completed);
+    EXPECT_EQ(p.Sources(), original);
+  }
+  EXPECT_LT(TraceSlots(31, false), 31);
+  EXPECT_EQ(TraceSlots(31, true), 31);
 }
 
 }  // namespace
