@@ -165,6 +165,12 @@ TEST(XrefRealCode, AComponentsInterfaceIsListedAsSuch) {
     }
     EXPECT_TRUE(found) << p.text;
   }
+  // As data: the JSON row of a declared item carries its use.
+  std::string startRow;
+  ForEachXrefRow(t, XrefRowFilter{}, [&](const XrefRow& row) {
+    if (row.name == "Start" && row.role == "declared") startRow = XrefJsonLine(row);
+  });
+  EXPECT_NE(startRow.find(",\"use\":\"interface\"}"), std::string::npos) << startRow;
   const std::string report = test::PrintedReport(dir / kProceduresWorkFile, false);
   for (const char* lines :
        {"clsApi.cls: IWorker_Run:\n   ** Implements IWorker **\n",
