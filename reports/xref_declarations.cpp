@@ -16,13 +16,29 @@ namespace lumetra {
 
 namespace {
 
-bool TakesPartInScan(std::string_view line, bool opens, const XrefRules& rules) {
-  return opens || LineBegins(line, "Global ") || LineBegins(line, "Dim ") ||
-         LineBegins(line, "Const ") || LineBegins(line, "Static ") ||
-         rules.syntax.BeginsEnd(line) ||
-         (rules.modern && (LineBegins(line, "Public ") || LineBegins(line, "Private ") ||
-                           LineBegins(line, "Implements "))) ||
-         (rules.vb56 && (LineBegins(line, "Type ") || LineBegins(line, "Enum ")));
+// Whether a line takes part in the scan, by its first letter (asked of every
+// line); opens and nameStart tell a procedure header.
+bool TakesPartInScan(std::string_view line, const XrefRules& rules, int16_t& nameStart,
+                     bool& opens) {
+  opens = false;
+  if (line.empty()) return false;
+  switch (line[0]) {
+    case 'G': return LineBegins(line, "Global ");
+    case 'D': return LineBegins(line, "Dim ");
+    case 'C': return LineBegins(line, "Const ");
+    case 'E': return rules.syntax.BeginsEnd(line) || (rules.vb56 && LineBegins(line, "Enum "));
+    case 'I': return rules.modern && LineBegins(line, "Implements ");
+    case 'T': return rules.vb56 && LineBegins(line, "Type ");
+    case 'S':
+    case 'P':
+    case 'F':
+      // Every header begins with Sub, Function, Property, Static, Public, Private or
+      // Friend.
+      opens = rules.syntax.IsStart(line, nameStart);
+      return opens || LineBegins(line, "Static ") ||
+             (rules.modern && (LineBegins(line, "Public ") || LineBegins(line, "Private ")));
+    default: return false;
+  }
 }
 
 // A module-level statement after "Public " or "Private " that declares no
@@ -235,8 +251,8 @@ int64_t ScanFileDeclarations(const SourceEntry& source, uint32_t file, XrefTable
         alternatives.Line(start);
         continue;
       }
-      if (block == Block::None && !TakesPartInScan(start, syntax.IsStart(start, nameStart), rules))
-        continue;
+      bool opensAtStart = false;
+      if (block == Block::None && !TakesPartInScan(start, rules, nameStart, opensAtStart)) continue;
       PrepareXrefLine(raw, line, rules.modern);
       if (rules.modern && IsContinued(line)) {
         joining = true;
@@ -264,8 +280,8 @@ int64_t ScanFileDeclarations(const SourceEntry& source, uint32_t file, XrefTable
       if (host) host->LetEventsRun();
       continue;
     }
-    const bool opens = syntax.IsStart(line, nameStart);
-    if (!TakesPartInScan(line, opens, rules)) continue;
+    bool opens = false;
+    if (!TakesPartInScan(line, rules, nameStart, opens)) continue;
     if (syntax.BeginsEnd(line)) {
       procedure.clear();
       key.clear();
