@@ -187,7 +187,13 @@ std::string ProcedureKeyName(std::string_view header, int16_t nameStart,
 bool OpensTypeOrEnum(std::string_view line) {
   if (LineBegins(line, "Public ")) line.remove_prefix(7);
   else if (LineBegins(line, "Private ")) line.remove_prefix(8);
-  return LineBegins(line, "Type ") || LineBegins(line, "Enum ");
+  if (!LineBegins(line, "Type ") && !LineBegins(line, "Enum ")) return false;
+  // "Type Point", never a property line of a form's block ("Type = 1").
+  const std::string_view name = TrimView(line.substr(5));
+  if (name.empty()) return false;
+  for (char c : name)
+    if (!IsXrefNameCharacter(c)) return false;
+  return true;
 }
 
 int64_t ScanFileDeclarations(const SourceEntry& source, uint32_t file, XrefTables& tables,

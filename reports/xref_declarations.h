@@ -63,7 +63,8 @@ int64_t ScanFileDeclarations(const SourceEntry& source, uint32_t file, XrefTable
 std::string ProcedureKeyName(std::string_view header, int16_t nameStart,
                              const ProcedureSyntax& syntax, std::string name);
 
-// A Type or Enum block's first line at module level: "Type X", "Private Enum Y".
+// A Type or Enum block's first line at module level: "Type X", "Private Enum Y"
+// (the keyword and a name alone).
 bool OpensTypeOrEnum(std::string_view line);
 
 }  // namespace lumetra

@@ -132,6 +132,19 @@ TEST(XrefRealCode, NamesAfterADotAreMembersOfThatName) {
   // An Enum member's value uses another.
   EXPECT_EQ(ReferencesTo(t, t.GlobalDeclarations, "shLight"), R{"modTypes.bas (Declarations) 11"});
 
+  // A control's "Type" property in a form's block opens no Type block: the
+  // procedures after it are read.
+  {
+    TempDir form;
+    test::WriteBytes(form / "DATA.FRM",
+                     test::Lines({"VERSION 2.00", "Begin Form Data", "   Begin Data Data1",
+                                  "      Type            =   1", "   End", "End", "Dim Rows",
+                                  "Sub Form_Load ()", "    Rows = 1", "End Sub"}));
+    test::WriteBytes(form / "DATA.MAK", test::Lines({"DATA.FRM"}));
+    const XrefTables data = test::RunXref(form / "DATA.MAK");
+    EXPECT_EQ(ReferencesTo(data, data.ModuleDeclarations, "Rows"), R{"DATA.FRM Form_Load 9"});
+  }
+
   // In VB3 a name after a dot is no word: Form1.Caption refers to nothing.
   TempDir temp;
   test::WriteBytes(temp / "DOT.BAS", test::Lines({"Dim Caption", "Sub Run ()", "    Form1.Caption = 1",
@@ -180,6 +193,13 @@ TEST(XrefRealCode, AComponentsInterfaceIsListedAsSuch) {
   const std::string variables = test::PrintedReport(dir / kVariablesWorkFile, false);
   EXPECT_NE(variables.find("clsApi.cls Version:\n   ** Public Interface **\n"), std::string::npos)
       << variables;
+
+  // A control project's public classes are its interface too.
+  test::WriteBytes(dir / "Api.vbp", test::Lines({"Type=Control", "Class=clsApi; clsApi.cls",
+                                                 "Class=IWorker; IWorker.cls",
+                                                 "Class=clsTimer; clsTimer.cls"}));
+  EXPECT_EQ(Unreferenced(test::RunXref(dir / "Api.vbp")),
+            (std::vector<std::string>{"Helper", "Go"}));
 
   // The same classes in a standard EXE: nothing outside calls them.
   test::WriteBytes(dir / "Api.vbp", test::Lines({"Type=Exe", "Class=clsApi; clsApi.cls",
