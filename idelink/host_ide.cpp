@@ -94,7 +94,8 @@ bool HostIde::WaitFor(const char* awaited, std::chrono::milliseconds limit,
                       const std::function<bool()>& done) {
   if (done()) return true;
   if (status_) status_(awaited);
-  const bool arrived = WaitFor(limit, done);
+  const bool arrived =
+      WaitFor(limit, [&] { return done() || (cancelled_ && cancelled_()); }) && done();
   if (status_) status_(std::string());
   return arrived;
 }

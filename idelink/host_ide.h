@@ -49,6 +49,9 @@ class HostIde : public IdeLink {
   void SetEventPump(std::function<void()> letEventsRun) override {
     letEventsRun_ = std::move(letEventsRun);
   }
+  void SetWaitCancel(std::function<bool()> cancelled) override {
+    cancelled_ = std::move(cancelled);
+  }
   void SetStatusSink(std::function<void(const std::string&)> status) override {
     status_ = std::move(status);
   }
@@ -89,6 +92,7 @@ class HostIde : public IdeLink {
   WindowId ownWindow_ = 0;
   std::function<void()> letEventsRun_;
   std::function<void(const std::string&)> status_;
+  std::function<bool()> cancelled_;
 };
 
 }  // namespace lumetra

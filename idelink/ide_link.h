@@ -39,6 +39,9 @@ class IdeLink {
   // What the link waits for, while it waits ("Waiting For Visual Basic To End The
   // Run ..."), and an empty text when the wait is over.
   virtual void SetStatusSink(std::function<void(const std::string&)> status) {}
+  // Asked while the link waits with a status: true ends the wait early, as if its
+  // bound had passed (the run then counts as going on).
+  virtual void SetWaitCancel(std::function<bool()> cancelled) {}
 };
 
 inline constexpr const char* kStillRunningText =

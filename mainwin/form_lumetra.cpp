@@ -1,6 +1,7 @@
 // formLumetra: construction, layout (Form_Resize), the docked bars, window events.
 #include "mainwin/form_lumetra.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QFrame>
 #include <QKeyEvent>
@@ -44,15 +45,27 @@ formLumetra::formLumetra(Session& session, MessageService& messages, IdeLink& id
   setWindowTitle(kCaption);
   BuildMenus();
   BuildClientArea();
-  // While the environment link waits, the grid's title line says for what.
+  // While the environment link waits, the grid's title line says for what, and
+  // the window that asked (a tool window over this one, or this one) shows it
+  // with a Cancel that ends the wait.
   ide_.SetStatusSink([this](const std::string& awaited) {
     grdTrace_->SetCaption(awaited.empty()
                               ? QString::fromStdString(session_.ProjectFile.string() + dateSuffix_)
                               : QString::fromStdString(awaited));
+    if (awaited.empty()) {
+      waitNotice_.Hide();
+      return;
+    }
+    QWidget* asking = QApplication::activeModalWidget();
+    waitNotice_.Show(asking != nullptr ? asking : this, QString::fromStdString(awaited));
   });
+  ide_.SetWaitCancel([this] { return waitNotice_.Cancelled(); });
 }
 
-formLumetra::~formLumetra() { ide_.SetStatusSink({}); }
+formLumetra::~formLumetra() {
+  ide_.SetStatusSink({});
+  ide_.SetWaitCancel({});
+}
 
 int formLumetra::Px(int twips) const { return TwipsToPixels(twips); }
 int formLumetra::Twips(int pixels) const { return PixelsToTwips(pixels); }

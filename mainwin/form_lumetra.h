@@ -17,6 +17,7 @@
 #include "mainwin/form_lumetra_services.h"
 #include "ui_common/gui_engine_host.h"
 #include "ui_common/main_window_link.h"
+#include "ui_common/wait_notice.h"
 
 class QAction;
 class QFrame;
@@ -190,6 +191,7 @@ class formLumetra : public QMainWindow, public MainWindowLink, public BarHost {
   Session& session_;
   MessageService& messages_;
   IdeLink& ide_;
+  WaitNotice waitNotice_;
   MainWindowServices services_;
   GuiEngineHost host_;
   std::unique_ptr<GridRows> rows_;

@@ -185,11 +185,19 @@ void formLumetra::ExceptionEventsCommand() {
 
 void formLumetra::RunProject() {
   // Minimised first: the icon then shows the resource monitor above other windows.
+  const Qt::WindowStates before = windowState() & ~Qt::WindowMinimized;
   showMinimized();
   QCoreApplication::processEvents();
   std::string failure;
-  if (!ide_.RunProject(failure) && !failure.empty())
-    Say(failure, MsgButtons::OK, MsgIcon::Exclamation, SoundType::Warning);
+  if (ide_.RunProject(failure)) return;
+  // Nothing runs to come back from: the window is restored and no longer kept
+  // above the others (with no task bar a minimised window leaves the screen empty).
+  ide_.KeepOwnWindowAbove(false);
+  setWindowState(before);
+  show();
+  raise();
+  activateWindow();
+  if (!failure.empty()) Say(failure, MsgButtons::OK, MsgIcon::Exclamation, SoundType::Warning);
 }
 
 }  // namespace lumetra

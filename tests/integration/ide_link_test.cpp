@@ -166,6 +166,16 @@ TEST_P(IdeLinkTest, KillLeavesDesignTimeAloneAndGivesUpOnARunThatDoesNotEnd) {
   // The wait was said and events ran all through it (every poll interval).
   EXPECT_EQ(status, (std::vector<std::string>{"Waiting For Visual Basic To End The Run ...", ""}));
   EXPECT_GT(pumped, static_cast<int>(kFast.runEnd / kFast.poll) / 2);
+
+  // The user's Cancel ends the wait at once; the run still counts as going on.
+  pumped = 0;
+  status.clear();
+  ide_->SetWaitCancel([&] { return pumped >= 3; });
+  const auto cancelledAt = std::chrono::steady_clock::now();
+  EXPECT_FALSE(ide_->KillVBApplication());
+  EXPECT_LT(std::chrono::steady_clock::now() - cancelledAt, kFast.runEnd / 2);
+  EXPECT_EQ(status, (std::vector<std::string>{"Waiting For Visual Basic To End The Run ...", ""}));
+  ide_->SetWaitCancel({});
 }
 
 TEST_P(IdeLinkTest, ReloadTypesTheProjectPathAsWritten) {

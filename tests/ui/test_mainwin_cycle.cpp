@@ -2,7 +2,10 @@
 // lives it: coming back, rewrites under a running project, reopening, a trace file
 // that changes while shown, the column headings, single instance, window placement.
 #include <QCryptographicHash>
+#include <QDialog>
 #include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QMessageBox>
@@ -111,6 +114,52 @@ TEST_F(CycleTest, TheLinksWaitsAreSaidInTheGridsTitleLine) {
   EXPECT_EQ(w.GridCaption(), "Waiting For Visual Basic To End The Run ...");
   ide.status("");
   EXPECT_EQ(w.GridCaption(), caption);
+
+  // The window that asked (a tool window over this one, its controls disabled
+  // while it works) shows what is awaited, with a Cancel that ends the wait.
+  QDialog tool(&w);
+  tool.resize(400, 200);
+  auto* controls = new QPushButton("&Close", &tool);
+  controls->setEnabled(false);
+  tool.open();
+  ASSERT_TRUE(ide.cancel);
+  ide.status("Waiting For Visual Basic To End The Run ...");
+  auto* text = tool.findChild<QLabel*>("labWaitNotice");
+  auto* cancel = tool.findChild<QPushButton*>("cmdWaitNotice");
+  ASSERT_TRUE(text && cancel);
+  EXPECT_EQ(text->text(), "Waiting For Visual Basic To End The Run ...");
+  EXPECT_TRUE(cancel->isVisible());
+  EXPECT_TRUE(cancel->isEnabled());
+  EXPECT_EQ(w.findChild<QPushButton*>("cmdWaitNotice"), cancel);  // only in the tool window
+  EXPECT_FALSE(ide.cancel());
+  cancel->click();
+  EXPECT_TRUE(ide.cancel());
+  ide.status("");
+  EXPECT_EQ(tool.findChild<QPushButton*>("cmdWaitNotice"), nullptr);
+  // A new wait starts uncancelled.
+  ide.status("Waiting For Visual Basic To End The Run ...");
+  EXPECT_FALSE(ide.cancel());
+  ide.status("");
+  tool.close();
+}
+
+TEST_F(CycleTest, AFailedRunProjectGivesTheWindowBack) {
+  WriteTrace(2);
+  WritePreferences();
+  formLumetra& w = Start();
+  w.showNormal();
+  ide.keptAbove = true;  // as the link leaves it on its way to the environment
+  ide.runFailure = "Invalid 'VBPath=' Statement In /x/VB.INI";
+  w.ButtonOperations(12);
+  EXPECT_EQ(ide.runs, 1);
+  EXPECT_FALSE(w.isMinimized());
+  EXPECT_TRUE(w.isVisible());
+  EXPECT_FALSE(ide.keptAbove);
+  EXPECT_EQ(Texts().back(), "Invalid 'VBPath=' Statement In /x/VB.INI");
+  // A run that starts leaves the window minimised for the resource icon.
+  ide.runFailure.clear();
+  w.ButtonOperations(12);
+  EXPECT_TRUE(w.isMinimized());
 }
 
 TEST_F(CycleTest, ATraceFileCutOrReplacedWhileShownShowsOnlyWhatItHolds) {

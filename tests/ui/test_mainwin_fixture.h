@@ -33,11 +33,15 @@ class NullIde : public IdeLink {
   void SetStatusSink(std::function<void(const std::string&)> sink) override {
     status = std::move(sink);
   }
+  void SetWaitCancel(std::function<bool()> cancelled) override { cancel = std::move(cancelled); }
   std::function<void(const std::string&)> status;
+  std::function<bool()> cancel;
   bool RunProject(std::string& failureMessage) override {
     ++runs;
-    return true;
+    failureMessage = runFailure;
+    return runFailure.empty();
   }
+  std::string runFailure;  // Run Project fails with this message when not empty
   IdeState State(std::string* title) override { return IdeState::None; }
   void SetOwnWindow(unsigned long) override {}
   int kills = 0, reloads = 0, runs = 0;
