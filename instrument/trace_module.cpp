@@ -13,7 +13,7 @@
 #include "instrument/trace_module32.h"
 #include "model/vb_dialect.h"
 #include "platform/file_system.h"
-#include "model/safe_rewrite.h"
+#include "platform/safe_rewrite.h"
 #include "platform/line_file.h"
 #include "platform/vb_error.h"
 #include "platform/vb_format.h"

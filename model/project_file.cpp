@@ -1,6 +1,6 @@
 #include "model/project_file.h"
 
-#include "model/safe_rewrite.h"
+#include "platform/safe_rewrite.h"
 #include "model/source_lines.h"
 #include "model/vb_dialect.h"
 #include "platform/dos_path.h"

@@ -1,6 +1,6 @@
 // What every operation that changes a project's files does before its first write:
 // the checks that refuse it, naming the file that is wrong, then the locks of
-// model/safe_rewrite.h on every directory it writes in, and the removal of the work
+// platform/safe_rewrite.h on every directory it writes in, and the removal of the work
 // files a killed run left there. Nothing is written when it refuses.
 #pragma once
 
@@ -10,7 +10,7 @@
 
 #include "model/project_file.h"
 #include "model/project_rewrite.h"
-#include "model/safe_rewrite.h"
+#include "platform/safe_rewrite.h"
 
 namespace lumetra {
 

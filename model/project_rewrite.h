@@ -1,6 +1,6 @@
 // The source-file iteration of every add and remove operation: the project file's
 // source entries in order, read-only files skipped, binary forms left untouched,
-// each rewritten through a SafeRewriter (model/safe_rewrite.h).
+// each rewritten through a SafeRewriter (platform/safe_rewrite.h).
 #pragma once
 
 #include <functional>
@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "model/project_file.h"
-#include "model/safe_rewrite.h"
+#include "platform/safe_rewrite.h"
 #include "platform/line_file.h"
 
 namespace lumetra {

@@ -7,6 +7,7 @@
 #include "platform/dos_path.h"
 #include "platform/file_system.h"
 #include "platform/profile.h"
+#include "platform/safe_rewrite.h"
 #include "platform/vb_error.h"
 
 namespace lumetra {
@@ -91,7 +92,7 @@ std::string GetSystemDirectories(Session& session) {
   const fs::path kit = ResolveDosPath("SetupKit\\KitFiles\\SetupKit.DLL", vbDirectory);
   if (FileExists(kit)) {
     try {
-      CopyFileAtomically(kit, session.systemDirectory / "SETUPKIT.DLL");
+      SafeCopyFile(kit, session.systemDirectory / "SETUPKIT.DLL");
       return {};
     } catch (const VBError&) {
       // Falls through to the message: the library is still not where it must be.

@@ -83,62 +83,6 @@ DateTime FileDateTime(const std::filesystem::path& file) {
   return DateTime::Local(st.st_mtime);
 }
 
-void CopyFileAtomically(const std::filesystem::path& from, const std::filesystem::path& to) {
-  int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) throw VBErrorFromErrno(errno, from.string());
-  struct stat st;
-  if (::fstat(in, &st) != 0 || S_ISDIR(st.st_mode)) {
-    ::close(in);
-    throw VBError(vberr::kPathFileAccessError);
-  }
-  std::filesystem::path dir = to.parent_path();
-  std::string tmpl = (dir / ("." + to.filename().string() + ".XXXXXX")).string();
-  int out = ::mkstemp(tmpl.data());
-  if (out < 0) {
-    int err = errno;
-    ::close(in);
-    throw ErrorInDirectory(err, dir);
-  }
-  auto fail = [&](int err) {
-    ::close(in);
-    ::close(out);
-    ::unlink(tmpl.c_str());
-    throw VBErrorFromErrno(err);
-  };
-  std::string buf(1u << 20, '\0');
-  for (;;) {
-    ssize_t n = ::read(in, buf.data(), buf.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      fail(errno);
-    }
-    if (n == 0) break;
-    for (ssize_t done = 0; done < n;) {
-      ssize_t w = ::write(out, buf.data() + done, static_cast<size_t>(n - done));
-      if (w < 0) {
-        if (errno == EINTR) continue;
-        fail(errno);
-      }
-      done += w;
-    }
-  }
-  ::fchmod(out, st.st_mode & 07777);
-  struct timespec times[2] = {st.st_atim, st.st_mtim};
-  ::futimens(out, times);
-  if (::fsync(out) != 0) fail(errno);
-  ::close(in);
-  if (::close(out) != 0) {
-    int err = errno;
-    ::unlink(tmpl.c_str());
-    throw VBErrorFromErrno(err);
-  }
-  if (std::rename(tmpl.c_str(), to.c_str()) != 0) {
-    int err = errno;
-    ::unlink(tmpl.c_str());
-    throw VBErrorFromErrno(err);
-  }
-}
-
 void DeleteFile(const std::filesystem::path& file) {
   if (::unlink(file.c_str()) != 0) {
     if (errno == EISDIR || errno == EPERM) {

@@ -15,10 +15,6 @@ bool IsReadOnly(const std::filesystem::path& file);  // no write permission for 
 long long FileLength(const std::filesystem::path& file);  // -1 when missing
 DateTime FileDateTime(const std::filesystem::path& file);  // local modification time
 
-// Copies atomically: to a temporary name in the target's directory, then renamed
-// over the target, keeping the source's permissions and modification time.
-// Throws VBError (53, 61, 70, 75, 76).
-void CopyFileAtomically(const std::filesystem::path& from, const std::filesystem::path& to);
 void DeleteFile(const std::filesystem::path& file);  // VB Kill; 53 when missing
 void RenameFile(const std::filesystem::path& from, const std::filesystem::path& to);  // VB Name
 void MakeDirectory(const std::filesystem::path& dir);  // VB MkDir; 75 when it exists

@@ -9,36 +9,11 @@
 #include <cstring>
 
 #include "platform/vb_error.h"
-#include "platform/work_file.h"
 
 namespace lumetra {
 
 namespace {
-
 constexpr size_t kBlockSize = 1u << 20;
-constexpr size_t kSmallFileSize = 64u << 10;
-
-// The error for a file that cannot be created in dir: a missing directory is
-// "Path not found" rather than "File not found".
-VBError CreateError(int err, const std::filesystem::path& dir, const std::filesystem::path& file) {
-  std::error_code ec;
-  if (err == ENOENT && !dir.empty() && !std::filesystem::is_directory(dir, ec))
-    return VBError(vberr::kPathNotFound);
-  return VBErrorFromErrno(err, file.string());
-}
-
-void WriteAll(int fd, const char* data, size_t size) {
-  if (int err = WriteFully(fd, data, size)) throw VBErrorFromErrno(err);
-}
-
-// After a rename the directory entry itself must reach the disk too.
-void SyncDirectory(const std::filesystem::path& dir) {
-  int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
-}
-
 }  // namespace
 
 LineReader::LineReader(const std::filesystem::path& file) { Open(file, -1); }
@@ -158,75 +133,6 @@ bool LineReader::Next(std::string& line) {
   return true;
 }
 
-LineRewriter::LineRewriter(const std::filesystem::path& target, std::string_view style)
-    : target_(target), style_(style) {
-  std::filesystem::path dir = target.parent_path();
-  work_ = dir / kWorkFileName;
-  // A work file left by an earlier run is replaced. It is removed and then created
-  // anew, so a link planted under that name is never written through. Normally
-  // there is none, and the exclusive create alone finds that out.
-  constexpr int kCreate = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
-  fd_ = ::open(work_.c_str(), kCreate, 0666);
-  if (fd_ < 0 && errno == EEXIST) {
-    // One another program is still writing is not a leftover: refused, not removed.
-    if (WorkFileInUse(work_)) throw VBError(vberr::kPathFileAccessError);
-    if (::unlink(work_.c_str()) != 0 && errno != ENOENT) throw CreateError(errno, dir, target);
-    fd_ = ::open(work_.c_str(), kCreate, 0666);
-  }
-  if (fd_ < 0) throw CreateError(errno, dir, target);
-  MarkWorkFileInUse(fd_);
-  // Room for a typical source file; a larger one grows the buffer up to about a
-  // block. Reserving a whole block would take it from the system and give it back
-  // for every file.
-  out_.reserve(kSmallFileSize);
-}
-
-LineRewriter::~LineRewriter() {
-  if (fd_ >= 0) ::close(fd_);
-  if (!committed_) ::unlink(work_.c_str());
-}
-
-// Writes out what is collected. A failed write is remembered and reported by
-// Commit, so the callers' line loops need no error handling of their own.
-void LineRewriter::Flush() {
-  if (fd_ >= 0 && writeError_ == 0 && !out_.empty())
-    writeError_ = WriteFully(fd_, out_.data(), out_.size());
-  out_.clear();
-}
-
-void LineRewriter::Write(std::string_view line, std::string_view eol) {
-  out_.append(line);
-  // The line end char by char: a library copy call for one or two bytes cost more
-  // than the copy of the line itself.
-  for (char c : eol) out_.push_back(c);
-  if (out_.size() >= kBlockSize && fd_ >= 0) Flush();
-}
-
-void LineRewriter::WriteLine(std::string_view line) { Write(line, style_); }
-
-void LineRewriter::Commit() {
-  if (committed_ || fd_ < 0) throw VBError(vberr::kPathFileAccessError);
-  Flush();
-  if (writeError_ != 0) throw VBErrorFromErrno(writeError_);
-  if (permissions_ >= 0) {
-    ::fchmod(fd_, static_cast<mode_t>(permissions_));
-  } else {
-    struct stat st;
-    if (::stat(target_.c_str(), &st) == 0) ::fchmod(fd_, st.st_mode & 07777);
-  }
-  // No fsync here: rewriting a project touches a thousand files, and a flush per
-  // file made that twenty times slower than copying them. The rename replaces the
-  // target in one step, so a crash of the program leaves the old file or the new
-  // one; on a system crash ext4 and the other journalling file systems write the
-  // data of a file renamed over another before the rename itself.
-  int fd = fd_;
-  fd_ = -1;
-  if (::close(fd) != 0) throw VBErrorFromErrno(errno);
-  if (std::rename(work_.c_str(), target_.c_str()) != 0)
-    throw VBErrorFromErrno(errno, target_.string());
-  committed_ = true;
-}
-
 std::string ReadSmallFile(const std::filesystem::path& file) {
   int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) throw VBErrorFromErrno(errno, file.string());
@@ -245,30 +151,6 @@ std::string ReadSmallFile(const std::filesystem::path& file) {
   }
   ::close(fd);
   return bytes;
-}
-
-void WriteFileAtomically(const std::filesystem::path& file, std::string_view bytes) {
-  std::filesystem::path dir = file.parent_path();
-  std::string tmpl = (dir / ("." + file.filename().string() + ".XXXXXX")).string();
-  int fd = ::mkstemp(tmpl.data());
-  if (fd < 0) throw CreateError(errno, dir, file);
-  try {
-    struct stat st;
-    ::fchmod(fd, ::stat(file.c_str(), &st) == 0 ? (st.st_mode & 07777) : NewFileMode());
-    WriteAll(fd, bytes.data(), bytes.size());
-    if (::fsync(fd) != 0) throw VBErrorFromErrno(errno);
-    if (::close(fd) != 0) {
-      fd = -1;
-      throw VBErrorFromErrno(errno);
-    }
-    fd = -1;
-    if (std::rename(tmpl.c_str(), file.c_str()) != 0) throw VBErrorFromErrno(errno, file.string());
-  } catch (...) {
-    if (fd >= 0) ::close(fd);
-    ::unlink(tmpl.c_str());
-    throw;
-  }
-  SyncDirectory(dir);
 }
 
 }  // namespace lumetra

@@ -1,8 +1,8 @@
-// Text files read and rewritten line by line, streaming (no whole-file reads).
-// Lines end in CR LF or LF; a rewrite keeps each original line's own line end,
-// writes new lines with the file's style (that of its first line end, CR LF when it
-// has none) and keeps whether the last line had a line end, so a transformation
-// followed by its inverse gives back the file byte for byte.
+// Text files read line by line, streaming (no whole-file reads). Lines end in CR LF
+// or LF; a rewrite (platform/safe_rewrite.h) keeps each original line's own line
+// end, writes new lines with the file's style (that of its first line end, CR LF
+// when it has none) and keeps whether the last line had a line end, so a
+// transformation followed by its inverse gives back the file byte for byte.
 #pragma once
 
 #include <cstdio>
@@ -63,55 +63,7 @@ class LineReader {
   long long unreadHint_ = -1;  // bytes the file still holds, when known
 };
 
-// Writes the work file "TempFile.$$$" in the target's directory; Commit() flushes it
-// and renames it over the target in one step, keeping the target's permissions. A
-// rewriter destroyed without Commit() removes the work file and leaves the target
-// untouched, so a failure leaves the old file or the new one, never neither.
-class LineRewriter {
- public:
-  static constexpr const char* kWorkFileName = "TempFile.$$$";
-
-  // style: the line end for new lines ("\r\n" or "\n").
-  LineRewriter(const std::filesystem::path& target, std::string_view style = "\r\n");
-  ~LineRewriter();
-  LineRewriter(const LineRewriter&) = delete;
-  LineRewriter& operator=(const LineRewriter&) = delete;
-
-  // A line with the given line end (pass LineReader::LastEol() for an original line).
-  void Write(std::string_view line, std::string_view eol);
-  // A new line with the file's style.
-  void WriteLine(std::string_view line);
-  // The permission bits Commit gives the new file, when the caller knows the
-  // target's already (LineReader::Permissions() of the file being rewritten);
-  // otherwise Commit looks them up.
-  void KeepPermissions(int permissions) { permissions_ = permissions; }
-  // Throws VBError on failure (61 disk full, 70, 75); the target is then unchanged.
-  void Commit();
-
- private:
-  void Flush();
-  std::filesystem::path target_;
-  std::filesystem::path work_;
-  int fd_ = -1;
-  int writeError_ = 0;  // errno of the first failed write, reported by Commit
-  std::string style_;
-  std::string out_;
-  int permissions_ = -1;
-  bool committed_ = false;
-};
-
-// Reads the source file and writes it again through fn(reader, rewriter), which
-// copies or transforms every line. A binary form (first byte above 127) is left
-// untouched and false is returned; otherwise the rewrite is committed and true
-// returned. When the transformation changed nothing the file is still replaced
-// with identical bytes (callers rely on rewrite counts, not on timestamps).
-template <class Fn>
-bool RewriteLines(const std::filesystem::path& file, Fn&& fn);
-
-// Whole small files (INI-sized); throws VBError.
+// A whole small file (INI-sized); throws VBError.
 std::string ReadSmallFile(const std::filesystem::path& file);
-void WriteFileAtomically(const std::filesystem::path& file, std::string_view bytes);
 
 }  // namespace lumetra
-
-#include "platform/line_file_impl.h"

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/line_file.h"
+#include "platform/safe_rewrite.h"
 #include "platform/vb_error.h"
 #include "platform/vb_value.h"
 
@@ -145,7 +145,7 @@ bool ProfileFile::Save() const {
     if (i + 1 < lines_.size() || finalEol_) bytes += eol_;
   }
   try {
-    WriteFileAtomically(file_, bytes);
+    SafeWriteFile(file_, bytes);
     return true;
   } catch (const VBError&) {
     return false;

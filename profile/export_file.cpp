@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "model/safe_rewrite.h"
+#include "platform/safe_rewrite.h"
 #include "platform/vb_error.h"
 
 namespace lumetra {

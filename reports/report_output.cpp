@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "model/safe_rewrite.h"
+#include "platform/safe_rewrite.h"
 #include "platform/text_device.h"
 #include "platform/vb_error.h"
 

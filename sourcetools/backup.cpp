@@ -8,7 +8,7 @@
 
 #include "model/engine_host.h"
 #include "model/project_guard.h"
-#include "model/safe_rewrite.h"
+#include "platform/safe_rewrite.h"
 #include "model/session.h"
 #include "model/source_lines.h"
 #include "model/vb_dialect.h"

@@ -12,7 +12,7 @@
 
 #include "instrument/error_code.h"
 #include "instrument/operations.h"
-#include "model/safe_rewrite.h"
+#include "platform/safe_rewrite.h"
 #include "tests/instrument/fixture_project.h"
 
 namespace lumetra {

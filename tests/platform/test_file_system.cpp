@@ -42,28 +42,6 @@ TEST(FileSystem, FactsAboutFiles) {
   EXPECT_EQ(ErrorNumber([&] { FileDateTime(dir / "none"); }), vberr::kFileNotFound);
 }
 
-TEST(FileSystem, CopyKeepsBytesModeAndTime) {
-  TempDir dir;
-  const auto from = dir / "SRC.BAS";
-  WriteBytes(from, std::string(3 << 20, 'x') + "end");
-  ::chmod(from.c_str(), 0640);
-  struct timespec times[2] = {{1000000000, 0}, {1000000000, 0}};
-  ::utimensat(AT_FDCWD, from.c_str(), times, 0);
-  WriteBytes(dir / "DST.BAS", "old");
-  CopyFileAtomically(from, dir / "DST.BAS");
-  EXPECT_EQ(ReadBytes(dir / "DST.BAS"), ReadBytes(from));
-  struct stat st;
-  ASSERT_EQ(::stat((dir / "DST.BAS").c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0640u);
-  EXPECT_EQ(st.st_mtim.tv_sec, 1000000000);
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), {}), 2);  // no temp file left
-
-  EXPECT_EQ(ErrorNumber([&] { CopyFileAtomically(dir / "none", dir / "X"); }),
-            vberr::kFileNotFound);
-  EXPECT_EQ(ErrorNumber([&] { CopyFileAtomically(from, dir / "nodir" / "X"); }),
-            vberr::kPathNotFound);
-}
-
 TEST(FileSystem, KillNameMkDir) {
   TempDir dir;
   WriteBytes(dir / "A.BAS", "a");

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/line_file.h"
+#include "platform/safe_rewrite.h"
 #include "platform/vb_error.h"
 #include "tests/support/test_support.h"
 
@@ -29,11 +30,14 @@ std::vector<Line> ReadAll(const std::filesystem::path& file, std::string* style 
   return lines;
 }
 
+// Every line written back with its own line end, as the rewrites copy the lines
+// they leave alone.
 void CopyThrough(const std::filesystem::path& file) {
-  ASSERT_TRUE(RewriteLines(file, [](LineReader& r, LineRewriter& w) {
-    std::string line;
-    while (r.Next(line)) w.Write(line, r.LastEol());
-  }));
+  LineReader r(file);
+  SafeRewriter w(file, r.Style());
+  std::string line;
+  while (r.Next(line)) w.Write(line, r.LastEol());
+  w.Commit();
 }
 
 struct ShapeCase {
@@ -115,34 +119,23 @@ TEST(LineFile, ViewsMatchCopies) {
   }
 }
 
-TEST(LineRewriter, KeptPermissionsAreGiven) {
+TEST(LineFile, ARewriteKeepsThePermissionsTheReaderFound) {
   TempDir dir;
   const auto file = dir / "P.BAS";
   WriteBytes(file, "a\r\n");
   ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
-  LineReader reader(file);
-  EXPECT_EQ(reader.Permissions(), 0640);
-  LineRewriter writer(file, reader.Style());
-  writer.KeepPermissions(0604);
-  writer.WriteLine("b");
-  writer.Commit();
+  EXPECT_EQ(LineReader(file).Permissions(), 0640);
+  CopyThrough(file);
   struct stat st;
   ASSERT_EQ(::stat(file.c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 07777, 0604u);
-  EXPECT_EQ(ReadBytes(file), "b\r\n");
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
 }
 
-TEST(LineFile, BinaryFormIsNeverRewritten) {
+TEST(LineFile, BinaryFormsAreToldApart) {
   TempDir dir;
   const auto form = dir / "BINFORM.FRM";
-  const std::string bytes = "\x80\x01\x02 binary\r\n";
-  WriteBytes(form, bytes);
-  bool called = false;
-  EXPECT_FALSE(RewriteLines(form, [&](LineReader&, LineRewriter&) { called = true; }));
-  EXPECT_FALSE(called);
-  EXPECT_EQ(ReadBytes(form), bytes);
-  EXPECT_FALSE(std::filesystem::exists(dir / LineRewriter::kWorkFileName));
-
+  WriteBytes(form, "\x80\x01\x02 binary\r\n");
+  EXPECT_TRUE(LineReader(form).IsBinaryForm());
   WriteBytes(form, "\x7f text\r\n");
   EXPECT_FALSE(LineReader(form).IsBinaryForm());
 }
@@ -151,53 +144,17 @@ TEST(LineFile, NewLinesTakeTheFileStyle) {
   TempDir dir;
   const auto file = dir / "M.BAS";
   WriteBytes(file, "Sub A ()\nEnd Sub");
-  RewriteLines(file, [](LineReader& r, LineRewriter& w) {
+  {
+    LineReader r(file);
+    SafeRewriter w(file, r.Style());
     std::string line;
     while (r.Next(line)) {
       w.Write(line, r.LastEol());
       if (line == "Sub A ()") w.WriteLine("   Trace 1");
     }
-  });
-  EXPECT_EQ(ReadBytes(file), "Sub A ()\n   Trace 1\nEnd Sub");
-}
-
-TEST(LineRewriter, WorkFileCommitAndAbandon) {
-  TempDir dir;
-  const auto target = dir / "UTIL.BAS";
-  const auto work = dir / LineRewriter::kWorkFileName;
-  WriteBytes(target, "old\r\n");
-  ::chmod(target.c_str(), 0604);
-  WriteBytes(work, "left over from a crash, much longer than the new text\r\n");
-  {
-    LineRewriter w(target);
-    w.WriteLine("new");
-    EXPECT_TRUE(std::filesystem::exists(work));
-    EXPECT_EQ(ReadBytes(target), "old\r\n");
     w.Commit();
   }
-  EXPECT_EQ(ReadBytes(target), "new\r\n");
-  EXPECT_FALSE(std::filesystem::exists(work));
-  struct stat st;
-  ASSERT_EQ(::stat(target.c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0604u);
-
-  {
-    LineRewriter w(target);
-    w.WriteLine("never committed");
-  }
-  EXPECT_EQ(ReadBytes(target), "new\r\n");
-  EXPECT_FALSE(std::filesystem::exists(work));
-}
-
-TEST(LineRewriter, DoesNotWriteThroughALinkNamedLikeTheWorkFile) {
-  TempDir dir;
-  const auto victim = dir / "victim.txt";
-  WriteBytes(victim, "precious");
-  std::filesystem::create_symlink(victim, dir / LineRewriter::kWorkFileName);
-  WriteBytes(dir / "A.BAS", "a\r\n");
-  CopyThrough(dir / "A.BAS");
-  EXPECT_EQ(ReadBytes(victim), "precious");
-  EXPECT_EQ(ReadBytes(dir / "A.BAS"), "a\r\n");
+  EXPECT_EQ(ReadBytes(file), "Sub A ()\n   Trace 1\nEnd Sub");
 }
 
 TEST(LineFile, ErrorsCarryVisualBasicNumbers) {
@@ -212,10 +169,9 @@ TEST(LineFile, ErrorsCarryVisualBasicNumbers) {
   };
   EXPECT_EQ(number([&] { LineReader r(dir / "MISSING.BAS"); }), vberr::kFileNotFound);
   EXPECT_EQ(number([&] { LineReader r(dir.path()); }), vberr::kPathFileAccessError);
-  EXPECT_EQ(number([&] { LineRewriter w(dir / "nodir" / "X.BAS"); }), vberr::kPathNotFound);
+  EXPECT_EQ(number([&] { SafeRewriter w(dir / "nodir" / "X.BAS"); }), vberr::kPathNotFound);
   EXPECT_EQ(number([&] { ReadSmallFile(dir / "MISSING.INI"); }), vberr::kFileNotFound);
-  EXPECT_EQ(number([&] { WriteFileAtomically(dir / "nodir" / "X.INI", "x"); }),
-            vberr::kPathNotFound);
+  EXPECT_EQ(number([&] { SafeWriteFile(dir / "nodir" / "X.INI", "x"); }), vberr::kPathNotFound);
   if (::geteuid() != 0) {  // root writes anywhere
     const auto locked = dir / "locked";
     std::filesystem::create_directory(locked);
@@ -229,9 +185,9 @@ TEST(LineFile, ErrorsCarryVisualBasicNumbers) {
 TEST(LineFile, SmallFilesWholeAndAtomic) {
   TempDir dir;
   const auto file = dir / "CURPROJ.INI";
-  WriteFileAtomically(file, std::string("a\0b", 3));
+  SafeWriteFile(file, std::string("a\0b", 3));
   EXPECT_EQ(ReadSmallFile(file), std::string("a\0b", 3));
-  WriteFileAtomically(file, "");
+  SafeWriteFile(file, "");
   EXPECT_EQ(ReadSmallFile(file), "");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
 }

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "platform/line_file.h"
+#include "platform/safe_rewrite.h"
 #include "profile/call_profile.h"
 #include "profile/export_file.h"
 #include "profile/trace_export.h"
@@ -189,7 +190,7 @@ TEST_F(ProfileExport, FoldedStacksAreDistinctAndAddUpToTheRun) {
 
 TEST_F(ProfileExport, AFailedExportLeavesTheOldFileAndTheTraceAlone) {
   const std::filesystem::path target = made_[0]->Dir() / "old.json";
-  WriteFileAtomically(target, "earlier export");
+  SafeWriteFile(target, "earlier export");
 
   ColumnTable table = DefaultColumnTable();
   for (ColumnDefinition& column : table)
@@ -199,7 +200,8 @@ TEST_F(ProfileExport, AFailedExportLeavesTheOldFileAndTheTraceAlone) {
   EXPECT_THROW(ExportTraceToFile(noTimes.Write(), ExportFormat::Chrome, "X", target),
                TraceAnalysisError);
   EXPECT_EQ(ReadSmallFile(target), "earlier export");
-  EXPECT_FALSE(std::filesystem::exists(made_[0]->Dir() / LineRewriter::kWorkFileName));
+  for (const auto& entry : std::filesystem::directory_iterator(made_[0]->Dir().path()))
+    EXPECT_FALSE(IsWorkFileName(entry.path().filename().string())) << entry.path();
 
   // The trace file itself is never the target.
   const std::filesystem::path trace = traces_[0].file;

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "model/safe_rewrite.h"
+#include "platform/safe_rewrite.h"
 #include "model/session.h"
 #include "tests/support/test_support.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "model/project_scan.h"
-#include "model/safe_rewrite.h"
+#include "platform/safe_rewrite.h"
 #include "model/session.h"
 #include "platform/profile.h"
 #include "tests/support/test_support.h"
