@@ -12,13 +12,12 @@
 #include "profile/call_profile.h"
 #include "profile/export_file.h"
 #include "profile/trace_export.h"
-#include "tests/profile/json_reader.h"
+#include "platform/json_value.h"
 #include "tests/profile/made_up_traces.h"
 
 namespace lumetra {
 namespace {
 
-using test::Json;
 using test::MadeUpTrace;
 
 std::string Export(const std::filesystem::path& trace, ExportFormat format,
@@ -51,7 +50,7 @@ class ProfileExport : public ::testing::Test {
 TEST_F(ProfileExport, ChromeEventsAreBalancedInTimeOrderOnOneThread) {
   for (const Trace& trace : traces_) {
     SCOPED_TRACE(trace.name);
-    const Json doc = test::ParseJson(Export(trace.file, ExportFormat::Chrome));
+    const Json doc = ParseJson(Export(trace.file, ExportFormat::Chrome));
     EXPECT_EQ(doc["displayTimeUnit"].text, "ms");
     const TraceProfile profile = ProfileTrace(trace.file);
     int depth = 0, begins = 0;
@@ -86,7 +85,7 @@ TEST_F(ProfileExport, ChromeEventsAreBalancedInTimeOrderOnOneThread) {
 }
 
 TEST_F(ProfileExport, ChromeCarriesFilePassedVariablesResourcesAndUnendedCalls) {
-  const Json demo = test::ParseJson(Export(test::DemoTrace(), ExportFormat::Chrome));
+  const Json demo = ParseJson(Export(test::DemoTrace(), ExportFormat::Chrome));
   bool load = false, gdi = false, memory = false;
   for (const Json& e : demo["traceEvents"].items) {
     if (e["ph"].text == "B" && e["name"].text == "LoadInventory") {
@@ -102,7 +101,7 @@ TEST_F(ProfileExport, ChromeCarriesFilePassedVariablesResourcesAndUnendedCalls) 
   }
   EXPECT_TRUE(load && gdi && memory);
 
-  const Json open = test::ParseJson(Export(traces_[1].file, ExportFormat::Chrome));  // LeftOpen
+  const Json open = ParseJson(Export(traces_[1].file, ExportFormat::Chrome));  // LeftOpen
   int flagged = 0;
   for (const Json& e : open["traceEvents"].items)
     if (e["ph"].text == "E" && e.Has("args")) ++flagged;
@@ -114,7 +113,7 @@ TEST_F(ProfileExport, ChromeTextIsUtf8AndEscaped) {
   // Windows-1252: 0xE9 e acute, 0x80 the euro sign; a backslash in a path.
   t.Enter("Caf\xE9(MAIN.FRM)", 0, {{"Price=", "\x80 5"}, {"Path=", "C:\\A\\B"}})
       .Leave("Caf\xE9(MAIN.FRM)", 3);
-  const Json doc = test::ParseJson(Export(t.Write(), ExportFormat::Chrome,
+  const Json doc = ParseJson(Export(t.Write(), ExportFormat::Chrome,
                                           "PR\xC9"
                                           "CIS"));
   for (const Json& e : doc["traceEvents"].items) {
@@ -132,7 +131,7 @@ TEST_F(ProfileExport, ChromeTextIsUtf8AndEscaped) {
 TEST_F(ProfileExport, SpeedscopeEventsNestNeverGoBackAndAllClose) {
   for (const Trace& trace : traces_) {
     SCOPED_TRACE(trace.name);
-    const Json doc = test::ParseJson(Export(trace.file, ExportFormat::Speedscope));
+    const Json doc = ParseJson(Export(trace.file, ExportFormat::Speedscope));
     ASSERT_EQ(doc["profiles"].items.size(), 1u);
     const Json& profile = doc["profiles"].items[0];
     EXPECT_EQ(profile["type"].text, "evented");
@@ -158,7 +157,7 @@ TEST_F(ProfileExport, SpeedscopeEventsNestNeverGoBackAndAllClose) {
     EXPECT_GE(profile["endValue"].number, at);
   }
   // Two procedures of one name keep two frames, told apart by their files.
-  const Json same = test::ParseJson(Export(traces_[2].file, ExportFormat::Speedscope));
+  const Json same = ParseJson(Export(traces_[2].file, ExportFormat::Speedscope));
   ASSERT_EQ(same["shared"]["frames"].items.size(), 2u);
   EXPECT_EQ(same["shared"]["frames"].items[1]["file"].text, "ABOUT.FRM");
 }

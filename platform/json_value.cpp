@@ -1,9 +1,12 @@
-#include "tests/profile/json_reader.h"
+#include "platform/json_value.h"
 
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
-#include <stdexcept>
 
-namespace lumetra::test {
+#include "platform/json_text.h"
+
+namespace lumetra {
 
 namespace {
 
@@ -20,7 +23,7 @@ class Reader {
 
  private:
   [[noreturn]] void Fail(const std::string& why) {
-    throw std::runtime_error("JSON: " + why + " at offset " + std::to_string(pos_));
+    throw JsonError("JSON: " + why + " at offset " + std::to_string(pos_));
   }
   void Blanks() {
     while (pos_ < s_.size() &&
@@ -42,6 +45,13 @@ class Reader {
   }
 
   Json Value() {
+    if (++depth_ > kMaxJsonDepth) Fail("values nested too deep");
+    Json v = Inner();
+    --depth_;
+    return v;
+  }
+
+  Json Inner() {
     Json v;
     const char c = Peek();
     if (c == '{') {
@@ -161,19 +171,28 @@ class Reader {
           out.push_back('\t');
           break;
         case 'u': {
-          if (pos_ + 4 > s_.size()) Fail("short \\u escape");
-          const std::string hex(s_.substr(pos_, 4));
-          if (hex.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
-            Fail("bad \\u escape");
-          const unsigned code = static_cast<unsigned>(std::strtoul(hex.c_str(), nullptr, 16));
-          pos_ += 4;
+          unsigned code = Hex4();
+          // A surrogate pair is one character; a lone surrogate is none.
+          if (code >= 0xD800 && code <= 0xDBFF && s_.substr(pos_, 2) == "\\u") {
+            pos_ += 2;
+            const unsigned low = Hex4();
+            if (low < 0xDC00 || low > 0xDFFF) Fail("bad surrogate pair");
+            code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+          } else if (code >= 0xD800 && code <= 0xDFFF) {
+            code = 0xFFFD;
+          }
           if (code < 0x80) {
             out.push_back(static_cast<char>(code));
           } else if (code < 0x800) {
             out.push_back(static_cast<char>(0xC0 | (code >> 6)));
             out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-          } else {
+          } else if (code < 0x10000) {
             out.push_back(static_cast<char>(0xE0 | (code >> 12)));
+            out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+          } else {
+            out.push_back(static_cast<char>(0xF0 | (code >> 18)));
+            out.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
             out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
             out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
           }
@@ -186,18 +205,94 @@ class Reader {
     Fail("unterminated string");
   }
 
+  unsigned Hex4() {
+    if (pos_ + 4 > s_.size()) Fail("short \\u escape");
+    const std::string hex(s_.substr(pos_, 4));
+    if (hex.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+      Fail("bad \\u escape");
+    pos_ += 4;
+    return static_cast<unsigned>(std::strtoul(hex.c_str(), nullptr, 16));
+  }
+
   std::string_view s_;
   size_t pos_ = 0;
+  int depth_ = 0;
 };
 
 }  // namespace
 
 const Json& Json::operator[](const std::string& key) const {
   auto it = members.find(key);
-  if (it == members.end()) throw std::runtime_error("JSON: no member " + key);
+  if (it == members.end()) throw JsonError("JSON: no member " + key);
   return it->second;
+}
+
+const Json& Json::Get(const std::string& key) const {
+  static const Json kNull;
+  auto it = members.find(key);
+  return it == members.end() ? kNull : it->second;
+}
+
+Json& Json::Set(const std::string& key, Json value) {
+  kind = Kind::Object;
+  Json& slot = members[key];
+  slot = std::move(value);
+  return slot;
+}
+
+Json& Json::Push(Json value) {
+  kind = Kind::Array;
+  items.push_back(std::move(value));
+  return items.back();
 }
 
 Json ParseJson(std::string_view text) { return Reader(text).Document(); }
 
-}  // namespace lumetra::test
+void AppendJson(std::string& out, const Json& value) {
+  switch (value.kind) {
+    case Json::Kind::Null: out += "null"; return;
+    case Json::Kind::Bool: out += value.boolean ? "true" : "false"; return;
+    case Json::Kind::Number: {
+      char text[32];
+      const double n = value.number;
+      if (!std::isfinite(n))
+        out += "null";
+      else if (n == std::floor(n) && std::fabs(n) < 9.0e15)
+        out.append(text, std::snprintf(text, sizeof text, "%lld", static_cast<long long>(n)));
+      else
+        out.append(text, std::snprintf(text, sizeof text, "%.17g", n));
+      return;
+    }
+    case Json::Kind::String: AppendJsonString(out, value.text, JsonBytes::FileName); return;
+    case Json::Kind::Array: {
+      out += '[';
+      for (size_t i = 0; i < value.items.size(); ++i) {
+        if (i) out += ',';
+        AppendJson(out, value.items[i]);
+      }
+      out += ']';
+      return;
+    }
+    case Json::Kind::Object: {
+      out += '{';
+      bool first = true;
+      for (const auto& [key, member] : value.members) {
+        if (!first) out += ',';
+        first = false;
+        AppendJsonString(out, key, JsonBytes::FileName);
+        out += ':';
+        AppendJson(out, member);
+      }
+      out += '}';
+      return;
+    }
+  }
+}
+
+std::string WriteJson(const Json& value) {
+  std::string out;
+  AppendJson(out, value);
+  return out;
+}
+
+}  // namespace lumetra
