@@ -123,11 +123,8 @@ FileCounts ScanSourceFile(const SourceEntry& entry, long long length, Session& s
     } else if (header) {
       if (!seenProcedure && !seenOptionExplicit &&
           warnings.NotYetWarned(kOptionExplicitWarnings, entry.name)) {
-        host.Message("WARNING!. " + entry.name +
-                         " Does Not Contain An Option Explicit Statement Preceeding The First "
-                         "Visual Basic Procedure. This May Cause The information Contained In "
-                         "The Variables Cross Reference Reports To Be Incorrect Or Misleading.",
-                     MsgButtons::OK, MsgIcon::Exclamation, SoundType::Question);
+        host.Message(OptionExplicitWarning(entry.name), MsgButtons::OK, MsgIcon::Exclamation,
+                     SoundType::Question);
         warnings.Remember(kOptionExplicitWarnings, entry.name);
       }
       seenProcedure = true;
@@ -145,6 +142,13 @@ FileCounts ScanSourceFile(const SourceEntry& entry, long long length, Session& s
 }
 
 }  // namespace
+
+std::string OptionExplicitWarning(const std::string& fileName) {
+  return "WARNING!. " + fileName +
+         " Does Not Contain An Option Explicit Statement Preceeding The First "
+         "Visual Basic Procedure. This May Cause The information Contained In "
+         "The Variables Cross Reference Reports To Be Incorrect Or Misleading.";
+}
 
 bool ScanProject(Session& session, EngineHost& host) {
   host.KillVBApplication();

@@ -2,6 +2,8 @@
 // procedure header, and the once-per-file warnings.
 #pragma once
 
+#include <string>
+
 #include "model/scan_results.h"
 
 namespace lumetra {
@@ -14,5 +16,9 @@ struct Session;
 // Returns false when a listed file is missing ("Cannot Find Project File " + name
 // + "." was shown); the counts then stay as far as they got.
 bool ScanProject(Session& session, EngineHost& host);
+
+// The warning for a source file whose first procedure comes before any "Option
+// Explicit" line (fileName as the project file lists it).
+std::string OptionExplicitWarning(const std::string& fileName);
 
 }  // namespace lumetra
