@@ -197,7 +197,8 @@ Json Server::DocumentSymbols(const Document& doc) {
     const int line = item.declared.line;
     if (line < 0 || static_cast<size_t>(line) >= doc.bytes.size()) continue;
     const std::vector<Span> spans = NameSpans(doc.bytes[line], item.key);
-    const Span span = spans.empty() ? Span{0, doc.bytes[line].size()} : spans.front();
+    if (spans.empty()) continue;  // the saved file's line, changed in the text since
+    const Span span = spans.front();
     Json s;
     s.Set("name", Cp1252ToUtf8(std::string_view(doc.bytes[line]).substr(span.first, span.second - span.first)));
     s.Set("detail", item.scope == XrefItem::Scope::Global ? "global" : "module level");
@@ -401,8 +402,10 @@ void Server::PublishDiagnostics(const Document& doc) {
       const int line = item.declared.line;
       if (!item.unreferenced || line < 0 || static_cast<size_t>(line) >= doc.bytes.size())
         continue;
+      // The index is of the saved file: a line the text no longer has is passed over.
       const std::vector<Span> spans = NameSpans(doc.bytes[line], item.key);
-      const Span span = spans.empty() ? Span{0, doc.bytes[line].size()} : spans.front();
+      if (spans.empty()) continue;
+      const Span span = spans.front();
       const char* what = item.kind == XrefItem::Kind::Procedure ? "procedure"
                          : item.kind == XrefItem::Kind::Constant ? "constant"
                                                                  : "variable";

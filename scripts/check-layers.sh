@@ -3,13 +3,15 @@
 #  - the graph of top-level folders that include each other has no cycle;
 #  - an engine (the project model, the engines, the environment link and the
 #    platform layer below the windows) includes no Qt and no window header;
-#  - an engine includes no other engine: each sees only the model and platform/.
+#  - an engine includes no other engine: each sees only the model and platform/;
+#  - the language server (lsp/) sits above the engines: no Qt, and nothing below
+#    it includes it.
 # Prints every offending include as FILE:LINE: TEXT and exits 1; exits 0 when clean.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 engines="instrument reports sourcetools duplicates profile"
-below_windows="platform model idelink $engines"
+below_windows="platform model idelink lsp $engines"
 windows="ui_common mainwin app"   # and every *_ui folder, and platform/gui
 
 is_in() { local x=$1; shift; for y in "$@"; do [ "$x" = "$y" ] && return 0; done; return 1; }
@@ -40,6 +42,9 @@ while IFS= read -r file; do
       fi
       if is_in "$top" $engines && is_in "$ttop" $engines && [ "$ttop" != "$top" ]; then
         echo "$file:$line: one engine includes another: $text"; status=1
+      fi
+      if [ "$ttop" = lsp ] && is_in "$top" platform model idelink $engines; then
+        echo "$file:$line: a layer below the language server includes it: $text"; status=1
       fi
       if [ "$top" = model ] && { is_in "$ttop" $engines || [ "$ttop" = idelink ]; }; then
         echo "$file:$line: the model includes a layer above it: $text"; status=1
