@@ -12,7 +12,7 @@ namespace lumetra::cli {
 namespace {
 
 int RunLsp(const CliArgs& args) {
-  if (!args.empty()) return UsageError("usage: lumetra-cli lsp\n");
+  if (!args.empty()) return UsageError("unexpected argument " + args[0]);
   // A client that goes away ends the session through the input's end, not a signal.
   std::signal(SIGPIPE, SIG_IGN);
   lsp::RpcChannel channel(0, 1);
@@ -20,8 +20,8 @@ int RunLsp(const CliArgs& args) {
   return server.Run();
 }
 
-const CliCommand kLsp{"lsp", "lsp", "the language server for editors, on standard input/output",
-                      RunLsp};
+const CliCommand kLsp{"lsp", "", {},
+                      "the language server for editors, on standard input/output", RunLsp};
 
 }  // namespace
 
