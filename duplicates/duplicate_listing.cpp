@@ -1,19 +1,15 @@
 #include "duplicates/duplicate_listing.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
-#include <random>
 
 #include "duplicates/duplicate_list.h"
 #include "model/engine_host.h"
 #include "platform/profile.h"
+#include "platform/safe_rewrite.h"
 #include "platform/text_device.h"
 #include "platform/vb_error.h"
 #include "platform/vb_value.h"
@@ -91,18 +87,6 @@ size_t ForEachLine(const DuplicateList& list, ListingChoice choice, const std::s
   return written;
 }
 
-fs::path TemporaryBeside(const fs::path& file) {
-  static std::mt19937_64 random{std::random_device{}()};
-  char suffix[24];
-  std::snprintf(suffix, sizeof suffix, ".%012llx.tmp",
-                static_cast<unsigned long long>(random() & 0xffffffffffffULL));
-  return file.parent_path() / ("." + file.filename().string() + suffix);
-}
-
-VBError FileError(int err, const fs::path& file) {
-  const VBError base = VBErrorFromErrno(err);
-  return VBError(base.Number(), std::string(base.what()) + ": " + file.string());
-}
 
 }  // namespace
 
@@ -169,43 +153,23 @@ size_t PrintListing(const DuplicateList& list, ListingChoice choice,
 size_t WriteListingFile(const DuplicateList& list, ListingChoice choice,
                         const std::string& headerPath, const DateTime& now, const fs::path& file) {
   if (ItemsToList(list, choice) == 0) return 0;
-  const fs::path temp = TemporaryBeside(file);
-  const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) throw FileError(errno, file);
-  std::FILE* out = fdopen(fd, "wb");
-  if (!out) {
-    const int err = errno;
-    close(fd);
-    unlink(temp.c_str());
-    throw FileError(err, file);
+  try {
+    SafeRewriter out(file, "\r\n");
+    const size_t written = ForEachLine(
+        list, choice, headerPath, now,
+        [&](const std::string& line) {
+          // A page ends with a line holding one line feed: printers and viewers of
+          // the listing take it as a page break.
+          out.WriteLine(line == kPageBreak ? std::string("\n") : line);
+        },
+        [](int counted) { return counted; });
+    out.Commit();
+    return written;
+  } catch (const VBError& e) {
+    // Each failure names the file.
+    if (std::string(e.what()).find(file.string()) != std::string::npos) throw;
+    throw VBError(e.Number(), std::string(e.what()) + ": " + file.string());
   }
-  const size_t written = ForEachLine(
-      list, choice, headerPath, now,
-      [&](const std::string& line) {
-        // A page ends with a line holding one line feed: printers and viewers of the
-        // listing take it as a page break.
-        const std::string& text = line == kPageBreak ? std::string("\n") : line;
-        std::fwrite(text.data(), 1, text.size(), out);
-        std::fwrite("\r\n", 1, 2, out);
-      },
-      [](int counted) { return counted; });
-  struct stat old;
-  if (stat(file.c_str(), &old) == 0) fchmod(fd, old.st_mode & 07777);
-  bool ok = std::fflush(out) == 0 && !std::ferror(out) && fsync(fd) == 0;
-  int err = errno;
-  if (std::fclose(out) != 0 && ok) {
-    ok = false;
-    err = errno;
-  }
-  if (ok && rename(temp.c_str(), file.c_str()) != 0) {
-    ok = false;
-    err = errno;
-  }
-  if (!ok) {
-    unlink(temp.c_str());
-    throw FileError(err, file);
-  }
-  return written;
 }
 
 bool ListToDiskFile(const DuplicateList& list, ListingChoice choice, const std::string& headerPath,

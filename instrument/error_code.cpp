@@ -9,18 +9,18 @@
 #include <string>
 #include <vector>
 
-#include "model/session.h"
 #include "instrument/error_module32.h"
 #include "instrument/line_numbers.h"
 #include "instrument/operation_support.h"
 #include "model/project_file.h"
 #include "model/project_guard.h"
 #include "model/project_rewrite.h"
-#include "platform/safe_rewrite.h"
+#include "model/session.h"
 #include "model/source_lines.h"
 #include "model/vb_dialect.h"
 #include "platform/dos_path.h"
 #include "platform/file_system.h"
+#include "platform/safe_rewrite.h"
 #include "platform/vb_error.h"
 #include "platform/vb_value.h"
 

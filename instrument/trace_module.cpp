@@ -3,18 +3,18 @@
 #include <algorithm>
 #include <system_error>
 
+#include "instrument/operations.h"
+#include "instrument/trace_module32.h"
 #include "model/engine_host.h"
 #include "model/error_report.h"
 #include "model/project_guard.h"
 #include "model/session.h"
 #include "model/settings.h"
 #include "model/trace_record.h"
-#include "instrument/operations.h"
-#include "instrument/trace_module32.h"
 #include "model/vb_dialect.h"
 #include "platform/file_system.h"
-#include "platform/safe_rewrite.h"
 #include "platform/line_file.h"
+#include "platform/safe_rewrite.h"
 #include "platform/vb_error.h"
 #include "platform/vb_format.h"
 #include "platform/vb_value.h"

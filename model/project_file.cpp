@@ -1,11 +1,11 @@
 #include "model/project_file.h"
 
-#include "platform/safe_rewrite.h"
 #include "model/source_lines.h"
 #include "model/vb_dialect.h"
 #include "platform/dos_path.h"
 #include "platform/file_system.h"
 #include "platform/line_file.h"
+#include "platform/safe_rewrite.h"
 #include "platform/vb_error.h"
 #include "platform/vb_value.h"
 

@@ -4,7 +4,9 @@
 
 #include "model/engine_host.h"
 #include "model/session.h"
+#include "platform/interrupt.h"
 #include "platform/line_file.h"
+#include "platform/safe_rewrite.h"
 #include "platform/vb_error.h"
 #include "platform/vb_value.h"
 
@@ -64,7 +66,16 @@ void WithRetryOn75(EngineHost& host, const std::string& fileName,
 RewriteCounts ForEachSourceFile(Session& session, EngineHost& host, EntryFilter filter,
                                 const LineTransform& transform, const EntrySkip& skip) {
   RewriteCounts counts;
-  for (const SourceEntry& entry : ReadSourceEntries(session.ProjectFile, filter)) {
+  const std::vector<SourceEntry> entries = ReadSourceEntries(session.ProjectFile, filter);
+  const int total = static_cast<int>(entries.size());
+  int done = 0;
+  // The rewrites reach the disk in one flush at the end; Ctrl-C or SIGTERM stops
+  // the loop between two files, the files done so far in place.
+  DurableBatch batch;
+  InterruptibleWork interruptible;
+  for (const SourceEntry& entry : entries) {
+    ThrowIfInterrupted(done, total);
+    ++done;
     if (skip && skip(entry)) {
       ++counts.filesSkipped;
       continue;
@@ -76,14 +87,18 @@ RewriteCounts ForEachSourceFile(Session& session, EngineHost& host, EntryFilter 
       continue;
     }
     bool rewritten = false;
-    WithRetryOn75(host, entry.name, [&] {
-      LineReader reader(entry.path);
-      if (reader.IsBinaryForm()) return;
-      SafeRewriter writer(entry.path, reader.Style());
-      transform(entry, reader, writer);
-      writer.Commit();
-      rewritten = true;
-    });
+    try {
+      WithRetryOn75(host, entry.name, [&] {
+        LineReader reader(entry.path);
+        if (reader.IsBinaryForm()) return;
+        SafeRewriter writer(entry.path, reader.Style());
+        transform(entry, reader, writer);
+        writer.Commit();
+        rewritten = true;
+      });
+    } catch (const OperationInterrupted&) {
+      throw OperationInterrupted(done - 1, total);  // this file is left as it was
+    }
     if (rewritten) {
       ++counts.filesRewritten;
       if (FindNoCase(entry.line, "LUMTR96.BAS") != std::string::npos ||
@@ -95,6 +110,7 @@ RewriteCounts ForEachSourceFile(Session& session, EngineHost& host, EntryFilter 
     }
     host.LetEventsRun();
   }
+  batch.Finish();
   return counts;
 }
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "model/project_file.h"
-#include "platform/safe_rewrite.h"
 #include "platform/line_file.h"
+#include "platform/safe_rewrite.h"
 
 namespace lumetra {
 

@@ -276,6 +276,7 @@ void RefusePlantedLink(const fs::path& link, const struct stat& st) {
 
 thread_local DurableBatch* currentBatch = nullptr;
 
+
 }  // namespace
 
 bool IsWorkFileName(std::string_view name) {
@@ -312,6 +313,24 @@ int RemoveLeftoverWorkFiles(const fs::path& dir) {
     ::close(fd);
   }
   return removed;
+}
+
+int RenameWithoutReplacing(const fs::path& from, const fs::path& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return -1;
+  // A file system without the flag: a hard link refuses an existing name too.
+  if (::link(from.c_str(), to.c_str()) == 0) {
+    ::unlink(from.c_str());
+    return 0;
+  }
+  if (errno != EPERM && errno != EOPNOTSUPP) return -1;
+  // Neither (FAT, some network file systems): the best left is to look first.
+  struct stat st;
+  if (::lstat(to.c_str(), &st) == 0) {
+    errno = EEXIST;
+    return -1;
+  }
+  return std::rename(from.c_str(), to.c_str());
 }
 
 fs::path RealTarget(const fs::path& file) {
@@ -458,9 +477,37 @@ void SafeRewriter::PutInPlace() {
     throw VBErrorFromErrno(err);
   }
   if (::close(fd) != 0) throw VBErrorFromErrno(errno);
-  if (std::rename(work_.c_str(), target_.c_str()) != 0) throw VBErrorFromErrno(errno, given_.string());
+  const int placed = noReplace_ ? RenameWithoutReplacing(work_, target_) : std::rename(work_.c_str(), target_.c_str());
+  if (placed != 0) {
+    const int err = errno;
+    if (err == EEXIST)
+      throw VBError(vberr::kFileAlreadyExists,
+                    VBErrorText(vberr::kFileAlreadyExists) + ": " + given_.string());
+    throw VBErrorFromErrno(err, given_.string());
+  }
   committed_ = true;
   SyncDirectory(target_.parent_path());
+}
+
+void SafeRewriter::CommitAsNewFile() {
+  noReplace_ = true;
+  if (DurableBatch::Current() == nullptr && !straight_) {
+    if (committed_ || fd_ < 0) throw VBError(vberr::kPathFileAccessError);
+    Flush();
+    if (writeError_ != 0) throw VBErrorFromErrno(writeError_);
+    ThrowIfInterrupted(0, 1);
+    links_ = 1;  // a new file: nothing to copy into
+    SetIdentity();
+    PutInPlace();
+    return;
+  }
+  Commit();
+}
+
+void SafeRewriter::Sync() {
+  Flush();
+  if (writeError_ != 0) throw VBErrorFromErrno(writeError_);
+  if (!straight_ && ::fsync(fd_) != 0) throw VBErrorFromErrno(errno);
 }
 
 void SafeRewriter::Commit() {

@@ -88,6 +88,9 @@ int RemoveLeftoverWorkFiles(const std::filesystem::path& dir);
 // file itself (also when it does not exist yet).
 std::filesystem::path RealTarget(const std::filesystem::path& file);
 
+// rename() that fails with EEXIST (errno) instead of replacing an existing target.
+int RenameWithoutReplacing(const std::filesystem::path& from, const std::filesystem::path& to);
+
 // The output name that means standard output.
 inline bool IsStandardOutputName(const std::filesystem::path& file) { return file == "-"; }
 
@@ -114,6 +117,12 @@ class SafeRewriter {
   // Throws OperationInterrupted when Ctrl-C or SIGTERM came, before the target is
   // touched.
   void Commit();
+  // The same for a new file: when the target exists meanwhile it stays and
+  // VBError 58 ("File already exists") is thrown.
+  void CommitAsNewFile();
+  // What was written so far, on the disk in the work file (a caller that reads the
+  // work file back before it commits). Throws VBError.
+  void Sync();
 
   // The file being written (the work file, or the FIFO or device itself), for
   // writers that hand whole blocks to it themselves; Write and WriteTo do not mix.
@@ -148,6 +157,7 @@ class SafeRewriter {
   mode_t keptMode_ = 0;
   struct timespec modified_ {};
   bool committed_ = false;
+  bool noReplace_ = false;
   // Ctrl-C or SIGTERM stops the writing of a work file at its next block.
   std::optional<InterruptibleWork> interruptible_;
 };

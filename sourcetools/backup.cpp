@@ -8,7 +8,6 @@
 
 #include "model/engine_host.h"
 #include "model/project_guard.h"
-#include "platform/safe_rewrite.h"
 #include "model/session.h"
 #include "model/source_lines.h"
 #include "model/vb_dialect.h"
@@ -16,6 +15,7 @@
 #include "platform/file_system.h"
 #include "platform/line_file.h"
 #include "platform/profile.h"
+#include "platform/safe_rewrite.h"
 #include "platform/vb_error.h"
 #include "platform/vb_value.h"
 
@@ -133,6 +133,8 @@ void OrderRestore(std::vector<Copy>& copies, const fs::path& projectFile,
 // Runs the copies in order; false, with the failure shown, at the first that fails.
 bool RunCopies(EngineHost& host, const std::vector<Copy>& copies, const char* showing,
                const std::function<void(const Copy&, const VBError&)>& failed, int& count) {
+  // The copies reach the disk in one flush, after the last.
+  DurableBatch batch;
   for (const Copy& copy : copies) {
     try {
       if (copy.show == Copy::Before) host.Status(showing + copy.name);
@@ -144,6 +146,12 @@ bool RunCopies(EngineHost& host, const std::vector<Copy>& copies, const char* sh
     }
     ++count;
     host.LetEventsRun();
+  }
+  try {
+    batch.Finish();
+  } catch (const VBError& e) {
+    failed(copies.back(), e);
+    return false;
   }
   return true;
 }

@@ -1,7 +1,4 @@
 // The three destinations of a listing: a text file, the printer, the screen file.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -15,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/safe_rewrite.h"
 #include "platform/vb_error.h"
 #include "sourcetools/screen_file.h"
 #include "sourcetools/source_listing.h"
@@ -41,7 +39,7 @@ struct Block {
 // most kQueued blocks wait; a failed write is thrown by the next call.
 class BlockWriter {
  public:
-  explicit BlockWriter(int fd) : fd_(fd), thread_([this] { Run(); }) {}
+  explicit BlockWriter(SafeRewriter& file) : file_(file), thread_([this] { Run(); }) {}
   ~BlockWriter() {
     {
       std::lock_guard<std::mutex> lock(mutex_);
@@ -92,7 +90,7 @@ class BlockWriter {
       queue_.pop_front();
       writing_ = true;
       lock.unlock();
-      const int error = error_ == 0 ? WriteAll(block) : 0;
+      const int error = error_ == 0 ? file_.WriteTo(block.data.get(), block.size) : 0;
       lock.lock();
       writing_ = false;
       if (error != 0 && error_ == 0) error_ = error;
@@ -100,21 +98,7 @@ class BlockWriter {
       changed_.notify_all();
     }
   }
-  // 0, or the errno of the failed write.
-  int WriteAll(const Block& block) {
-    size_t done = 0;
-    while (done < block.size) {
-      const ssize_t n = ::write(fd_, block.data.get() + done, block.size - done);
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        return errno;
-      }
-      done += static_cast<size_t>(n);
-    }
-    return 0;
-  }
-
-  const int fd_;
+  SafeRewriter& file_;
   std::mutex mutex_;
   std::condition_variable changed_;
   std::deque<Block> queue_;
@@ -125,27 +109,17 @@ class BlockWriter {
   std::thread thread_;
 };
 
-// A file written under a name of its own beside the target and renamed over it
-// when complete; dropped (the target untouched) when not committed.
+// The listing's file, written through the program's one writer (a work file
+// renamed over the target when complete, dropped when not committed) in blocks
+// handed to a thread of their own.
 class ReplacingFile {
  public:
-  explicit ReplacingFile(std::filesystem::path target) : target_(std::move(target)) {
-    std::string tmpl = (target_.parent_path() / ("." + target_.filename().string() + ".XXXXXX"))
-                           .string();
-    fd_ = ::mkstemp(tmpl.data());
-    if (fd_ < 0) throw VBErrorFromErrno(errno);
-    work_ = tmpl;
-    struct stat st;
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd_, ::stat(target_.c_str(), &st) == 0 ? (st.st_mode & 07777) : (0666 & ~mask));
-    writer_ = std::make_unique<BlockWriter>(fd_);
+  explicit ReplacingFile(const std::filesystem::path& target) : file_(target) {
+    writer_ = std::make_unique<BlockWriter>(file_);
     buffer_.Reserve(kBuffer);
   }
   ~ReplacingFile() {
     writer_.reset();  // its thread ends before the file closes
-    if (fd_ >= 0) ::close(fd_);
-    if (!committed_) ::unlink(work_.c_str());
   }
   void Append(std::string_view bytes) { std::memcpy(Room(bytes.size()), bytes.data(), bytes.size()); }
   // text and CR LF.
@@ -159,11 +133,7 @@ class ReplacingFile {
     Flush();
     writer_->Drain();
     writer_.reset();
-    const int fd = fd_;
-    fd_ = -1;
-    if (::close(fd) != 0) throw VBErrorFromErrno(errno);
-    if (std::rename(work_.c_str(), target_.c_str()) != 0) throw VBErrorFromErrno(errno);
-    committed_ = true;
+    file_.Commit();
   }
 
  private:
@@ -182,10 +152,7 @@ class ReplacingFile {
     if (buffer_.size == 0) return;
     writer_->Write(buffer_);
   }
-  std::filesystem::path target_;
-  std::string work_;
-  int fd_ = -1;
-  bool committed_ = false;
+  SafeRewriter file_;
   std::unique_ptr<BlockWriter> writer_;
   Block buffer_;
 };

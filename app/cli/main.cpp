@@ -9,6 +9,7 @@
 
 #include "app/cli/cli_grammar.h"
 #include "app/cli/command_registry.h"
+#include "platform/interrupt.h"
 
 #ifndef LUMETRA_VERSION
 #define LUMETRA_VERSION "0"
@@ -201,8 +202,12 @@ int main(int argc, char** argv) {
                    command->name);
   }
   int status = 1;
+  lumetra::InstallInterruptHandlers();
   try {
     status = command->run(args);
+  } catch (const lumetra::OperationInterrupted& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return lumetra::kInterruptedExitStatus;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "lumetra-cli: %s: %s\n", command->name, e.what());
     return 1;

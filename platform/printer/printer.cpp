@@ -12,9 +12,12 @@
 #include <QPrinterInfo>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 #include "platform/gui/text_1252.h"
 #include "platform/printer/qt_text_device.h"
+#include "platform/safe_rewrite.h"
+#include "platform/vb_error.h"
 
 namespace lumetra {
 
@@ -84,9 +87,21 @@ std::unique_ptr<TextDevice> OpenPrintJob(const PrinterTarget& target, const std:
   EnsurePrintingApplication();
   auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
   printer->setDocName(FromWindows1252(jobName));
+  std::unique_ptr<SafeRewriter> pdfWork;
   if (target.kind == PrinterTarget::Kind::Pdf) {
+    // QPrinter writes the work file (or the FIFO or device named) and replaces
+    // nothing itself.
+    const std::filesystem::path file = std::filesystem::u8path(target.pdfFile);
+    try {
+      pdfWork = std::make_unique<SafeRewriter>(file);
+    } catch (const VBError& e) {
+      throw VBError(482, "Printer error: cannot write " + target.pdfFile + " (" + e.what() + ")");
+    }
+    const std::filesystem::path written = !pdfWork->WritesStraight()      ? pdfWork->WorkFile()
+                                          : IsStandardOutputName(file) ? "/dev/stdout"
+                                                                       : pdfWork->Target();
     printer->setOutputFormat(QPrinter::PdfFormat);
-    printer->setOutputFileName(QString::fromStdString(target.pdfFile));
+    printer->setOutputFileName(QString::fromStdString(written.string()));
     printer->setPageSize(QPageSize(QPageSize::Letter));
   } else {
     if (!target.printerName.empty()) {
@@ -101,7 +116,7 @@ std::unique_ptr<TextDevice> OpenPrintJob(const PrinterTarget& target, const std:
   printer->setPageMargins(QMarginsF(kMarginPoints, kMarginPoints, kMarginPoints, kMarginPoints),
                           QPageLayout::Point);
   std::string pdf = target.kind == PrinterTarget::Kind::Pdf ? target.pdfFile : std::string();
-  return std::make_unique<QtTextDevice>(std::move(printer), pdf);
+  return std::make_unique<QtTextDevice>(std::move(printer), pdf, std::move(pdfWork));
 }
 
 std::unique_ptr<TextDevice> OpenPrintJobFor(QWidget* parent, const std::string& jobName) {

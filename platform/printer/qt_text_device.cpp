@@ -1,14 +1,41 @@
 #include "platform/printer/qt_text_device.h"
 
 #include <QFontMetricsF>
+#include <sys/statvfs.h>
+
+#include <cstdio>
 #include <filesystem>
-#include <system_error>
+#include <string_view>
 
 #include "platform/gui/text_1252.h"
 #include "platform/printer/printer.h"
 #include "platform/vb_error.h"
 
 namespace lumetra {
+
+namespace {
+
+bool EndsLikeAPdf(const std::filesystem::path& file) {
+  std::FILE* f = std::fopen(file.c_str(), "rb");
+  if (f == nullptr) return false;
+  char tail[64] = {};
+  size_t got = 0;
+  if (std::fseek(f, -static_cast<long>(sizeof tail), SEEK_END) != 0) std::fseek(f, 0, SEEK_SET);
+  got = std::fread(tail, 1, sizeof tail, f);
+  std::fclose(f);
+  return std::string_view(tail, got).find("%%EOF") != std::string_view::npos;
+}
+
+// Less than a megabyte free for us where file is: the write that failed found the
+// disk full.
+bool LacksRoom(const std::filesystem::path& file) {
+  struct statvfs st;
+  if (::statvfs(file.parent_path().empty() ? "." : file.parent_path().c_str(), &st) != 0)
+    return false;
+  return static_cast<unsigned long long>(st.f_bavail) * st.f_frsize < (1u << 20);
+}
+
+}  // namespace
 
 QFont ToQFont(const TextFont& font) {
   QFont qfont(QString::fromStdString(font.name));
@@ -19,8 +46,9 @@ QFont ToQFont(const TextFont& font) {
   return qfont;
 }
 
-QtTextDevice::QtTextDevice(std::unique_ptr<QPrinter> printer, std::string pdfFile)
-    : printer_(std::move(printer)), pdfFile_(std::move(pdfFile)) {
+QtTextDevice::QtTextDevice(std::unique_ptr<QPrinter> printer, std::string pdfFile,
+                           std::unique_ptr<SafeRewriter> pdfWork)
+    : printer_(std::move(printer)), pdfFile_(std::move(pdfFile)), pdfWork_(std::move(pdfWork)) {
   if (!painter_.begin(printer_.get())) {
     std::string what = pdfFile_.empty() ? std::string("Printer error")
                                         : "Printer error: cannot write " + pdfFile_;
@@ -105,10 +133,16 @@ void QtTextDevice::EndJob() {
     throw VBError(482, pdfFile_.empty() ? std::string("Printer error")
                                         : "Printer error: cannot write " + pdfFile_);
   }
-  if (!pdfFile_.empty()) {
-    std::error_code ec;
-    if (std::filesystem::file_size(std::filesystem::u8path(pdfFile_), ec) == 0 || ec)
-      throw VBError(482, "Printer error: cannot write " + pdfFile_);
+  if (pdfWork_ && !pdfWork_->WritesStraight()) {
+    // QPrinter reports no failed write: a PDF cut short (a full disk) lacks the
+    // end-of-file mark its last bytes carry.
+    if (!EndsLikeAPdf(pdfWork_->WorkFile()))
+      throw LacksRoom(pdfWork_->WorkFile()) ? VBError(vberr::kDiskFull)
+                                            : VBError(482, "Printer error: cannot write " + pdfFile_);
+  }
+  if (pdfWork_) {
+    pdfWork_->Commit();
+    pdfWork_.reset();
   }
 }
 
@@ -117,10 +151,7 @@ void QtTextDevice::AbortJob() {
   open_ = false;
   printer_->abort();
   painter_.end();
-  if (!pdfFile_.empty()) {
-    std::error_code ec;
-    std::filesystem::remove(std::filesystem::u8path(pdfFile_), ec);
-  }
+  pdfWork_.reset();  // the work file goes; the old PDF stays
 }
 
 }  // namespace lumetra

@@ -7,15 +7,19 @@
 #include <QPrinter>
 #include <memory>
 
+#include "platform/safe_rewrite.h"
 #include "platform/text_device.h"
 
 namespace lumetra {
 
 class QtTextDevice : public TextDevice {
  public:
-  // Opens the job on printer (its output, page and margins already set). Throws
+  // Opens the job on printer (its output, page and margins already set). A PDF
+  // goes to the work file of pdfWork (which QPrinter writes), put in place by
+  // EndJob once complete; an aborted or failed job leaves the old file. Throws
   // VBError 482 when the printer cannot start.
-  QtTextDevice(std::unique_ptr<QPrinter> printer, std::string pdfFile);
+  QtTextDevice(std::unique_ptr<QPrinter> printer, std::string pdfFile,
+               std::unique_ptr<SafeRewriter> pdfWork = nullptr);
   ~QtTextDevice() override;
 
   std::string SetFont(const TextFont& font) override;
@@ -38,6 +42,7 @@ class QtTextDevice : public TextDevice {
 
   std::unique_ptr<QPrinter> printer_;
   std::string pdfFile_;
+  std::unique_ptr<SafeRewriter> pdfWork_;
   QPainter painter_;
   TextFont font_;
   QFont qfont_;

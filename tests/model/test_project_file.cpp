@@ -4,10 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <cctype>
 
 #include "model/session.h"
 #include "model/project_rewrite.h"
+#include "platform/interrupt.h"
+#include "platform/safe_rewrite.h"
 #include "platform/vb_error.h"
 #include "tests/support/test_support.h"
 
@@ -233,6 +237,39 @@ TEST(ForEachSourceFile, LockedFileStopsWhenRefusedAndOtherErrorsPassThrough) {
     EXPECT_EQ(ReadBytes(p.dir / "A.BAS"), "Sub A ()\r\nEnd Sub\r\n");
     EXPECT_FALSE(fs::exists(p.dir / "TempFile.$$$"));
   }
+}
+
+// Ctrl-C or SIGTERM in the middle of a file: that file stays as it was, those done
+// are in place, no work file is left, and the count says how far it got.
+TEST(ForEachSourceFile, AnInterruptStopsAtAFileBoundary) {
+  TempDir dir;
+  Session session;
+  std::string project;
+  for (const char* name : {"A.BAS", "B.BAS", "C.BAS", "D.BAS"}) {
+    WriteBytes(dir / name, "Sub X ()\r\nEnd Sub\r\n");
+    project += std::string(name) + "\r\n";
+  }
+  WriteBytes(dir / "P.MAK", project);
+  session.SetProject(dir / "P.MAK");
+  RecordingHost host;
+  InstallInterruptHandlers();
+  try {
+    ForEachSourceFile(session, host, {}, [&](const SourceEntry& e, LineReader& r, SafeRewriter& w) {
+      Uppercase(e, r, w);
+      if (e.name == "C.BAS") ::raise(SIGTERM);
+    });
+    ADD_FAILURE() << "not interrupted";
+  } catch (const OperationInterrupted& e) {
+    EXPECT_STREQ(e.what(), "Interrupted After 2 Of 4 Files; Run Again To Finish, Or Remove.");
+  }
+  ClearInterruptRequest();
+  ::signal(SIGINT, SIG_DFL);
+  ::signal(SIGTERM, SIG_DFL);
+  EXPECT_EQ(ReadBytes(dir / "B.BAS"), "SUB X ()\r\nEND SUB\r\n");
+  EXPECT_EQ(ReadBytes(dir / "C.BAS"), "Sub X ()\r\nEnd Sub\r\n");
+  EXPECT_EQ(ReadBytes(dir / "D.BAS"), "Sub X ()\r\nEnd Sub\r\n");
+  for (const auto& entry : fs::directory_iterator(dir.path()))
+    EXPECT_FALSE(IsWorkFileName(entry.path().filename().string())) << entry.path();
 }
 
 TEST(WithRetryOn75, RetriesAWholeFileStep) {

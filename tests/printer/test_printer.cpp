@@ -99,12 +99,35 @@ TEST_F(PrinterTest, APdfFileIsOnThePageThePrinterSetupChose) {
   }
 }
 
-TEST_F(PrinterTest, AnAbortedJobLeavesNoFile) {
-  PrinterTarget target = Pdf("aborted.pdf");
-  auto device = OpenPrintJob(target, "Report");
+// A PDF is written to a work file: until the job ends the old file is whole, and
+// a cancelled job (or a killed one) leaves it so; a new file appears only complete.
+TEST_F(PrinterTest, AnAbortedJobKeepsTheOldFile) {
+  PrinterTarget fresh = Pdf("aborted.pdf");
+  auto device = OpenPrintJob(fresh, "Report");
   device->PrintLine("partial");
   device->AbortJob();
-  EXPECT_FALSE(fs::exists(target.pdfFile));
+  EXPECT_FALSE(fs::exists(fresh.pdfFile));
+
+  PrinterTarget target = Pdf("kept.pdf");
+  {
+    std::FILE* old = std::fopen(target.pdfFile.c_str(), "wb");
+    std::fputs("the last good report", old);
+    std::fclose(old);
+  }
+  device = OpenPrintJob(target, "Report");
+  for (int i = 0; i < 200; ++i) device->PrintLine("line " + std::to_string(i));
+  device->NewPage();
+  EXPECT_EQ(fs::file_size(target.pdfFile), 20u) << "the old file is untouched while printing";
+  device->AbortJob();
+  EXPECT_EQ(fs::file_size(target.pdfFile), 20u);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), {}), 1) << "no work file left";
+
+  device = OpenPrintJob(target, "Report");
+  device->PrintLine("the new report");
+  device->EndJob();
+  EXPECT_NE(CommandOutput("pdftotext " + target.pdfFile + " -").find("the new report"),
+            std::string::npos);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), {}), 1);
 }
 
 TEST_F(PrinterTest, AnUnwritableFileIsAPrinterErrorNamingIt) {

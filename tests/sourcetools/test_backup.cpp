@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "platform/safe_rewrite.h"
 #include "model/session.h"
+#include "platform/safe_rewrite.h"
 #include "tests/support/test_support.h"
 
 namespace fs = std::filesystem;

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "model/project_scan.h"
-#include "platform/safe_rewrite.h"
 #include "model/session.h"
 #include "platform/profile.h"
+#include "platform/safe_rewrite.h"
 #include "tests/support/test_support.h"
 
 namespace fs = std::filesystem;
