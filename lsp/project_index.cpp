@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <map>
+#include <thread>
 
 #include "model/engine_host.h"
 #include "model/project_file.h"
 #include "model/settings.h"
+#include "platform/parallel.h"
 #include "platform/vb_error.h"
 #include "platform/vb_value.h"
 #include "profile/call_profile.h"
@@ -86,6 +88,7 @@ ProjectIndex::Stamp ProjectIndex::StampOf(const std::filesystem::path& file) {
 
 bool ProjectIndex::Load(const std::filesystem::path& projectFile, unsigned threads,
                         std::string& error) {
+  WaitForTrace();
   try {
     session_.SetProject(projectFile);
     LoadProjectSettings(session_);
@@ -95,21 +98,35 @@ bool ProjectIndex::Load(const std::filesystem::path& projectFile, unsigned threa
     keywords_ = ReadReformatSettings(session_.ProjectIni()).keywords;
     EntryFilter filter;
     filter.skipErrorModule = true;
-    files_.clear();
-    fileByName_.clear();
-    fileByPath_.clear();
-    for (const SourceEntry& entry : ReadSourceEntries(projectFile, filter)) {
-      IndexedFile file;
-      file.name = entry.name;
-      file.path = entry.path;
-      file.procedures = ReadFileProcedures(entry.path, syntax_, &file.notText);
-      fileByName_.emplace(UCase(entry.name), static_cast<uint32_t>(files_.size()));
-      fileByPath_.emplace(entry.path.string(), static_cast<uint32_t>(files_.size()));
-      fileByPath_.emplace(RealPath(entry.path), static_cast<uint32_t>(files_.size()));
-      files_.push_back(std::move(file));
+    const std::vector<SourceEntry> entries = ReadSourceEntries(projectFile, filter);
+    // The trace's pass runs on a thread of its own, beside the reading of the sources
+    // and after: the project answers before its run's figures are in (the first
+    // request for them waits).
+    traceThread_ = std::thread([this] { ReadTrace(); });
+    try {
+      files_.clear();
+      fileByName_.clear();
+      fileByPath_.clear();
+      ForEachInOrder<IndexedFile>(
+          entries.size(),
+          [&](size_t i, IndexedFile& file) {
+            file.name = entries[i].name;
+            file.path = entries[i].path;
+            file.procedures = ReadFileProcedures(file.path, syntax_, &file.notText);
+          },
+          [&](size_t i, IndexedFile& file) {
+            const uint32_t at = static_cast<uint32_t>(files_.size());
+            fileByName_.emplace(UCase(file.name), at);
+            fileByPath_.emplace(file.path.string(), at);
+            fileByPath_.emplace(RealPath(file.path), at);
+            files_.push_back(std::move(file));
+          },
+          threads);
+      BuildXrefItems(threads);
+    } catch (...) {
+      WaitForTrace();
+      throw;
     }
-    BuildXrefItems(threads);
-    LoadTrace();
     return true;
   } catch (const VBError& e) {
     error = e.what();
@@ -182,17 +199,36 @@ void ProjectIndex::BuildXrefItems(unsigned threads) {
   }
 }
 
-bool ProjectIndex::TraceChanged() const { return StampOf(session_.traceFile) != traceStamp_; }
+ProjectIndex::~ProjectIndex() { WaitForTrace(); }
+
+void ProjectIndex::WaitForTrace() const {
+  if (traceThread_.joinable()) traceThread_.join();
+}
+
+bool ProjectIndex::TraceChanged() const {
+  WaitForTrace();
+  return StampOf(session_.traceFile) != traceStamp_;
+}
+
+bool ProjectIndex::HasTrace() const {
+  WaitForTrace();
+  return hasTrace_;
+}
 
 void ProjectIndex::LoadTrace() {
+  WaitForTrace();
+  ReadTrace();
+}
+
+void ProjectIndex::ReadTrace() {
   traceStamp_ = StampOf(session_.traceFile);
   figures_.clear();
   hasTrace_ = false;
   if (!traceStamp_.exists) return;
   try {
-    const TraceProfile profile = ProfileTrace(session_.traceFile);
     CallerVisitor callers;
-    const CallWalk walk = WalkTraceCalls(session_.traceFile, callers);
+    const TraceProfile profile = ProfileTrace(session_.traceFile, nullptr, &callers);
+    const CallWalk& walk = profile.walk;
     for (const ProcedureProfile& p : profile.procedures) {
       RunFigures& f = figures_[FiguresKey(p.procedure.file, p.procedure.name)];
       f.calls += p.calls;
@@ -228,6 +264,7 @@ const std::vector<uint32_t>* ProjectIndex::ItemsNamed(std::string_view key) cons
 }
 
 const RunFigures* ProjectIndex::Figures(uint32_t file, std::string_view labelName) const {
+  WaitForTrace();
   if (file >= files_.size()) return nullptr;
   const auto found = figures_.find(FiguresKey(files_[file].name, labelName));
   return found == figures_.end() || found->second.calls == 0 ? nullptr : &found->second;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -49,6 +50,10 @@ struct RunFigures {
 
 class ProjectIndex {
  public:
+  ProjectIndex() = default;
+  ~ProjectIndex();
+  ProjectIndex(const ProjectIndex&) = delete;
+  ProjectIndex& operator=(const ProjectIndex&) = delete;
   // false with the text for the user when the project or a source cannot be read.
   bool Load(const std::filesystem::path& projectFile, unsigned threads, std::string& error);
   // The trace's figures again (none when there is no trace or it cannot be read).
@@ -68,7 +73,7 @@ class ProjectIndex {
   const std::vector<uint32_t>* ItemsNamed(std::string_view key) const;
   const std::vector<uint32_t>& ItemsDeclaredIn(uint32_t file) const { return byFile_[file]; }
 
-  bool HasTrace() const { return hasTrace_; }
+  bool HasTrace() const;
   // The run's figures of a procedure of file (nullptr when the run never entered it).
   const RunFigures* Figures(uint32_t file, std::string_view labelName) const;
   // Left out of tracing by the project's exception list.
@@ -76,6 +81,9 @@ class ProjectIndex {
 
  private:
   void BuildXrefItems(unsigned threads);
+  void ReadTrace();  // on the trace thread, or after it ended
+  void WaitForTrace() const;
+  mutable std::thread traceThread_;
   Session session_;
   ProjectKind kind_;
   ProcedureSyntax syntax_;

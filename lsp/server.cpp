@@ -1,11 +1,11 @@
 #include "lsp/server.h"
 
 #include <algorithm>
-#include <thread>
 
 #include "lsp/rpc_channel.h"
 #include "model/project_file.h"
 #include "platform/cp1252.h"
+#include "platform/parallel.h"
 #include "platform/vb_value.h"
 
 namespace fs = std::filesystem;
@@ -273,7 +273,7 @@ ProjectIndex* Server::LoadProject(const fs::path& projectFile) {
   if (failed_.count(real)) return nullptr;
   auto index = std::make_unique<ProjectIndex>();
   std::string error;
-  const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+  const unsigned threads = WorkerCount();
   if (!fs::is_regular_file(real, ec)) {
     error = "Cannot Find " + projectFile.string() + ".";
   } else if (!index->Load(real, threads, error)) {
@@ -367,7 +367,7 @@ void Server::DidSave(const Params& params) {
   ProjectIndex* project = doc->project;
   if (project) {
     std::string error;
-    const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    const unsigned threads = WorkerCount();
     if (!project->Load(project->ProjectFile(), threads, error))
       ShowMessage(1, "Lumetra cannot load the project " + project->ProjectFile().string() + ": " +
                          error);

@@ -11,12 +11,19 @@ namespace {
 
 class ProfileVisitor : public CallVisitor {
  public:
-  explicit ProfileVisitor(std::vector<ProcedureProfile>& rows) : rows_(rows) {}
+  ProfileVisitor(std::vector<ProcedureProfile>& rows, CallVisitor* also)
+      : rows_(rows), also_(also) {}
 
-  void Enter(const CallFrame& frame, const ProcedureInfo&, size_t, std::string_view) override {
+  void Enter(const CallFrame& frame, const ProcedureInfo& info, size_t depth,
+             std::string_view passed) override {
     Row(frame.procedure).calls++;
+    if (also_) also_->Enter(frame, info, depth, passed);
+  }
+  void Resources(long long time, const ResourceSample& sample) override {
+    if (also_) also_->Resources(time, sample);
   }
   void Leave(const CallFrame& frame, long long end, CallEnd how) override {
+    if (also_) also_->Leave(frame, end, how);
     ProcedureProfile& row = Row(frame.procedure);
     const long long duration = end - frame.start;
     if (frame.outermost) row.totalMs += duration;
@@ -30,6 +37,7 @@ class ProfileVisitor : public CallVisitor {
     return rows_[procedure];
   }
   std::vector<ProcedureProfile>& rows_;
+  CallVisitor* also_;
 };
 
 bool LabelBefore(const ProcedureProfile* a, const ProcedureProfile* b) {
@@ -123,9 +131,10 @@ double TraceProfile::SharePercent(const ProcedureProfile& p) const {
   return RunMs() > 0 ? 100.0 * static_cast<double>(p.selfMs) / static_cast<double>(RunMs()) : 0.0;
 }
 
-TraceProfile ProfileTrace(const std::filesystem::path& traceFile, EngineHost* host) {
+TraceProfile ProfileTrace(const std::filesystem::path& traceFile, EngineHost* host,
+                          CallVisitor* also) {
   TraceProfile profile;
-  ProfileVisitor visitor(profile.procedures);
+  ProfileVisitor visitor(profile.procedures, also);
   profile.walk = WalkTraceCalls(traceFile, visitor, host);
   profile.procedures.resize(profile.walk.procedures.size());
   for (size_t i = 0; i < profile.procedures.size(); ++i)

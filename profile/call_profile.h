@@ -35,7 +35,10 @@ struct TraceProfile {
   double SharePercent(const ProcedureProfile& p) const;
 };
 
-TraceProfile ProfileTrace(const std::filesystem::path& traceFile, EngineHost* host = nullptr);
+// also (may be null) is told every call of the same pass, for what a caller builds
+// beside the profile.
+TraceProfile ProfileTrace(const std::filesystem::path& traceFile, EngineHost* host = nullptr,
+                          CallVisitor* also = nullptr);
 
 enum class ProfileSort { Self, Total, Calls, Average, Name };
 // "self", "total", "calls", "avg", "name"; false for anything else.
