@@ -107,7 +107,8 @@ CallWalk ExportTraceToFile(const std::filesystem::path& traceFile, ExportFormat 
   if (std::filesystem::is_directory(target, ec))
     throw TraceAnalysisError(CannotWrite(target, "it is a directory"));
   try {
-    const std::filesystem::path absolute = std::filesystem::absolute(target);
+    const std::filesystem::path absolute =
+        IsStandardOutputName(target) ? target : std::filesystem::absolute(target);
     SafeRewriter work(absolute);
     BackgroundWriter writer(work);
     std::ostream out(&writer);

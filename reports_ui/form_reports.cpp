@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "model/error_report.h"
+#include "model/output_target.h"
 #include "model/session.h"
 #include "model/trace_record.h"
 #include "platform/file_system.h"
@@ -415,6 +416,12 @@ void formReports::PrintReport() {
     WarnUser(link_, "A Disk File Name Is Required When Printing To Disk.");
     optReportDestination[2]->setChecked(true);
     ChooseDiskFile();
+    return;
+  }
+  if (const std::string refusal =
+          toDisk ? ProjectOutputRefusal(link_.session(), fileName) : std::string();
+      !refusal.empty()) {
+    WarnUser(link_, refusal);
     return;
   }
   std::unique_ptr<TextDevice> device;

@@ -13,6 +13,7 @@
 
 #include "model/engine_host.h"
 #include "model/error_report.h"
+#include "model/output_target.h"
 #include "model/project_file.h"
 #include "model/session.h"
 #include "model/source_lines.h"
@@ -202,26 +203,12 @@ std::vector<SourceEntry> ListingEntries(const std::filesystem::path& projectFile
 }
 
 std::string ListingTargetRefusal(const Session& session, const std::filesystem::path& target) {
-  std::error_code ec;
-  if (!std::filesystem::exists(target, ec)) return "";
   return ListingTargetRefusal(session, target, ListingEntries(session.ProjectFile));
 }
 
 std::string ListingTargetRefusal(const Session& session, const std::filesystem::path& target,
                                  const std::vector<SourceEntry>& entries) {
-  // The same file: the same device and inode, links followed. The target is
-  // looked at once, each file of the project once.
-  struct stat wanted;
-  if (::stat(target.c_str(), &wanted) != 0) return "";
-  const auto same = [&](const std::filesystem::path& file) {
-    struct stat st;
-    return ::stat(file.c_str(), &st) == 0 && st.st_dev == wanted.st_dev &&
-           st.st_ino == wanted.st_ino;
-  };
-  bool refused = same(session.ProjectFile);
-  for (size_t i = 0; !refused && i < entries.size(); ++i) refused = same(entries[i].path);
-  if (refused) return target.string() + " Is A File Of The Project; The Listing Would Replace It.";
-  return "";
+  return ProjectOutputRefusal(session, target, entries);
 }
 
 std::vector<std::string> ListingFileNames(const std::filesystem::path& projectFile,

@@ -1,10 +1,12 @@
 #include "app/cli/cli_project.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
 #include "app/cli/cli_host.h"
 #include "model/engine_host.h"
+#include "model/output_target.h"
 #include "model/program_directory.h"
 #include "model/project_scan.h"
 #include "model/session.h"
@@ -49,5 +51,13 @@ bool OpenProjectForCli(const std::string& projectPath, Session& session, EngineH
 }
 
 void SaveCliSettings(Session& session) { SaveSettings(session); }
+
+bool OutputAllowed(const Session& session, const std::string& output) {
+  if (output.empty()) return true;
+  const std::string refusal = ProjectOutputRefusal(session, output);
+  if (refusal.empty()) return true;
+  std::fprintf(stderr, "%s\n", refusal.c_str());
+  return false;
+}
 
 }  // namespace lumetra::cli

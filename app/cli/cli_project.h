@@ -19,6 +19,10 @@ namespace lumetra::cli {
 bool OpenProjectForCli(const std::string& projectPath, Session& session, EngineHost& host,
                        bool scan = true);
 
+// False, with the refusal printed, when an output the user named (--to, --pdf)
+// is a file of the project (model/output_target.h); true for "" (no output).
+bool OutputAllowed(const Session& session, const std::string& output);
+
 // Saves CURPROJ.INI and the project's LUMTR96.INI, as the desktop program does on exit.
 void SaveCliSettings(Session& session);
 

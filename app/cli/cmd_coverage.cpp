@@ -52,6 +52,7 @@ int RunCoverage(const CliArgs& args) {
   CliHost host;
   Session session;
   if (!OpenProjectForCli(project, session, host, /*scan=*/false)) return 1;
+  if (!OutputAllowed(session, to)) return 1;
   if (!FileExists(session.traceFile))
     return Fail("No Trace File. Run The Selected Application To Create A Trace File.");
   try {

@@ -48,6 +48,7 @@ int RunReport(const CliArgs& args) {
   CliHost host;
   Session session;
   if (!OpenProjectForCli(project, session, host, /*scan=*/false)) return 1;
+  if (!OutputAllowed(session, to) || !OutputAllowed(session, pdf)) return 1;
   const long long length = FileLength(session.traceFile);
   if (length < static_cast<long long>(TraceRecordLength)) {
     std::fprintf(stderr, "No Trace File. Run The Current Project To Create A Trace File.\n");

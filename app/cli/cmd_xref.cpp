@@ -223,6 +223,7 @@ int RunXref(const CliArgs& args) {
   CliHost host;
   Session session;
   if (!OpenProjectForCli(o.project, session, host, /*scan=*/false)) return 1;
+  if (!OutputAllowed(session, o.to) || !OutputAllowed(session, o.pdf)) return 1;
 
   XrefTables tables;
   try {
