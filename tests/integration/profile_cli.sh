@@ -86,7 +86,9 @@ usage_error "FIRST must be" "$cli" show "$project" 0
 usage_error "FIRST must be" "$cli" show "$project" 2x
 fails_with "holds no whole trace record" "$cli" compare "$2/README.md" "$work/demo/LUMTR96.DAT"
 fails_with "Cannot Find" "$cli" compare "$work/none.DAT" "$work/demo/LUMTR96.DAT"
-fails_with "cannot replace the trace file" "$cli" export "$project" --format folded --to "$work/demo/LUMTR96.DAT"
+fails_with "LUMTR96.DAT Is A File Of The Project; The Report Would Replace It." "$cli" export "$project" --format folded --to "$work/demo/LUMTR96.DAT"
+fails_with "Is A File Of The Project" "$cli" report trace "$project" --to "$project"
+fails_with "Is A File Of The Project" "$cli" xref "$project" --to "$project"
 rm "$work/demo/LUMTR96.DAT"
 fails_with "No Trace File" "$cli" profile "$project"
 echo "profile_cli: ok"
