@@ -648,7 +648,9 @@ OperationResult AddErrorCodeSeeded(Session& session, EngineHost& runner, uint32_
     // run stopped at any point leaves a project that compiles. One the programmer
     // has made his own handler stays as he wrote it.
     const std::filesystem::path module = ErrorModulePath(session);
-    if (!FileExists(module) || IsGeneratedErrorModuleFile(module)) {
+    // When no source can get code, nothing is written.
+    const bool anySource = AnySourceToRewrite(session, kErrorFilter);
+    if (anySource && (!FileExists(module) || IsGeneratedErrorModuleFile(module))) {
       const std::string indentation = ModuleIndentation(session);
       const std::string text = IsComponentProject(session.ProjectFile)
                                    ? ComponentErrorModuleText(indentation)
@@ -656,12 +658,14 @@ OperationResult AddErrorCodeSeeded(Session& session, EngineHost& runner, uint32_
                                                              : ErrorModuleText(indentation);
       WithRetryOn75(host, kErrorModuleFileName, [&] { SafeWriteFile(module, text); });
     }
-    session.AddedLineCount += kErrorModuleLines;
     session.IsVB4Project = ProjectIsVB4(session.ProjectFile);
-    WithRetryOn75(host, ProjectFileName(session), [&] {
-      AddModuleEntry(session.ProjectFile, ErrorModuleEntry(session.IsVB4Project),
-                     kErrorModuleFileName);
-    });
+    if (anySource) {
+      session.AddedLineCount += kErrorModuleLines;
+      WithRetryOn75(host, ProjectFileName(session), [&] {
+        AddModuleEntry(session.ProjectFile, ErrorModuleEntry(session.IsVB4Project),
+                       kErrorModuleFileName);
+      });
+    }
 
     AddState state;
     state.random.seed(seed);

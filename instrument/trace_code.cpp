@@ -666,14 +666,22 @@ OperationResult AddtraceCode(Session& session, EngineHost& runner) {
   OperationSteps progress(host, ProgressTotal(session), false, 95);
   try {
     // The module is generated and listed before the first source calls it, so that
-    // a run stopped at any point leaves a project that compiles.
+    // a run stopped at any point leaves a project that compiles. When no source
+    // can get code, nothing is written.
+    const bool anySource = AnySourceToRewrite(session, kTraceFilter, [&](const SourceEntry& e) {
+      return IsExceptedFile(session, e.name);
+    });
     // The records of the last run no longer match the module: they go, and the
     // result says so.
-    const std::string removedTrace = RemoveRecordedTrace(session, host);
-    if (!RegenerateTraceModule(session, host)) return result;  // reported
-    WithRetryOn75(host, session.ProjectFile.filename().string(), [&] {
-      AddModuleEntry(session.ProjectFile, TraceModuleEntry(session.IsVB4Project), kTraceModuleName);
-    });
+    std::string removedTrace;
+    if (anySource) {
+      removedTrace = RemoveRecordedTrace(session, host);
+      if (!RegenerateTraceModule(session, host)) return result;  // reported
+      WithRetryOn75(host, session.ProjectFile.filename().string(), [&] {
+        AddModuleEntry(session.ProjectFile, TraceModuleEntry(session.IsVB4Project),
+                       kTraceModuleName);
+      });
+    }
 
     // An excepted file is counted before the read-only test and never opened, so a
     // read-only or missing excepted file counts as one exception as well.

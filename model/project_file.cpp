@@ -123,6 +123,27 @@ UntakenEntries CountUntakenEntries(const std::filesystem::path& projectFile) {
   return untaken;
 }
 
+std::string LeftOutEntriesNote(const std::filesystem::path& projectFile) {
+  const UntakenEntries untaken = CountUntakenEntries(projectFile);
+  const int total = untaken.lowerCase + untaken.classModules;
+  if (total == 0) return {};
+  const auto counted = [](int n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+  };
+  std::string note = counted(total, "Project Entry", "Project Entries") + " Left Out: ";
+  if (untaken.lowerCase > 0)
+    note += counted(untaken.lowerCase, "With A Lower-Case Extension", "With Lower-Case Extensions") +
+            " (A Visual Basic 3 Project Takes .BAS And .FRM In Capitals: Write " +
+            (untaken.lowerCase == 1 ? "It" : "Them") + " So To Include " +
+            (untaken.lowerCase == 1 ? "It" : "Them") + ")";
+  if (untaken.classModules > 0)
+    note += std::string(untaken.lowerCase > 0 ? ", " : "") +
+            counted(untaken.classModules, "Class Module", "Class Modules") +
+            " (Taken In A Visual Basic 5/6 Project: Set Version=5 In The [Visual Basic "
+            "Project] Section Of LUMTR96.INI To Read The Project So)";
+  return note + ".";
+}
+
 std::string MissingFilesMessage(const std::vector<std::string>& names) {
   if (names.size() == 1) return "Cannot Find Project File " + names[0] + ".";
   std::string message = "Cannot Find " + std::to_string(names.size()) + " Project Files: ";

@@ -48,6 +48,14 @@ struct UntakenEntries {
 };
 UntakenEntries CountUntakenEntries(const std::filesystem::path& projectFile);
 
+// What the project file lists that no operation takes, how many and why, and how to
+// have them taken; empty when nothing is left out:
+// "2 Project Entries Left Out: 1 With A Lower-Case Extension (A Visual Basic 3
+// Project Takes .BAS And .FRM In Capitals: Write It So To Include It), 1 Class Module
+// (Taken In A Visual Basic 5/6 Project: Set Version=5 In The [Visual Basic Project]
+// Section Of LUMTR96.INI To Read The Project So)."
+std::string LeftOutEntriesNote(const std::filesystem::path& projectFile);
+
 // The refusal for listed sources that are not there, naming every one:
 // "Cannot Find Project File A.FRM." for one, "Cannot Find 3 Project Files: A.FRM,
 // B.FRM, C.BAS." for more.

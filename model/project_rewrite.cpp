@@ -63,6 +63,18 @@ void WithRetryOn75(EngineHost& host, const std::string& fileName,
   }
 }
 
+bool AnySourceToRewrite(const Session& session, EntryFilter filter, const EntrySkip& skip) {
+  for (const SourceEntry& entry : ReadSourceEntries(session.ProjectFile, filter)) {
+    if ((skip && skip(entry)) || IsExistingReadOnlyFile(entry.path)) continue;
+    try {
+      if (!LineReader(entry.path).IsBinaryForm()) return true;
+    } catch (const VBError&) {
+      return true;  // the rewrite itself reports what is wrong with it
+    }
+  }
+  return false;
+}
+
 RewriteCounts ForEachSourceFile(Session& session, EngineHost& host, EntryFilter filter,
                                 const LineTransform& transform, const EntrySkip& skip) {
   RewriteCounts counts;

@@ -46,6 +46,11 @@ using EntrySkip = std::function<bool(const SourceEntry&)>;
 RewriteCounts ForEachSourceFile(Session& session, EngineHost& host, EntryFilter filter,
                                 const LineTransform& transform, const EntrySkip& skip = {});
 
+// Whether ForEachSourceFile with these arguments would rewrite any file: an entry
+// that is not skipped, not read-only and not a form saved in binary form. An add
+// that would change no source writes nothing at all (no module, no entry).
+bool AnySourceToRewrite(const Session& session, EntryFilter filter, const EntrySkip& skip = {});
+
 // Runs step (a whole-file action such as a project-file rewrite) with the same
 // retry rule for error 75.
 void WithRetryOn75(EngineHost& host, const std::string& fileName,

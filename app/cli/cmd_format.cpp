@@ -117,6 +117,7 @@ int RunFormat(const CliArgs& args) {
 
   if (check || diff) {
     int changed = 0;
+    int checked = 0;
     try {
       const ProcedureSyntax syntax = SyntaxFor(DetectProjectKind(session.ProjectFile));
       EntryFilter filter;
@@ -129,6 +130,7 @@ int RunFormat(const CliArgs& args) {
         if (!FormatFileInMemory(entry.path, request.keywords, margin, step, before, after,
                                 syntax))
           continue;
+        ++checked;
         if (before == after) continue;
         ++changed;
         if (diff)
@@ -138,6 +140,13 @@ int RunFormat(const CliArgs& args) {
       }
     } catch (const VBError& e) {
       std::fprintf(stderr, "Error %d: %s\n", e.Number(), e.what());
+      return 1;
+    }
+    // A check of nothing is no pass.
+    if (checked == 0) {
+      const std::string note = LeftOutEntriesNote(session.ProjectFile);
+      std::fprintf(stderr, "No Forms Or Modules Checked%s\n",
+                   note.empty() ? "." : (": " + note).c_str());
       return 1;
     }
     return check && changed > 0 ? 1 : 0;

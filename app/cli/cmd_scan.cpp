@@ -4,6 +4,7 @@
 #include "app/cli/cli_host.h"
 #include "app/cli/cli_project.h"
 #include "app/cli/command_registry.h"
+#include "model/project_file.h"
 #include "model/session.h"
 
 namespace lumetra::cli {
@@ -24,6 +25,9 @@ int RunScan(const CliArgs& args) {
   std::printf("Project: %s\n", ProjectKindExplained(session.projectKind).c_str());
   std::printf("Procedures: %d\n", scan.ProcedureCount);
   std::printf("MaxPassedVariables: %d\n", scan.MaxPassedVariables);
+  // What the scan passed over, and how to have it taken.
+  if (const std::string note = LeftOutEntriesNote(session.ProjectFile); !note.empty())
+    std::printf("%s\n", note.c_str());
   for (size_t i = 0; i < scan.FileNames.size(); ++i)
     std::printf("%s: procedure lines %d, leading lines %d\n", DisplayText(scan.FileNames[i]).c_str(),
                 scan.ProcedureLines[i], scan.LeadingLines[i]);

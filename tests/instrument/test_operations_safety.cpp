@@ -241,13 +241,21 @@ TEST(OperationsSafety, AProjectWhoseEntriesAreAllSkippedSaysWhy) {
   const std::string expected =
       "No Files Changed: 4 Project Entries Skipped (2 With Lower-Case Extensions, 1 Class "
       "Module, 1 Form Not Saved As Text).";
+  const auto before = test::Snapshot(p.project);
   for (auto operation : {AddLineNumbers, AddErrors, AddtraceCode, RemoveTraceCode,
                          ReMoveLineNumbers, ReMoveErrorCode}) {
     test::RecordingHost host;
     const OperationResult result = operation(p.session, host);
     ASSERT_TRUE(result.completed) << (host.messages.empty() ? "" : host.messages[0].text);
     EXPECT_EQ(result.message, expected);
+    // Said only when true: no module, no module entry.
+    EXPECT_EQ(test::Snapshot(p.project), before);
   }
+  EXPECT_EQ(LeftOutEntriesNote(p.session.ProjectFile),
+            "3 Project Entries Left Out: 2 With Lower-Case Extensions (A Visual Basic 3 Project "
+            "Takes .BAS And .FRM In Capitals: Write Them So To Include Them), 1 Class Module "
+            "(Taken In A Visual Basic 5/6 Project: Set Version=5 In The [Visual Basic Project] "
+            "Section Of LUMTR96.INI To Read The Project So).");
 }
 
 // VB4 writes its entries in any case ("Form=main.frm", "Module=Util; util.bas"):

@@ -53,4 +53,10 @@ expect_line "$out" "Procedures: 2"
 grep -q "BINARY.FRM Was Not Saved In ASCII Format" "$work/err" || fail "no warning"
 after="$(cd "$work/skipped" && find . -type f -exec md5sum {} + | sort)"
 [ "$before" = "$after" ] || fail "scan changed the project directory"
+grep -q "^1 Project Entry Left Out: 1 Class Module (Taken In A Visual Basic 5/6 Project" <<<"$out" ||
+  fail "scan does not say what it left out: $out"
+# A check of nothing is no pass.
+if "$cli" format "$work/skipped/SKIPPED.MAK" --check 2>"$work/err"; then fail "format --check of nothing passed"; fi
+grep -q "^No Forms Or Modules Checked: 3 Project Entries Left Out: 2 With Lower-Case" "$work/err" ||
+  fail "format --check does not say why: $(cat "$work/err")"
 echo "cli_vb6: ok"
