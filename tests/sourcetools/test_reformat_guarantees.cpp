@@ -84,10 +84,12 @@ void CheckProject(const fs::path& project, const fs::path& original, int margin,
   ASSERT_TRUE(ReformatSourceCode(session, host, request).completed);
   EntryFilter filter;
   filter.skipErrorModule = true;
+  int checked = 0;
   for (const SourceEntry& entry : ReadSourceEntries(project, filter)) {
     const fs::path before = original / fs::relative(entry.path, project.parent_path());
     if (!fs::exists(before) || IsBinary(before)) continue;
     ExpectOnlyIndentationChanged(before, entry.path, entry.name);
+    ++checked;
   }
   const auto once = Snapshot(project.parent_path());
   RecordingHost again;
@@ -99,7 +101,8 @@ void CheckProject(const fs::path& project, const fs::path& original, int margin,
                               "' --margin " + std::to_string(margin) + " --step " +
                               std::to_string(step) + " --check >/dev/null";
   fs::create_directories(original.parent_path() / "home");
-  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  // A check of a project with nothing to format fails, saying so.
+  EXPECT_EQ(std::system(command.c_str()), checked > 0 ? 0 : 256) << command;
 }
 
 std::vector<std::pair<std::string, std::string>> FixtureProjects() {
