@@ -97,6 +97,27 @@ std::optional<std::string> Utf8ToCp1252(std::string_view text) {
   return out;
 }
 
+int Utf8CharLength(std::string_view text, size_t at) {
+  size_t next = at;
+  if (NextCodePoint(text, next) >= 0) return static_cast<int>(next - at);
+  // Cut short: a lead byte followed by nothing but continuation bytes up to the end.
+  const auto lead = static_cast<unsigned char>(text[at]);
+  const size_t need = lead >= 0xC2 && lead <= 0xDF ? 2 : (lead & 0xF0) == 0xE0 ? 3
+                      : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+  if (need == 0 || at + need <= text.size()) return 0;
+  for (size_t i = at + 1; i < text.size(); ++i)
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) return 0;
+  return -1;
+}
+
+std::string InOtherCodePage(std::string_view text) {
+  bool ascii = true;
+  for (const char c : text) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+  if (ascii) return {};
+  if (!IsValidUtf8(text)) return Cp1252ToUtf8(text);
+  return Utf8ToCp1252(text).value_or(std::string());
+}
+
 std::string DisplayText(std::string_view text) {
   return IsValidUtf8(text) ? std::string(text) : Cp1252ToUtf8(text);
 }

@@ -16,4 +16,14 @@ std::optional<std::string> Utf8ToCp1252(std::string_view text);
 // For a terminal: UTF-8 text as it is, anything else read as Windows-1252.
 std::string DisplayText(std::string_view text);
 
+// Text typed on a terminal or named on a command line, in the other code page:
+// UTF-8 as Windows-1252, anything else as UTF-8; "" when the text is plain ASCII
+// (the same in both) or has a character Windows-1252 lacks.
+std::string InOtherCodePage(std::string_view text);
+
+// At text[at], a byte above 127: the length (2 to 4) of the UTF-8 character that
+// starts there, 0 when the bytes there are no UTF-8 character (the byte is then a
+// Windows-1252 one), -1 when the text ends inside what may still become one.
+int Utf8CharLength(std::string_view text, size_t at);
+
 }  // namespace lumetra

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "platform/cp1252.h"
 #include "platform/vb_error.h"
 #include "platform/vb_value.h"
 
@@ -59,6 +60,26 @@ bool DosMatch(const std::string& name, const std::string& pattern) {
 }
 
 }  // namespace
+
+std::filesystem::path FindNamedPath(const std::filesystem::path& given) {
+  std::error_code ec;
+  if (given.empty() || std::filesystem::exists(given, ec)) return given;
+  std::filesystem::path found;
+  bool searching = true;
+  for (const std::filesystem::path& part : given) {
+    if (searching && !part.has_root_path() && part != "." && part != ".." &&
+        !std::filesystem::exists(found / part, ec)) {
+      const std::string other = InOtherCodePage(part.string());
+      if (!other.empty() && std::filesystem::exists(found / other, ec)) {
+        found /= other;
+        continue;
+      }
+      searching = false;
+    }
+    found /= part;
+  }
+  return found;
+}
 
 bool FileExists(const std::filesystem::path& file) {
   std::error_code ec;

@@ -15,6 +15,12 @@ bool IsReadOnly(const std::filesystem::path& file);  // no write permission for 
 long long FileLength(const std::filesystem::path& file);  // -1 when missing
 DateTime FileDateTime(const std::filesystem::path& file);  // local modification time
 
+// A path named on a command line: as given when it exists; otherwise each
+// component that does not exist as written is looked for in the other code page
+// (typed in UTF-8, named on disk in Windows-1252, or the other way round). What
+// is not found either way is kept as given, so the caller's test still fails.
+std::filesystem::path FindNamedPath(const std::filesystem::path& given);
+
 void DeleteFile(const std::filesystem::path& file);  // VB Kill; 53 when missing
 void RenameFile(const std::filesystem::path& from, const std::filesystem::path& to);  // VB Name
 void MakeDirectory(const std::filesystem::path& dir);  // VB MkDir; 75 when it exists

@@ -1,6 +1,7 @@
 // Format$ for numbers and texts. Dates are in vb_format_date.cpp.
 #include "platform/vb_format.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -26,9 +27,11 @@ Decimal ToDecimal(double value, int fracDigits) {
   std::string digits;
   int pointPos = 0;  // digits before the decimal point
   if (a != 0) {
+    // to_chars, not printf: the desktop program runs in the user's locale, whose
+    // decimal point may be a comma.
     char buf[40];
-    std::snprintf(buf, sizeof buf, "%.14e", a);
-    std::string s(buf);
+    const auto r = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::scientific, 14);
+    std::string s(buf, r.ptr);
     size_t e = s.find('e');
     digits = s.substr(0, 1) + s.substr(2, e - 2);
     pointPos = std::atoi(s.c_str() + e + 1) + 1;
@@ -77,9 +80,9 @@ std::string StrText(double value) {
   int exp10 = static_cast<int>(std::floor(std::log10(a)));
   if (exp10 >= 15 || exp10 < -5) {
     char buf[40];
-    std::snprintf(buf, sizeof buf, "%.14E", a);
-    std::string s(buf);
-    size_t e = s.find('E');
+    const auto r = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::scientific, 14);
+    std::string s(buf, r.ptr);
+    size_t e = s.find('e');
     std::string mant = s.substr(0, e);
     while (mant.back() == '0') mant.pop_back();
     if (mant.back() == '.') mant.pop_back();
@@ -300,9 +303,12 @@ bool HasTextPlaceholders(std::string_view pattern) {
 bool IsNumericText(std::string_view text) {
   std::string t = Trim(text);
   if (t.empty()) return false;
-  char* end = nullptr;
-  std::strtod(t.c_str(), &end);
-  return end && *end == '\0';
+  // from_chars reads a point whatever the locale; it takes no "+".
+  const char* first = t.data() + (t[0] == '+' ? 1 : 0);
+  const char* last = t.data() + t.size();
+  double value = 0;
+  const auto r = std::from_chars(first, last, value);
+  return r.ec == std::errc() && r.ptr == last;
 }
 
 bool HasDigitPlaceholders(std::string_view pattern) {

@@ -37,5 +37,8 @@ std::string FormatDate(const DateTime& when, std::string_view pattern);
 std::string DateTimeText(const DateTime& when);
 // Reads such a text back (also accepts a bare date or time); false when it is not one.
 bool ParseDateTimeText(std::string_view text, DateTime& when);
+// ISO 8601, for machine-read output: "2026-12-22T09:05:00" (local time, as the
+// trace records it, so without a zone).
+std::string IsoDateTimeText(const DateTime& when);
 
 }  // namespace lumetra

@@ -190,6 +190,13 @@ std::string DateTimeText(const DateTime& when) {
   return ShortDate(when) + " " + LongTime(when);
 }
 
+std::string IsoDateTimeText(const DateTime& when) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", when.year, when.month,
+                when.day, when.hour, when.minute, when.second);
+  return text;
+}
+
 bool ParseDateTimeText(std::string_view text, DateTime& when) {
   DateTime w;  // a bare time keeps day 0; a bare date midnight
   size_t pos = 0;

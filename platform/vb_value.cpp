@@ -1,5 +1,6 @@
 #include "platform/vb_value.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -82,7 +83,11 @@ double Val(std::string_view text) {
     }
     if (expDigits > 0) number += exponent;
   }
-  double value = std::strtod(number.c_str(), nullptr);
+  // from_chars reads a point whatever the locale; it takes no "+".
+  const char* first = number.data() + (!number.empty() && number[0] == '+' ? 1 : 0);
+  double value = 0;
+  const auto r = std::from_chars(first, number.data() + number.size(), value);
+  if (r.ec != std::errc()) return 0;
   return std::isfinite(value) ? value : 0;
 }
 

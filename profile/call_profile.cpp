@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/vb_format.h"
 #include "platform/vb_value.h"
 #include "profile/text_out.h"
 
@@ -105,6 +106,13 @@ void WriteJson(TextOut& out, const TraceProfile& profile,
   const CallWalk& walk = profile.walk;
   out << "{\"title\":";
   out.Json(title) << ",\"started\":";
+  // ISO 8601 when the trace's header holds a date and time; its text as written too.
+  DateTime started;
+  if (ParseDateTimeText(walk.startDateTime, started))
+    out.Json(IsoDateTimeText(started));
+  else
+    out << "null";
+  out << ",\"started_text\":";
   out.Json(walk.startDateTime) << ",\"records\":" << walk.records << ",\"calls\":" << walk.calls
                                << ",\"runs\":" << walk.runs << ",\"run_ms\":" << profile.RunMs()
                                << ",\"last_record_ms\":" << walk.lastTime

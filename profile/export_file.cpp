@@ -99,7 +99,7 @@ std::string CannotWrite(const std::filesystem::path& target, const std::string& 
 
 CallWalk ExportTraceToFile(const std::filesystem::path& traceFile, ExportFormat format,
                            const std::string& processName, const std::filesystem::path& target,
-                           EngineHost* host) {
+                           EngineHost* host, OutputEncoding encoding) {
   std::error_code ec;
   if (std::filesystem::equivalent(traceFile, target, ec))
     throw TraceAnalysisError("The export cannot replace the trace file " + traceFile.string() +
@@ -111,9 +111,12 @@ CallWalk ExportTraceToFile(const std::filesystem::path& traceFile, ExportFormat 
         IsStandardOutputName(target) ? target : std::filesystem::absolute(target);
     SafeRewriter work(absolute);
     BackgroundWriter writer(work);
-    std::ostream out(&writer);
+    EncodingStreamBuf encoded(writer, encoding);
+    std::ostream out(format == ExportFormat::Folded ? static_cast<std::streambuf*>(&encoded)
+                                                    : &writer);
     const CallWalk walk = ExportTrace(traceFile, format, processName, out, host);
     out.flush();
+    if (!encoded.Finish()) throw VBError(vberr::kDeviceUnavailable);
     writer.Finish();
     work.Commit();
     return walk;

@@ -6,14 +6,17 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/output_encoding.h"
 #include "profile/trace_export.h"
 
 namespace lumetra {
 
 // Throws TraceAnalysisError (also for a target that cannot be written, or that is
-// the trace file itself) and TraceAnalysisCancelled.
+// the trace file itself) and TraceAnalysisCancelled. The folded stacks are written
+// in encoding; the JSON forms are UTF-8 whatever it is.
 CallWalk ExportTraceToFile(const std::filesystem::path& traceFile, ExportFormat format,
                            const std::string& processName, const std::filesystem::path& target,
-                           EngineHost* host = nullptr);
+                           EngineHost* host = nullptr,
+                           OutputEncoding encoding = OutputEncoding::Utf8);
 
 }  // namespace lumetra

@@ -139,17 +139,20 @@ std::string SearchTextFor(std::string_view typed, bool matchCase, bool vb56) {
 }
 
 bool IsSearchHit(std::string_view procedureCell, const SearchOptions& options) {
-  const std::string_view wanted = options.SearchText;
-  if (wanted.empty()) return false;
+  if (options.SearchText.empty()) return false;
   std::string capitals;
   std::string_view text = procedureCell;
   if (!options.MatchCase) {
     capitals = UCase(procedureCell);
     text = capitals;
   }
-  for (size_t at = text.find(wanted); at != std::string_view::npos;
-       at = text.find(wanted, at + 1)) {
-    if (!options.MatchWholeWord || WholeAt(text, at, wanted)) return true;
+  for (const std::string_view wanted : {std::string_view(options.SearchText),
+                                        std::string_view(options.OtherSearchText)}) {
+    if (wanted.empty()) continue;
+    for (size_t at = text.find(wanted); at != std::string_view::npos;
+         at = text.find(wanted, at + 1)) {
+      if (!options.MatchWholeWord || WholeAt(text, at, wanted)) return true;
+    }
   }
   return false;
 }

@@ -19,6 +19,9 @@ struct TraceRow;
 
 struct SearchOptions {
   std::string SearchText;  // in capitals when MatchCase is off (SearchTextFor)
+  // The same text in the other code page (typed in UTF-8, the trace holding
+  // Windows-1252), also a hit; "" when there is none.
+  std::string OtherSearchText;
   bool MatchCase = false;
   bool MatchWholeWord = false;
 };
@@ -45,7 +48,8 @@ std::string SearchTextFor(std::string_view typed, bool matchCase, bool vb56 = fa
 // Whether the text of a row's last grid column (the procedure) is a hit: it holds
 // SearchText, or with MatchWholeWord holds it as a whole word (not inside a longer
 // name: "LOAD" is no hit in "Form_Load"). Without MatchCase the cell is compared
-// in capitals. An empty SearchText is never a hit.
+// in capitals. An empty SearchText is never a hit. OtherSearchText, when given,
+// is looked for the same way.
 bool IsSearchHit(std::string_view procedureCell, const SearchOptions& options);
 
 // The text of the row's last grid column ("" when the row has no columns).

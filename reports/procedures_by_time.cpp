@@ -175,7 +175,8 @@ bool ReadTimeSample(std::string_view record, TimeSample& sample) {
   if (comma == std::string_view::npos) return false;
   const size_t close = record.find(')', comma + 1);
   if (close == std::string_view::npos) return false;
-  sample.name = record.substr(comma + 1, close - comma).substr(0, kProcedureNameWidth);
+  sample.fullName = record.substr(comma + 1, close - comma);
+  sample.name = sample.fullName.substr(0, kProcedureNameWidth);
   sample.elapsed = 0;
   NumberAt(record, at.elapsed, kElapsedField.size(), sample.elapsed);
   sample.hasCount = NumberAt(record, at.count, kCountField.size(), sample.entryCount);
@@ -225,13 +226,14 @@ struct TimeRecordList::Index {
   }
 };
 
-TimeRecordList::TimeRecordList() : index_(std::make_unique<Index>()) {}
+TimeRecordList::TimeRecordList(bool wholeNames)
+    : index_(std::make_unique<Index>()), wholeNames_(wholeNames) {}
 TimeRecordList::~TimeRecordList() = default;
 TimeRecordList::TimeRecordList(TimeRecordList&&) noexcept = default;
 TimeRecordList& TimeRecordList::operator=(TimeRecordList&&) noexcept = default;
 
 void TimeRecordList::Add(const TimeSample& sample) {
-  const std::string_view key = RTrimView(sample.name);
+  const std::string_view key = RTrimView(wholeNames_ ? sample.fullName : sample.name);
   const size_t hash = Index::HashOf(key);
   bool found = false;
   const size_t at = index_->Probe(key, hash, found);
@@ -242,8 +244,12 @@ void TimeRecordList::Add(const TimeSample& sample) {
     return;
   }
   TimeRecord record;
-  record.ProcedureName = std::string(sample.name);
-  record.ProcedureName.resize(kProcedureNameWidth, ' ');
+  if (wholeNames_) {
+    record.ProcedureName = std::string(key);
+  } else {
+    record.ProcedureName = std::string(sample.name);
+    record.ProcedureName.resize(kProcedureNameWidth, ' ');
+  }
   record.TimeUsed = sample.elapsed;
   record.TimesCalled = sample.hasCount ? sample.entryCount : 0;
   index_->Insert(key, hash, at);
@@ -302,8 +308,9 @@ void ReadProcedureTimes(const std::filesystem::path& traceFile, long long record
   }
 }
 
-std::vector<TimeRecord> TakeAPicture(const std::filesystem::path& traceFile, EngineHost& host) {
-  TimeRecordList list;
+std::vector<TimeRecord> TakeAPicture(const std::filesystem::path& traceFile, EngineHost& host,
+                                     bool wholeNames) {
+  TimeRecordList list(wholeNames);
   ReadProcedureTimes(traceFile, -1, host, list);
   std::vector<TimeRecord> records = list.Take();
   SortTimeRecords(records, 1);

@@ -34,6 +34,7 @@ struct TimeRecord {
 // without "EntryCount(I)" leaves the count as it was (0 for a new procedure).
 struct TimeSample {
   std::string_view name;  // cut to 58 characters, not padded; views the record
+  std::string_view fullName;  // the whole name, up to and including its ")"
   long long elapsed = 0;
   bool hasCount = false;
   long long entryCount = 0;
@@ -44,10 +45,12 @@ bool ReadTimeSample(std::string_view record, TimeSample& sample);
 
 // The list being built: one element per distinct 58-character name (compared with
 // case), in the order of first appearance, found through a hash of the names so
-// a long trace costs one lookup per record.
+// a long trace costs one lookup per record. With wholeNames, one per distinct
+// whole name, kept whole and unpadded (for machine-read lists, where the cut of
+// the printed list would merge procedures and lose their files).
 class TimeRecordList {
  public:
-  TimeRecordList();
+  explicit TimeRecordList(bool wholeNames = false);
   ~TimeRecordList();
   TimeRecordList(TimeRecordList&&) noexcept;
   TimeRecordList& operator=(TimeRecordList&&) noexcept;
@@ -60,6 +63,7 @@ class TimeRecordList {
   struct Index;
   std::vector<TimeRecord> records_;
   std::unique_ptr<Index> index_;
+  bool wholeNames_ = false;
 };
 
 // TakeAPicture's reading: records 1 to recordLimit of the trace file (all whole
@@ -69,7 +73,8 @@ class TimeRecordList {
 void ReadProcedureTimes(const std::filesystem::path& traceFile, long long recordLimit,
                         EngineHost& host, TimeRecordList& list);
 // The same, sorted by time used (the list as the window first shows it).
-std::vector<TimeRecord> TakeAPicture(const std::filesystem::path& traceFile, EngineHost& host);
+std::vector<TimeRecord> TakeAPicture(const std::filesystem::path& traceFile, EngineHost& host,
+                                     bool wholeNames = false);
 
 // SortKey 0: by name, ascending, without regard to case; 1: by time used and 2: by
 // calls, both descending. A Shell sort that also exchanges equal keys, so equal

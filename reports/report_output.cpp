@@ -24,21 +24,28 @@ class PrinterReportOutput : public ReportOutput {
 
 class DiskReportOutput : public ReportOutput {
  public:
-  explicit DiskReportOutput(const std::filesystem::path& file) : writer_(file, "\r\n") {}
-  void Line(std::string_view text) override { writer_.WriteLine(text); }
+  DiskReportOutput(const std::filesystem::path& file, OutputEncoding encoding)
+      : writer_(file, OutputLineEnd(encoding)), encoding_(encoding) {}
+  void Line(std::string_view text) override {
+    writer_.WriteLine(EncodeOutputText(text, encoding_));
+  }
   void PageBreak() override { writer_.WriteLine("\f"); }
   void Finish() override { writer_.Commit(); }
 
  private:
   SafeRewriter writer_;
+  OutputEncoding encoding_;
 };
 
 class StreamReportOutput : public ReportOutput {
  public:
-  explicit StreamReportOutput(std::FILE* stream) : stream_(stream) {}
+  StreamReportOutput(std::FILE* stream, OutputEncoding encoding)
+      : stream_(stream), encoding_(encoding) {}
   void Line(std::string_view text) override {
-    std::fwrite(text.data(), 1, text.size(), stream_);
-    std::fputc('\n', stream_);
+    line_.assign(text);
+    line_ += '\n';
+    const std::string out = EncodeOutputText(line_, encoding_);
+    std::fwrite(out.data(), 1, out.size(), stream_);
   }
   void PageBreak() override { Line("\f"); }
   void Finish() override {
@@ -47,6 +54,8 @@ class StreamReportOutput : public ReportOutput {
 
  private:
   std::FILE* stream_;
+  OutputEncoding encoding_;
+  std::string line_;
 };
 
 }  // namespace
@@ -54,11 +63,12 @@ class StreamReportOutput : public ReportOutput {
 std::unique_ptr<ReportOutput> PrinterOutput(TextDevice& device) {
   return std::make_unique<PrinterReportOutput>(device);
 }
-std::unique_ptr<ReportOutput> DiskFileOutput(const std::filesystem::path& file) {
-  return std::make_unique<DiskReportOutput>(file);
+std::unique_ptr<ReportOutput> DiskFileOutput(const std::filesystem::path& file,
+                                             OutputEncoding encoding) {
+  return std::make_unique<DiskReportOutput>(file, encoding);
 }
-std::unique_ptr<ReportOutput> StreamOutput(std::FILE* stream) {
-  return std::make_unique<StreamReportOutput>(stream);
+std::unique_ptr<ReportOutput> StreamOutput(std::FILE* stream, OutputEncoding encoding) {
+  return std::make_unique<StreamReportOutput>(stream, encoding);
 }
 
 }  // namespace lumetra

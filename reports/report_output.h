@@ -9,6 +9,8 @@
 #include <memory>
 #include <string_view>
 
+#include "platform/output_encoding.h"
+
 namespace lumetra {
 
 class TextDevice;
@@ -28,9 +30,11 @@ class ReportOutput {
 };
 
 std::unique_ptr<ReportOutput> PrinterOutput(TextDevice& device);
-// Lines end in CR LF. Throws VBError when the file cannot be created.
-std::unique_ptr<ReportOutput> DiskFileOutput(const std::filesystem::path& file);
-// Lines end in LF.
-std::unique_ptr<ReportOutput> StreamOutput(std::FILE* stream);
+// The text in encoding: UTF-8 with LF line ends, or Windows-1252 with CR LF. Throws
+// VBError when the file cannot be created.
+std::unique_ptr<ReportOutput> DiskFileOutput(const std::filesystem::path& file,
+                                             OutputEncoding encoding = OutputEncoding::Utf8);
+std::unique_ptr<ReportOutput> StreamOutput(std::FILE* stream,
+                                           OutputEncoding encoding = OutputEncoding::Utf8);
 
 }  // namespace lumetra

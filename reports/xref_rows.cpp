@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdio>
 
+#include "platform/json_text.h"
 #include "platform/vb_value.h"
 
 namespace lumetra {
@@ -42,25 +43,6 @@ XrefRow DeclaredRow(const XrefTables& tables, const std::vector<std::string_view
     default: break;
   }
   return row;
-}
-
-// A JSON string: quotes, backslashes and control characters escaped; other bytes
-// (Windows-1252 text) as they are, above 127 as \u00XX so the line is valid UTF-8.
-std::string JsonString(std::string_view text) {
-  std::string out = "\"";
-  for (unsigned char c : text) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else if (c < 0x20 || c >= 0x7F) {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\u%04x", c);
-      out += buf;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out + "\"";
 }
 
 void AppendCsvField(std::string& out, std::string_view text) {

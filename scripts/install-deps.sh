@@ -7,7 +7,7 @@ packages=(
   libgtest-dev libgmock-dev
   xvfb xauth openbox imagemagick poppler-utils xdotool time desktop-file-utils
   xdg-utils shared-mime-info libglib2.0-bin
-  lcov neovim
+  lcov neovim git patch locales
   wine64
   fonts-liberation fonts-dejavu-core
 )

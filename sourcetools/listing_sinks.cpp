@@ -122,13 +122,6 @@ class ReplacingFile {
     writer_.reset();  // its thread ends before the file closes
   }
   void Append(std::string_view bytes) { std::memcpy(Room(bytes.size()), bytes.data(), bytes.size()); }
-  // text and CR LF.
-  void AppendLine(std::string_view text) {
-    char* out = Room(text.size() + 2);
-    std::memcpy(out, text.data(), text.size());
-    out[text.size()] = '\r';
-    out[text.size() + 1] = '\n';
-  }
   void Commit() {
     Flush();
     writer_->Drain();
@@ -157,9 +150,12 @@ class ReplacingFile {
   Block buffer_;
 };
 
+// The header lines name the project by its path (UTF-8) and the file as the project
+// lists it (Windows-1252); the rest is source text, Windows-1252 throughout.
 class DiskSink : public ListingSink {
  public:
-  explicit DiskSink(const std::filesystem::path& file) : file_(file) {}
+  DiskSink(const std::filesystem::path& file, OutputEncoding encoding)
+      : file_(file), encoding_(encoding) {}
   size_t Width() const override { return kListingWidth; }
   void Header(const ListingHeader& header) override {
     // Only the page line changes within a file.
@@ -170,18 +166,38 @@ class DiskSink : public ListingSink {
     } else {
       lines_[1] = HeaderPageLine(header);
     }
-    for (const std::string& line : lines_) Line(line);
+    for (const std::string& line : lines_) Line(line, TextBytes::Mixed);
   }
-  void Part(const ListingPart& part) override { Line(part.text); }
+  void Part(const ListingPart& part) override { Line(part.text, TextBytes::Windows1252); }
   bool TakesRenderedLines() const override { return true; }
-  void RenderedLines(std::string_view lines) override { file_.Append(lines); }
+  void RenderedLines(std::string_view lines) override {
+    // Source bytes and CR LF as rendered: the Windows form needs no conversion.
+    if (encoding_ == OutputEncoding::Windows1252) {
+      file_.Append(lines);
+      return;
+    }
+    encoded_.clear();
+    OutputEncoder encoder(encoding_);
+    encoder.Encode(lines, encoded_, TextBytes::Windows1252);
+    encoder.Finish(encoded_);
+    file_.Append(encoded_);
+  }
   void Finish(bool produced) override {
     if (produced) file_.Commit();
   }
 
  private:
-  void Line(std::string_view text) { file_.AppendLine(text); }
+  void Line(std::string_view text, TextBytes bytes) {
+    encoded_.clear();
+    OutputEncoder encoder(encoding_);
+    encoder.Encode(text, encoded_, bytes);
+    encoder.Finish(encoded_);
+    encoded_.append(OutputLineEnd(encoding_));
+    file_.Append(encoded_);
+  }
   ReplacingFile file_;
+  OutputEncoding encoding_;
+  std::string encoded_;
   ListingHeader shown_;  // the header lines_ were made for, but its page
   std::array<std::string, kHeaderLines> lines_;
 };
@@ -279,8 +295,9 @@ class ScreenSink : public ListingSink {
 
 }  // namespace
 
-std::unique_ptr<ListingSink> DiskListingSink(const std::filesystem::path& file) {
-  return std::make_unique<DiskSink>(file);
+std::unique_ptr<ListingSink> DiskListingSink(const std::filesystem::path& file,
+                                             OutputEncoding encoding) {
+  return std::make_unique<DiskSink>(file, encoding);
 }
 
 std::unique_ptr<ListingSink> PrinterListingSink(TextDevice& device, const ListingFonts& fonts) {

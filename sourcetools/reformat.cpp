@@ -463,9 +463,11 @@ ReformatResult ReformatSourceCode(Session& session, EngineHost& host,
 
 bool FormatFileInMemory(const std::filesystem::path& file, const ReformatKeywords& keywords,
                         int margin, int step, std::vector<std::string>& before,
-                        std::vector<std::string>& after, ProcedureSyntax syntax) {
+                        std::vector<std::string>& after, ProcedureSyntax syntax,
+                        std::vector<std::string>* lineEnds) {
   before.clear();
   after.clear();
+  if (lineEnds) lineEnds->clear();
   LineReader reader(file);
   if (reader.IsBinaryForm()) return false;
   LineFormatter formatter(keywords, margin, step, syntax);
@@ -473,6 +475,7 @@ bool FormatFileInMemory(const std::filesystem::path& file, const ReformatKeyword
   while (reader.NextView(line)) {
     before.emplace_back(line);
     after.push_back(formatter.Format(line));
+    if (lineEnds) lineEnds->emplace_back(reader.LastEol());
   }
   return true;
 }

@@ -146,9 +146,12 @@ ReformatResult ReformatSourceCode(Session& session, EngineHost& host,
 // (without line ends; the formatter never changes their number), by the procedure
 // syntax of the file's project (SyntaxFor(DetectProjectKind(projectFile)), as
 // ReformatSourceCode formats it). False for a form not saved as text. Throws VBError.
+// lineEnds, when given, gets each line's own line end ("\r\n", "\n", or "" for a
+// last line without one), which formatting keeps.
 bool FormatFileInMemory(const std::filesystem::path& file, const ReformatKeywords& keywords,
                         int margin, int step, std::vector<std::string>& before,
-                        std::vector<std::string>& after, ProcedureSyntax syntax = {});
+                        std::vector<std::string>& after, ProcedureSyntax syntax = {},
+                        std::vector<std::string>* lineEnds = nullptr);
 
 // A line with its indentation blanks removed, for checks that a formatting changed
 // nothing else: blanks and tabs at both ends and, on a statement's first line,

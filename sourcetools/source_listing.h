@@ -13,6 +13,7 @@
 
 #include "model/project_file.h"
 #include "model/vb_dialect.h"
+#include "platform/output_encoding.h"
 #include "platform/text_device.h"
 #include "platform/vb_format.h"
 
@@ -103,9 +104,11 @@ class ListingSink {
   virtual void Finish(bool produced) = 0;
 };
 
-// A text file: plain lines ended by CR LF, written to a work file beside it and
-// renamed over it when complete; nothing produced leaves an existing file alone.
-std::unique_ptr<ListingSink> DiskListingSink(const std::filesystem::path& file);
+// A text file in encoding (UTF-8 with LF line ends, or Windows-1252 with CR LF),
+// written to a work file beside it and renamed over it when complete; nothing
+// produced leaves an existing file alone.
+std::unique_ptr<ListingSink> DiskListingSink(const std::filesystem::path& file,
+                                             OutputEncoding encoding = OutputEncoding::Utf8);
 
 // The printer: header lines in the headings font, a procedure header in the
 // procedure-name font, code in the code font, comments (from the apostrophe on, and

@@ -1,4 +1,5 @@
 #include "app/cli/cli_host.h"
+#include "app/cli/cli_output.h"
 
 #include <cstdio>
 
@@ -10,9 +11,12 @@ namespace lumetra::cli {
 
 void PrintText(std::FILE* to, const std::string& text) {
   // Names out of project files are Windows-1252 bytes; the terminal reads UTF-8.
-  std::string out = DisplayText(NormaliseLineBreaks(text));
+  std::string out = NormaliseLineBreaks(text);
   if (out.empty() || out.back() != '\n') out += '\n';
-  std::fputs(out.c_str(), to);
+  if (to == stdout)
+    Out(out);
+  else
+    Err(out);
 }
 
 CliHost::CliHost() = default;

@@ -27,7 +27,8 @@ bool OpenProjectForCli(const std::string& projectPath, Session& session, EngineH
   FindProgramDirectories(session);
   LoadPreferences(session, 0, 0);
 
-  if (projectPath.empty() || !FileExists(projectPath)) {
+  const fs::path named = FindNamedPath(projectPath);
+  if (projectPath.empty() || !FileExists(named)) {
     host.Message("Cannot Find " + projectPath + ".", MsgButtons::OK, MsgIcon::Exclamation,
                  SoundType::Warning);
     session.SetProject({});
@@ -35,8 +36,8 @@ bool OpenProjectForCli(const std::string& projectPath, Session& session, EngineH
   }
   try {
     std::error_code ec;
-    fs::path real = fs::canonical(projectPath, ec);
-    session.SetProject(ec ? fs::absolute(projectPath) : real);
+    fs::path real = fs::canonical(named, ec);
+    session.SetProject(ec ? fs::absolute(named) : real);
     // A project not configured yet gets the defaults and a new sync code.
     if (!FileExists(session.ProjectIni())) session.SyncCode = DateTimeText(DateTime::Now());
     LoadProjectSettings(session);

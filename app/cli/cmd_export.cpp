@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/cli/cli_host.h"
+#include "app/cli/cli_output.h"
 #include "app/cli/cli_project.h"
 #include "app/cli/command_registry.h"
 #include "model/session.h"
@@ -56,12 +57,15 @@ int RunExport(const CliArgs& args) {
   const std::string name = session.ProjectFile.stem().string();
   try {
     if (to.empty()) {
-      ExportTrace(session.traceFile, format, name, std::cout);
-      std::cout.flush();
-      return std::cout ? 0 : Fail("Cannot write the export.");
+      // The JSON forms are UTF-8 whatever the encoding; folded stacks are text.
+      std::ostream& out = format == ExportFormat::Folded ? OutStream() : std::cout;
+      ExportTrace(session.traceFile, format, name, out);
+      out.flush();
+      return out ? 0 : Fail("Cannot write the export.");
     }
-    const CallWalk walk = ExportTraceToFile(session.traceFile, format, name, to);
-    std::printf("%s: %lld records, %lld calls\n", to.c_str(), walk.records, walk.calls);
+    const CallWalk walk =
+        ExportTraceToFile(session.traceFile, format, name, to, nullptr, OutEncoding());
+    Outf("%s: %lld records, %lld calls\n", to.c_str(), walk.records, walk.calls);
     return 0;
   } catch (const TraceAnalysisError& e) {
     return Fail(e.what());

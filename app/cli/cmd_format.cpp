@@ -4,14 +4,18 @@
 // --check changes nothing and fails when a file would change; --diff prints what
 // would change as a unified diff and changes nothing.
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "app/cli/cli_host.h"
+#include "app/cli/cli_output.h"
 #include "app/cli/cli_project.h"
 #include "app/cli/command_registry.h"
+#include "app/cli/source_diff.h"
 #include "model/project_file.h"
 #include "model/session.h"
+#include "platform/cp1252.h"
 #include "platform/vb_error.h"
 #include "platform/vb_value.h"
 #include "sourcetools/reformat.h"
@@ -20,37 +24,16 @@ namespace lumetra::cli {
 
 namespace {
 
-// The changed lines of one file with three lines of context around them. The
-// formatter keeps the number of lines, so old and new ranges are the same.
-void PrintDiff(const std::string& name, const std::vector<std::string>& before,
-               const std::vector<std::string>& after) {
-  constexpr size_t kContext = 3;
-  std::printf("--- a/%s\n+++ b/%s\n", name.c_str(), name.c_str());
-  const size_t count = before.size();
-  size_t i = 0;
-  while (i < count) {
-    if (before[i] == after[i]) {
-      ++i;
-      continue;
-    }
-    // A hunk: from this change to the last change with no more than 2 x context
-    // unchanged lines between changes.
-    const size_t first = i > kContext ? i - kContext : 0;
-    size_t last = i;
-    for (size_t j = i + 1; j < count && j <= last + 2 * kContext; ++j)
-      if (before[j] != after[j]) last = j;
-    const size_t end = std::min(count, last + kContext + 1);
-    std::printf("@@ -%zu,%zu +%zu,%zu @@\n", first + 1, end - first, first + 1, end - first);
-    for (size_t j = first; j < end; ++j) {
-      if (before[j] == after[j]) {
-        std::printf(" %s\n", before[j].c_str());
-      } else {
-        std::printf("-%s\n", before[j].c_str());
-        std::printf("+%s\n", after[j].c_str());
-      }
-    }
-    i = end;
-  }
+// The file's path below the project directory, where the patch is applied, with
+// "/" separators.
+std::string ProjectRelativePath(const std::filesystem::path& file,
+                                const std::filesystem::path& projectDirectory) {
+  std::error_code ec;
+  const std::filesystem::path from = std::filesystem::weakly_canonical(projectDirectory, ec);
+  const std::filesystem::path to = std::filesystem::weakly_canonical(file, ec);
+  std::filesystem::path relative = to.lexically_relative(from);
+  if (relative.empty()) relative = file.filename();
+  return relative.generic_string();
 }
 
 bool SpacingOption(const std::string& text, const char* what, int& value) {
@@ -101,9 +84,12 @@ int RunFormat(const CliArgs& args) {
     request.files = offered;
   } else {
     for (size_t i = 1; i < positional.size(); ++i) {
+      // Named in either code page: the project file lists it in Windows-1252.
+      const std::string other = InOtherCodePage(positional[i]);
       std::string found;
       for (const std::string& name : offered)
-        if (EqualsNoCase(name, positional[i])) found = name;
+        if (EqualsNoCase(name, positional[i]) || (!other.empty() && EqualsNoCase(name, other)))
+          found = name;
       if (found.empty()) {
         std::fprintf(stderr,
                      "%s is not a form or module of the project that can be formatted "
@@ -126,17 +112,18 @@ int RunFormat(const CliArgs& args) {
         bool wanted = false;
         for (const std::string& name : request.files) wanted = wanted || EqualsNoCase(name, entry.name);
         if (!wanted) continue;
-        std::vector<std::string> before, after;
+        std::vector<std::string> before, after, lineEnds;
         if (!FormatFileInMemory(entry.path, request.keywords, margin, step, before, after,
-                                syntax))
+                                syntax, &lineEnds))
           continue;
         ++checked;
         if (before == after) continue;
         ++changed;
         if (diff)
-          PrintDiff(entry.name, before, after);
+          OutRaw(SourceDiff(ProjectRelativePath(entry.path, session.projectDirectory), before,
+                            after, lineEnds));
         else
-          std::printf("%s would be formatted\n", entry.name.c_str());
+          Outf("%s would be formatted\n", entry.name.c_str());
       }
     } catch (const VBError& e) {
       std::fprintf(stderr, "Error %d: %s\n", e.Number(), e.what());
@@ -154,7 +141,7 @@ int RunFormat(const CliArgs& args) {
 
   const ReformatResult result = ReformatSourceCode(session, host, request);
   if (!result.completed) return 1;
-  std::printf("Formatted %d files, %d changed.\n", result.filesFormatted, result.filesChanged);
+  Outf("Formatted %d files, %d changed.\n", result.filesFormatted, result.filesChanged);
   return 0;
 }
 

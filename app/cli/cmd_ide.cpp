@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/cli/cli_host.h"
+#include "app/cli/cli_output.h"
 #include "app/cli/cli_project.h"
 #include "app/cli/command_registry.h"
 #include "idelink/host_ide.h"
@@ -44,9 +45,9 @@ int Status() {
   std::string title;
   const IdeState state = link->State(&title);
   if (state == IdeState::None)
-    std::printf("none\n");
+    Out("none\n");
   else
-    std::printf("%s\t%s\n", StateName(state), title.c_str());
+    Outf("%s\t%s\n", StateName(state), title.c_str());
   return 0;
 }
 

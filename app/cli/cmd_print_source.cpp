@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "app/cli/cli_host.h"
+#include "app/cli/cli_output.h"
+#include "app/cli/cli_output.h"
 #include "app/cli/cli_project.h"
 #include "app/cli/command_registry.h"
 #include "model/session.h"
@@ -87,11 +89,11 @@ int RunPrintSource(const CliArgs& args) {
       std::unique_ptr<ListingSink> sink = PrinterListingSink(*device, settings.fonts);
       result = ProduceListing(session, host, request, *sink);
     } else {
-      std::unique_ptr<ListingSink> sink = DiskListingSink(target);
+      std::unique_ptr<ListingSink> sink = DiskListingSink(target, OutEncoding());
       result = ProduceListing(session, host, request, *sink);
     }
     if (!result.completed || !result.produced) return 1;
-    std::printf("Listed %lld lines on %d pages.\n", result.lines, result.pages);
+    Outf("Listed %lld lines on %d pages.\n", result.lines, result.pages);
   } catch (const VBError& e) {
     std::fprintf(stderr, "Error %d: %s (%s)\n", e.Number(), e.what(), to.c_str());
     return 1;

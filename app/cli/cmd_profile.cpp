@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/cli/cli_host.h"
+#include "app/cli/cli_output.h"
 #include "app/cli/cli_project.h"
 #include "app/cli/command_registry.h"
 #include "model/session.h"
@@ -61,9 +62,11 @@ int RunProfile(const CliArgs& args) {
     if (top > 0 && static_cast<size_t>(top) < rows.size()) rows.resize(top);
     const std::string title =
         "Profile of " + session.ProjectFile.string() + TraceDateSuffix(profile.walk.startDateTime);
-    WriteProfile(std::cout, profile, rows, format, title);
-    std::cout.flush();
-    return std::cout ? 0 : Fail("Cannot write the profile.");
+    // JSON is UTF-8 whatever the encoding of the text formats.
+    std::ostream& out = format == ProfileFormat::Json ? std::cout : OutStream();
+    WriteProfile(out, profile, rows, format, title);
+    out.flush();
+    return out ? 0 : Fail("Cannot write the profile.");
   } catch (const TraceAnalysisError& e) {
     return Fail(e.what());
   }

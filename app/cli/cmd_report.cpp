@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/cli/cli_host.h"
+#include "app/cli/cli_output.h"
 #include "app/cli/cli_project.h"
 #include "app/cli/command_registry.h"
 #include "model/error_report.h"
@@ -70,7 +71,7 @@ int RunReport(const CliArgs& args) {
       request.printerWidth = CharactersPerLine(*printer);
       output = PrinterOutput(*printer);
     } else {
-      output = to.empty() ? StreamOutput(stdout) : DiskFileOutput(to);
+      output = to.empty() ? StreamOutput(stdout, OutEncoding()) : DiskFileOutput(to, OutEncoding());
     }
     PrintTraceReport(request, *output, nullptr);
   } catch (const VBError& e) {

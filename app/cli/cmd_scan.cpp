@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "app/cli/cli_host.h"
+#include "app/cli/cli_output.h"
 #include "app/cli/cli_project.h"
 #include "app/cli/command_registry.h"
 #include "model/project_file.h"
@@ -22,14 +23,14 @@ int RunScan(const CliArgs& args) {
   if (!OpenProjectForCli(args[0], session, host)) return 1;
 
   const ScanResults& scan = session.scan;
-  std::printf("Project: %s\n", ProjectKindExplained(session.projectKind).c_str());
-  std::printf("Procedures: %d\n", scan.ProcedureCount);
-  std::printf("MaxPassedVariables: %d\n", scan.MaxPassedVariables);
+  Outf("Project: %s\n", ProjectKindExplained(session.projectKind).c_str());
+  Outf("Procedures: %d\n", scan.ProcedureCount);
+  Outf("MaxPassedVariables: %d\n", scan.MaxPassedVariables);
   // What the scan passed over, and how to have it taken.
   if (const std::string note = LeftOutEntriesNote(session.ProjectFile); !note.empty())
-    std::printf("%s\n", note.c_str());
+    Outf("%s\n", note.c_str());
   for (size_t i = 0; i < scan.FileNames.size(); ++i)
-    std::printf("%s: procedure lines %d, leading lines %d\n", DisplayText(scan.FileNames[i]).c_str(),
+    Outf("%s: procedure lines %d, leading lines %d\n", scan.FileNames[i].c_str(),
                 scan.ProcedureLines[i], scan.LeadingLines[i]);
   return 0;
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/cli/cli_host.h"
+#include "app/cli/cli_output.h"
 #include "app/cli/cli_project.h"
 #include "app/cli/command_registry.h"
 #include "app/cli/grid_row_text.h"
@@ -13,6 +14,7 @@
 #include "model/trace_record.h"
 #include "model/trace_rows.h"
 #include "model/vb_dialect.h"
+#include "platform/cp1252.h"
 #include "platform/file_system.h"
 #include "reports/procedure_search.h"
 
@@ -52,12 +54,15 @@ int RunSearch(const CliArgs& args) {
   SearchOptions options;
   options.MatchCase = matchCase;
   options.MatchWholeWord = wholeWord;
-  options.SearchText = SearchTextFor(positional[1], matchCase,
-                                     DetectProjectKind(session.ProjectFile).IsVB56());
+  // The terminal gives UTF-8; the trace holds names in Windows-1252.
+  const bool vb56 = DetectProjectKind(session.ProjectFile).IsVB56();
+  options.SearchText = SearchTextFor(positional[1], matchCase, vb56);
+  if (const std::string other = InOtherCodePage(positional[1]); !other.empty())
+    options.OtherSearchText = SearchTextFor(other, matchCase, vb56);
   const long long hits =
       SearchTraceRows(session.traceFile, session.columns, options, host, 0,
                       [&](long long, const TraceRow& row) {
-                        std::printf("%s\n", GridRowText(row.cells, session.columns).c_str());
+                        Out(GridRowText(row.cells, session.columns) + "\n");
                         return true;
                       });
   if (std::ferror(stdout)) return 1;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/cli/cli_host.h"
+#include "app/cli/cli_output.h"
 #include "app/cli/cli_project.h"
 #include "app/cli/command_registry.h"
 #include "app/cli/grid_row_text.h"
@@ -47,11 +48,18 @@ int RunShow(const CliArgs& args) {
   std::string caption = session.ProjectFile.string();
   const TraceRow header = BuildTraceRow(trace.Read(1), session.columns);
   if (header.hasHeader) caption += header.dateSuffix;
-  std::printf("%s\nLines: %lld\n", DisplayText(caption).c_str(), rows);
-  std::printf("%s\n", DisplayText(GridHeadingText(session.columns)).c_str());
+  Outf("%s\nLines: %lld\n", caption.c_str(), rows);
+  Out(GridHeadingText(session.columns) + "\n");
   for (long long n = first; n < first + count && n <= rows; ++n) {
     const TraceRow row = BuildTraceRow(trace.Read(n), session.columns);
-    std::printf("%s\n", DisplayText(GridRowText(row.cells, session.columns)).c_str());
+    Out(GridRowText(row.cells, session.columns) + "\n");
+  }
+  // Asked for rows the trace does not have: say where it ends.
+  if (count > 0 && first > rows) {
+    Err("lumetra-cli: show: record " + std::to_string(first) + " is past the end of " +
+        session.traceFile.string() + ", which holds " + std::to_string(rows) +
+        (rows == 1 ? " record.\n" : " records.\n"));
+    return 1;
   }
   return 0;
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/cli/cli_host.h"
+#include "app/cli/cli_output.h"
 #include "app/cli/cli_project.h"
 #include "app/cli/command_registry.h"
 #include "model/session.h"
@@ -67,19 +68,20 @@ int RunTimes(const CliArgs& args) {
     std::fprintf(stderr, "%s\n", kNoTraceFile);
     return 1;
   }
-  std::vector<TimeRecord> records = TakeAPicture(session.traceFile, host);
+  // CSV gives whole names; the 58-character cut belongs to the printed list.
+  std::vector<TimeRecord> records = TakeAPicture(session.traceFile, host, format == "csv");
   if (key != 1) SortTimeRecords(records, key);
 
   if (format == "csv") {
-    std::printf("name,seconds,calls\n");
+    Out("name,seconds,calls\n");
     for (const TimeRecord& r : records)
-      std::printf("%s,%s,%lld\n", CsvField(RTrimView(r.ProcedureName)).c_str(),
+      Outf("%s,%s,%lld\n", CsvField(RTrimView(r.ProcedureName)).c_str(),
                   Seconds(r.TimeUsed).c_str(), r.TimesCalled);
   } else {
-    std::printf("%s\n", RTrim(TimesPageHeading(1, {})[5]).c_str());
-    for (const TimeRecord& r : records) std::printf("%s\n", TimesDetailLine(r).c_str());
+    Out(RTrim(TimesPageHeading(1, {})[5]) + "\n");
+    for (const TimeRecord& r : records) Out(TimesDetailLine(r) + "\n");
   }
-  return std::ferror(stdout) ? 1 : 0;
+  return 0;
 }
 
 const CliCommand kTimes{

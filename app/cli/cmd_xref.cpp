@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/cli/cli_host.h"
+#include "app/cli/cli_output.h"
 #include "app/cli/cli_project.h"
 #include "app/cli/command_registry.h"
 #include "model/error_report.h"
@@ -45,17 +46,23 @@ class SharedOutput : public ReportOutput {
   ReportOutput& to_;
 };
 
-// Standard output in large writes: the rows are many and short.
+// Standard output in large writes: the rows are many and short. Lines are written
+// in the output encoding.
 class BufferedStreamOutput : public ReportOutput {
  public:
-  explicit BufferedStreamOutput(std::FILE* stream) : stream_(stream) { buffer_.reserve(kBlock); }
+  BufferedStreamOutput(std::FILE* stream, OutputEncoding encoding)
+      : stream_(stream), encoding_(encoding) {
+    buffer_.reserve(kBlock);
+  }
+  OutputEncoding Encoding() const { return encoding_; }
   void Line(std::string_view text) override {
-    buffer_.append(text);
-    buffer_ += '\n';
+    line_.assign(text);
+    line_ += '\n';
+    buffer_ += EncodeOutputText(line_, encoding_);
     if (buffer_.size() >= kBlock) Write();
   }
   void PageBreak() override { Line("\f"); }
-  // Text already in lines, each ending in a newline.
+  // Text already in lines, each ending in a newline, already encoded.
   void Lines(std::string_view text) {
     Write();
     if (!text.empty() && std::fwrite(text.data(), 1, text.size(), stream_) != text.size())
@@ -74,7 +81,9 @@ class BufferedStreamOutput : public ReportOutput {
     buffer_.clear();
   }
   std::FILE* stream_;
+  OutputEncoding encoding_;
   std::string buffer_;
+  std::string line_;
 };
 
 // A report's text kept in memory while the work files are written, for standard
@@ -126,6 +135,7 @@ void WriteRowsOnThreads(const XrefTables& tables, const XrefRowFilter& filter, b
             text += XrefJsonLine(row);
           text += '\n';
         });
+        text = EncodeOutputText(text, out.Encoding());
       } catch (...) {
         std::lock_guard<std::mutex> lock(mutex);
         if (!failure) failure = std::current_exception();
@@ -271,11 +281,13 @@ int RunXref(const CliArgs& args) {
       output = PrinterOutput(*printer);
       o.width = CharactersPerLine(*printer);
     } else if (o.to.empty()) {
-      auto buffered = std::make_unique<BufferedStreamOutput>(stdout);
+      // JSON lines are UTF-8 whatever the encoding.
+      auto buffered = std::make_unique<BufferedStreamOutput>(
+          stdout, o.format == "jsonl" ? OutputEncoding::Utf8 : OutEncoding());
       stream = buffered.get();
       output = std::move(buffered);
     } else {
-      output = DiskFileOutput(o.to);
+      output = DiskFileOutput(o.to, o.format == "jsonl" ? OutputEncoding::Utf8 : OutEncoding());
     }
     if (o.format == "text") {
       SharedOutput shared(*output);
@@ -292,7 +304,7 @@ int RunXref(const CliArgs& args) {
         // A work file that was not written is reported as printing it would.
         std::error_code missing;
         if (echo && std::filesystem::exists(print.workFile, missing))
-          stream->Lines(kept[procedures ? 0 : 1].Text());
+          stream->Lines(EncodeOutputText(kept[procedures ? 0 : 1].Text(), stream->Encoding()));
         else
           PrintXReferenceReport(print, shared, nullptr);
       }

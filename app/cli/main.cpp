@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/cli/cli_grammar.h"
+#include "app/cli/cli_output.h"
 #include "app/cli/command_registry.h"
 #include "platform/interrupt.h"
 
@@ -101,6 +102,10 @@ const std::vector<CliOption>& GlobalOptions() {
       {"--no", nullptr, nullptr, nullptr,
        "answer No to every question; without --yes or --no a question is refused and the "
        "command fails"},
+      {"--encoding", "E", "utf-8|windows-1252", "utf-8",
+       "the text written for people (standard output, reports, listings, exports): UTF-8 "
+       "with LF line ends, or Windows-1252 with CR LF for files taken to Windows; sources "
+       "and project files keep their bytes, JSON is always UTF-8"},
       {"--help", nullptr, nullptr, nullptr,
        "the commands; COMMAND --help: every option of one command (also -h)"},
       {"--version", nullptr, nullptr, nullptr, "the program's version"},
@@ -135,6 +140,18 @@ int main(int argc, char** argv) {
       if (options.answer != CliOptions::Answer::None && options.answer != answer)
         return UsageError("--yes and --no exclude each other");
       options.answer = answer;
+    } else if (arg == "--encoding" || arg.rfind("--encoding=", 0) == 0) {
+      std::string value;
+      if (arg == "--encoding") {
+        if (i + 1 >= argc) return UsageError("--encoding needs a value (utf-8 or windows-1252)");
+        value = argv[++i];
+      } else {
+        value = arg.substr(std::strlen("--encoding="));
+      }
+      lumetra::OutputEncoding encoding;
+      if (!lumetra::ParseOutputEncoding(value, encoding))
+        return UsageError("--encoding takes utf-8 or windows-1252, not '" + value + "'");
+      SetOutEncoding(encoding);
     } else if (arg == "--help" || arg == "-h") {
       help = true;
     } else if (arg == "--version" && commandName.empty()) {
@@ -209,8 +226,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", e.what());
     return lumetra::kInterruptedExitStatus;
   } catch (const std::exception& e) {
+    FinishOut();
     std::fprintf(stderr, "lumetra-cli: %s: %s\n", command->name, e.what());
     return 1;
+  }
+  if (!FinishOut() && status == 0) {
+    std::fprintf(stderr, "lumetra-cli: %s: cannot write to standard output\n", command->name);
+    status = 1;
   }
   // An unanswered question stopped the operation, whatever it reported.
   if (status == 0 && options.questionsRefused > 0) status = 1;

@@ -1,5 +1,7 @@
 #include "platform/gui/text_1252.h"
 
+#include "platform/cp1252.h"
+
 namespace lumetra {
 
 namespace {
@@ -22,6 +24,26 @@ QString FromWindows1252(const std::string& bytes) {
     } else {
       text += QChar(static_cast<char16_t>(byte));
     }
+  }
+  return text;
+}
+
+QString FromMixedText(std::string_view bytes) {
+  QString text;
+  text.reserve(static_cast<qsizetype>(bytes.size()));
+  for (size_t i = 0; i < bytes.size();) {
+    const auto byte = static_cast<unsigned char>(bytes[i]);
+    const int length = byte < 0x80 ? 0 : Utf8CharLength(bytes, i);
+    if (length > 0) {
+      text += QString::fromUtf8(bytes.data() + i, length);
+      i += static_cast<size_t>(length);
+      continue;
+    }
+    if (byte >= 0x80 && byte <= 0x9F && kHigh[byte - 0x80] != 0)
+      text += QChar(kHigh[byte - 0x80]);
+    else
+      text += QChar(static_cast<char16_t>(byte));
+    ++i;
   }
   return text;
 }

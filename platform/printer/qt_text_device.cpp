@@ -86,7 +86,7 @@ void QtTextDevice::StartLineIfNeeded() {
 void QtTextDevice::Print(std::string_view text) {
   StartLineIfNeeded();
   if (text.empty()) return;
-  QString line = FromWindows1252(std::string(text));
+  QString line = FromMixedText(text);
   QFontMetricsF metrics(qfont_, printer_.get());
   double s = Scale();
   painter_.drawText(QPointF(x_ * s, y_ * s + metrics.ascent()), line);
@@ -117,7 +117,7 @@ double QtTextDevice::InnerHeight() const {
 
 double QtTextDevice::TextWidth(std::string_view text) const {
   QFontMetricsF metrics(qfont_, printer_.get());
-  return metrics.horizontalAdvance(FromWindows1252(std::string(text))) / Scale();
+  return metrics.horizontalAdvance(FromMixedText(text)) / Scale();
 }
 
 double QtTextDevice::LineHeight() const {

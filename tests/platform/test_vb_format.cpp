@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <cstdlib>
+#include <string>
+
 #include "platform/vb_format.h"
+#include "platform/vb_value.h"
+#include "tests/support/test_support.h"
 
 namespace lumetra {
 namespace {
@@ -97,6 +103,33 @@ TEST(FormatText, NumbersDatesAndOtherTexts) {
   EXPECT_EQ(FormatText("Form1.Load", "#0"), "Form1.Load");
   EXPECT_EQ(FormatText("anything", ""), "anything");
   EXPECT_EQ(FormatText("12/22/2026 9:05:00 AM", "yyyy/mm/dd"), "2026/12/22");
+}
+
+// The desktop program runs in the user's locale (Qt adopts it into the C library);
+// a decimal comma there changes none of these texts. The locale is made with
+// localedef when the system has none with a comma.
+TEST(Format, NumbersIgnoreTheLocaleOfTheCLibrary) {
+  test::TempDir locales;
+  const bool made = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr || [&] {
+    const std::string command = "localedef -i de_DE -f UTF-8 '" +
+                                (locales / "de_DE.UTF-8").string() + "' >/dev/null 2>&1";
+    if (std::system(command.c_str()) != 0) return false;
+    ::setenv("LOCPATH", locales.path().c_str(), 1);
+    return std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
+  }();
+  if (!made || std::string(std::localeconv()->decimal_point) != ",") {
+    std::setlocale(LC_ALL, "C");
+    GTEST_SKIP() << "no locale with a decimal comma";
+  }
+  EXPECT_EQ(Val("12.5"), 12.5);
+  EXPECT_EQ(Val(" 1 2.25x"), 12.25);
+  EXPECT_EQ(Format(1234.5, "#,##0.00"), "1,234.50");
+  EXPECT_EQ(Format(14.652, "##,###.000"), "14.652");
+  EXPECT_EQ(Format(1e20, ""), "1E+20");
+  EXPECT_EQ(Format(2.5e-7, ""), "2.5E-07");
+  EXPECT_EQ(FormatText("1234.5", "#,##0.00"), "1,234.50");  // a number as a whole
+  std::setlocale(LC_ALL, "C");
+  ::unsetenv("LOCPATH");
 }
 
 const DateTime kMorning{2026, 12, 22, 9, 5, 0};

@@ -44,11 +44,12 @@ std::string Padded(std::string name) {
   return name;
 }
 
-std::vector<TimeRecord> Picture(const std::vector<std::string>& records) {
+std::vector<TimeRecord> Picture(const std::vector<std::string>& records,
+                                bool wholeNames = false) {
   TempDir dir;
   test::WriteTraceFile(dir / "LUMTR96.DAT", records);
   RecordingHost host;
-  TimeRecordList list;
+  TimeRecordList list(wholeNames);
   ReadProcedureTimes(dir / "LUMTR96.DAT", -1, host, list);
   return list.Take();
 }
@@ -131,6 +132,16 @@ TEST(ProceduresByTime, SumsTimesKeepsLastCountInOrderOfFirstAppearance) {
   EXPECT_EQ(list[2].TimeUsed, 5);
   EXPECT_EQ(list[3].TimeUsed, 7);
   EXPECT_EQ(list[3].TimesCalled, 7);
+
+  // Whole names: the two long names stay apart and whole, without padding.
+  const std::vector<TimeRecord> whole =
+      Picture({Record(longA, "3", "1"), Record(longB, "4", "7"), Record(longA, "2", "2")},
+              /*wholeNames=*/true);
+  ASSERT_EQ(whole.size(), 2u);
+  EXPECT_EQ(whole[0].ProcedureName, longA);
+  EXPECT_EQ(whole[0].TimeUsed, 5);
+  EXPECT_EQ(whole[1].ProcedureName, longB);
+  EXPECT_EQ(whole[1].TimesCalled, 7);
 }
 
 // The list built through the hash equals the one the linear search from element 0

@@ -60,14 +60,21 @@ TEST(XrefCli, FormatsFiltersAndFiles) {
             "\"SUB\\\\LONGUTIL.BAS\",\"procedure\":\"UseCounter\",\"line\":3,\"role\":\"declared\","
             "\"references\":0}\n");
 
-  // Text as the disk destination writes it, into a file with CR LF lines.
+  // Text as the disk destination writes it: LF lines, or CR LF for Windows.
   CliRun text = Cli(home, "xref " + mak + " --vars --unreferenced --width 80 --to '" +
                            (temp / "V.TXT").string() + "'");
   ASSERT_EQ(text.status, 0) << text.err;
   const std::string file = test::ReadBytes(temp / "V.TXT");
-  EXPECT_EQ(file.substr(0, 82), std::string(80, '=') + "\r\n");
-  EXPECT_NE(file.find("\r\nGlobal: Unused\r\n"), std::string::npos);
+  EXPECT_EQ(file.substr(0, 81), std::string(80, '=') + "\n");
+  EXPECT_NE(file.find("\nGlobal: Unused\n"), std::string::npos);
+  EXPECT_EQ(file.find('\r'), std::string::npos);
   EXPECT_EQ(file.find("Cross Reference"), std::string::npos);
+  text = Cli(home, "--encoding windows-1252 xref " + mak + " --vars --unreferenced --width 80 --to '" +
+                       (temp / "V.TXT").string() + "'");
+  ASSERT_EQ(text.status, 0) << text.err;
+  const std::string windows = test::ReadBytes(temp / "V.TXT");
+  EXPECT_EQ(windows.substr(0, 82), std::string(80, '=') + "\r\n");
+  EXPECT_NE(windows.find("\r\nGlobal: Unused\r\n"), std::string::npos);
 
   // Nothing unreferenced: said so.
   const fs::path events = test::CopyFixture("xref/events_only", temp.path());

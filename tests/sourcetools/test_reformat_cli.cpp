@@ -2,6 +2,7 @@
 // and files changed or left alone.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -52,9 +53,10 @@ TEST(FormatCli, CheckAndDiffChangeNothing) {
   EXPECT_EQ(check.out, "A.BAS would be formatted\n");
   CliRun diff = Cli(p.temp, "format '" + p.project + "' --diff");
   EXPECT_EQ(diff.status, 0);
+  // The lines keep their CR LF, so that patch tools apply the diff to the file.
   EXPECT_EQ(diff.out,
-            "--- a/A.BAS\n+++ b/A.BAS\n@@ -1,5 +1,5 @@\n Sub A ()\n-If x Then\n+   If x Then\n"
-            "-y = 1\n+      y = 1\n-End If\n+   End If\n End Sub\n");
+            "--- a/A.BAS\n+++ b/A.BAS\n@@ -1,5 +1,5 @@\n Sub A ()\r\n-If x Then\r\n-y = 1\r\n"
+            "-End If\r\n+   If x Then\r\n+      y = 1\r\n+   End If\r\n End Sub\r\n");
   EXPECT_EQ(ReadBytes(p.dir / "A.BAS"), p.a);
 
   CliRun format = Cli(p.temp, "format '" + p.project + "' A.BAS --step 2");
@@ -93,8 +95,17 @@ TEST(PrintSourceCli, TextListingAndPdfPages) {
   ASSERT_EQ(run.status, 0) << run.out;
   EXPECT_EQ(run.out, "Listed 8 lines on 2 pages.\n");
   const std::string listing = ReadBytes(text);
-  EXPECT_NE(listing.find("\r\n10000 Sub A ()\r\n10001 If x Then\r\n"), std::string::npos);
-  EXPECT_NE(listing.find("\r\n10005 Sub B ()\r\n"), std::string::npos);
+  EXPECT_NE(listing.find("\n10000 Sub A ()\n10001 If x Then\n"), std::string::npos);
+  EXPECT_NE(listing.find("\n10005 Sub B ()\n"), std::string::npos);
+  EXPECT_EQ(listing.find('\r'), std::string::npos);
+  // For Windows: CR LF throughout.
+  run = Cli(p.temp, "--encoding windows-1252 print-source '" + p.project + "' --to '" +
+                        text.string() + "' --line-numbers --break procedure");
+  ASSERT_EQ(run.status, 0) << run.out;
+  const std::string windows = ReadBytes(text);
+  EXPECT_NE(windows.find("\r\n10000 Sub A ()\r\n10001 If x Then\r\n"), std::string::npos);
+  EXPECT_EQ(std::count(windows.begin(), windows.end(), '\n'),
+            std::count(windows.begin(), windows.end(), '\r'));
 
   const fs::path pdf = p.temp / "listing.pdf";
   run = Cli(p.temp, "print-source '" + p.project + "' --to '" + pdf.string() + "' --pdf --code");

@@ -328,9 +328,10 @@ TEST(ReportsWindow, DiskAndPrinterDestinations) {
   EXPECT_EQ(f.Settings().VariablesXReferenceFileName, (r.p.temp / "VARS.TXT").string());
   f.cmdReport_Click(0);
   const std::string text = ReadBytes(r.p.temp / "VARS.TXT");
-  EXPECT_NE(text.find("\r\nGlobal: Unused\r\n"), std::string::npos);
+  EXPECT_NE(text.find("\nGlobal: Unused\n"), std::string::npos);
   EXPECT_NE(text.find("Global Variables Cross Reference"), std::string::npos);
-  EXPECT_NE(text.find("\r\n\f\r\n"), std::string::npos);
+  EXPECT_NE(text.find("\n\f\n"), std::string::npos);
+  EXPECT_EQ(text.find('\r'), std::string::npos);
 
   // Printer: the form-feed lines become pages.
   f.DestinationOption(1)->click();

@@ -1,0 +1,87 @@
+#include "app/cli/cli_output.h"
+
+#include <cstdarg>
+#include <iostream>
+#include <memory>
+#include <string>
+
+namespace lumetra::cli {
+
+namespace {
+
+struct Stdout {
+  OutputEncoding encoding = OutputEncoding::Utf8;
+  std::unique_ptr<EncodingStreamBuf> buffer;
+  std::unique_ptr<std::ostream> stream;
+  bool failed = false;
+};
+
+Stdout& State() {
+  static Stdout state;
+  return state;
+}
+
+void Write(std::FILE* to, std::string_view bytes) {
+  if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), to) != bytes.size())
+    State().failed = true;
+}
+
+}  // namespace
+
+OutputEncoding OutEncoding() { return State().encoding; }
+void SetOutEncoding(OutputEncoding encoding) { State().encoding = encoding; }
+
+void Out(std::string_view text) {
+  Stdout& state = State();
+  if (state.stream) state.stream->flush();
+  Write(stdout, EncodeOutputText(text, state.encoding));
+}
+
+void Outf(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  va_list again;
+  va_copy(again, args);
+  const int size = std::vsnprintf(nullptr, 0, format, args);
+  va_end(args);
+  if (size > 0) {
+    std::string text(static_cast<size_t>(size) + 1, '\0');
+    std::vsnprintf(text.data(), text.size(), format, again);
+    text.resize(static_cast<size_t>(size));
+    Out(text);
+  }
+  va_end(again);
+}
+
+void OutRaw(std::string_view bytes) {
+  Stdout& state = State();
+  if (state.stream) state.stream->flush();
+  Write(stdout, bytes);
+}
+
+void Err(std::string_view text) {
+  std::fflush(stdout);
+  const std::string out = EncodeOutputText(text, OutputEncoding::Utf8);
+  std::fwrite(out.data(), 1, out.size(), stderr);
+}
+
+std::ostream& OutStream() {
+  Stdout& state = State();
+  if (!state.stream) {
+    state.buffer = std::make_unique<EncodingStreamBuf>(*std::cout.rdbuf(), state.encoding);
+    state.stream = std::make_unique<std::ostream>(state.buffer.get());
+  }
+  return *state.stream;
+}
+
+bool FinishOut() {
+  Stdout& state = State();
+  if (state.buffer) {
+    state.stream->flush();
+    if (!state.buffer->Finish()) state.failed = true;
+  }
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) state.failed = true;
+  return !state.failed;
+}
+
+}  // namespace lumetra::cli

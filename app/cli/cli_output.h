@@ -1,0 +1,30 @@
+// Standard output of lumetra-cli. Text for people goes through Out/Outf (or the
+// ostream of OutStream) and leaves in the encoding --encoding chose: UTF-8 with LF
+// line ends unless Windows-1252 with CR LF was asked for. A patch, whose bytes must
+// be those of the sources, goes through OutRaw. Standard error stays UTF-8 with LF:
+// it is read on the terminal.
+#pragma once
+
+#include <cstdio>
+#include <ostream>
+#include <string_view>
+
+#include "platform/output_encoding.h"
+
+namespace lumetra::cli {
+
+// The encoding of standard output and of the report files a command writes.
+OutputEncoding OutEncoding();
+void SetOutEncoding(OutputEncoding encoding);
+
+void Out(std::string_view text);
+[[gnu::format(printf, 1, 2)]] void Outf(const char* format, ...);
+void OutRaw(std::string_view bytes);
+// Text to stderr, UTF-8 with LF.
+void Err(std::string_view text);
+// An ostream over standard output in the chosen encoding (for writers of ostreams).
+std::ostream& OutStream();
+// Everything written out; false when a write to standard output failed.
+bool FinishOut();
+
+}  // namespace lumetra::cli
