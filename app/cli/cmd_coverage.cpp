@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/cli/cli_host.h"
+#include "app/cli/cli_output.h"
 #include "app/cli/cli_project.h"
 #include "app/cli/command_registry.h"
 #include "model/session.h"
@@ -64,10 +65,12 @@ int RunCoverage(const CliArgs& args) {
       WriteCoverageText(text, report,
                         "Coverage of " + session.ProjectFile.string() +
                             TraceDateSuffix(report.startDateTime));
+    // The text report is for people; lcov is read by tools, in UTF-8.
+    const OutputEncoding encoding =
+        format == CoverageFormat::Lcov ? OutputEncoding::Utf8 : OutEncoding();
     if (to.empty()) {
-      std::cout << text.str();
-      std::cout.flush();
-      return std::cout ? 0 : Fail("Cannot write the coverage report.");
+      OutRaw(EncodeOutputText(text.str(), encoding));
+      return 0;
     }
     // Never over the project's own files: the trace or a source it reports on.
     const std::filesystem::path target = std::filesystem::weakly_canonical(to);
@@ -77,8 +80,8 @@ int RunCoverage(const CliArgs& args) {
     for (const CoverageFile& f : report.files)
       if (target == std::filesystem::weakly_canonical(f.path))
         return Fail(to + " is a source of the project; the report is not written over it.");
-    SafeWriteFile(to, text.str());
-    std::printf("%s: %d of %d procedures reached\n", to.c_str(), report.total.reached,
+    SafeWriteFile(to, EncodeOutputText(text.str(), encoding));
+    Outf("%s: %d of %d procedures reached\n", to.c_str(), report.total.reached,
                 report.total.reached + report.total.missed);
     return 0;
   } catch (const TraceAnalysisError& e) {

@@ -139,6 +139,8 @@ COMMANDS = [
     ("xref file", ["xref", PROJECT, "--to", out_file], out_file, "Gr\u00f6\u00dfe"),
     ("print-source", ["print-source", PROJECT, "--to", out_file], out_file, "Gr\u00f6\u00dfe"),
     ("compare", ["compare", OLD_DAT, NEW_DAT], None, PRUEFE),
+    ("coverage", ["coverage", PROJECT], None, "M\u00f3dulo1.bas"),
+    ("coverage file", ["coverage", PROJECT, "--to", out_file], out_file, "M\u00f3dulo1.bas"),
     ("format --check", ["format", PROJECT, "--check"], None, "M\u00f3dulo1.bas"),
 ]
 for name, args, to, named in COMMANDS:
@@ -213,7 +215,7 @@ check(status == 0, "show of the last record")
 
 # --- compare --fail-above ---------------------------------------------------------
 for extra, expected in (([], 0), (["--fail-above", "20"], 1), (["--fail-above", "60"], 0),
-                        (["--fail-above", "2,5"], 1)):
+                        (["--fail-above", "2,5"], 2)):
     status, _, err = run("compare", OLD_DAT, NEW_DAT, *extra)
     check(status == expected, "compare %s: status %d, not %d" % (extra, status, expected))
     if extra == ["--fail-above", "20"]:
