@@ -25,7 +25,7 @@ bool ScanForReport(const CreateReportRequest& request, EngineHost& host, ReportG
 bool WriteReportFiles(const CreateReportRequest& request, const XrefTables& tables,
                       EngineHost& host, ReportGauges* gauges) {
   XrefOutputRequest output;
-  output.workDirectory = request.projectFile.parent_path();
+  output.workDirectory = XrefWorkDirectory(request.projectFile.parent_path());
   output.projectPath = request.projectFile.string();
   output.now = request.now;
   output.sideBySide = request.threads > 1;

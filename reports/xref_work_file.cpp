@@ -1,6 +1,7 @@
 #include "reports/xref_work_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -8,9 +9,12 @@
 #include <cstring>
 
 #include "platform/record_file.h"
+#include "platform/safe_rewrite.h"
 #include "platform/vb_error.h"
 
 namespace lumetra {
+
+namespace fs = std::filesystem;
 
 namespace {
 void DecodeInto(std::string_view bytes, WorkRecord& record) {
@@ -55,22 +59,34 @@ std::string EncodeWorkRecord(char flag, std::string_view line) {
   return record;
 }
 
-WorkFileWriter::WorkFileWriter(std::filesystem::path file) : file_(std::move(file)) {}
-
-WorkFileWriter::~WorkFileWriter() {
-  try {
-    Close();
-  } catch (...) {
-    // A failure to write the last records was reported by Close when called; in a
-    // destructor nothing more can be done.
-  }
+fs::path XrefWorkDirectory(const fs::path& projectDirectory) {
+  const fs::path dir = projectDirectory.empty() ? fs::path(".") : projectDirectory;
+  if (::access(dir.c_str(), W_OK) == 0) return projectDirectory;
+  std::error_code ec;
+  const fs::path real = fs::weakly_canonical(dir, ec);
+  char name[64];
+  std::snprintf(name, sizeof name, "lumetra-%u", static_cast<unsigned>(::geteuid()));
+  const fs::path mine = fs::temp_directory_path(ec) / name;
+  ::mkdir(mine.c_str(), 0700);
+  // Ours alone: a directory someone else made under that name is not used.
+  struct stat st;
+  if (::lstat(mine.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() ||
+      (st.st_mode & 077) != 0)
+    throw VBError(vberr::kPermissionDenied,
+                  VBErrorText(vberr::kPermissionDenied) + ": " + dir.string());
+  std::snprintf(name, sizeof name, "%016zx", std::hash<std::string>{}((ec ? dir : real).string()));
+  const fs::path work = mine / name;
+  ::mkdir(work.c_str(), 0700);
+  return work;
 }
 
+WorkFileWriter::WorkFileWriter(fs::path file) : file_(std::move(file)) {}
+
+WorkFileWriter::~WorkFileWriter() = default;  // an unclosed file is dropped
+
 void WorkFileWriter::Open() {
-  if (fd_ >= 0) return;
-  if (::unlink(file_.c_str()) != 0 && errno != ENOENT) throw VBErrorFromErrno(errno);
-  fd_ = ::open(file_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd_ < 0) throw VBErrorFromErrno(errno);
+  if (out_) return;
+  out_ = std::make_unique<SafeRewriter>(file_);
   buffer_.reserve((1u << 20) + ReportRecordLength);
 }
 
@@ -78,36 +94,18 @@ void WorkFileWriter::Put(char flag, std::string_view line) {
   Open();
   AppendWorkRecord(buffer_, flag, line);
   ++records_;
-  if (buffer_.size() >= (1u << 20)) Flush();
-}
-
-void WorkFileWriter::Flush() {
-  size_t done = 0;
-  while (done < buffer_.size()) {
-    const ssize_t w = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      const int err = errno;
-      buffer_.clear();
-      throw VBErrorFromErrno(err);
-    }
-    done += static_cast<size_t>(w);
+  if (buffer_.size() >= (1u << 20)) {
+    out_->Write(buffer_, {});
+    buffer_.clear();
   }
-  buffer_.clear();
 }
 
 void WorkFileWriter::Close() {
-  if (fd_ < 0) return;
-  const int fd = fd_;
-  try {
-    Flush();
-  } catch (...) {
-    ::close(fd);
-    fd_ = -1;
-    throw;
-  }
-  fd_ = -1;
-  if (::close(fd) != 0) throw VBErrorFromErrno(errno);
+  if (!out_) return;
+  std::unique_ptr<SafeRewriter> out = std::move(out_);
+  out->Write(buffer_, {});
+  buffer_.clear();
+  out->Commit();
 }
 
 struct WorkFileReader::Impl {

@@ -22,6 +22,8 @@
 
 namespace lumetra {
 
+class SafeRewriter;
+
 // Room for the longest line the reports write whole (reference lines are wrapped
 // to fit) plus the flag and the length.
 inline constexpr size_t ReportRecordLength = 258;
@@ -39,7 +41,15 @@ struct WorkRecord {
 WorkRecord DecodeWorkRecord(std::string_view bytes);
 std::string EncodeWorkRecord(char flag, std::string_view line);
 
-// Writes records in order; the old file is deleted when the first record is put.
+// Where the work files of the project in projectDirectory go: that directory
+// when we may write in it, else a directory of this user's own under the system's
+// temporary directory (mode 0700, one per project), so a read-only project still
+// gets its cross reference.
+std::filesystem::path XrefWorkDirectory(const std::filesystem::path& projectDirectory);
+
+// Writes records in order, through the program's one writer: the file is put in
+// place complete by Close(); destroyed without Close() (a failed run) it leaves
+// the old file as it was.
 class WorkFileWriter {
  public:
   explicit WorkFileWriter(std::filesystem::path file);
@@ -47,8 +57,8 @@ class WorkFileWriter {
   WorkFileWriter(const WorkFileWriter&) = delete;
   WorkFileWriter& operator=(const WorkFileWriter&) = delete;
 
-  bool Opened() const { return fd_ >= 0; }
-  // Replaces an older file of the name by an empty one; Put opens it as well.
+  bool Opened() const { return out_ != nullptr; }
+  // Starts the new file (empty until records are put); Put starts it as well.
   void Open();
   // Throws VBError (61 disk full, 70, 75).
   void Put(char flag, std::string_view line);
@@ -56,9 +66,8 @@ class WorkFileWriter {
   long long Records() const { return records_; }
 
  private:
-  void Flush();
   std::filesystem::path file_;
-  int fd_ = -1;
+  std::unique_ptr<SafeRewriter> out_;
   std::string buffer_;
   long long records_ = 0;
 };

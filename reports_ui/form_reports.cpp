@@ -395,7 +395,7 @@ void formReports::CreateTheReport() {
 void formReports::PrintReport() {
   const Session& s = link_.session();
   const bool trace = settings_.ReportType == "TraceReport";
-  const std::filesystem::path workFile = s.projectDirectory / WorkFileName();
+  const std::filesystem::path workFile = XrefWorkDirectory(s.projectDirectory) / WorkFileName();
   if (!trace && !FileExists(workFile)) {
     WarnUser(link_, "Create Report First.");
     cmdReport[1]->setFocus();

@@ -117,7 +117,8 @@ bool formReports::IsHeadingRow(long long row) { return rows_ && rows_->IsHeading
 
 void formReports::ShowReportGrid() {
   const Session& s = link_.session();
-  const long long records = rows_->Open((s.projectDirectory / settings_.RelativeRecordFileName).string());
+  const long long records = rows_->Open(
+      (XrefWorkDirectory(s.projectDirectory) / settings_.RelativeRecordFileName).string());
   grdReportGrid->SetGridFont(ReportFont());
   savedRect_ = geometry();
   gridShown_ = true;

@@ -14,6 +14,7 @@
 #include "app/cli/cli_output.h"
 #include "app/cli/cli_project.h"
 #include "app/cli/command_registry.h"
+#include "model/project_reading.h"
 #include "model/session.h"
 #include "app/cli/pdf_job.h"
 #include "platform/vb_error.h"
@@ -63,6 +64,11 @@ int RunPrintSource(const CliArgs& args) {
   CliHost host;
   Session session;
   if (!OpenProjectForCli(positional[0], session, host, false)) return 1;
+  DirectoryLocks reading;
+  if (!LockProjectForReading(session, reading)) {
+    std::fprintf(stderr, "%s\n", kAnotherOperationRunning);
+    return 1;
+  }
   const SourcePrintSettings settings = ReadSourcePrintSettings(
       session.ProjectIni(), session.prefs.GridFontName, session.prefs.GridFontSize);
 

@@ -21,6 +21,7 @@
 #include "app/cli/cli_project.h"
 #include "app/cli/command_registry.h"
 #include "model/error_report.h"
+#include "model/project_reading.h"
 #include "model/session.h"
 #include "app/cli/pdf_job.h"
 #include "platform/text_device.h"
@@ -234,6 +235,11 @@ int RunXref(const CliArgs& args) {
   Session session;
   if (!OpenProjectForCli(o.project, session, host, /*scan=*/false)) return 1;
   if (!OutputAllowed(session, o.to) || !OutputAllowed(session, o.pdf)) return 1;
+  DirectoryLocks reading;
+  if (!LockProjectForReading(session, reading)) {
+    std::fprintf(stderr, "%s\n", kAnotherOperationRunning);
+    return 1;
+  }
 
   XrefTables tables;
   try {
@@ -297,7 +303,7 @@ int RunXref(const CliArgs& args) {
         if (!first) shared.PageBreak();
         first = false;
         XrefPrintRequest print;
-        print.workFile = session.projectDirectory /
+        print.workFile = XrefWorkDirectory(session.projectDirectory) /
                          (procedures ? kProceduresWorkFile : kVariablesWorkFile);
         print.unreferencedOnly = o.unreferenced;
         print.width = o.width;

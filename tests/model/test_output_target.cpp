@@ -5,7 +5,9 @@
 
 #include <filesystem>
 
+#include "model/project_reading.h"
 #include "model/session.h"
+#include "platform/safe_rewrite.h"
 #include "tests/support/test_support.h"
 
 namespace lumetra {
@@ -37,6 +39,29 @@ TEST(ProjectOutputRefusal, RefusesEveryFileOfTheProjectUnderAnyName) {
     if (c.refused)
       EXPECT_EQ(refusal, c.output.string() + " Is A File Of The Project; The Report Would Replace It.");
   }
+}
+
+// Readers share the project; a rewrite keeps them out and they keep it out, so a
+// report never sees half of one.
+TEST(LockProjectForReading, ReadersShareTheProjectAndRewritesWait) {
+  test::TempDir dir;
+  fs::create_directory(dir / "lib");
+  test::WriteBytes(dir / "DEMO.MAK", "lib\\UTIL.BAS\r\n");
+  test::WriteBytes(dir / "lib" / "UTIL.BAS", "x");
+  Session session;
+  session.SetProject(dir / "DEMO.MAK");
+  DirectoryLocks first, second;
+  ASSERT_TRUE(LockProjectForReading(session, first));
+  EXPECT_EQ(first.Held().size(), 2u);
+  EXPECT_TRUE(LockProjectForReading(session, second));
+  DirectoryLocks rewrite;
+  EXPECT_FALSE(rewrite.TryLock({dir / "lib"}));
+  first.Release();
+  second.Release();
+  ASSERT_TRUE(rewrite.TryLock({dir / "lib"}));
+  DirectoryLocks third;
+  EXPECT_FALSE(LockProjectForReading(session, third));
+  EXPECT_TRUE(third.Held().empty());
 }
 
 }  // namespace
