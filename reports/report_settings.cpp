@@ -20,6 +20,10 @@ std::string SizeText(double points) {
 
 }  // namespace
 
+OutputEncoding ReportSettings::DiskEncoding() const {
+  return DiskFileEncoding == "Windows-1252" ? OutputEncoding::Windows1252 : OutputEncoding::Utf8;
+}
+
 std::string& ReportSettings::FileNameOfType() {
   if (ReportType == "TraceReport") return TraceReportFileName;
   if (ReportType == "ProceduresXReference") return ProceduresXReferenceFileName;
@@ -45,6 +49,9 @@ ReportSettings ReadINIReportFileData(const std::filesystem::path& curProjIni,
   s.UnReferencedVariablesOnly = ValInt(get(projectIni, "UnReferenced Variables Only", "0"));
   s.UnReferencedProceduresOnly = ValInt(get(projectIni, "UnReferenced Procedures Only", "0"));
   s.RelativeRecordFileName = get(projectIni, "Relative Record File Name", "VariablesXReference");
+  OutputEncoding encoding = OutputEncoding::Utf8;
+  ParseOutputEncoding(get(projectIni, "Disk File Encoding", "UTF-8"), encoding);
+  s.DiskFileEncoding = encoding == OutputEncoding::Utf8 ? "UTF-8" : "Windows-1252";
   // Values no version of the window writes fall back to the defaults.
   if (s.ReportType != "TraceReport" && s.ReportType != "ProceduresXReference")
     s.ReportType = "VariablesXReference";
@@ -72,6 +79,9 @@ void WriteINIReportFileData(const ReportSettings& s, const std::filesystem::path
   put(projectIni, "UnReferenced Variables Only", Flag(s.UnReferencedVariablesOnly));
   put(projectIni, "UnReferenced Procedures Only", Flag(s.UnReferencedProceduresOnly));
   put(projectIni, "Relative Record File Name", s.RelativeRecordFileName);
+  if (s.DiskFileEncoding != "UTF-8" ||
+      !GetPrivateProfileString(kReportsSection, "Disk File Encoding", "", projectIni, 260).empty())
+    put(projectIni, "Disk File Encoding", s.DiskFileEncoding);
 }
 
 }  // namespace lumetra

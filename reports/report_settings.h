@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/output_encoding.h"
+
 namespace lumetra {
 
 struct Preferences;
@@ -25,6 +27,11 @@ struct ReportSettings {
   int16_t UnReferencedVariablesOnly = 0;
   int16_t UnReferencedProceduresOnly = 0;
   std::string RelativeRecordFileName = "VariablesXReference";
+  // "Disk File Encoding": the files "Print To Disk" writes, "UTF-8" (LF line ends)
+  // or "Windows-1252" (CR LF, for files taken to Windows). Written only once it
+  // is set, so a project's LUMTR96.INI gains no key the user never chose.
+  std::string DiskFileEncoding = "UTF-8";
+  OutputEncoding DiskEncoding() const;
 
   // The disk file of the current report type ("" when none).
   std::string& FileNameOfType();

@@ -185,6 +185,15 @@ void formReports::BuildControls() {
   connect(ckbUnReferencedProceduresOnly, &QCheckBox::clicked, this,
           [this](bool on) { settings_.UnReferencedProceduresOnly = FlagOf(on); });
 
+  // The disk file's encoding, beside the destinations.
+  ckbWindowsText = new QCheckBox(" Windows-1252 Text", frmReportDestination);
+  SetGeometryTwips(ckbWindowsText, 2460, 960, 1900, 285);
+  ckbWindowsText->setToolTip("Print To Disk writes Windows-1252 text with CR LF line ends "
+                             "(for Windows) instead of UTF-8 with LF");
+  connect(ckbWindowsText, &QCheckBox::clicked, this, [this](bool on) {
+    settings_.DiskFileEncoding = on ? "Windows-1252" : "UTF-8";
+  });
+
   frmReportStatus = new QGroupBox("Operation Status", panFrame);
   SetGeometryTwips(frmReportStatus, 120, 3180, 4455, 1125);
   for (int i = 0; i < 3; ++i) {
@@ -216,6 +225,7 @@ void formReports::BuildControls() {
   std::vector<QWidget*> order(optReportType.begin(), optReportType.end());
   order.insert(order.end(), std::begin(boxes), std::end(boxes));
   order.insert(order.end(), optReportDestination.begin(), optReportDestination.end());
+  order.push_back(ckbWindowsText);
   order.insert(order.end(), cmdReport.begin(), cmdReport.end());
   for (size_t i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
 
@@ -274,6 +284,7 @@ void formReports::EnableControls(bool on) {
   ckbIncludeResources->setEnabled(on);
   ckbUnReferencedVariablesOnly->setEnabled(on);
   ckbUnReferencedProceduresOnly->setEnabled(on);
+  ckbWindowsText->setEnabled(on);
 }
 
 void formReports::ResetEveryThing() {
@@ -286,6 +297,7 @@ void formReports::ResetEveryThing() {
   ckbIncludeResources->setChecked(settings_.IncludeResources != 0);
   ckbUnReferencedVariablesOnly->setChecked(settings_.UnReferencedVariablesOnly != 0);
   ckbUnReferencedProceduresOnly->setChecked(settings_.UnReferencedProceduresOnly != 0);
+  ckbWindowsText->setChecked(settings_.DiskFileEncoding == "Windows-1252");
   optReportType[IndexOf(kTypes, settings_.ReportType)]->setChecked(true);
   optReportDestination[IndexOf(kDestinations, settings_.ReportDestination)]->setChecked(true);
   picFocus->setFocus();
@@ -427,7 +439,7 @@ void formReports::PrintReport() {
   std::unique_ptr<TextDevice> device;
   std::unique_ptr<ReportOutput> output;
   if (toDisk) {
-    output = DiskFileOutput(fileName);
+    output = DiskFileOutput(fileName, settings_.DiskEncoding());
   } else {
     if (!dialogs_.openPrintJob) return;
     device = dialogs_.openPrintJob(this, trace ? "Trace Report" : "Cross Reference Report");

@@ -68,6 +68,7 @@ class formReports : public QDialog {
   QCheckBox* IncludeResources() const { return ckbIncludeResources; }
   QCheckBox* UnReferencedVariablesOnly() const { return ckbUnReferencedVariablesOnly; }
   QCheckBox* UnReferencedProceduresOnly() const { return ckbUnReferencedProceduresOnly; }
+  QCheckBox* WindowsText() const { return ckbWindowsText; }
   QGroupBox* StatusFrame() const { return frmReportStatus; }
   Panel3D* Gauge(int index) const { return panReportStatus[index]; }
   VirtualGrid* ReportGrid() const { return grdReportGrid; }
@@ -131,6 +132,7 @@ class formReports : public QDialog {
   QCheckBox* ckbIncludeResources = nullptr;
   QCheckBox* ckbUnReferencedVariablesOnly = nullptr;
   QCheckBox* ckbUnReferencedProceduresOnly = nullptr;
+  QCheckBox* ckbWindowsText = nullptr;  // the disk file in Windows-1252 with CR LF
   QWidget* picFocus = nullptr;
   VirtualGrid* grdReportGrid = nullptr;
   QMenuBar* mnuReports = nullptr;

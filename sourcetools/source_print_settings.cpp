@@ -27,6 +27,7 @@ SourcePrintSettings ReadSourcePrintSettings(const std::filesystem::path& project
   s.fileType = ValInt(Get(ini, "File Types", IntText(s.fileType)));  // the second one wins
   if (s.fileType < 0 || s.fileType > 2) s.fileType = 0;
   s.diskFile = Get(ini, "Disk Report File Name", "");
+  ParseOutputEncoding(Get(ini, "Disk File Encoding", "UTF-8"), s.diskEncoding);
   s.destination = Get(ini, "Report Destination", "Printer");
   if (s.destination != "Screen" && s.destination != "Disk") s.destination = "Printer";
   s.previousParameters = Get(ini, "Previous Report Parameters", "00000");
@@ -56,6 +57,9 @@ bool WriteSourcePrintSettings(const std::filesystem::path& projectIni,
   ini.Set(kSection, "FileTypes", type);
   ini.Set(kSection, "File Types", type);
   ini.Set(kSection, "Disk Report File Name", s.diskFile);
+  if (s.diskEncoding != OutputEncoding::Utf8 || !Get(ini, "Disk File Encoding", "").empty())
+    ini.Set(kSection, "Disk File Encoding",
+            s.diskEncoding == OutputEncoding::Utf8 ? "UTF-8" : "Windows-1252");
   ini.Set(kSection, "Report Destination", s.destination);
   ini.Set(kSection, "Previous Report Parameters", OptionDigits(s.options));
   ini.Set(kSection, "Line Numbers", FlagText(s.options.lineNumbers));

@@ -19,6 +19,9 @@ struct SourcePrintSettings {
   ListingOptions options;
   bool selectAll = true;            // "File Select"
   ListingFonts fonts;               // "SourceCodeFont..." 0..3
+  // "Disk File Encoding": the disk listing in UTF-8 (LF line ends) or, for files
+  // taken to Windows, Windows-1252 (CR LF). Written only once it is set.
+  OutputEncoding diskEncoding = OutputEncoding::Utf8;
 };
 
 // Defaults for missing keys: fonts in the trace grid's font name and size, bold.

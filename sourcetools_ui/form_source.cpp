@@ -118,6 +118,13 @@ formSource::formSource(MainWindowLink& link) : QDialog(link.window()), link_(lin
   cmdDiskfileName->setAutoDefault(false);
   SetGeometryTwips(cmdDiskfileName, 1680, 570, 1200, 390);
   connect(cmdDiskfileName, &QPushButton::clicked, this, [this] { cmdDiskFileName_Click(); });
+  ckbWindowsText = new QCheckBox(" Windows-1252 Text", Frame3D1);
+  SetGeometryTwips(ckbWindowsText, 120, 1260, 2760, 300);
+  ckbWindowsText->setToolTip("The disk file in Windows-1252 with CR LF line ends (for Windows) "
+                             "instead of UTF-8 with LF");
+  connect(ckbWindowsText, &QCheckBox::clicked, this, [this](bool on) {
+    settings_.diskEncoding = on ? OutputEncoding::Windows1252 : OutputEncoding::Utf8;
+  });
 
   frmReportAppearance = new QGroupBox("Print Appearance", panFrame);
   SetGeometryTwips(frmReportAppearance, 6360, 60, 3000, 4380);
@@ -201,6 +208,7 @@ void formSource::Setup() {
   ckbPrintCode->setChecked(settings_.options.printCode);
   ckbPrintControls->setChecked(settings_.options.printControls);
   ckbLineNumbers->setChecked(settings_.options.lineNumbers);
+  ckbWindowsText->setChecked(settings_.diskEncoding == OutputEncoding::Windows1252);
   optProcedurePageBreak[settings_.options.procedureBreaks ? 1 : 0]->setChecked(true);
   optControlPageBreak[settings_.options.controlBreaks ? 1 : 0]->setChecked(true);
   ApplyChecks();
@@ -350,7 +358,7 @@ void formSource::ProduceListingCommand() {
       WarnUser(link_, refusal);
       return;
     }
-    auto sink = DiskListingSink(settings_.diskFile);
+    auto sink = DiskListingSink(settings_.diskFile, settings_.diskEncoding);
     if (RunListing(*sink))
       TellDone(link_, "Source Code Written To " + settings_.diskFile + ": " + Pages() + ".");
     return;

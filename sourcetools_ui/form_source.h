@@ -49,6 +49,7 @@ class formSource : public QDialog {
   QCheckBox* PrintCode() const { return ckbPrintCode; }
   QCheckBox* PrintControls() const { return ckbPrintControls; }
   QCheckBox* LineNumbers() const { return ckbLineNumbers; }
+  QCheckBox* WindowsText() const { return ckbWindowsText; }
   QRadioButton* ProcedureBreak(int i) const { return optProcedurePageBreak[i]; }
   QRadioButton* ControlBreak(int i) const { return optControlPageBreak[i]; }
   QRadioButton* Destination(int i) const { return optDestination[i]; }
@@ -107,6 +108,7 @@ class formSource : public QDialog {
   QCheckBox* ckbPrintCode = nullptr;
   QCheckBox* ckbPrintControls = nullptr;
   QCheckBox* ckbLineNumbers = nullptr;
+  QCheckBox* ckbWindowsText = nullptr;  // the disk file in Windows-1252 with CR LF
   QLabel* Label1 = nullptr;
   QLabel* Label3 = nullptr;
   std::array<QRadioButton*, 2> optProcedurePageBreak{};

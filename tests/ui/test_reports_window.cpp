@@ -207,7 +207,8 @@ TEST(ReportsWindow, ReportViewTakesTheKeysAndItsRulesFillTheColumn) {
 }
 
 // Tab goes down each frame before the next: the report types and their check
-// boxes, the destinations, the commands; no Tab stop is invisible.
+// boxes, the destinations with the disk file's encoding, the commands; no Tab stop
+// is invisible.
 TEST(ReportsWindow, TabGoesFrameByFrame) {
   ReportsProject r;
   formReports& f = r.Open();
@@ -222,6 +223,8 @@ TEST(ReportsWindow, TabGoesFrameByFrame) {
   EXPECT_TRUE(destination == f.DestinationOption(0) || destination == f.DestinationOption(1) ||
               destination == f.DestinationOption(2));
   QTest::keyClick(destination, Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), f.WindowsText());  // the disk file's encoding
+  QTest::keyClick(f.WindowsText(), Qt::Key_Tab);
   EXPECT_EQ(QApplication::focusWidget(), f.Button(0));
   f.Button(5)->setFocus();
   QTest::keyClick(f.Button(5), Qt::Key_Tab);
@@ -332,6 +335,12 @@ TEST(ReportsWindow, DiskAndPrinterDestinations) {
   EXPECT_NE(text.find("Global Variables Cross Reference"), std::string::npos);
   EXPECT_NE(text.find("\n\f\n"), std::string::npos);
   EXPECT_EQ(text.find('\r'), std::string::npos);
+  // For Windows: Windows-1252 with CR LF.
+  f.WindowsText()->click();
+  f.cmdReport_Click(0);
+  const std::string windows = ReadBytes(r.p.temp / "VARS.TXT");
+  EXPECT_NE(windows.find("\r\nGlobal: Unused\r\n"), std::string::npos);
+  EXPECT_NE(windows.find("\r\n\f\r\n"), std::string::npos);
 
   // Printer: the form-feed lines become pages.
   f.DestinationOption(1)->click();
@@ -352,6 +361,8 @@ TEST(ReportsWindow, DiskAndPrinterDestinations) {
   const fs::path ini = r.p.link.session_.ProjectIni();
   EXPECT_EQ(GetPrivateProfileString("Reports Setup", "Report Type", "", ini), "TraceReport");
   EXPECT_EQ(GetPrivateProfileString("Reports Setup", "Report Destination", "", ini), "Screen");
+  EXPECT_EQ(GetPrivateProfileString("Reports Setup", "Disk File Encoding", "", ini),
+            "Windows-1252");
   EXPECT_EQ(GetPrivateProfileString("Reports Setup", "Variables XReference File Name", "", ini),
             (r.p.temp / "VARS.TXT").string());
   EXPECT_EQ(GetPrivateProfileString("Reports Setup", "Report Grid Font Name", "",

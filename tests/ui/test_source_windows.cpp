@@ -1,6 +1,8 @@
 // The source printer and the format manager driven offscreen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -85,7 +87,22 @@ TEST(SourcePrinter, DiskListingAndTheSettingsWrittenAtClosing) {
   const std::string text = ReadBytes(listing);
   EXPECT_NE(text.find("GLOBAL.BAS"), std::string::npos);
   EXPECT_NE(text.find("VERSION"), std::string::npos);
+  EXPECT_EQ(text.find('\r'), std::string::npos);  // UTF-8 with LF
   const fs::path ini = p.link.session_.ProjectIni();
+  EXPECT_EQ(GetPrivateProfileString("Source Code", "Disk File Encoding", "none", ini), "none");
+  {
+    // For Windows: CR LF, and the choice kept.
+    formSource form(p.link);
+    form.WindowsText()->click();
+    form.cmdCommands_Click(0);
+    form.close();
+  }
+  const std::string windows = ReadBytes(listing);
+  EXPECT_EQ(std::count(windows.begin(), windows.end(), '\n'),
+            std::count(windows.begin(), windows.end(), '\r'));
+  EXPECT_NE(windows.find("GLOBAL.BAS\r\n"), std::string::npos);
+  EXPECT_EQ(GetPrivateProfileString("Source Code", "Disk File Encoding", "", ini),
+            "Windows-1252");
   EXPECT_EQ(GetPrivateProfileString("Source Code", "Report Destination", "", ini), "Disk");
   EXPECT_EQ(GetPrivateProfileString("Source Code", "Disk Report File Name", "", ini),
             listing.string());
