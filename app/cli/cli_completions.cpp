@@ -1,6 +1,7 @@
 // The bash, zsh and fish completions of lumetra-cli, made from the command table:
 // the commands, their options, the values an option takes and, for the operands,
 // project files (*.mak, *.vbp in any case), directories or trace files.
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -128,6 +129,26 @@ std::string OptionNames(const std::vector<CliOption>& options) {
 
 }  // namespace
 
+// The case arms for the options of every command that take a value (--encoding E):
+// skipping the value while looking for the command, and completing its choices.
+std::string GlobalValueSkips() {
+  std::string out;
+  for (const CliOption& o : GlobalOptions())
+    if (o.value) out += "      " + std::string(o.name) + ") ((i++)) ;;\n";
+  return out;
+}
+std::string GlobalValueChoices() {
+  std::string out;
+  for (const CliOption& o : GlobalOptions()) {
+    if (!o.value || !o.choices) continue;
+    std::string words = o.choices;
+    std::replace(words.begin(), words.end(), '|', ' ');
+    out += "    " + std::string(o.name) + ") COMPREPLY=($(compgen -W \"" + words +
+           "\" -- \"$cur\")); return ;;\n";
+  }
+  return out;
+}
+
 std::string BashCompletion() {
   std::string commands;
   for (const CliCommand* c : Commands()) commands += std::string(c->name) + " ";
@@ -154,8 +175,15 @@ std::string BashCompletion() {
       "  local cmd='' i word valued='' skip=0 pos=0\n"
       "  COMPREPLY=()\n"
       "  for ((i = 1; i < COMP_CWORD; i++)); do\n"
-      "    [[ ${COMP_WORDS[i]} != -* ]] && { cmd=${COMP_WORDS[i]}; break; }\n"
+      "    case ${COMP_WORDS[i]} in\n" +
+      GlobalValueSkips() +
+      "      -*) ;;\n"
+      "      *) cmd=${COMP_WORDS[i]}; break ;;\n"
+      "    esac\n"
       "  done\n"
+      "  case $prev in\n" +
+      GlobalValueChoices() +
+      "  esac\n"
       "  if [[ -z $cmd ]]; then\n"
       "    if [[ $cur == -* ]]; then COMPREPLY=($(compgen -W \"$global\" -- \"$cur\"))\n"
       "    else COMPREPLY=($(compgen -W \"" +

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/cli/cli_host.h"
+#include "app/cli/cli_output.h"
 #include "app/cli/command_registry.h"
 #include "duplicates/duplicate_actions.h"
 #include "duplicates/duplicate_list.h"
@@ -161,7 +162,7 @@ int RunDups(const CliArgs& args) {
       text += '\n';
     }
     text += list.FormatCaption(list.MarkedSize()) + "\n";
-    std::fwrite(text.data(), 1, text.size(), stdout);
+    Out(text);  // file names as the disk has them, in the output encoding
   }
   if (list.Empty()) return 0;
 

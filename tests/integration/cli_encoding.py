@@ -243,6 +243,17 @@ for tool in ("git", "patch"):
           read(os.path.join(formatted.encode(), MODULE_B)),
           "%s: the patched file is not the formatted one" % tool)
 
+# --- the completion knows --encoding takes a value before the command ---------------
+completion = os.path.join(WORK, "lumetra-cli.bash")
+with open(completion, "wb") as f:
+    f.write(run("--dump-grammar", "bash")[1])
+for words, expected in ((["--encoding", "w"], "windows-1252"),
+                        (["--encoding", "windows-1252", "sc"], "scan")):
+    script = ('source "%s"; COMP_WORDS=(lumetra-cli %s); COMP_CWORD=%d; _lumetra_cli; '
+              'echo "${COMPREPLY[@]}"' % (completion, " ".join(words), len(words)))
+    got = subprocess.run(["bash", "-c", script], capture_output=True, text=True).stdout.split()
+    check(got == [expected], "completion of %s: %r" % (words, got))
+
 # --- the locale: de_DE's decimal comma changes no machine format -------------------
 LOCALE_DIR = os.path.join(WORK, "locale")
 os.makedirs(LOCALE_DIR)
