@@ -5,6 +5,8 @@
 #include "instrument_ui/form_columns.h"
 #include "instrument_ui/form_exceptions.h"
 #include "instrument_ui/form_headings.h"
+#include "model/session.h"
+#include "profile/coverage.h"
 #include "profile_ui/form_export_trace.h"
 #include "reports_ui/form_procedures_by_time.h"
 #include "reports_ui/form_search.h"
@@ -62,7 +64,9 @@ void ShowProceduresByTime(MainWindowLink& link) {
 }
 
 void ShowReports(MainWindowLink& link) {
-  formReports form(link);
+  formReports form(link, formReports::DefaultDialogs(), [](const Session& session) {
+    return CoverageTextLines(MeasureCoverage(session));
+  });
   form.exec();
 }
 

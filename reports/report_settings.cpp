@@ -27,6 +27,7 @@ OutputEncoding ReportSettings::DiskEncoding() const {
 std::string& ReportSettings::FileNameOfType() {
   if (ReportType == "TraceReport") return TraceReportFileName;
   if (ReportType == "ProceduresXReference") return ProceduresXReferenceFileName;
+  if (ReportType == "Coverage") return CoverageFileName;
   return VariablesXReferenceFileName;
 }
 
@@ -43,6 +44,7 @@ ReportSettings ReadINIReportFileData(const std::filesystem::path& curProjIni,
   s.TraceReportFileName = get(projectIni, "Trace Report File Name", "");
   s.VariablesXReferenceFileName = get(projectIni, "Variables XReference File Name", "");
   s.ProceduresXReferenceFileName = get(projectIni, "Procedures XReference File Name", "");
+  s.CoverageFileName = get(projectIni, "Coverage File Name", "");
   s.IncludeResources = ValInt(get(projectIni, "Include Resources", "-1"));
   s.ReportType = get(projectIni, "Report Type", "VariablesXReference");
   s.ReportDestination = get(projectIni, "Report Destination", "Screen");
@@ -53,7 +55,8 @@ ReportSettings ReadINIReportFileData(const std::filesystem::path& curProjIni,
   ParseOutputEncoding(get(projectIni, "Disk File Encoding", "UTF-8"), encoding);
   s.DiskFileEncoding = encoding == OutputEncoding::Utf8 ? "UTF-8" : "Windows-1252";
   // Values no version of the window writes fall back to the defaults.
-  if (s.ReportType != "TraceReport" && s.ReportType != "ProceduresXReference")
+  if (s.ReportType != "TraceReport" && s.ReportType != "ProceduresXReference" &&
+      s.ReportType != "Coverage")
     s.ReportType = "VariablesXReference";
   if (s.ReportDestination != "Printer" && s.ReportDestination != "Disk")
     s.ReportDestination = "Screen";
@@ -82,6 +85,9 @@ void WriteINIReportFileData(const ReportSettings& s, const std::filesystem::path
   if (s.DiskFileEncoding != "UTF-8" ||
       !GetPrivateProfileString(kReportsSection, "Disk File Encoding", "", projectIni, 260).empty())
     put(projectIni, "Disk File Encoding", s.DiskFileEncoding);
+  if (!s.CoverageFileName.empty() ||
+      !GetPrivateProfileString(kReportsSection, "Coverage File Name", "", projectIni, 260).empty())
+    put(projectIni, "Coverage File Name", s.CoverageFileName);
 }
 
 }  // namespace lumetra

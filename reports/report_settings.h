@@ -21,8 +21,9 @@ struct ReportSettings {
   int16_t gridFontBold = 0;
   // LUMTR96.INI.
   std::string TraceReportFileName, VariablesXReferenceFileName, ProceduresXReferenceFileName;
+  std::string CoverageFileName;
   int16_t IncludeResources = -1;
-  std::string ReportType = "VariablesXReference";  // TraceReport, ProceduresXReference
+  std::string ReportType = "VariablesXReference";  // TraceReport, ProceduresXReference, Coverage
   std::string ReportDestination = "Screen";        // Printer, Disk
   int16_t UnReferencedVariablesOnly = 0;
   int16_t UnReferencedProceduresOnly = 0;
@@ -43,7 +44,8 @@ ReportSettings ReadINIReportFileData(const std::filesystem::path& curProjIni,
                                      const Preferences& gridPreferences);
 // WriteINIReportFileData: the font to CURPROJ.INI, then the project's keys in the
 // order "Report Destination", the three file names, "Include Resources", "Report
-// Type", the two "UnReferenced ... Only" flags and "Relative Record File Name".
+// Type", the two "UnReferenced ... Only" flags, "Relative Record File Name" and
+// "Coverage File Name".
 void WriteINIReportFileData(const ReportSettings& settings, const std::filesystem::path& curProjIni,
                             const std::filesystem::path& projectIni);
 

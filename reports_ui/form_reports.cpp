@@ -49,12 +49,14 @@ constexpr const char* kNoTraceFile =
 constexpr const char* kTraceOnScreen =
     "The Trace Report Cannot Be Printed To The Screen. This Is Functionally Equivalent To "
     "Printing The Trace Grid Which Is Already Available.";
-constexpr const char* kTypes[3] = {"TraceReport", "VariablesXReference", "ProceduresXReference"};
+constexpr const char* kTypes[4] = {"TraceReport", "VariablesXReference", "ProceduresXReference",
+                                   "Coverage"};
 constexpr const char* kDestinations[3] = {"Screen", "Printer", "Disk"};
 
-int IndexOf(const char* const (&names)[3], const std::string& name) {
-  for (int i = 0; i < 3; ++i)
-    if (name == names[i]) return i;
+template <size_t N>
+int IndexOf(const char* const (&names)[N], const std::string& name) {
+  for (size_t i = 0; i < N; ++i)
+    if (name == names[i]) return static_cast<int>(i);
   return 0;
 }
 
@@ -123,12 +125,16 @@ formReports::Dialogs formReports::DefaultDialogs() {
   return d;
 }
 
-formReports::formReports(MainWindowLink& link, Dialogs dialogs)
-    : QDialog(link.window()), link_(link), dialogs_(std::move(dialogs)) {
+formReports::formReports(MainWindowLink& link, Dialogs dialogs, CoverageLines coverage)
+    : QDialog(link.window()),
+      link_(link),
+      dialogs_(std::move(dialogs)),
+      coverageLines_(std::move(coverage)) {
   setObjectName("formReports");
   setModal(true);
   setWindowTitle("Lumetra 96  -  Reports Manager");
   BuildControls();
+  panReportType[3]->setVisible(static_cast<bool>(coverageLines_));
   host_ = std::make_unique<Host>(link, *this);
   rows_ = std::make_unique<GridRows>(*this);
   grdReportGrid->SetRowSource(rows_.get());
@@ -141,14 +147,17 @@ formReports::formReports(MainWindowLink& link, Dialogs dialogs)
 formReports::~formReports() = default;
 
 void formReports::BuildControls() {
-  ResizeTwips(this, 6555, 4425);
+  // The report types' frame has a row for Coverage under the three of 1996: the
+  // frames below it and the window are that row (420 twips) lower.
+  constexpr int kCoverageRow = 420;
+  ResizeTwips(this, 6555, 4425 + kCoverageRow);
   panFrame = new Panel3D(this);
   panFrame->setObjectName("panFrame");
 
   frmReportType = new QGroupBox("Report Type", panFrame);
-  SetGeometryTwips(frmReportType, 120, 60, 4455, 1620);
+  SetGeometryTwips(frmReportType, 120, 60, 4455, 1620 + kCoverageRow);
   frmReportDestination = new QGroupBox("Report Destination", panFrame);
-  SetGeometryTwips(frmReportDestination, 120, 1740, 4455, 1380);
+  SetGeometryTwips(frmReportDestination, 120, 1740 + kCoverageRow, 4455, 1380);
   const char* typeCaptions[3] = {"&Trace Report", "&Variables XRef.", "Procedures &XRef."};
   const char* destinationCaptions[3] = {"Print To &Screen", "Print To &Printer", "Print To &Disk"};
   auto* typeGroup = new QButtonGroup(this);
@@ -171,6 +180,12 @@ void formReports::BuildControls() {
             [this, i] { optReportDestination_Click(i, true); });
   }
   optReportDestination[2]->installEventFilter(this);
+  panReportType[3] = new Panel3D(frmReportType);
+  SetGeometryTwips(panReportType[3], 120, 300 + 3 * 420, 2220, 375);
+  optReportType[3] = new QRadioButton("Covera&ge", panReportType[3]);
+  SetGeometryTwips(optReportType[3], 50, 60, 2100, 270);
+  typeGroup->addButton(optReportType[3], 3);
+  connect(optReportType[3], &QRadioButton::clicked, this, [this] { optReportType_Click(3, true); });
 
   ckbIncludeResources = new QCheckBox(" &Include Resources", frmReportType);
   ckbUnReferencedVariablesOnly = new QCheckBox(" &UnReferenced Only", frmReportType);
@@ -195,7 +210,7 @@ void formReports::BuildControls() {
   });
 
   frmReportStatus = new QGroupBox("Operation Status", panFrame);
-  SetGeometryTwips(frmReportStatus, 120, 3180, 4455, 1125);
+  SetGeometryTwips(frmReportStatus, 120, 3180 + kCoverageRow, 4455, 1125);
   for (int i = 0; i < 3; ++i) {
     panReportStatus[i] = new Panel3D(frmReportStatus);
     panReportStatus[i]->SetBevelOuter(Panel3D::Bevel::Inset);
@@ -205,7 +220,7 @@ void formReports::BuildControls() {
   }
 
   frmReportCommands = new QGroupBox("Commands", panFrame);
-  SetGeometryTwips(frmReportCommands, 4695, 60, 1740, 4245);
+  SetGeometryTwips(frmReportCommands, 4695, 60, 1740, 4245 + kCoverageRow);
   const char* captions[6] = {"Print &Report", "Cre&ate Report", "Printer S&etup",
                              "Scree&n Setup", "&Help",         "&Close"};
   for (int i = 0; i < 6; ++i) {
@@ -270,6 +285,8 @@ void formReports::Form_Load() {
   const Session& s = link_.session();
   settings_ = ReadINIReportFileData(s.CurProjIni(), s.ProjectIni(), s.prefs);
   grdReportGrid->SetGridFont(ReportFont());
+  if ((TraceRowCount() == 0 || !coverageLines_) && settings_.ReportType == "Coverage")
+    settings_.ReportType = "VariablesXReference";
   if (TraceRowCount() == 0 && settings_.ReportType == "TraceReport")
     settings_.ReportType = "VariablesXReference";
   ResetEveryThing();
@@ -277,10 +294,8 @@ void formReports::Form_Load() {
 
 void formReports::EnableControls(bool on) {
   for (int i = 0; i < 5; ++i) cmdReport[i]->setEnabled(on);
-  for (int i = 0; i < 3; ++i) {
-    optReportType[i]->setEnabled(on);
-    optReportDestination[i]->setEnabled(on);
-  }
+  for (QRadioButton* option : optReportType) option->setEnabled(on);
+  for (QRadioButton* option : optReportDestination) option->setEnabled(on);
   ckbIncludeResources->setEnabled(on);
   ckbUnReferencedVariablesOnly->setEnabled(on);
   ckbUnReferencedProceduresOnly->setEnabled(on);
@@ -317,6 +332,14 @@ void formReports::optReportType_Click(int Index, bool Value) {
     }
   } else if (Index == 1 || Index == 2) {
     settings_.ReportType = kTypes[Index];
+  } else if (Index == 3) {
+    // Coverage is of a run: without a trace there is none.
+    if (TraceRowCount() == 0) {
+      WarnUser(link_, kNoTraceFile);
+      optReportType[IndexOf(kTypes, settings_.ReportType)]->setChecked(true);
+    } else {
+      settings_.ReportType = kTypes[3];
+    }
   }
   typeClickRunning_ = false;
 }
@@ -405,6 +428,10 @@ void formReports::CreateTheReport() {
 }
 
 void formReports::PrintReport() {
+  if (settings_.ReportType == "Coverage") {
+    PrintCoverage();
+    return;
+  }
   const Session& s = link_.session();
   const bool trace = settings_.ReportType == "TraceReport";
   const std::filesystem::path workFile = XrefWorkDirectory(s.projectDirectory) / WorkFileName();

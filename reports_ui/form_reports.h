@@ -1,5 +1,5 @@
 // formReports, the Reports Manager: chooses the report (trace report, variables or
-// procedures cross reference), its destination (screen, printer, disk file) and
+// procedures cross reference, coverage of the last run), its destination (screen, printer, disk file) and
 // options, creates the cross-reference work files and prints or shows a report.
 // A cross reference shown on the screen fills the whole window with the report
 // grid until its menu's "&Close".
@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "reports/report_settings.h"
 
@@ -25,6 +26,7 @@ namespace lumetra {
 
 class MainWindowLink;
 class Panel3D;
+struct Session;
 class TextDevice;
 class VirtualGrid;
 
@@ -51,7 +53,12 @@ class formReports : public QDialog {
   };
   static Dialogs DefaultDialogs();
 
-  explicit formReports(MainWindowLink& link, Dialogs dialogs = DefaultDialogs());
+  // coverage: the coverage report's lines for the session's project, from the main
+  // window (which sees the engine that measures it); without it "Coverage" is not
+  // offered. It throws std::runtime_error with the text for the user.
+  using CoverageLines = std::function<std::vector<std::string>(const Session&)>;
+  explicit formReports(MainWindowLink& link, Dialogs dialogs = DefaultDialogs(),
+                       CoverageLines coverage = {});
   ~formReports() override;
 
   void cmdReport_Click(int Index);
@@ -93,6 +100,7 @@ class formReports : public QDialog {
   void BuildControls();
   void EnableControls(bool on);
   void PrintReport();
+  void PrintCoverage();  // form_reports_coverage.cpp
   void CreateTheReport();
   void ScreenSetup();
   void ChooseDiskFile();
@@ -106,6 +114,7 @@ class formReports : public QDialog {
 
   MainWindowLink& link_;
   Dialogs dialogs_;
+  CoverageLines coverageLines_;
   ReportSettings settings_;
   std::unique_ptr<Host> host_;
   std::unique_ptr<GridRows> rows_;
@@ -127,8 +136,8 @@ class formReports : public QDialog {
   std::array<Panel3D*, 3> panReportDestination{};
   std::array<QRadioButton*, 3> optReportDestination{};
   QGroupBox* frmReportType = nullptr;
-  std::array<Panel3D*, 3> panReportType{};
-  std::array<QRadioButton*, 3> optReportType{};
+  std::array<Panel3D*, 4> panReportType{};
+  std::array<QRadioButton*, 4> optReportType{};
   QCheckBox* ckbIncludeResources = nullptr;
   QCheckBox* ckbUnReferencedVariablesOnly = nullptr;
   QCheckBox* ckbUnReferencedProceduresOnly = nullptr;

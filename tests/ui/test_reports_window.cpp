@@ -427,3 +427,65 @@ TEST_F(ReportManagerCommand, CommandSixOpensTheReportsWindow) {
 
 }  // namespace
 }  // namespace lumetra
+
+namespace lumetra {
+namespace {
+
+// The Coverage choice: offered only with a coverage source, only with a trace,
+// printed and written to disk with the report's title, kept in the settings; a
+// trace the source cannot read is a message, not a fault.
+TEST(ReportsWindow, CoverageThroughThePrinterLayer) {
+  {
+    ReportsProject r;
+    formReports& f = r.Open();
+    EXPECT_FALSE(f.TypeOption(3)->isVisibleTo(&f));
+  }
+  ReportsProject r;
+  int asked = 0;
+  bool failing = false;
+  const auto source = [&](const Session& s) {
+    ++asked;
+    if (failing) throw std::runtime_error("The trace lacks the field TotalTime.");
+    return std::vector<std::string>{"MAIN.FRM  1 of 2 procedures reached (50.0%)",
+                                    "  Form_Load  reached, 1 call", "Project  1 of 2"};
+  };
+  r.form = std::make_unique<formReports>(r.p.link, r.Dialogs(), source);
+  formReports& f = *r.form;
+  f.show();
+  ASSERT_TRUE(f.TypeOption(3)->isVisibleTo(&f));
+  EXPECT_EQ(f.TypeOption(3)->text(), "Covera&ge");
+  f.TypeOption(3)->click();  // no trace yet
+  EXPECT_EQ(r.Texts().back(), "No Trace File. Run The Current Project To Create A Trace File.");
+  EXPECT_NE(f.Settings().ReportType, "Coverage");
+
+  test::WriteTraceFile(r.p.dir / "LUMTR96.DAT", test::DemoTraceRecords());
+  f.TypeOption(3)->click();
+  EXPECT_EQ(f.Settings().ReportType, "Coverage");
+  f.DestinationOption(1)->click();
+  f.cmdReport_Click(0);
+  EXPECT_EQ(r.printed.rfind("Coverage of " + r.p.link.session_.ProjectFile.string(), 0), 0u)
+      << r.printed;
+  EXPECT_NE(r.printed.find("  Form_Load  reached, 1 call"), std::string::npos);
+
+  f.DestinationOption(2)->setChecked(true);
+  f.optReportDestination_Click(2, true);
+  r.fileAnswers = {(r.p.temp / "COVER.TXT").string()};
+  f.cmdReport_Click(0);  // asks for the file first
+  f.cmdReport_Click(0);
+  const std::string text = ReadBytes(r.p.temp / "COVER.TXT");
+  EXPECT_NE(text.find("\r\n\r\nMAIN.FRM  1 of 2 procedures reached (50.0%)\r\n"), std::string::npos)
+      << text;
+  EXPECT_EQ(asked, 2);
+
+  failing = true;
+  f.cmdReport_Click(0);
+  EXPECT_EQ(r.Texts().back(), "The trace lacks the field TotalTime.");
+  f.close();
+  const fs::path ini = r.p.link.session_.ProjectIni();
+  EXPECT_EQ(GetPrivateProfileString("Reports Setup", "Report Type", "", ini), "Coverage");
+  EXPECT_EQ(GetPrivateProfileString("Reports Setup", "Coverage File Name", "", ini),
+            (r.p.temp / "COVER.TXT").string());
+}
+
+}  // namespace
+}  // namespace lumetra
