@@ -473,8 +473,8 @@ TEST(ReportsWindow, CoverageThroughThePrinterLayer) {
   f.cmdReport_Click(0);  // asks for the file first
   f.cmdReport_Click(0);
   const std::string text = ReadBytes(r.p.temp / "COVER.TXT");
-  EXPECT_NE(text.find("\r\n\r\nMAIN.FRM  1 of 2 procedures reached (50.0%)\r\n"), std::string::npos)
-      << text;
+  EXPECT_EQ(text.rfind("Coverage of ", 0), 0u) << text;
+  EXPECT_NE(text.find("\nMAIN.FRM  1 of 2 procedures reached (50.0%)"), std::string::npos) << text;
   EXPECT_EQ(asked, 2);
 
   failing = true;
