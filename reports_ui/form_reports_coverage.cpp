@@ -8,6 +8,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "model/output_target.h"
 #include "model/session.h"
 #include "platform/cp1252.h"
 #include "platform/gui/twips.h"
@@ -30,6 +31,11 @@ void formReports::PrintCoverage() {
     WarnUser(link_, "A Disk File Name Is Required When Printing To Disk.");
     optReportDestination[2]->setChecked(true);
     ChooseDiskFile();
+    return;
+  }
+  if (const std::string refusal = toDisk ? ProjectOutputRefusal(s, fileName) : std::string();
+      !refusal.empty()) {
+    WarnUser(link_, refusal);
     return;
   }
   std::vector<std::string> lines;

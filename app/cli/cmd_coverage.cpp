@@ -72,14 +72,6 @@ int RunCoverage(const CliArgs& args) {
       OutRaw(EncodeOutputText(text.str(), encoding));
       return 0;
     }
-    // Never over the project's own files: the trace or a source it reports on.
-    const std::filesystem::path target = std::filesystem::weakly_canonical(to);
-    if (target == std::filesystem::weakly_canonical(session.traceFile) ||
-        target == std::filesystem::weakly_canonical(session.ProjectFile))
-      return Fail(to + " is the project's own file; the report is not written over it.");
-    for (const CoverageFile& f : report.files)
-      if (target == std::filesystem::weakly_canonical(f.path))
-        return Fail(to + " is a source of the project; the report is not written over it.");
     SafeWriteFile(to, EncodeOutputText(text.str(), encoding));
     Outf("%s: %d of %d procedures reached\n", to.c_str(), report.total.reached,
                 report.total.reached + report.total.missed);

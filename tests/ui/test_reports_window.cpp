@@ -477,6 +477,17 @@ TEST(ReportsWindow, CoverageThroughThePrinterLayer) {
   EXPECT_NE(text.find("\nMAIN.FRM  1 of 2 procedures reached (50.0%)"), std::string::npos) << text;
   EXPECT_EQ(asked, 2);
 
+  // Never over a file of the project.
+  const std::string before = ReadBytes(r.p.link.session_.ProjectFile);
+  r.fileAnswers = {r.p.link.session_.ProjectFile.string()};
+  f.optReportDestination_MouseDown(2);
+  f.cmdReport_Click(0);
+  EXPECT_NE(r.Texts().back().find("Is A File Of The Project"), std::string::npos) << r.Texts().back();
+  EXPECT_EQ(ReadBytes(r.p.link.session_.ProjectFile), before);
+  EXPECT_EQ(asked, 2);
+  r.fileAnswers = {(r.p.temp / "COVER.TXT").string()};
+  f.optReportDestination_MouseDown(2);
+
   failing = true;
   f.cmdReport_Click(0);
   EXPECT_EQ(r.Texts().back(), "The trace lacks the field TotalTime.");
