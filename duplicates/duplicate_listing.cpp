@@ -151,16 +151,22 @@ size_t PrintListing(const DuplicateList& list, ListingChoice choice,
 }
 
 size_t WriteListingFile(const DuplicateList& list, ListingChoice choice,
-                        const std::string& headerPath, const DateTime& now, const fs::path& file) {
+                        const std::string& headerPath, const DateTime& now, const fs::path& file,
+                        OutputEncoding encoding) {
   if (ItemsToList(list, choice) == 0) return 0;
+  const bool windows = encoding == OutputEncoding::Windows1252;
   try {
-    SafeRewriter out(file, "\r\n");
+    SafeRewriter out(file, OutputLineEnd(encoding));
     const size_t written = ForEachLine(
         list, choice, headerPath, now,
         [&](const std::string& line) {
-          // A page ends with a line holding one line feed: printers and viewers of
-          // the listing take it as a page break.
-          out.WriteLine(line == kPageBreak ? std::string("\n") : line);
+          // A page ends with a line holding one line feed, which printers and
+          // viewers on Windows take as a page break; with LF line ends that line
+          // would be an empty one, so there a form feed ends the page.
+          if (line == kPageBreak)
+            out.WriteLine(windows ? "\n" : "\f");
+          else
+            out.WriteLine(EncodeOutputText(line, encoding));
         },
         [](int counted) { return counted; });
     out.Commit();
@@ -173,7 +179,8 @@ size_t WriteListingFile(const DuplicateList& list, ListingChoice choice,
 }
 
 bool ListToDiskFile(const DuplicateList& list, ListingChoice choice, const std::string& headerPath,
-                    const fs::path& directory, const std::string& fileName, EngineHost& host) {
+                    const fs::path& directory, const std::string& fileName, EngineHost& host,
+                    OutputEncoding encoding) {
   if (fileName.empty()) {
     host.Message("To Print The Report To A Disk File, You Must Enter A Disk File Name.",
                  MsgButtons::OK, MsgIcon::Exclamation, SoundType::Warning);
@@ -189,7 +196,8 @@ bool ListToDiskFile(const DuplicateList& list, ListingChoice choice, const std::
   std::string path = directory.string();
   if (path.empty() || path.back() != '/') path += '/';
   path += fileName;
-  const size_t lines = WriteListingFile(list, choice, headerPath, DateTime::Now(), path);
+  const size_t lines =
+      WriteListingFile(list, choice, headerPath, DateTime::Now(), path, encoding);
   if (lines == 0)
     host.Message("No Files To Print.", MsgButtons::OK, MsgIcon::None, SoundType::Warning);
   else

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/output_encoding.h"
 #include "platform/vb_format.h"
 
 namespace lumetra {
@@ -49,20 +50,22 @@ std::vector<std::string> ListingLines(const DuplicateList& list, ListingChoice c
 size_t PrintListing(const DuplicateList& list, ListingChoice choice,
                     const std::string& headerPath, const DateTime& now, TextDevice& device);
 
-// Writes the listing into a text file (CR LF lines; a page ends with a line
-// holding a single line feed), replacing an old file in one step. Returns the
-// lines written, header lines included. Nothing to list leaves the file alone.
-// Throws VBError when it cannot be written.
+// Writes the listing into a text file, replacing an old file in one step: UTF-8
+// with LF line ends, a page ending with a form-feed line; or, for Windows,
+// Windows-1252 with CR LF, a page ending with a line holding a single line feed.
+// Returns the lines written, header lines included. Nothing to list leaves the
+// file alone. Throws VBError when it cannot be written.
 size_t WriteListingFile(const DuplicateList& list, ListingChoice choice,
                         const std::string& headerPath, const DateTime& now,
-                        const std::filesystem::path& file);
+                        const std::filesystem::path& file,
+                        OutputEncoding encoding = OutputEncoding::Utf8);
 
 // The print button's checks and the disk file's messages: "To Print The Report To A
 // Disk File, You Must Enter A Disk File Name." (returns false), "No Files To Print."
 // or "Printed n Lines To PATH.". directory + fileName is the file.
 bool ListToDiskFile(const DuplicateList& list, ListingChoice choice, const std::string& headerPath,
                     const std::filesystem::path& directory, const std::string& fileName,
-                    EngineHost& host);
+                    EngineHost& host, OutputEncoding encoding = OutputEncoding::Utf8);
 
 // The characters the file-name box refuses: "\", "?", "*", "," and "/".
 bool RefusedInFileName(char c);

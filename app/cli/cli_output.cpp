@@ -53,6 +53,25 @@ void Outf(const char* format, ...) {
   va_end(again);
 }
 
+void OutfTo(std::FILE* to, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  va_list again;
+  va_copy(again, args);
+  const int size = std::vsnprintf(nullptr, 0, format, args);
+  va_end(args);
+  if (size > 0) {
+    std::string text(static_cast<size_t>(size) + 1, '\0');
+    std::vsnprintf(text.data(), text.size(), format, again);
+    text.resize(static_cast<size_t>(size));
+    if (to == stdout)
+      Out(text);
+    else
+      Err(text);
+  }
+  va_end(again);
+}
+
 void OutRaw(std::string_view bytes) {
   Stdout& state = State();
   if (state.stream) state.stream->flush();

@@ -19,6 +19,8 @@ void SetOutEncoding(OutputEncoding encoding);
 
 void Out(std::string_view text);
 [[gnu::format(printf, 1, 2)]] void Outf(const char* format, ...);
+// To standard output as Outf does, or to stderr (UTF-8) for any other stream.
+[[gnu::format(printf, 2, 3)]] void OutfTo(std::FILE* to, const char* format, ...);
 void OutRaw(std::string_view bytes);
 // Text to stderr, UTF-8 with LF.
 void Err(std::string_view text);

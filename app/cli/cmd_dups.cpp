@@ -124,7 +124,7 @@ int ReportFailure(const ActionOutcome& outcome) {
 
 void PrintChanges(std::FILE* out, const ActionOutcome& outcome, const char* verb, bool dry) {
   for (const PlannedChange& c : outcome.changes)
-    std::fprintf(out, "%s%s %s -> %s\n", dry ? "would " : "", verb, c.from.c_str(), c.to.c_str());
+    OutfTo(out, "%s%s %s -> %s\n", dry ? "would " : "", verb, c.from.c_str(), c.to.c_str());
 }
 
 int RunDups(const CliArgs& args) {
@@ -153,7 +153,7 @@ int RunDups(const CliArgs& args) {
         DuplicatesJson(list, start.string(), o.extension, found.directoriesSkipped);
     std::fwrite(doc.data(), 1, doc.size(), stdout);
   } else if (list.Empty()) {
-    std::puts("No Duplicate Files Found");
+    Out("No Duplicate Files Found\n");
   } else {
     std::string text;
     for (size_t i = 0; i < list.Count(); ++i) {
@@ -170,8 +170,8 @@ int RunDups(const CliArgs& args) {
     const fs::path file = fs::absolute(o.listFile);
     try {
       const size_t lines = WriteListingFile(list, ListingChoice{}, start.string(),
-                                            DateTime::Now(), file);
-      std::fprintf(host.Out(), "Printed %zu Lines To %s.\n", lines, file.c_str());
+                                            DateTime::Now(), file, OutEncoding());
+      OutfTo(host.Out(), "Printed %zu Lines To %s.\n", lines, file.c_str());
     } catch (const VBError& e) {
       std::fprintf(stderr, "%s\n", e.what());
       return 1;
@@ -194,7 +194,7 @@ int RunDups(const CliArgs& args) {
     const ActionOutcome outcome = MoveDuplicates(list, o.subject, request, host);
     PrintChanges(host.Out(), outcome, "move", o.dryRun);
     if (outcome.Failed()) return ReportFailure(outcome);
-    std::fprintf(host.Out(), "%s %zu Files.\n", o.dryRun ? "Would Move" : "Moved", outcome.done);
+    OutfTo(host.Out(), "%s %zu Files.\n", o.dryRun ? "Would Move" : "Moved", outcome.done);
     return 0;
   }
   RenameRequest request;
@@ -210,7 +210,7 @@ int RunDups(const CliArgs& args) {
   const ActionOutcome outcome = RenameDuplicates(list, o.subject, request, host);
   PrintChanges(host.Out(), outcome, "rename", o.dryRun);
   if (outcome.Failed()) return ReportFailure(outcome);
-  std::fprintf(host.Out(), "%s %zu Files.\n", o.dryRun ? "Would Rename" : "Renamed", outcome.done);
+  OutfTo(host.Out(), "%s %zu Files.\n", o.dryRun ? "Would Rename" : "Renamed", outcome.done);
   return 0;
 }
 

@@ -93,16 +93,26 @@ TEST(DupsListing, DiskFileMessagesAndNothingToList) {
   EXPECT_TRUE(ListToDiskFile(list, ListingChoice{}, "", t.path(), "DUPS.TXT", host));
   EXPECT_EQ(host.messages.back().text, "Printed 9 Lines To " + (t / "DUPS.TXT").string() + ".");
   const std::string text = test::ReadBytes(t / "DUPS.TXT");
-  EXPECT_EQ(text.substr(0, 82), std::string(80, '=') + "\r\n");
-  EXPECT_NE(text.find(list.Displayed(3) + "\r\n"), std::string::npos);
+  EXPECT_EQ(text.substr(0, 81), std::string(80, '=') + "\n");
+  EXPECT_NE(text.find(list.Displayed(3) + "\n"), std::string::npos);
+  EXPECT_EQ(text.find('\r'), std::string::npos);
+  EXPECT_TRUE(ListToDiskFile(list, ListingChoice{}, "", t.path(), "DUPS.TXT", host,
+                             OutputEncoding::Windows1252));
+  const std::string windows = test::ReadBytes(t / "DUPS.TXT");
+  EXPECT_EQ(windows.substr(0, 82), std::string(80, '=') + "\r\n");
+  EXPECT_NE(windows.find(list.Displayed(3) + "\r\n"), std::string::npos);
 }
 
-TEST(DupsListing, PageBreakInTheFileIsALineFeedLine) {
+// For Windows a line holding one line feed ends a page; with LF lines a form feed.
+TEST(DupsListing, PageBreakInTheFileIsALineFeedLineOrAFormFeed) {
   test::TempDir t;
   DuplicateList list = Pairs(t, 29);  // 58 items: two pages
-  WriteListingFile(list, ListingChoice{}, "", kNow, t / "L.TXT");
+  WriteListingFile(list, ListingChoice{}, "", kNow, t / "L.TXT", OutputEncoding::Windows1252);
   const std::string text = test::ReadBytes(t / "L.TXT");
   EXPECT_NE(text.find(list.Displayed(55) + "\r\n\n\r\n" + std::string(80, '=')), std::string::npos);
+  WriteListingFile(list, ListingChoice{}, "", kNow, t / "L.TXT");
+  const std::string utf8 = test::ReadBytes(t / "L.TXT");
+  EXPECT_NE(utf8.find(list.Displayed(55) + "\n\f\n" + std::string(80, '=')), std::string::npos);
 }
 
 TEST(DupsListing, SettingsDefaultsAndRoundTrip) {

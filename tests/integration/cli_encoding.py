@@ -193,6 +193,22 @@ text = subprocess.run(["pdftotext", "-layout", pdf, "-"], capture_output=True).s
 check("Projekte-J\u00f6rg" in text, "print-source --pdf: the path in the PDF: %r" % text[:300])
 check(PRUEFE in text, "print-source --pdf: Prüfe in the PDF")
 
+# dups: the list on stdout and its --list file.
+dups_dir = os.path.join(WORK, "dups")
+for sub in ("a", "b"):
+    os.makedirs(os.path.join(dups_dir, sub).encode())
+    with open(os.path.join(dups_dir.encode(), sub.encode(), b"M\xc3\xb3dulo.vbx"), "wb") as f:
+        f.write(b"x")
+list_file = os.path.join(WORK, "dups.txt")
+for encoding in ("utf-8", "windows-1252"):
+    status, out, err = run("--encoding", encoding, "dups", dups_dir, "--ext", "VBX",
+                           "--list", list_file)
+    check(status == 0, "dups (%s): %r" % (encoding, err))
+    for what, data in (("stdout", out), ("--list", read(list_file))):
+        good = is_utf8_lf(data) if encoding == "utf-8" else is_1252_crlf(data)
+        name = "M\u00f3dulo.vbx".encode("utf-8" if encoding == "utf-8" else "cp1252")
+        check(good and name.upper() in data.upper(), "dups %s (%s): %r" % (what, encoding, data[:300]))
+
 # --- text typed in UTF-8 finds Windows-1252 names ---------------------------------
 status, out, _ = run("search", PROJECT, PRUEFE)
 check(status == 0 and out.count(U_PRUEFE) == 2, "search Prüfe: two rows: %r" % out)

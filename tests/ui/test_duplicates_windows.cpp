@@ -342,7 +342,8 @@ TEST(DuplicatesWindow, PrintWindowDiskFileSettingsAndRefusedCharacters) {
   EXPECT_EQ(w.link.Texts().back(), "Printed 7 Lines To " + (w.t / "dups.txt").string() + ".");
   const std::string text = ReadBytes(w.t / "dups.txt");
   EXPECT_NE(text.find((w.t / "PROJ.MAK").string()), std::string::npos);
-  EXPECT_NE(text.find(form.Found()->item(4)->text().toStdString() + "\r\n"), std::string::npos);
+  EXPECT_NE(text.find(form.Found()->item(4)->text().toStdString() + "\n"), std::string::npos);
+  EXPECT_EQ(text.find('\r'), std::string::npos);  // UTF-8 with LF
 
   print.close();
   const fs::path ini = w.t / "LUMTR96.INI";
