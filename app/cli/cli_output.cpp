@@ -79,7 +79,6 @@ void OutRaw(std::string_view bytes) {
 }
 
 void Err(std::string_view text) {
-  std::fflush(stdout);
   const std::string out = EncodeOutputText(text, OutputEncoding::Utf8);
   std::fwrite(out.data(), 1, out.size(), stderr);
 }
