@@ -89,6 +89,17 @@ if mode == 'requests':
                                                    'context': {'includeDeclaration': True}})
         reference_ms.append((time.perf_counter() - t) * 1000)
         found += len(refs)
+        # The busiest names the generated sources have: a procedure's loop counters.
+        lines = text.splitlines()
+        dim = procedure['selectionRange']['start']['line'] + 1
+        if dim < len(lines) and ' J As ' in lines[dim]:
+            t = time.perf_counter()
+            refs = request('textDocument/references', {
+                'textDocument': {'uri': uri},
+                'position': {'line': dim, 'character': lines[dim].index(' J As ') + 1},
+                'context': {'includeDeclaration': True}})
+            reference_ms.append((time.perf_counter() - t) * 1000)
+            found += len(refs)
         t = time.perf_counter()
         request('textDocument/codeLens', {'textDocument': {'uri': uri}})
         lens_ms.append((time.perf_counter() - t) * 1000)
