@@ -17,6 +17,7 @@
 #include "mainwin/form_lumetra.h"
 #include "mainwin/single_instance.h"
 #include "model/project_file.h"
+#include "platform/gui/center_form.h"
 #include "platform/gui/help_topics.h"
 #include "platform/gui/help_window.h"
 #include "platform/file_system.h"
@@ -145,7 +146,11 @@ bool formLumetra::TraceStartup() {
       setGeometry(screen->availableGeometry());
     showMaximized();
   } else {
-    setGeometry(Px(p.FormLeft), Px(p.FormTop), Px(p.FormWidth), Px(p.FormHeight));
+    // Saved at another scale or on another screen, the place may lie off this one.
+    QRect place(Px(p.FormLeft), Px(p.FormTop), Px(p.FormWidth), Px(p.FormHeight));
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+      place = KeepOnScreen(place, screen->availableGeometry(), FrameMarginsOf(this));
+    setGeometry(place);
     show();
   }
 

@@ -110,6 +110,7 @@ formProceduresByTime::formProceduresByTime(MainWindowLink& link)
 
   InitializeColumns();
   CenterTheFormFor(this);
+  KeepFormOnScreen(this);  // its list takes what room the screen has
   PressFocusedButtonOnEnter(this);
   SetToolWindowHelpTopic(this, help::kProceduresByTime);
   Form_Resize();

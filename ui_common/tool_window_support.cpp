@@ -43,7 +43,9 @@ void CenterToolWindow(QWidget* form) {
   CenterTheFormFor(form);
   // Fixed dialog borders: the controls stand at fixed places, and a resizable
   // window would also get the window manager's resize handle along its bottom.
-  form->setFixedSize(form->size());
+  // A window larger than the screen scrolls instead, resizable up to its size.
+  if (!FitToScreen(form)) form->setFixedSize(form->size());
+  KeepFormOnScreen(form);
   PressFocusedButtonOnEnter(form);
 }
 

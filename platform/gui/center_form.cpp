@@ -3,6 +3,9 @@
 #include <QFont>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
+#include <QVBoxLayout>
 #include <QWidget>
 #include <algorithm>
 
@@ -13,6 +16,73 @@ void UseFormFont(QWidget* form) {
   font.setFamily(QStringLiteral("Arial"));
   font.setPointSizeF(8.25);
   form->setFont(font);
+}
+
+QMargins FrameMarginsOf(const QWidget* window) {
+  const bool framed = window->isVisible() && window->frameGeometry() != window->geometry();
+  if (!framed) return QMargins(4, 28, 4, 4);
+  const QRect inner = window->geometry(), outer = window->frameGeometry();
+  return QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
+                  outer.right() - inner.right(), outer.bottom() - inner.bottom());
+}
+
+QRect KeepOnScreen(const QRect& client, const QRect& area, const QMargins& frame) {
+  const int roomWidth = area.width() - frame.left() - frame.right();
+  const int roomHeight = area.height() - frame.top() - frame.bottom();
+  const QSize size(std::max(1, std::min(client.width(), roomWidth)),
+                   std::max(1, std::min(client.height(), roomHeight)));
+  const int minLeft = area.left() + frame.left(), minTop = area.top() + frame.top();
+  const int maxLeft = area.right() + 1 - frame.right() - size.width();
+  const int maxTop = area.bottom() + 1 - frame.bottom() - size.height();
+  return QRect(QPoint(std::max(minLeft, std::min(client.left(), maxLeft)),
+                      std::max(minTop, std::min(client.top(), maxTop))),
+               size);
+}
+
+void KeepFormOnScreen(QWidget* form) {
+  if (form == nullptr) return;
+  QScreen* screen = form->screen();
+  if (screen == nullptr) screen = QGuiApplication::primaryScreen();
+  if (screen == nullptr) return;
+  form->setGeometry(KeepOnScreen(form->geometry(), screen->availableGeometry(), FrameMarginsOf(form)));
+}
+
+bool FitToScreen(QWidget* form) {
+  if (form == nullptr) return false;
+  QScreen* screen = form->screen();
+  if (screen == nullptr) screen = QGuiApplication::primaryScreen();
+  if (screen == nullptr) return false;
+  const QRect area = screen->availableGeometry();
+  const QMargins frame = FrameMarginsOf(form);
+  const QSize room(area.width() - frame.left() - frame.right(),
+                   area.height() - frame.top() - frame.bottom());
+  const QSize full = form->size();
+  if (full.width() <= room.width() && full.height() <= room.height()) return false;
+
+  auto* content = new QWidget;
+  content->setObjectName(QStringLiteral("panFitToScreen"));
+  content->setFixedSize(full);
+  auto* scroll = new QScrollArea(form);
+  scroll->setObjectName(QStringLiteral("scrFitToScreen"));
+  scroll->setFrameShape(QFrame::NoFrame);
+  for (QWidget* child : form->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+    if (child == scroll || child->isWindow()) continue;
+    const QPoint at = child->pos();
+    const bool shown = !child->isHidden();
+    child->setParent(content);
+    child->move(at);
+    child->setVisible(shown);
+  }
+  scroll->setWidget(content);
+  auto* layout = new QVBoxLayout(form);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(scroll);
+  // Up to the full size with room for the scroll bars it may still need.
+  const int bar = scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroll);
+  form->setMinimumSize(std::min(full.width(), 160), std::min(full.height(), 120));
+  form->setMaximumSize(full + QSize(bar, bar));
+  form->resize(full.boundedTo(room));
+  return true;
 }
 
 void PlaceOver(QWidget* window, const QWidget* over) {
@@ -26,12 +96,7 @@ void PlaceOver(QWidget* window, const QWidget* over) {
   if (!window->isVisible()) window->adjustSize();
   // Until the window manager has framed it, room for a title bar and a frame is
   // reckoned in, so the title bar never lands above the screen's top.
-  const bool framed = window->isVisible() && window->frameGeometry() != window->geometry();
-  const QMargins frame = framed ? QMargins(window->geometry().left() - window->frameGeometry().left(),
-                                           window->geometry().top() - window->frameGeometry().top(),
-                                           window->frameGeometry().right() - window->geometry().right(),
-                                           window->frameGeometry().bottom() - window->geometry().bottom())
-                                : QMargins(4, 28, 4, 4);
+  const QMargins frame = FrameMarginsOf(window);
   const QSize outer = window->size().grownBy(frame);
   const QRect target = anchor != nullptr && anchor->isVisible() && !anchor->isMinimized()
                            ? anchor->frameGeometry()

@@ -1,6 +1,7 @@
-// Keys every window shares: Enter presses the focused button, and no two controls
-// of one window answer the same Alt key. Walks every tool window in the states
-// where its captions change.
+// What every window shares: Enter presses the focused button, no two controls of
+// one window answer the same Alt key, and the window fits its screen (at any
+// scale factor: the suite runs once more at 2). Walks every tool window in the
+// states where its captions change.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -10,6 +11,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QTest>
 #include <functional>
 #include <map>
@@ -25,6 +28,7 @@
 #include "instrument_ui/form_columns.h"
 #include "instrument_ui/form_exceptions.h"
 #include "instrument_ui/form_headings.h"
+#include "platform/gui/center_form.h"
 #include "profile_ui/form_export_trace.h"
 #include "reports_ui/form_procedures_by_time.h"
 #include "reports_ui/form_reports.h"
@@ -76,6 +80,8 @@ int EnterClicks(QPushButton* button) {
   return clicks;
 }
 
+using WindowCheck = std::function<void(QWidget* window, const std::string& name)>;
+
 void ExpectWindowKeys(QWidget* window, const std::string& name) {
   window->show();
   EXPECT_EQ(AccessKeyClashes(window), std::vector<std::string>{}) << name;
@@ -90,7 +96,9 @@ void ExpectWindowKeys(QWidget* window, const std::string& name) {
   delete probe;
 }
 
-TEST(WindowKeys, EveryToolWindowHasUniqueAccessKeysAndEnterPressesTheFocusedButton) {
+// Opens every tool window on a project with trace code and a trace, and runs the
+// check on each.
+void ForEveryToolWindow(const WindowCheck& check) {
   test::ToolsProject p;
   {
     test::RecordingHost host;
@@ -102,83 +110,127 @@ TEST(WindowKeys, EveryToolWindowHasUniqueAccessKeysAndEnterPressesTheFocusedButt
   for (const char* operation : {"TraceCode", "LineNumbers", "ErrorCode"}) {
     s.CurrentOperation = operation;
     formAddCode form(p.link);
-    ExpectWindowKeys(&form, std::string("code manager ") + operation);
-  }
-  {
-    // One window's own button: Enter on "&Modify" starts a modify.
-    formColumns form(p.link);
-    form.show();
-    form.cmdColumns_GotFocus(0);
-    EXPECT_EQ(EnterClicks(form.Button(1)), 2);  // the second Enter is on "Ca&ncel"
-    EXPECT_EQ(form.Mode(), -1);
-    form.Button(1)->setFocus();
-    QTest::keyClick(form.Button(1), Qt::Key_Return);
-    EXPECT_EQ(form.Mode(), 1);
+    check(&form, std::string("code manager ") + operation);
   }
   for (int button : {-1, 0, 1}) {
     formColumns form(p.link);
     form.cmdColumns_GotFocus(0);
     if (button >= 0) form.cmdColumns_Click(button);
-    ExpectWindowKeys(&form, "watch variables, button " + std::to_string(button));
+    check(&form, "watch variables, button " + std::to_string(button));
   }
   {
     formExceptions form(p.link);
-    ExpectWindowKeys(&form, "exceptions");
+    check(&form, "exceptions");
   }
   {
     formHeadings form(p.link);
-    ExpectWindowKeys(&form, "headings");
+    check(&form, "headings");
   }
   for (const char* operation : {"Backup", "Restore"}) {
     s.CurrentOperation = operation;
     formBackup form(p.link);
-    ExpectWindowKeys(&form, operation);
+    check(&form, operation);
   }
   {
     QLineEdit path;
     formBackupDirectory form(path, p.dir, nullptr);
-    ExpectWindowKeys(&form, "backup directory");
+    check(&form, "backup directory");
   }
   {
     formExportTrace form(p.link);
-    ExpectWindowKeys(&form, "export trace");
+    check(&form, "export trace");
   }
   {
     formSearch form(p.link);
-    ExpectWindowKeys(&form, "search");
+    check(&form, "search");
   }
   {
     formProceduresByTime form(p.link);
-    ExpectWindowKeys(&form, "procedures by time");
+    check(&form, "procedures by time");
   }
   {
     formReports form(p.link, formReports::Dialogs{});
-    ExpectWindowKeys(&form, "reports");
+    check(&form, "reports");
   }
   {
     formSource form(p.link);
-    ExpectWindowKeys(&form, "source printer");
+    check(&form, "source printer");
   }
   {
     formReformat form(p.link);
-    ExpectWindowKeys(&form, "formatter");
+    check(&form, "formatter");
   }
   {
     formDuplicates form(p.link);
-    ExpectWindowKeys(&form, "duplicates");
+    check(&form, "duplicates");
     {
       formZipMove move(form);
-      ExpectWindowKeys(&move, "move duplicates");
+      check(&move, "move duplicates");
     }
     {
       formRename rename(form);
-      ExpectWindowKeys(&rename, "rename duplicates");
+      check(&rename, "rename duplicates");
     }
     {
       formPrintDuplicates print(form);
-      ExpectWindowKeys(&print, "print duplicates");
+      check(&print, "print duplicates");
     }
   }
+}
+
+TEST(WindowKeys, EveryToolWindowHasUniqueAccessKeysAndEnterPressesTheFocusedButton) {
+  ForEveryToolWindow(ExpectWindowKeys);
+  // One window's own button: Enter on "&Modify" starts a modify.
+  test::ToolsProject p;
+  test::RecordingHost host;
+  ASSERT_TRUE(AddtraceCode(p.link.session_, host).completed);
+  formColumns form(p.link);
+  form.show();
+  form.cmdColumns_GotFocus(0);
+  EXPECT_EQ(EnterClicks(form.Button(1)), 2);  // the second Enter is on "Ca&ncel"
+  EXPECT_EQ(form.Mode(), -1);
+  form.Button(1)->setFocus();
+  QTest::keyClick(form.Button(1), Qt::Key_Return);
+  EXPECT_EQ(form.Mode(), 1);
+}
+
+// Each window, frame and title bar included, lies on its screen's free area; one
+// too large for it scrolls, and can be resized up to its whole size.
+TEST(WindowKeys, EveryToolWindowFitsItsScreen) {
+  int scrolled = 0;
+  ForEveryToolWindow([&](QWidget* window, const std::string& name) {
+    window->show();
+    const QRect area = window->screen()->availableGeometry();
+    const QRect outer = window->geometry().marginsAdded(FrameMarginsOf(window));
+    EXPECT_TRUE(area.contains(outer)) << name << ": " << outer.width() << "x" << outer.height()
+                                      << " on " << area.width() << "x" << area.height();
+    if (auto* scroll = window->findChild<QScrollArea*>("scrFitToScreen")) {
+      ++scrolled;
+      EXPECT_LT(window->minimumWidth(), window->maximumWidth()) << name;
+      EXPECT_GE(window->maximumWidth(), scroll->widget()->width()) << name;
+      EXPECT_GE(window->maximumHeight(), scroll->widget()->height()) << name;
+    }
+  });
+  // The duplicates manager is wider than this test's screen of 800 by 600.
+  EXPECT_GE(scrolled, 1);
+}
+
+// A place saved at one scale or screen is moved, and cut down, onto this one.
+TEST(WindowPlace, ASavedPlaceIsKeptOnTheScreen) {
+  const QRect area(0, 0, 640, 512);  // 1280 x 1024 at a scale factor of 2
+  const QMargins frame(4, 28, 4, 4);
+  struct Case {
+    const char* name;
+    QRect saved, kept;
+  };
+  const Case cases[] = {
+      {"on the screen", {100, 100, 300, 200}, {100, 100, 300, 200}},
+      {"title bar above the top", {0, 0, 300, 200}, {4, 28, 300, 200}},
+      {"saved at scale 1, off to the right", {900, 700, 300, 200}, {336, 308, 300, 200}},
+      {"larger than the screen", {0, 0, 1280, 1024}, {4, 28, 632, 480}},
+      {"left of the screen", {-50, 300, 200, 100}, {4, 300, 200, 100}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(KeepOnScreen(c.saved, area, frame), c.kept) << c.name;
 }
 
 }  // namespace
