@@ -122,4 +122,34 @@ std::string DisplayText(std::string_view text) {
   return IsValidUtf8(text) ? std::string(text) : Cp1252ToUtf8(text);
 }
 
+namespace {
+
+// Windows-1252 capitals: ASCII, the accented letters of 0xE0-0xFE (the division
+// sign aside), and the four pairs above 0x80.
+unsigned char UpperCp1252(unsigned char c) {
+  if (c >= 'a' && c <= 'z') return static_cast<unsigned char>(c - 'a' + 'A');
+  if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return static_cast<unsigned char>(c - 0x20);
+  switch (c) {
+    case 0x9A: return 0x8A;  // š
+    case 0x9C: return 0x8C;  // œ
+    case 0x9E: return 0x8E;  // ž
+    case 0xFF: return 0x9F;  // ÿ
+    default: return c;
+  }
+}
+
+std::string FoldedCp1252(std::string_view name) {
+  std::string bytes(name);
+  if (IsValidUtf8(name))
+    if (const auto converted = Utf8ToCp1252(name)) bytes = *converted;
+  for (char& c : bytes) c = static_cast<char>(UpperCp1252(static_cast<unsigned char>(c)));
+  return bytes;
+}
+
+}  // namespace
+
+bool NamesEqualNoCase(std::string_view a, std::string_view b) {
+  return FoldedCp1252(a) == FoldedCp1252(b);
+}
+
 }  // namespace lumetra

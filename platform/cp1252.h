@@ -13,6 +13,9 @@ bool IsValidUtf8(std::string_view text);
 std::string Cp1252ToUtf8(std::string_view bytes);
 // nullopt when the text is not UTF-8 or holds a character Windows-1252 lacks.
 std::optional<std::string> Utf8ToCp1252(std::string_view text);
+// Whether two names are the same without regard to case, Windows-1252 letters
+// included ("Módulo1.bas", "MÓDULO1.BAS"), each name in UTF-8 or in Windows-1252.
+bool NamesEqualNoCase(std::string_view a, std::string_view b);
 // For a terminal: UTF-8 text as it is, anything else read as Windows-1252.
 std::string DisplayText(std::string_view text);
 

@@ -38,15 +38,10 @@ std::string MatchNoCase(const fs::path& dir, const std::string& name) {
   fs::directory_iterator it(dir.empty() ? "." : dir, ec), end;
   // The project file writes names in Windows-1252; the file system may hold them
   // in UTF-8, or the other way round (a project file saved by a newer editor).
-  std::string other;
-  if (!IsValidUtf8(name))
-    other = Cp1252ToUtf8(name);
-  else if (const auto bytes = Utf8ToCp1252(name); bytes && *bytes != name)
-    other = *bytes;
+  // Accented letters match in either case as ASCII ones do.
   for (; !ec && it != end; it.increment(ec)) {
     std::string entry = it->path().filename().string();
-    if (EqualsNoCase(entry, name) || (!other.empty() && EqualsNoCase(entry, other)))
-      matches.push_back(entry);
+    if (EqualsNoCase(entry, name) || NamesEqualNoCase(entry, name)) matches.push_back(entry);
   }
   if (matches.empty()) return {};
   std::sort(matches.begin(), matches.end());  // the same choice every time
