@@ -30,6 +30,22 @@ class FieldCursor {
     return RTrim(field);
   }
 
+  // A value, taken on over its commas while a parenthesis in it is open: a
+  // procedure label names its file in parentheses, and a file name may hold a
+  // comma ("Main(Mod, One.bas)").
+  std::string NextValue() {
+    const size_t start = pos_;
+    std::string value = Next();
+    int open = 0;
+    for (char c : value) open += c == '(' ? 1 : c == ')' ? -1 : 0;
+    while (open > 0 && HasField()) {
+      const std::string more = Next();
+      for (char c : more) open += c == '(' ? 1 : c == ')' ? -1 : 0;
+    }
+    if (pos_ - start > value.size() + 1) value = RTrim(text_.substr(start, pos_ - 1 - start));
+    return value;
+  }
+
   std::string_view Rest() const { return AtEnd() ? std::string_view() : text_.substr(pos_); }
   size_t Position() const { return pos_; }
   void Rewind(size_t pos) { pos_ = pos; }
@@ -67,7 +83,7 @@ TraceRecordView ParseTraceRecord(std::string_view record) {
       cursor.Rewind(pairStart);
       break;
     }
-    field.value = cursor.Next();
+    field.value = cursor.NextValue();
     if (IsTerminator(field.name) && IsTerminator(field.value)) {
       view.terminated = true;
       break;

@@ -9,7 +9,8 @@
 //   procedure part: the rest up to the blank filling: the procedure text and, for
 //                   VB3 projects, each passed variable as '"' + label= + value.
 //
-// Names and values hold no commas. A damaged or short record decodes to what it
+// Names hold no commas; a value holds one only inside parentheses (a procedure
+// label whose file name has one: "Main(Mod, One.bas)"). A damaged or short record decodes to what it
 // holds: missing parts are empty, never an error.
 #pragma once
 

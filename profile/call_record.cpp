@@ -106,6 +106,25 @@ size_t NextComma(std::string_view text, size_t pos) {
   return std::string_view::npos;
 }
 
+// The procedure label's value from after nameEnd: a file name may hold a comma
+// ("Main(Mod, One.bas)"), so the value goes on over commas while a parenthesis is
+// open; pos is moved past it.
+std::string_view LabelValue(std::string_view record, size_t nameEnd, size_t valueEnd,
+                            size_t& pos) {
+  const auto open = [&](size_t end) {
+    int depth = 0;
+    for (size_t i = nameEnd + 1; i < end; ++i) depth += record[i] == '(' ? 1 : record[i] == ')' ? -1 : 0;
+    return depth > 0;
+  };
+  while (open(valueEnd)) {
+    const size_t next = NextComma(record, valueEnd + 1);
+    if (next == std::string_view::npos) break;
+    valueEnd = next;
+  }
+  pos = valueEnd + 1;
+  return TrimShort(record.substr(nameEnd + 1, valueEnd - nameEnd - 1));
+}
+
 void Take(std::string_view& slot, std::string_view value) {
   // An empty view with a non-null pointer: present, but empty.
   if (slot.data() == nullptr) slot = value.data() ? value : std::string_view("", 0);
@@ -158,7 +177,7 @@ CallRecord ScanCallRecord(std::string_view record) {
         if (KeyIs(name, "previousline("))
           Take(out.previousLine, value);
         else if (KeyIs(name, "procedurename"))
-          Take(out.procedureName, value);
+          Take(out.procedureName, LabelValue(record, nameEnd, valueEnd, pos));
         break;
       default:
         break;

@@ -55,6 +55,21 @@ TEST(TraceRecord, ParseGivesBackWhatWasBuilt) {
   EXPECT_EQ(view.procedurePart, data.procedurePart);
 }
 
+// A file name may hold a blank or a comma (VB4 and later): the label is read whole.
+TEST(TraceRecord, ALabelWhoseFileNameHoldsACommaIsOneValue) {
+  TraceRecordData data = SampleData();
+  data.fields.back().value = "Main(Mod, One.bas)";
+  data.fields.push_back({"ExitCount(I)", "4"});
+  data.procedurePart = "Main(Mod, One.bas)";
+  const TraceRecordView view = ParseTraceRecord(BuildTraceRecord(data));
+  ASSERT_EQ(view.fields.size(), data.fields.size());
+  EXPECT_EQ(view.fields[3].value, "Main(Mod, One.bas)");
+  EXPECT_EQ(view.fields[4].value, "4");
+  EXPECT_TRUE(view.terminated);
+  EXPECT_EQ(view.forms, "2");
+  EXPECT_EQ(view.procedurePart, "Main(Mod, One.bas)");
+}
+
 TEST(TraceRecord, TerminatorAndValuesAreBlankTrimmed) {
   // Values written with Str$ may carry blanks; the terminator is found through them.
   const TraceRecordView view = ParseTraceRecord("ElapsedTime, 35 , \\ ,\\ ,50,60,1,D2,1,Main(A.BAS)   ");

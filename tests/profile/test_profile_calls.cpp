@@ -250,7 +250,11 @@ TEST(ProfileCalls, ProfileSortsAsNumbersWithTiesByName) {
 TEST(ProfileCalls, RecordDecoderAgreesWithTheTraceRecordReader) {
   MadeUpTrace t;
   Shared("LeftOpen").build(t);
+  // A file name with a blank and a comma (VB4 and later): the label is one value.
+  t.Enter("Main(Mod, One.bas)", 7).Leave("Main(Mod, One.bas)", 9);
   std::vector<std::string> records = t.Records();
+  EXPECT_EQ(ScanCallRecord(records.back()).procedureName, "Main(Mod, One.bas)");
+  EXPECT_TRUE(ScanCallRecord(records.back()).usable);
   std::ifstream demo(test::DemoTrace(), std::ios::binary);
   std::string record(TraceRecordLength, ' ');
   for (int i = 0; i < 4 && demo.read(record.data(), record.size()); ++i) records.push_back(record);
