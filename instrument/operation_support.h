@@ -73,6 +73,7 @@ class RetryWatchingHost : public EngineHost {
   void ReloadCurrentProject() override { host_.ReloadCurrentProject(); }
   bool UnloadApplicationAndProceed(const std::string& fileName) override;
   void TraceFileCleared() override { host_.TraceFileCleared(); }
+  void FileConcerned(const std::string& path) override { host_.FileConcerned(path); }
   void ColumnsChanged() override { host_.ColumnsChanged(); }
   void Busy(bool on) override { host_.Busy(on); }
 

@@ -43,6 +43,9 @@ class EngineHost {
   // A source file is held open (run-time error 75): ask the user to let the
   // environment unload the program; true = ended, retry the failed step.
   virtual bool UnloadApplicationAndProceed(const std::string& fileName) { return false; }
+  // The file the steps that follow read or write, "" after them: an error they
+  // report concerns that file (the CLI names it first).
+  virtual void FileConcerned(const std::string& path) {}
 
   // The main window's follow-ups of a trace-module regeneration: the trace file was
   // deleted (grid row count 0, resource panels cleared) and the column table was

@@ -99,6 +99,7 @@ RewriteCounts ForEachSourceFile(Session& session, EngineHost& host, EntryFilter 
       continue;
     }
     bool rewritten = false;
+    host.FileConcerned(entry.path.string());
     try {
       WithRetryOn75(host, entry.name, [&] {
         LineReader reader(entry.path);
@@ -111,6 +112,7 @@ RewriteCounts ForEachSourceFile(Session& session, EngineHost& host, EntryFilter 
     } catch (const OperationInterrupted&) {
       throw OperationInterrupted(done - 1, total);  // this file is left as it was
     }
+    host.FileConcerned({});
     if (rewritten) {
       ++counts.filesRewritten;
       if (FindNoCase(entry.line, "LUMTR96.BAS") != std::string::npos ||

@@ -19,6 +19,12 @@ void PrintText(std::FILE* to, const std::string& text) {
     Err(out);
 }
 
+void PrintError(const std::string& text) {
+  const CliCommand* command = Options().command;
+  PrintText(stderr, std::string("lumetra-cli: ") + (command ? command->name + std::string(": ") : "") +
+                        text);
+}
+
 CliHost::CliHost() = default;
 CliHost::~CliHost() = default;
 
@@ -29,7 +35,15 @@ MsgAnswer CliHost::Message(const std::string& text, MsgButtons buttons, MsgIcon 
   const bool problem = icon == MsgIcon::Critical || icon == MsgIcon::Exclamation ||
                        sound == SoundType::Fatal || question;
   if (problem) ++errorsShown;
-  PrintText(problem ? stderr : stdout, text);
+  if (!problem) {
+    PrintText(stdout, text);
+  } else if (!fileConcerned_.empty() && text.rfind(fileConcerned_, 0) != 0) {
+    // "Error 70 In ADDCODE.FRM(AddtraceCode)" names the program's module, not the
+    // user's file: the file being read or written comes first.
+    PrintError(fileConcerned_ + ": " + text);
+  } else {
+    PrintError(text);
+  }
   if (!question) return MsgAnswer::OK;
 
   CliOptions& options = Options();
@@ -37,7 +51,7 @@ MsgAnswer CliHost::Message(const std::string& text, MsgButtons buttons, MsgIcon 
     // A shell has no one to ask: guessing Yes could create or overwrite what the
     // user never meant to.
     ++options.questionsRefused;
-    std::fprintf(stderr, "lumetra-cli: this question needs an answer: give --yes or --no\n");
+    PrintError("this question needs an answer: give --yes or --no");
   }
   const bool yes = options.answer == CliOptions::Answer::Yes;
   switch (buttons) {
@@ -65,7 +79,7 @@ IdeLink* CliHost::Ide() {
   if (!ide_) {
     ide_ = MakeIdeLink(*session_);
     ide_->SetStatusSink([](const std::string& awaited) {
-      if (!awaited.empty()) std::fprintf(stderr, "%s\n", awaited.c_str());
+      if (!awaited.empty()) PrintError(awaited);
     });
   }
   return ide_.get();
@@ -81,7 +95,7 @@ bool CliHost::EndRunBeforeChanges() {
   while (!ide->KillVBApplication()) {
     if (Message(kStillRunningText, MsgButtons::RetryCancel, MsgIcon::Exclamation,
                 SoundType::Warning) != MsgAnswer::Retry) {
-      std::fprintf(stderr, "Nothing was changed.\n");
+      PrintError("Nothing was changed.");
       return false;
     }
   }
@@ -91,7 +105,7 @@ bool CliHost::EndRunBeforeChanges() {
 void CliHost::ReloadCurrentProject() {
   IdeLink* ide = Ide();
   if (ide && !ide->ReloadCurrentProject()) {
-    PrintText(stderr, kNotReopenedText);
+    PrintError(kNotReopenedText);
     ++errorsShown;
   }
 }
@@ -100,14 +114,12 @@ bool CliHost::UnloadApplicationAndProceed(const std::string& fileName) {
   // The environment holds the file while the traced program runs: end the run and
   // try once more. A file still held after that is held by something else.
   if (IdeLink* ide = Ide(); ide && unloadTried_.insert(fileName).second) {
-    PrintText(stderr,
-              "Visual Basic Has The Current Project's Source Files Open. Lumetra Will Unload "
+    PrintError("Visual Basic Has The Current Project's Source Files Open. Lumetra Will Unload "
               "The Current Project, Complete This Operation, Then Reload The Project Into The "
               "Visual Basic Environment.");
     return EndRunBeforeChanges();
   }
-  std::fprintf(stderr, "%s is held open by another program; nothing more was changed.\n",
-               fileName.c_str());
+  PrintError(fileName + " is held open by another program; nothing more was changed.");
   ++errorsShown;
   return false;
 }

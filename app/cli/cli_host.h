@@ -33,6 +33,7 @@ class CliHost : public EngineHost {
   bool EndRunBeforeChanges() override;
   void ReloadCurrentProject() override;
   bool UnloadApplicationAndProceed(const std::string& fileName) override;
+  void FileConcerned(const std::string& path) override { fileConcerned_ = path; }
   // The session whose project the environment reloads (OpenProjectForCli attaches it).
   void AttachSession(Session& session);
   int messagesShown = 0;
@@ -45,10 +46,14 @@ class CliHost : public EngineHost {
   Session* session_ = &ownSession_;
   std::unique_ptr<IdeLink> ide_;
   std::set<std::string> unloadTried_;
+  std::string fileConcerned_;
   int retries_ = 0;
 };
 
 // Prints text with its line breaks (CR, LF, CR LF, LF CR) as newlines and a final one.
 void PrintText(std::FILE* to, const std::string& text);
+// Prints text on stderr as PrintText does, after "lumetra-cli: COMMAND: ", the
+// start of every line the CLI writes there.
+void PrintError(const std::string& text);
 
 }  // namespace lumetra::cli

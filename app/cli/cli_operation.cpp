@@ -24,7 +24,7 @@ int RunAddRemove(const CliArgs& args, const char* name, const char* operation, C
   PrintText(stdout, result.message);
   // The message counts them; a shell user wants their names.
   for (const std::string& file : result.readOnlySkipped)
-    PrintText(stderr, "Skipped Read-Only File " + file + ".");
+    PrintError("Skipped Read-Only File " + file + ".");
   SaveCliSettings(session);
   return 0;
 }

@@ -1,5 +1,6 @@
 #include "app/cli/cli_project.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -20,6 +21,25 @@ namespace fs = std::filesystem;
 
 namespace lumetra::cli {
 
+namespace {
+
+// What a directory given as PROJECT is told: the project files in it, by name.
+std::string DirectoryNotProject(const fs::path& directory) {
+  std::vector<std::string> projects;
+  for (const char* pattern : {"*.MAK", "*.VBP"})
+    for (const std::string& name : ListDirectory(directory, pattern)) projects.push_back(name);
+  std::sort(projects.begin(), projects.end());
+  const std::string start = directory.string() + ": Is A Directory, Not A Project File.";
+  if (projects.empty()) return start + " It Holds No Project File (.MAK Or .VBP).";
+  std::string names;
+  for (const std::string& name : projects)
+    names += (names.empty() ? "" : ", ") + (directory / name).string();
+  return start + (projects.size() == 1 ? " The Project File In It: " : " The Project Files In It: ") +
+         names + ".";
+}
+
+}  // namespace
+
 bool OpenProjectForCli(const std::string& projectPath, Session& session, EngineHost& host,
                        bool scan) {
   // With --ide the host reloads this session's project in the environment.
@@ -27,6 +47,13 @@ bool OpenProjectForCli(const std::string& projectPath, Session& session, EngineH
   FindProgramDirectories(session);
   LoadPreferences(session, 0, 0);
 
+  std::error_code ec;
+  if (!projectPath.empty() && fs::is_directory(projectPath, ec)) {
+    host.Message(DirectoryNotProject(projectPath), MsgButtons::OK, MsgIcon::Exclamation,
+                 SoundType::Warning);
+    session.SetProject({});
+    return false;
+  }
   const fs::path named = FindNamedPath(projectPath);
   if (projectPath.empty() || !FileExists(named)) {
     host.Message("Cannot Find " + projectPath + ".", MsgButtons::OK, MsgIcon::Exclamation,
@@ -35,7 +62,6 @@ bool OpenProjectForCli(const std::string& projectPath, Session& session, EngineH
     return false;
   }
   try {
-    std::error_code ec;
     fs::path real = fs::canonical(named, ec);
     session.SetProject(ec ? fs::absolute(named) : real);
     // A project not configured yet gets the defaults and a new sync code.
@@ -57,7 +83,7 @@ bool OutputAllowed(const Session& session, const std::string& output) {
   if (output.empty()) return true;
   const std::string refusal = ProjectOutputRefusal(session, output);
   if (refusal.empty()) return true;
-  std::fprintf(stderr, "%s\n", refusal.c_str());
+  PrintError(refusal);
   return false;
 }
 

@@ -9,6 +9,7 @@
 #include <iostream>
 #include <string>
 
+#include "app/cli/cli_host.h"
 #include "app/cli/cli_output.h"
 #include "app/cli/command_registry.h"
 #include "platform/file_system.h"
@@ -21,7 +22,7 @@ namespace lumetra::cli {
 namespace {
 
 int Fail(const std::string& text) {
-  std::fprintf(stderr, "%s\n", text.c_str());
+  PrintError(text);
   return 1;
 }
 

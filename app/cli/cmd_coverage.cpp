@@ -24,7 +24,7 @@ namespace lumetra::cli {
 namespace {
 
 int Fail(const std::string& text) {
-  std::fprintf(stderr, "%s\n", text.c_str());
+  PrintError(text);
   return 1;
 }
 
@@ -55,7 +55,8 @@ int RunCoverage(const CliArgs& args) {
   if (!OpenProjectForCli(project, session, host, /*scan=*/false)) return 1;
   if (!OutputAllowed(session, to)) return 1;
   if (!FileExists(session.traceFile))
-    return Fail("No Trace File. Run The Selected Application To Create A Trace File.");
+    return Fail(session.traceFile.string() +
+                ": No Trace File. Run The Selected Application To Create A Trace File.");
   try {
     const CoverageReport report = MeasureCoverage(session);
     std::ostringstream text;

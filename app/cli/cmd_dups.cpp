@@ -35,7 +35,10 @@ class DupsHost : public EngineHost {
   MsgAnswer Message(const std::string& text, MsgButtons buttons, MsgIcon icon,
                     SoundType sound) override {
     const bool problem = icon == MsgIcon::Critical || icon == MsgIcon::Exclamation;
-    PrintText(json_ || problem ? stderr : stdout, text);
+    if (problem)
+      PrintError(text);
+    else
+      PrintText(json_ ? stderr : stdout, text);
     return buttons == MsgButtons::YesNo || buttons == MsgButtons::YesNoCancel ? MsgAnswer::Yes
                                                                               : MsgAnswer::OK;
   }
@@ -62,7 +65,7 @@ struct Options {
 bool Parse(const CliArgs& args, Options& o) {
   auto value = [&](size_t& i, std::string& into) {
     if (i + 1 >= args.size()) {
-      std::fprintf(stderr, "%s needs a value\n", args[i].c_str());
+      PrintError(args[i] + " needs a value");
       return false;
     }
     into = args[++i];
@@ -70,7 +73,7 @@ bool Parse(const CliArgs& args, Options& o) {
   };
   auto action = [&](size_t& i, Options::Action a, Subject s) {
     if (o.action != Options::Action::None) {
-      std::fprintf(stderr, "only one move or rename per run\n");
+      PrintError("only one move or rename per run");
       return false;
     }
     o.action = a;
@@ -85,7 +88,7 @@ bool Parse(const CliArgs& args, Options& o) {
     } else if (a == "--mark") {
       ok = value(i, o.mark);
       if (ok && o.mark != "latest" && o.mark != "duplicates") {
-        std::fprintf(stderr, "--mark takes latest or duplicates, not %s\n", o.mark.c_str());
+        PrintError("--mark takes latest or duplicates, not " + o.mark);
         ok = false;
       }
     } else if (a == "--list") {
@@ -105,7 +108,7 @@ bool Parse(const CliArgs& args, Options& o) {
     } else if (a == "--dry-run") {
       o.dryRun = true;
     } else if (a.rfind("--", 0) == 0) {
-      std::fprintf(stderr, "unknown option %s\n", a.c_str());
+      PrintError("unknown option " + a);
       ok = false;
     } else if (o.directory.empty()) {
       o.directory = a;
@@ -118,7 +121,7 @@ bool Parse(const CliArgs& args, Options& o) {
 }
 
 int ReportFailure(const ActionOutcome& outcome) {
-  std::fprintf(stderr, "Error %d: %s\n", outcome.errorNumber, outcome.errorText.c_str());
+  PrintError("Error " + std::to_string(outcome.errorNumber) + ": " + outcome.errorText);
   return 1;
 }
 
@@ -138,12 +141,12 @@ int RunDups(const CliArgs& args) {
   try {
     found = SearchFiles(start, o.extension, host);
   } catch (const VBError& e) {
-    std::fprintf(stderr, "%s: %s\n", start.c_str(), e.what());
+    PrintError(start.string() + ": " + e.what());
     return 1;
   }
   if (found.directoriesSkipped > 0)
-    std::fprintf(stderr, "%llu directories could not be read and were skipped\n",
-                 static_cast<unsigned long long>(found.directoriesSkipped));
+    PrintError(std::to_string(found.directoriesSkipped) +
+               " directories could not be read and were skipped");
   DuplicateList list = DuplicateList::FromSearch(std::move(found.files), host);
   if (o.mark == "latest") list.MarkLatest();
   if (o.mark == "duplicates") list.MarkDuplicates();
@@ -173,7 +176,7 @@ int RunDups(const CliArgs& args) {
                                             DateTime::Now(), file, OutEncoding());
       OutfTo(host.Out(), "Printed %zu Lines To %s.\n", lines, file.c_str());
     } catch (const VBError& e) {
-      std::fprintf(stderr, "%s\n", e.what());
+      PrintError(e.what());
       return 1;
     }
   }
@@ -187,8 +190,7 @@ int RunDups(const CliArgs& args) {
     request.dryRun = o.dryRun;
     std::error_code ec;
     if (!fs::is_directory(request.targetDirectory, ec)) {
-      std::fprintf(stderr, "%s: %s\n", request.targetDirectory.c_str(),
-                   VBErrorText(vberr::kPathNotFound).c_str());
+      PrintError(request.targetDirectory.string() + ": " + VBErrorText(vberr::kPathNotFound));
       return 1;
     }
     const ActionOutcome outcome = MoveDuplicates(list, o.subject, request, host);
@@ -204,7 +206,7 @@ int RunDups(const CliArgs& args) {
   request.dryRun = o.dryRun;
   const std::string refused = CheckNewExtension(request);
   if (!refused.empty()) {
-    std::fprintf(stderr, "%s\n", refused.c_str());
+    PrintError(refused);
     return 1;
   }
   const ActionOutcome outcome = RenameDuplicates(list, o.subject, request, host);

@@ -19,7 +19,7 @@ namespace lumetra::cli {
 namespace {
 
 int Fail(const std::string& text) {
-  std::fprintf(stderr, "%s\n", text.c_str());
+  PrintError(text);
   return 1;
 }
 
@@ -53,7 +53,8 @@ int RunExport(const CliArgs& args) {
   if (!OpenProjectForCli(project, session, host, /*scan=*/false)) return 1;
   if (!OutputAllowed(session, to)) return 1;
   if (!FileExists(session.traceFile))
-    return Fail("No Trace File. Run The Selected Application To Create A Trace File.");
+    return Fail(session.traceFile.string() +
+                ": No Trace File. Run The Selected Application To Create A Trace File.");
   const std::string name = session.ProjectFile.stem().string();
   try {
     if (to.empty()) {

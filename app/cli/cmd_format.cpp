@@ -41,8 +41,8 @@ bool SpacingOption(const std::string& text, const char* what, int& value) {
   bool digits = !text.empty();
   for (char c : text) digits = digits && c >= '0' && c <= '9';
   if (!digits || !SpacingValue(text, value, message)) {
-    std::fprintf(stderr, "%s: %s\n", what,
-                 digits ? message.c_str() : "a whole number of blanks is expected");
+    PrintError(std::string(what) + ": " +
+               (digits ? message : std::string("a whole number of blanks is expected")));
     return false;
   }
   return true;
@@ -91,10 +91,9 @@ int RunFormat(const CliArgs& args) {
         if (EqualsNoCase(name, positional[i]) || (!other.empty() && EqualsNoCase(name, other)))
           found = name;
       if (found.empty()) {
-        std::fprintf(stderr,
-                     "%s is not a form or module of the project that can be formatted "
-                     "(read-only files and Lumetra's own modules are not)\n",
-                     positional[i].c_str());
+        PrintError(positional[i] +
+                   ": not a form or module of the project that can be formatted "
+                   "(read-only files and Lumetra's own modules are not)");
         return 1;
       }
       request.files.push_back(found);
@@ -126,14 +125,13 @@ int RunFormat(const CliArgs& args) {
           Outf("%s would be formatted\n", entry.name.c_str());
       }
     } catch (const VBError& e) {
-      std::fprintf(stderr, "Error %d: %s\n", e.Number(), e.what());
+      PrintError("Error " + std::to_string(e.Number()) + ": " + e.what());
       return 1;
     }
     // A check of nothing is no pass.
     if (checked == 0) {
       const std::string note = LeftOutEntriesNote(session.ProjectFile);
-      std::fprintf(stderr, "No Forms Or Modules Checked%s\n",
-                   note.empty() ? "." : (": " + note).c_str());
+      PrintError("No Forms Or Modules Checked" + (note.empty() ? std::string(".") : ": " + note));
       return 1;
     }
     return check && changed > 0 ? 1 : 0;

@@ -32,7 +32,7 @@ const char* StateName(IdeState state) {
 std::unique_ptr<HostIde> OpenLink(Session& session) {
   std::unique_ptr<Desktop> desktop = OpenX11Desktop();
   if (!desktop) {
-    std::fprintf(stderr, "No X display: the Visual Basic environment cannot be reached.\n");
+    PrintError("No X display: the Visual Basic environment cannot be reached.");
     return nullptr;
   }
   return std::make_unique<HostIde>(session, std::move(desktop));
@@ -61,7 +61,7 @@ int Run(const std::string& project) {
   if (!link) return 1;
   std::string failure;
   if (!link->RunProject(failure)) {
-    PrintText(stderr, failure);
+    PrintError(failure);
     return 1;
   }
   return 0;

@@ -57,7 +57,7 @@ int RunPrintSource(const CliArgs& args) {
   // A relative FILE means the shell's directory.
   const std::filesystem::path target = std::filesystem::absolute(to);
   if (!std::filesystem::is_directory(target.parent_path())) {
-    std::fprintf(stderr, "The directory of %s does not exist.\n", to.c_str());
+    PrintError(to + ": the directory does not exist");
     return 1;
   }
 
@@ -66,7 +66,7 @@ int RunPrintSource(const CliArgs& args) {
   if (!OpenProjectForCli(positional[0], session, host, false)) return 1;
   DirectoryLocks reading;
   if (!LockProjectForReading(session, reading)) {
-    std::fprintf(stderr, "%s\n", kAnotherOperationRunning);
+    PrintError(kAnotherOperationRunning);
     return 1;
   }
   const SourcePrintSettings settings = ReadSourcePrintSettings(
@@ -76,7 +76,7 @@ int RunPrintSource(const CliArgs& args) {
   std::vector<SourceEntry> entries = ListingEntries(session.ProjectFile);
   if (const std::string refusal = ListingTargetRefusal(session, target, entries);
       !refusal.empty()) {
-    std::fprintf(stderr, "%s\n", refusal.c_str());
+    PrintError(refusal);
     return 1;
   }
   ListingRequest request;
@@ -101,7 +101,7 @@ int RunPrintSource(const CliArgs& args) {
     if (!result.completed || !result.produced) return 1;
     Outf("Listed %lld lines on %d pages.\n", result.lines, result.pages);
   } catch (const VBError& e) {
-    std::fprintf(stderr, "Error %d: %s (%s)\n", e.Number(), e.what(), to.c_str());
+    PrintError(to + ": Error " + std::to_string(e.Number()) + ": " + e.what());
     return 1;
   }
   return 0;

@@ -52,7 +52,8 @@ int RunReport(const CliArgs& args) {
   if (!OutputAllowed(session, to) || !OutputAllowed(session, pdf)) return 1;
   const long long length = FileLength(session.traceFile);
   if (length < static_cast<long long>(TraceRecordLength)) {
-    std::fprintf(stderr, "No Trace File. Run The Current Project To Create A Trace File.\n");
+    PrintError(session.traceFile.string() +
+               ": No Trace File. Run The Current Project To Create A Trace File.");
     return 1;
   }
   try {

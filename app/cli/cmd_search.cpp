@@ -40,7 +40,7 @@ int RunSearch(const CliArgs& args) {
     return UsageError();
   }
   if (positional[1].empty()) {
-    std::fprintf(stderr, "The Search Text Is Empty.\n");
+    PrintError("The Search Text Is Empty.");
     return 1;
   }
 
@@ -48,7 +48,7 @@ int RunSearch(const CliArgs& args) {
   Session session;
   if (!OpenProjectForCli(positional[0], session, host, /*scan=*/false)) return 1;
   if (FileLength(session.traceFile) < static_cast<long long>(TraceRecordLength)) {
-    std::fprintf(stderr, "Nothing To Search.\n");
+    PrintError(session.traceFile.string() + ": Nothing To Search.");
     return 1;
   }
   SearchOptions options;
@@ -68,7 +68,7 @@ int RunSearch(const CliArgs& args) {
   if (std::ferror(stdout)) return 1;
   // As grep does: no row found is status 1, with stdout empty.
   if (hits == 0) {
-    std::fprintf(stderr, "No Matching Procedures Found.\n");
+    PrintError("No Matching Procedures Found.");
     return 1;
   }
   return 0;

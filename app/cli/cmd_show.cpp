@@ -38,7 +38,8 @@ int RunShow(const CliArgs& args) {
   Session session;
   if (!OpenProjectForCli(args[0], session, host, /*scan=*/false)) return 1;
   if (!FileExists(session.traceFile)) {
-    std::fprintf(stderr, "No Trace File. Run The Selected Application To Create A Trace File.\n");
+    PrintError(session.traceFile.string() +
+               ": No Trace File. Run The Selected Application To Create A Trace File.");
     return 1;
   }
 

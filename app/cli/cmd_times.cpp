@@ -65,7 +65,7 @@ int RunTimes(const CliArgs& args) {
   Session session;
   if (!OpenProjectForCli(project, session, host, /*scan=*/false)) return 1;
   if (FileLength(session.traceFile) < static_cast<long long>(TraceRecordLength)) {
-    std::fprintf(stderr, "%s\n", kNoTraceFile);
+    PrintError(session.traceFile.string() + ": " + kNoTraceFile);
     return 1;
   }
   // CSV gives whole names; the 58-character cut belongs to the printed list.

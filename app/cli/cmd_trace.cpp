@@ -32,7 +32,7 @@ int RunModule(const CliArgs& args) {
   if (!OpenProjectForCli(args[1], session, host)) return 1;
   const std::filesystem::path module = session.projectDirectory / kTraceModuleName;
   if (!FileExists(module)) {
-    PrintText(stderr, "No " + std::string(kTraceModuleName) + " In " +
+    PrintError("No " + std::string(kTraceModuleName) + " In " +
                           session.projectDirectory.string() + ": Add Trace Code First.");
     return 1;
   }

@@ -237,7 +237,7 @@ int RunXref(const CliArgs& args) {
   if (!OutputAllowed(session, o.to) || !OutputAllowed(session, o.pdf)) return 1;
   DirectoryLocks reading;
   if (!LockProjectForReading(session, reading)) {
-    std::fprintf(stderr, "%s\n", kAnotherOperationRunning);
+    PrintError(kAnotherOperationRunning);
     return 1;
   }
 
@@ -340,8 +340,8 @@ int RunXref(const CliArgs& args) {
         one.variables = !procedures;
         one.procedures = procedures;
         if (ForEachXrefRow(tables, one, [](const XrefRow&) {}) == 0)
-          std::fprintf(stderr, procedures ? "No UnReferenced Procedures Found.\n"
-                                          : "No UnReferenced Variables Found.\n");
+          PrintError(procedures ? "No UnReferenced Procedures Found."
+                                : "No UnReferenced Variables Found.");
       }
     }
   } catch (const VBError& e) {

@@ -69,6 +69,27 @@ run --yes --no scan "$project"
 expect 2 "--yes with --no"
 echo "usage errors: ok"
 
+# --- every error names the command, then the file --------------------------------
+notrace="$work/notrace"
+cp -r "$src" "$notrace"
+rm -f "$notrace/LUMTR96.DAT"
+while IFS='|' read -r args status start; do
+  eval "set -- $args"
+  run "$@"
+  expect "$status" "$args"
+  [[ $err == "$start"* ]] || fail "$args: stderr does not begin '$start': $err"
+done <<CASES
+scan "$work/none/NONE.MAK"|1|lumetra-cli: scan: Cannot Find $work/none/NONE.MAK.
+show "$notrace/ORDERS.MAK"|1|lumetra-cli: show: $notrace/LUMTR96.DAT: No Trace File.
+profile "$notrace/ORDERS.MAK"|1|lumetra-cli: profile: $notrace/LUMTR96.DAT: No Trace File.
+search "$notrace/ORDERS.MAK" Main|1|lumetra-cli: search: $notrace/LUMTR96.DAT: Nothing To Search.
+profile "$project" --sort size|2|lumetra-cli: profile: --sort takes self, total, calls, avg or name, not 'size'
+trace add|2|lumetra-cli: trace: wrong arguments
+scan "$work/project"|1|lumetra-cli: scan: $work/project: Is A Directory, Not A Project File. The Project File In It: $work/project/ORDERS.MAK.
+scan "$work"|1|lumetra-cli: scan: $work: Is A Directory, Not A Project File. It Holds No Project File
+CASES
+echo "error messages: ok"
+
 # --- questions: answered by a flag, else refused ----------------------------------
 save="$work/SAVE"
 run backup "$project" "$save" --project
@@ -94,7 +115,7 @@ status=$(cat "$work/status")
 out="$(cat "$work/out")"
 err="$(cat "$work/err")"
 expect 0 "--ide without a display"
-contains "$err" "Visual Basic" "--ide without a display warns"
+contains "$err" "lumetra-cli: scan: warning: no X display" "--ide without a display warns"
 contains "$err" "cannot be reached" "--ide without a display warns"
 contains "$out" "Procedures:" "--ide without a display still scans"
 echo "--ide without a display: ok"

@@ -40,7 +40,7 @@ expect_line "$out" "   1        0          0   1      0   .Form_Load(INVMAIN.FRM
 for words in "form_load --match-case" "load --whole-word"; do
   status=0
   out="$("$cli" search "$project" $words 2>"$work/err")" || status=$?
-  [ "$status" = 1 ] && [ -z "$out" ] && grep -qxF "No Matching Procedures Found." "$work/err" ||
+  [ "$status" = 1 ] && [ -z "$out" ] && grep -qxF "lumetra-cli: search: No Matching Procedures Found." "$work/err" ||
     fail "search $words: status $status, stdout '$out', stderr '$(cat "$work/err")'"
 done
 
@@ -48,8 +48,8 @@ if "$cli" times "$project" --by size 2>"$work/err"; then fail "--by size accepte
 grep -q "usage: lumetra-cli times" "$work/err" || fail "no usage for --by size"
 rm "$work/demo/LUMTR96.DAT"
 if "$cli" times "$project" 2>"$work/err"; then fail "times without a trace succeeded"; fi
-grep -qxF "No Trace File. Run The Selected Application To Create A Trace File." "$work/err" ||
+grep -qxF "lumetra-cli: times: $work/demo/LUMTR96.DAT: No Trace File. Run The Selected Application To Create A Trace File." "$work/err" ||
   fail "times without a trace: $(cat "$work/err")"
 if "$cli" search "$project" Load 2>"$work/err"; then fail "search without a trace succeeded"; fi
-grep -qxF "Nothing To Search." "$work/err" || fail "search without a trace: $(cat "$work/err")"
+grep -qxF "lumetra-cli: search: $work/demo/LUMTR96.DAT: Nothing To Search." "$work/err" || fail "search without a trace: $(cat "$work/err")"
 echo "cli times and search: ok"

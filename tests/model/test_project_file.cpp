@@ -196,6 +196,25 @@ TEST(ForEachSourceFile, SkipsReadOnlyFilesAndBinaryFormsWithoutAMessage) {
   EXPECT_TRUE(host.messages.empty());
 }
 
+// The host learns which file is being rewritten, so that an error reported after a
+// failure can name it; a finished file is no longer the one concerned.
+TEST(ForEachSourceFile, TellsTheHostTheFileConcernedUntilItIsDone) {
+  IterationProject p;
+  RecordingHost host;
+  ForEachSourceFile(p.session, host, {}, Uppercase);
+  // BIN.FRM, a form not saved as text, is opened and left alone.
+  EXPECT_EQ(host.filesConcerned, (std::vector<std::string>{(p.dir / "A.BAS").string(), "",
+                                                          (p.dir / "BIN.FRM").string(), ""}));
+
+  RecordingHost failing;
+  EXPECT_THROW(ForEachSourceFile(p.session, failing, {},
+                                 [](const SourceEntry&, LineReader&, SafeRewriter&) {
+                                   throw VBError(vberr::kDiskFull);
+                                 }),
+               VBError);
+  EXPECT_EQ(failing.filesConcerned, std::vector<std::string>{(p.dir / "A.BAS").string()});
+}
+
 TEST(ForEachSourceFile, LockedFileIsRetriedWhenTheEnvironmentLetsGo) {
   IterationProject p;
   RecordingHost host;

@@ -73,7 +73,7 @@ TEST(FormatCli, BadInputIsRefusedWithAMessage) {
     std::string args;
     int status;
     const char* message;
-  } cases[] = {{"format '" + p.project + "' C.BAS", 1, "C.BAS is not a form or module"},
+  } cases[] = {{"format '" + p.project + "' C.BAS", 1, "format: C.BAS: not a form or module"},
                {"format '" + p.project + "' --step -1", 2, "--step"},
                {"format '" + p.project + "' --margin 200", 2, "From 0 To 80"},
                {"format '" + p.project + "' --step", 2, "--step needs a value"},

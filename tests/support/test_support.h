@@ -48,6 +48,7 @@ class RecordingHost : public EngineHost {
   bool UnloadApplicationAndProceed(const std::string& fileName) override;
   void TraceFileCleared() override { ++traceCleared; }
   void ColumnsChanged() override { ++columnsChanged; }
+  void FileConcerned(const std::string& path) override { filesConcerned.push_back(path); }
 
   struct Shown {
     std::string text;
@@ -60,6 +61,7 @@ class RecordingHost : public EngineHost {
   std::vector<int> progress;
   std::vector<std::string> statuses;
   std::vector<std::string> unloadRequests;
+  std::vector<std::string> filesConcerned;  // FileConcerned's arguments in turn
   bool unloadAnswer = false;
   int kills = 0, reloads = 0, traceCleared = 0, columnsChanged = 0;
 
