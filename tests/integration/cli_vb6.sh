@@ -57,6 +57,6 @@ grep -q "^1 Project Entry Left Out: 1 Class Module (Taken In A Visual Basic 5/6 
   fail "scan does not say what it left out: $out"
 # A check of nothing is no pass.
 if "$cli" format "$work/skipped/SKIPPED.MAK" --check 2>"$work/err"; then fail "format --check of nothing passed"; fi
-grep -q "^No Forms Or Modules Checked: 3 Project Entries Left Out: 2 With Lower-Case" "$work/err" ||
+grep -q "^lumetra-cli: format: No Forms Or Modules Checked: 3 Project Entries Left Out: 2 With Lower-Case" "$work/err" ||
   fail "format --check does not say why: $(cat "$work/err")"
 echo "cli_vb6: ok"
