@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Kills `trace add`, `errors add` and `restore` at random moments on a large
-# project and checks what each kill left:
-#   bench/bench_kill.sh [BUILD_DIR] [KILLS]   (default: build, 20 kills each)
+# project, and the commands that write one output (`xref --to`, `report trace
+# --pdf`, `print-source --pdf`, `export --to`, `dups --move-marked` from /dev/shm to
+# /tmp), and checks what each kill left:
+#   bench/bench_kill.sh [BUILD_DIR] [KILLS] [PARTS]   (default: build, 20 kills each,
+#                                                     PARTS rewrites,outputs)
 # Generates bench/out/kill/source/ (1,000 files, over a million lines) when missing.
 # After every kill each file of the project must hold its old text or its new one
 # (as a whole run writes it; the random error labels and the sync code aside), the
@@ -9,10 +12,14 @@
 # and the same command run again must finish the job and remove the work files the
 # killed run left. Then two operations are started together on one project, again
 # and again: one of them must be refused, and undoing both must give back every byte.
+# An output must hold its old bytes or the whole new text after a kill, and the
+# next run of the command must remove the work files the killed one left; a move
+# must lose and cut no file.
 # Prints the number of kills, files checked and failures; exits 1 on any failure.
 set -euo pipefail
 . "$(dirname "$0")/lib.sh" "${1:-}"
 kills="${2:-20}"
+parts="${3:-rewrites,outputs}"
 out="$root/bench/out/kill"
 src="$out/source"
 
@@ -25,7 +32,8 @@ home="$(mktemp -d)"
 cp "$bin/LUMTR96.BAS" "$home/"
 trap 'rm -rf "$home" "$out"/work-*' EXIT
 rm -rf "$out"/work-*
-cli=(env LUMETRA_HOME="$home" XDG_CONFIG_HOME="$home" "$bin/lumetra-cli")
+# Questions (restore's "Create It?") are answered Yes.
+cli=(env LUMETRA_HOME="$home" XDG_CONFIG_HOME="$home" "$bin/lumetra-cli" --yes)
 
 failures=0
 checked=0
@@ -137,6 +145,7 @@ kill_runs() {
   echo "$name: $kills kills, $((failures - before)) failures"
 }
 
+if [[ $parts == *rewrites* ]]; then
 describe_project "$src"
 
 # The states the kills go between.
@@ -154,6 +163,31 @@ cp -r "$src" "$errored"
 hashes "$errored" >"$out/work-errored.txt"
 
 kill_runs "trace add" "$src" "$old_src" "$out/work-traced.txt" trace add "$out/work-kill/BENCH.MAK"
+# SIGTERM instead of a kill: the run stops between two files, removes its own work
+# files, says how far it got and exits 130.
+interrupted=0
+for ((i = 0; i < 5; i++)); do
+  rm -rf "$out/work-kill"
+  cp -r "$src" "$out/work-kill"
+  "${cli[@]}" trace add "$out/work-kill/BENCH.MAK" >"$home/term.txt" 2>&1 &
+  pid=$!
+  sleep "0.$((RANDOM % 9 + 1))"
+  kill -TERM "$pid" 2>/dev/null || true
+  status=0
+  wait "$pid" 2>/dev/null || status=$?
+  left_work=0
+  check_files "$out/work-kill" "$old_src" "$out/work-traced.txt"
+  if [ "$status" -eq 130 ]; then
+    interrupted=$((interrupted + 1))
+    grep -q -E "Interrupted After [0-9]+ Of [0-9]+ Files; Run Again To Finish, Or Remove." "$home/term.txt" ||
+      fail "SIGTERM: exit 130 without saying how far it got"
+    [ "$left_work" -eq 0 ] || fail "SIGTERM: $left_work work files left by an interrupted run"
+  elif [ "$status" -ne 0 ]; then
+    fail "SIGTERM: exit $status"
+  fi
+done
+echo "trace add under SIGTERM: 5 runs, $interrupted stopped with exit 130 and no work file"
+
 kill_runs "errors add" "$src" "$old_src" "$out/work-errored.txt" errors add "$out/work-kill/BENCH.MAK"
 
 # Restore: a backup of the untouched project put back over the traced one.
@@ -198,5 +232,124 @@ for ((i = 0; i < pairs; i++)); do
 done
 echo "two operations at once: $pairs pairs, $refused refused, every byte given back unless listed above"
 
-echo "kills: $killed of $((3 * kills)) runs killed before their end, files checked: $checked, failures: $failures"
+fi
+
+# One output, killed: OUTPUT holds "old output" before each run; after the kill it
+# must hold that or what a whole run writes (as NORMALIZE prints it: times and
+# dates vary), and the next whole run must leave no work file beside it.
+normalize_text() { sed -E 's/[0-9]+/N/g' "$1" | md5sum | cut -d' ' -f1; }
+normalize_pdf() { pdftotext -q "$1" - 2>/dev/null | sed -E 's/[0-9]+/N/g' | md5sum | cut -d' ' -f1 || echo invalid; }
+work_files_in() { find "$1" -maxdepth 1 -name 'TempFile*.$$$' 2>/dev/null | wc -l; }
+
+kill_output() {
+  local name="$1" output="$2" normalize="$3"
+  shift 3
+  local dir a b full i at pid want got leftovers before=$failures old=0 new=0 removed=0
+  dir=$(dirname "$output")
+  a=$(now)
+  "${cli[@]}" "$@" >/dev/null 2>&1 || fail "$name: a whole run failed"
+  b=$(now)
+  full=$(elapsed "$a" "$b")
+  want=$("$normalize" "$output")
+  for ((i = 0; i < kills; i++)); do
+    echo "old output" >"$output"
+    at=$(awk -v f="$full" -v r="$RANDOM" 'BEGIN { printf "%.3f", f * r / 32768 }')
+    "${cli[@]}" "$@" >/dev/null 2>&1 &
+    pid=$!
+    sleep "$at"
+    kill -9 "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null && true
+    checked=$((checked + 1))
+    if [ "$(head -c 11 "$output" 2>/dev/null | tr -d '\0')" = "old output" ] && [ "$(stat -c %s "$output")" -eq 11 ]; then
+      old=$((old + 1))
+    elif [ "$("$normalize" "$output")" = "$want" ]; then
+      new=$((new + 1))
+    else
+      fail "$name: killed at $at s, $output is neither the old output nor a whole new one"
+    fi
+    leftovers=$(work_files_in "$dir")
+    "${cli[@]}" "$@" >/dev/null 2>&1 || fail "$name: the run after a kill failed"
+    [ "$(work_files_in "$dir")" -eq 0 ] || fail "$name: work files left after a whole run"
+    [ "$leftovers" -gt 0 ] && removed=$((removed + leftovers))
+  done
+  echo "$name: $kills kills ($full s a run): $old old, $new new, $removed work files left by kills and removed by the next run, $((failures - before)) failures"
+}
+
+if [[ $parts == *outputs* ]]; then
+# A project of 60,000 lines with a trace of 20,000 records for the PDFs (a second or
+# so a run), one with a trace of a million records for the export.
+small="$out/work-small"
+"$bin/lumetra-bench-gen" project "$small" 200 300 >/dev/null
+"$bin/lumetra-bench-gen" trace "$small/LUMTR96.DAT" 20000 >/dev/null
+traced_big="$out/work-trace"
+"$bin/lumetra-bench-gen" project "$traced_big" 20 100 >/dev/null
+"$bin/lumetra-bench-gen" trace "$traced_big/LUMTR96.DAT" 1000000 >/dev/null
+reports="$out/work-reports"
+mkdir -p "$reports"
+kill_output "xref --to" "$reports/XREF.TXT" normalize_text xref "$src/BENCH.MAK" --to "$reports/XREF.TXT"
+kill_output "export --to" "$reports/TRACE.FOLDED" normalize_text \
+  export "$traced_big/BENCH.MAK" --format folded --to "$reports/TRACE.FOLDED"
+kill_output "report trace --pdf" "$reports/TRACE.PDF" normalize_pdf \
+  report trace "$small/BENCH.MAK" --pdf "$reports/TRACE.PDF"
+kill_output "print-source --pdf" "$reports/SOURCE.PDF" normalize_pdf \
+  print-source "$small/BENCH.MAK" --pdf --to "$reports/SOURCE.PDF"
+
+# Moves across file systems: marked copies from /dev/shm into /tmp, killed; every
+# file must be whole at its source or at the target, none lost, none cut.
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then
+  shm=$(mktemp -d /dev/shm/lumetra-kill.XXXXXX)
+  target=$(mktemp -d /tmp/lumetra-kill.XXXXXX)
+  trap 'rm -rf "$home" "$out"/work-* "$shm" "$target"' EXIT
+  make_copies() {
+    rm -rf "$shm/tree" "$target"/*
+    for d in 1 2 3 4 5 6 7 8; do
+      mkdir -p "$shm/tree/d$d"
+      for f in 1 2 3 4 5; do
+        head -c $((1 << 20)) /dev/urandom >"$shm/tree/d$d/F$f.VBX"
+        touch -d "2020-01-0$d" "$shm/tree/d$d/F$f.VBX"
+      done
+    done
+    (cd "$shm/tree" && find . -type f -exec md5sum {} + | awk '{ print $1 }' | sort -u) >"$shm/sums"
+  }
+  # What the tree and the target hold: "lost" for a file in neither, "cut" for one
+  # whose bytes are no file's (a copy in both places, a kill between the copy and
+  # the removal of its source, loses nothing).
+  sums_now() {
+    { find "$shm/tree" -type f -exec md5sum {} +; find "$target" -maxdepth 1 -type f ! -name 'TempFile*' -exec md5sum {} +; } |
+      awk '{ print $1 }' | sort -u >"$shm/now"
+    comm -23 "$shm/sums" "$shm/now" | sed 's/^/lost /'
+    comm -13 "$shm/sums" "$shm/now" | sed 's/^/cut /'
+  }
+  make_copies
+  a=$(now)
+  "${cli[@]}" dups "$shm/tree" --ext VBX --mark duplicates --move-marked "$target" >/dev/null 2>&1 ||
+    fail "dups --move-marked: a whole run failed"
+  b=$(now)
+  full=$(elapsed "$a" "$b")
+  [ -z "$(sums_now)" ] || fail "dups --move-marked: a whole run lost or cut a file"
+  before=$failures
+  removed=0
+  for ((i = 0; i < kills; i++)); do
+    make_copies
+    at=$(awk -v f="$full" -v r="$RANDOM" 'BEGIN { printf "%.3f", f * r / 32768 }')
+    "${cli[@]}" dups "$shm/tree" --ext VBX --mark duplicates --move-marked "$target" >/dev/null 2>&1 &
+    pid=$!
+    sleep "$at"
+    kill -9 "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null && true
+    checked=$((checked + 40))
+    [ -z "$(sums_now)" ] || fail "dups --move-marked: killed at $at s: $(sums_now | head -1)"
+    leftovers=$(work_files_in "$target")
+    "${cli[@]}" dups "$shm/tree" --ext VBX --mark duplicates --move-marked "$target" >/dev/null 2>&1 ||
+      fail "dups --move-marked: the run after a kill failed"
+    [ -z "$(sums_now)" ] || fail "dups --move-marked: the run after a kill: $(sums_now | head -1)"
+    [ "$(work_files_in "$target")" -eq 0 ] || fail "dups --move-marked: work files left after a whole run"
+    removed=$((removed + leftovers))
+  done
+  echo "dups --move-marked /dev/shm -> /tmp: $kills kills ($full s a run), $removed work files left by kills and removed by the next run, $((failures - before)) failures"
+fi
+
+fi
+
+echo "kills: $killed of $((3 * kills)) rewrite runs killed before their end, files checked: $checked, failures: $failures"
 [ "$failures" -eq 0 ]

@@ -424,8 +424,10 @@ void SafeRewriter::Write(std::string_view line, std::string_view eol) {
   out_.append(line);
   for (char c : eol) out_.push_back(c);
   if (out_.size() >= kBlockSize) {
+    // Ctrl-C or SIGTERM: nothing more goes to the work file, and Commit says why.
+    // Not thrown here: a writer may call this on a thread of its own.
+    if (!straight_ && writeError_ == 0 && InterruptRequested()) writeError_ = EINTR;
     Flush();
-    if (!straight_) ThrowIfInterrupted(0, 1);
   }
 }
 
@@ -494,8 +496,8 @@ void SafeRewriter::CommitAsNewFile() {
   if (DurableBatch::Current() == nullptr && !straight_) {
     if (committed_ || fd_ < 0) throw VBError(vberr::kPathFileAccessError);
     Flush();
-    if (writeError_ != 0) throw VBErrorFromErrno(writeError_);
     ThrowIfInterrupted(0, 1);
+    if (writeError_ != 0) throw VBErrorFromErrno(writeError_);
     links_ = 1;  // a new file: nothing to copy into
     SetIdentity();
     PutInPlace();
@@ -524,8 +526,8 @@ void SafeRewriter::Commit() {
     if (fd != STDOUT_FILENO && ::close(fd) != 0) throw VBErrorFromErrno(errno);
     return;
   }
-  if (writeError_ != 0) throw VBErrorFromErrno(writeError_);
   ThrowIfInterrupted(0, 1);
+  if (writeError_ != 0) throw VBErrorFromErrno(writeError_);
   SetIdentity();
   if (DurableBatch* batch = DurableBatch::Current()) {
     batch->Add({fd_, work_, target_, links_, inode_, keepModeAndTime_, modified_});
