@@ -16,6 +16,7 @@
 #include "app/cli/command_registry.h"
 #include "model/project_reading.h"
 #include "model/session.h"
+#include "platform/safe_rewrite.h"
 #include "app/cli/pdf_job.h"
 #include "platform/vb_error.h"
 #include "sourcetools/source_listing.h"
@@ -54,9 +55,10 @@ int RunPrintSource(const CliArgs& args) {
   if (pageBreak != "form" && pageBreak != "procedure" && pageBreak != "control")
     return UsageError("--break takes form, procedure or control");
   if (!code && !controls) code = controls = true;
-  // A relative FILE means the shell's directory.
-  const std::filesystem::path target = std::filesystem::absolute(to);
-  if (!std::filesystem::is_directory(target.parent_path())) {
+  // A relative FILE means the shell's directory; "-" is standard output.
+  const std::filesystem::path target =
+      IsStandardOutputName(to) ? std::filesystem::path(to) : std::filesystem::absolute(to);
+  if (!IsStandardOutputName(target) && !std::filesystem::is_directory(target.parent_path())) {
     PrintError(to + ": the directory does not exist");
     return 1;
   }
