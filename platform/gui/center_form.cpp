@@ -97,6 +97,12 @@ void PlaceOver(QWidget* window, const QWidget* over) {
   // Until the window manager has framed it, room for a title bar and a frame is
   // reckoned in, so the title bar never lands above the screen's top.
   const QMargins frame = FrameMarginsOf(window);
+  // A window that may be resized is cut down to the area (a large scale factor).
+  if (window->minimumSize() != window->maximumSize()) {
+    const QSize room(area.width() - frame.left() - frame.right(),
+                     area.height() - frame.top() - frame.bottom());
+    window->resize(window->size().boundedTo(room).expandedTo(window->minimumSize()));
+  }
   const QSize outer = window->size().grownBy(frame);
   const QRect target = anchor != nullptr && anchor->isVisible() && !anchor->isMinimized()
                            ? anchor->frameGeometry()

@@ -20,7 +20,8 @@ void CenterTheFormFor(QWidget* form);
 void UseFormFont(QWidget* form);
 
 // Centres window over the window `over` belongs to (the screen when there is none)
-// and keeps it, title bar and frame included, wholly on that screen's free area.
+// and keeps it, title bar and frame included, wholly on that screen's free area;
+// a resizable window larger than that area is cut down to it.
 void PlaceOver(QWidget* window, const QWidget* over);
 
 // The inner rectangle `client` moved, and cut down when it is larger, so that with

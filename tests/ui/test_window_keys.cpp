@@ -29,6 +29,8 @@
 #include "instrument_ui/form_exceptions.h"
 #include "instrument_ui/form_headings.h"
 #include "platform/gui/center_form.h"
+#include "platform/gui/help_topics.h"
+#include "platform/gui/help_window.h"
 #include "profile_ui/form_export_trace.h"
 #include "reports_ui/form_procedures_by_time.h"
 #include "reports_ui/form_reports.h"
@@ -213,6 +215,15 @@ TEST(WindowKeys, EveryToolWindowFitsItsScreen) {
   });
   // The duplicates manager is wider than this test's screen of 800 by 600.
   EXPECT_GE(scrolled, 1);
+
+  // The help window, resizable, is cut down to the screen.
+  HelpWindow::SetHelpFile(std::filesystem::path(LUMETRA_SOURCE_DIR) / "resources" / "LUMTR96.HLP");
+  HelpWindow& help = HelpWindow::Instance();
+  help.ShowTopic(help::kContents);
+  const QRect area = help.screen()->availableGeometry();
+  EXPECT_TRUE(area.contains(help.geometry().marginsAdded(FrameMarginsOf(&help))))
+      << help.width() << "x" << help.height();
+  HelpWindow::CloseHelp();
 }
 
 // A place saved at one scale or screen is moved, and cut down, onto this one.
