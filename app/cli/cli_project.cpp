@@ -13,6 +13,7 @@
 #include "model/session.h"
 #include "model/settings.h"
 #include "model/project_file.h"
+#include "platform/cp1252.h"
 #include "platform/file_system.h"
 #include "platform/vb_error.h"
 #include "platform/vb_format.h"
@@ -74,6 +75,15 @@ bool OpenProjectForCli(const std::string& projectPath, Session& session, EngineH
   } catch (const VBError& e) {
     host.Message(e.what(), MsgButtons::OK, MsgIcon::Exclamation, SoundType::Warning);
     return false;
+  }
+}
+
+void TellLeftOutEntries(const Session& session) {
+  try {
+    const std::string note = LeftOutEntriesNote(session.ProjectFile);
+    if (!note.empty()) std::fprintf(stderr, "%s\n", DisplayText(note).c_str());
+  } catch (const VBError&) {
+    // The command itself reports a project file it cannot read.
   }
 }
 

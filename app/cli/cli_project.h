@@ -23,6 +23,10 @@ bool OpenProjectForCli(const std::string& projectPath, Session& session, EngineH
 // is a file of the project (model/output_target.h); true for "" (no output).
 bool OutputAllowed(const Session& session, const std::string& output);
 
+// Tells on stderr what the project file lists that the command passes over, how
+// many, why and how to include them (LeftOutEntriesNote); nothing when none.
+void TellLeftOutEntries(const Session& session);
+
 // Saves CURPROJ.INI and the project's LUMTR96.INI, as the desktop program does on exit.
 void SaveCliSettings(Session& session);
 

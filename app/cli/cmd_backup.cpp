@@ -35,6 +35,7 @@ int Run(BackupMode mode, const CliArgs& args) {
   CliHost host;
   Session session;
   if (!OpenProjectForCli(positional[0], session, host, false)) return 1;
+  TellLeftOutEntries(session);
 
   BackupRequest request;
   request.mode = mode;

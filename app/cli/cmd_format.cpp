@@ -74,6 +74,7 @@ int RunFormat(const CliArgs& args) {
   CliHost host;
   Session session;
   if (!OpenProjectForCli(positional[0], session, host, false)) return 1;
+  TellLeftOutEntries(session);
 
   ReformatRequest request;
   request.margin = margin;
@@ -130,8 +131,7 @@ int RunFormat(const CliArgs& args) {
     }
     // A check of nothing is no pass.
     if (checked == 0) {
-      const std::string note = LeftOutEntriesNote(session.ProjectFile);
-      PrintError("No Forms Or Modules Checked" + (note.empty() ? std::string(".") : ": " + note));
+      PrintError("No Forms Or Modules Checked.");  // what was left out is told above
       return 1;
     }
     return check && changed > 0 ? 1 : 0;

@@ -66,6 +66,7 @@ int RunPrintSource(const CliArgs& args) {
   CliHost host;
   Session session;
   if (!OpenProjectForCli(positional[0], session, host, false)) return 1;
+  TellLeftOutEntries(session);
   DirectoryLocks reading;
   if (!LockProjectForReading(session, reading)) {
     PrintError(kAnotherOperationRunning);

@@ -47,6 +47,7 @@ int RunSearch(const CliArgs& args) {
   CliHost host;
   Session session;
   if (!OpenProjectForCli(positional[0], session, host, /*scan=*/false)) return 1;
+  TellLeftOutEntries(session);
   if (FileLength(session.traceFile) < static_cast<long long>(TraceRecordLength)) {
     PrintError(session.traceFile.string() + ": Nothing To Search.");
     return 1;

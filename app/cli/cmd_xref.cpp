@@ -234,6 +234,7 @@ int RunXref(const CliArgs& args) {
   CliHost host;
   Session session;
   if (!OpenProjectForCli(o.project, session, host, /*scan=*/false)) return 1;
+  TellLeftOutEntries(session);
   if (!OutputAllowed(session, o.to) || !OutputAllowed(session, o.pdf)) return 1;
   DirectoryLocks reading;
   if (!LockProjectForReading(session, reading)) {
