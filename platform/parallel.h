@@ -5,6 +5,7 @@
 //                       caller, handed to it in index order (reading and decoding a
 //                       file's blocks, laying out a project's files)
 //   ForEachInOrder      the same as one call: produce on the workers, consume in order
+//   ParallelFor         independent tasks on the workers, the caller waiting for all
 //   SerialQueue         items handed to one thread of its own that works through
 //                       them in order (writing finished blocks while the caller
 //                       makes the next ones)
@@ -162,6 +163,16 @@ void ForEachInOrder(size_t count, Produce produce, Consume consume,
       },
       count, workers);
   for (size_t index = 0; Slot* slot = pipeline.Next(); ++index) consume(index, *slot);
+}
+
+// task(index) for index 0..count-1 on worker threads; returns once every task that
+// started is done. The exception of the first failing task (in index order) comes
+// out of this call, and tasks not yet started then do not run.
+template <class Task>
+void ParallelFor(size_t count, Task task, unsigned workers = WorkerCount()) {
+  struct Done {};
+  ForEachInOrder<Done>(
+      count, [&](size_t index, Done&) { task(index); }, [](size_t, Done&) {}, workers);
 }
 
 // A thread of its own that hands each pushed item to sink, in order. Push waits

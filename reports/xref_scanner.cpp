@@ -1,18 +1,15 @@
 #include "reports/xref_scanner.h"
 
 #include <algorithm>
-#include <atomic>
-#include <condition_variable>
-#include <mutex>
 #include <exception>
 #include <memory>
-#include <thread>
 
 #include "model/engine_host.h"
 #include "model/project_file.h"
 #include "model/source_lines.h"
 #include "model/vb_dialect.h"
 #include "platform/line_file.h"
+#include "platform/parallel.h"
 #include "platform/vb_value.h"
 #include "reports/report_gauges.h"
 #include "reports/xref_declarations.h"
@@ -116,49 +113,21 @@ void JoinRuns(XrefTables& tables, std::vector<FilePart>& parts) {
     for (size_t t = 0; t < 3; ++t) Append(*joined[t], parts[f].Run(t));
 }
 
-// work(f) for files 0..count-1 on `workers` threads, taken in order; merge(f) on
-// the calling thread in project order as soon as file f is done. A merge that
-// returns false stops the run (false returned); an exception of work(f) is thrown
-// by the caller when file f's turn comes.
+// work(f) for files 0..count-1 on `workers` threads; merge(f) on the calling
+// thread in project order as soon as file f is done. A merge that returns false
+// stops the run (false returned); an exception of work(f) is thrown when file f's
+// turn comes.
 template <class Work, class Merge>
-bool ForEachFileInOrder(size_t count, size_t workers, Work work, Merge merge) {
-  std::vector<std::exception_ptr> failures(count);
-  std::vector<char> done(count, 0);
-  std::mutex mutex;
-  std::condition_variable finished;
-  std::atomic<size_t> next{0};
-  std::atomic<bool> stop{false};
-  std::vector<std::thread> threads;
-  for (size_t w = 0; w < workers; ++w) {
-    threads.emplace_back([&] {
-      for (size_t f = next++; f < count && !stop; f = next++) {
-        try {
-          work(f);
-        } catch (...) {
-          failures[f] = std::current_exception();
-        }
-        std::lock_guard<std::mutex> lock(mutex);
-        done[f] = 1;
-        finished.notify_all();
-      }
-    });
-  }
-  struct Joiner {
-    std::vector<std::thread>& threads;
-    std::atomic<bool>& stop;
-    ~Joiner() {
-      stop = true;
-      for (std::thread& t : threads) t.join();
-    }
-  } joiner{threads, stop};
-  for (size_t f = 0; f < count; ++f) {
-    {
-      std::unique_lock<std::mutex> lock(mutex);
-      finished.wait(lock, [&] { return done[f] != 0; });
-    }
-    if (failures[f]) std::rethrow_exception(failures[f]);
+bool ForEachFileInOrder(size_t count, unsigned workers, Work work, Merge merge) {
+  struct Done {};
+  OrderedPipeline<Done> pipeline(
+      [&](size_t f, Done&) {
+        work(f);
+        return true;
+      },
+      count, workers);
+  for (size_t f = 0; pipeline.Next(); ++f)
     if (!merge(f)) return false;
-  }
   return true;
 }
 
@@ -641,7 +610,8 @@ bool ScanXref(const XrefScanRequest& request, EngineHost& host, ReportGauges* ga
   const XrefRules rules = XrefRulesFor(request.projectFile);
   for (const SourceEntry& source : sources) tables.files.push_back(source.name);
 
-  const size_t workers = std::min<size_t>(std::max(request.threads, 1u), sources.size());
+  const unsigned workers =
+      static_cast<unsigned>(std::min<size_t>(std::max(request.threads, 1u), sources.size()));
 
   // Phase 1.
   {
@@ -672,9 +642,12 @@ bool ScanXref(const XrefScanRequest& request, EngineHost& host, ReportGauges* ga
             host.LetEventsRun();
             return true;
           });
-      std::thread globals([&] { SortXrefTable(tables.GlobalDeclarations); });
-      JoinRuns(tables, parts);
-      globals.join();
+      ParallelFor(2, [&](size_t task) {
+        if (task == 0)
+          SortXrefTable(tables.GlobalDeclarations);
+        else
+          JoinRuns(tables, parts);
+      }, workers);
     }
     GaugeMeter(gauges, 0).Force(100);
   }

@@ -1,9 +1,10 @@
 #include "reports/xref_tables.h"
 
 #include <algorithm>
+#include <iterator>
 #include <numeric>
-#include <thread>
 
+#include "platform/parallel.h"
 #include "platform/vb_value.h"
 #include "reports/xref_lines.h"
 
@@ -227,13 +228,7 @@ XrefHashIndex::XrefHashIndex(const XrefTables& tables, unsigned threads, bool wi
       [&] { sameFile = BuildIndex(tables.ProcedureTable, SameFileKey); },
       [&] { anyFile = BuildIndex(tables.ProcedureTable, ProcedureNameKey); }, buildDeclared,
       buildMembers};
-  if (threads <= 1) {
-    for (auto& part : parts) part();
-  } else {
-    std::vector<std::thread> running;
-    for (auto& part : parts) running.emplace_back(part);
-    for (std::thread& t : running) t.join();
-  }
+  ParallelFor(std::size(parts), [&](size_t part) { parts[part](); }, threads <= 1 ? 0 : threads);
   words = std::move(declared);
   for (const auto& [key, entry] : global) {
     const std::string_view word = KeyWord(key);

@@ -2,9 +2,10 @@
 
 #include <charconv>
 #include <exception>
-#include <future>
+#include <functional>
 
 #include "model/engine_host.h"
+#include "platform/parallel.h"
 #include "platform/vb_value.h"
 #include "reports/report_gauges.h"
 #include "reports/xref_work_file.h"
@@ -365,15 +366,16 @@ bool WriteXrefReports(const XrefTables& tables, const XrefOutputRequest& request
         return MsgAnswer::OK;
       }
     } quiet;
-    std::future<bool> procedures =
-        std::async(std::launch::async, [&] { return WriteProcedures(tables, request, quiet); });
+    SerialQueue<std::function<void()>> procedures([](std::function<void()>& job) { job(); }, 1);
+    std::function<void()> job = [&] { WriteProcedures(tables, request, quiet); };
+    procedures.Push(job);
     std::exception_ptr failure;
     try {
       WriteVariables(tables, request, host);
     } catch (...) {
       failure = std::current_exception();
     }
-    procedures.get();  // throws the procedures report's failure
+    procedures.Drain();  // throws the procedures report's failure
     if (failure) std::rethrow_exception(failure);
     GaugeMeter(gauges, 2).Force(100);
     return true;

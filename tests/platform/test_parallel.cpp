@@ -71,6 +71,40 @@ TEST(Parallel, AnErrorComesOutAtItsItemsTurnAndEndsTheRun) {
   for (size_t i = 0; i < 37; ++i) EXPECT_EQ(seen[i], i);
 }
 
+TEST(Parallel, ParallelForRunsEveryTaskOnceSideBySideAndGivesTheFirstError) {
+  for (unsigned workers : {0u, 1u, 4u}) {
+    std::vector<std::atomic<int>> runs(300);
+    ParallelFor(runs.size(), [&](size_t i) { UnevenPause(i), ++runs[i]; }, workers);
+    for (size_t i = 0; i < runs.size(); ++i) EXPECT_EQ(runs[i].load(), 1) << i;
+  }
+  // Three tasks on three workers each wait until all have started: they only
+  // finish together when they run at the same time.
+  std::atomic<int> started{0};
+  std::atomic<bool> together{true};
+  ParallelFor(
+      3,
+      [&](size_t) {
+        ++started;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (started.load() < 3)
+          if (std::chrono::steady_clock::now() > until) return together.store(false);
+      },
+      3);
+  EXPECT_TRUE(together.load());
+  try {
+    ParallelFor(
+        40,
+        [](size_t i) {
+          UnevenPause(40 - i);
+          if (i == 9 || i == 5) throw std::runtime_error("task " + std::to_string(i));
+        },
+        4);
+    ADD_FAILURE() << "no exception";
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "task 5");
+  }
+}
+
 TEST(Parallel, StoppingEarlyReleasesWorkersWaitingForSlots) {
   for (int run = 0; run < 20; ++run) {
     OrderedPipeline<int> pipeline([](size_t, int& slot) { return (slot = 1), true; },
