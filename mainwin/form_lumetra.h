@@ -15,6 +15,7 @@
 #include "model/trace_rows.h"
 #include "mainwin/bar_layout.h"
 #include "mainwin/form_lumetra_services.h"
+#include "mainwin/main_commands.h"
 #include "ui_common/gui_engine_host.h"
 #include "ui_common/main_window_link.h"
 #include "ui_common/wait_notice.h"
@@ -74,7 +75,8 @@ class formLumetra : public QMainWindow, public MainWindowLink, public BarHost {
   int32_t GridHeightTwips() const override;
   void SetGridHeightTwips(int32_t height) override;
 
-  // Commands and the routines other windows and tests reach.
+  // Commands and the routines other windows and tests reach. ButtonOperations runs
+  // the command with that number (see main_commands.h).
   void ButtonOperations(int index);
   void gpbToolButton_Click(int index);
   void panCommand_Click(int index);
@@ -174,8 +176,21 @@ class formLumetra : public QMainWindow, public MainWindowLink, public BarHost {
   bool Form_QueryUnload();
   void Form_Unload();
   void InstallDefaults();
-  // form_lumetra_dispatch.cpp
-  void RunCommand(int index);
+  // form_lumetra_dispatch.cpp: the commands' routines, reached through MainCommands().
+  friend const std::array<MainCommand, kMainCommandCount>& MainCommands();
+  void ExitCommand();
+  void TraceCodeCommand();
+  void SearchCommand();
+  void ReportsCommand();
+  void LineNumbersCommand();
+  void BackupCommand();
+  void OnlineHelpCommand();
+  void ErrorCodeCommand();
+  void MouseHelpCommand();
+  void PrintSourceCommand();
+  void FindDuplicatesCommand();
+  void ProceduresByTimeCommand();
+  void FormatCommand();
   void ClearTheTrace();
   void WatchVariables();
   void ShowHeadingsCommand();

@@ -10,39 +10,14 @@
 
 #include "model/session.h"
 #include "mainwin/form_lumetra.h"
+#include "mainwin/main_commands.h"
 #include "platform/gui/panel3d.h"
 #include "platform/gui/twips.h"
 
 namespace lumetra {
 
-namespace {
-
-constexpr const char* kCommandTips[20] = {
-    "Exit Lumetra",
-    "Select A Visual Basic Project To Trace.",
-    "Clear The Lumetra Display.",
-    "Add Or Remove Trace Code From The Current Project.",
-    "Add To Or Modify The Watch Variables Collection.",
-    "Search The Lumetra Listing For A Specified Procedure.",
-    "Print A Trace Or Cross Reference Listing.",
-    "Add Or Remove Line Numbers From The Current Project.",
-    "Show The Headings Collection.",
-    "Reset Lumetra To The Default Configuration.",
-    "Backup Or Restore The Current Project.",
-    "Access On Line Help.",
-    "Minimize Lumetra And Start The Application Being Traced.",
-    "Add Or Remove Error Code From The Current Project.",
-    "Press For MouseHelp Information.",
-    "Select Events NOT To Be Included In Lumetra Listing.",
-    "Print Project Source Code.",
-    "Finds Duplicate Files.",
-    "Shows Procedures Sorted By Name, Total Time Used, Or Times Called. ",
-    "Format Source Code."};
-
-}  // namespace
-
 std::string formLumetra::BalloonText(int index) {
-  if (index >= 0 && index < 20) return kCommandTips[index];
+  if (const MainCommand* command = FindMainCommand(index)) return command->balloon;
   switch (index) {
     case 21:
     case 28: return "Shows The Percentage Of GDI Memory Available.";

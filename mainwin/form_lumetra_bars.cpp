@@ -7,6 +7,7 @@
 #include <QToolButton>
 
 #include "mainwin/form_lumetra.h"
+#include "mainwin/main_commands.h"
 #include "platform/gui/panel3d.h"
 #include "platform/gui/toolbar_pictures.h"
 #include "platform/gui/twips.h"
@@ -15,22 +16,27 @@ namespace lumetra {
 
 namespace {
 
-// Tool-bar buttons by command number, left edge in twips (design layout; grouped
-// by kind with small gaps).
+using C = Command;
+
+// The tool bar's buttons, each with its left edge in twips (design layout; grouped
+// by kind with small gaps). A button's index is its command's number.
 constexpr struct {
-  int command, left;
-} kToolButtons[] = {{0, 240},   {1, 600},   {10, 1080}, {2, 1680}, {9, 2040},
-                    {4, 2640},  {5, 3000},  {6, 3360},  {8, 3720}, {13, 4290},
-                    {7, 4650},  {3, 5010},  {15, 5520}, {12, 6000}, {17, 6600},
-                    {16, 6960}, {18, 7560}, {19, 7920}, {14, 8520}, {11, 8880}};
+  Command command;
+  int left;
+} kToolButtons[] = {{C::Exit, 240},           {C::Open, 600},        {C::Backup, 1080},
+                    {C::ClearGrid, 1680},     {C::ResetAll, 2040},   {C::WatchVariables, 2640},
+                    {C::Search, 3000},        {C::Reports, 3360},    {C::Headings, 3720},
+                    {C::ErrorCode, 4290},     {C::LineNumbers, 4650}, {C::TraceCode, 5010},
+                    {C::Exceptions, 5520},    {C::RunProject, 6000}, {C::FindDuplicates, 6600},
+                    {C::PrintSource, 6960},   {C::ProceduresByTime, 7560}, {C::Format, 7920},
+                    {C::MouseHelp, 8520},     {C::OnlineHelp, 8880}};
 
-constexpr const char* kCommandCaptions[18] = {
-    "Exit",       "Open",      "Backup", "Clear Grid", "Reset All",  "Run Project",
-    "Headings",   "Find Dups", "Mouse Help", "Exceptions", "Watch Var", "Search",
-    "Reports",    "Trace Code", "Error Code", "Line No",  "Source",     "Online Help"};
-
-// Button-bar panel -> command.
-constexpr int kPanelCommand[18] = {0, 1, 10, 2, 9, 12, 8, 17, 14, 15, 4, 5, 6, 3, 13, 7, 16, 11};
+// The button bar's panels in order, two rows of nine; each shows its command's caption.
+constexpr Command kPanelCommands[18] = {
+    C::Exit,       C::Open,       C::Backup,      C::ClearGrid,  C::ResetAll,
+    C::RunProject, C::Headings,   C::FindDuplicates, C::MouseHelp, C::Exceptions,
+    C::WatchVariables, C::Search, C::Reports,     C::TraceCode,  C::ErrorCode,
+    C::LineNumbers, C::PrintSource, C::OnlineHelp};
 
 // Status panels 1..8: left, width (twips), design caption.
 constexpr struct {
@@ -51,7 +57,7 @@ void Pause(int milliseconds) {
 }  // namespace
 
 int formLumetra::CommandForPanel(int panel) {
-  return panel >= 0 && panel < 18 ? kPanelCommand[panel] : -1;
+  return panel >= 0 && panel < 18 ? CommandNumber(kPanelCommands[panel]) : -1;
 }
 
 void formLumetra::BuildToolBar() {
@@ -60,15 +66,15 @@ void formLumetra::BuildToolBar() {
   panToolBar_ = bar;
   connect(bar, &Panel3D::MouseMoved, this, [this] { HideBalloon(); });
   for (const auto& b : kToolButtons) {
+    const int index = CommandNumber(b.command);
     auto* button = new QToolButton(bar);
-    button->setObjectName(QStringLiteral("gpbToolButton%1").arg(b.command));
-    button->setIcon(ToolBarPicture(b.command));
+    button->setObjectName(QStringLiteral("gpbToolButton%1").arg(index));
+    button->setIcon(ToolBarPicture(index));
     button->setIconSize(QSize(TwipsToPixels(360) - 6, TwipsToPixels(330) - 6));
     button->setFocusPolicy(Qt::NoFocus);
     button->setMouseTracking(true);
-    button->setProperty("toolIndex", b.command);
+    button->setProperty("toolIndex", index);
     button->installEventFilter(this);
-    const int index = b.command;
     connect(button, &QToolButton::clicked, this, [this, index] { gpbToolButton_Click(index); });
     gpbToolButton_[index] = button;
     toolButtonLeft_[index] = b.left;
@@ -79,7 +85,8 @@ void formLumetra::BuildButtonBar() {
   panButtonBar_ = new Panel3D(client_);
   panButtonBar_->setObjectName("panButtonBar");
   for (int i = 0; i < 18; ++i) {
-    auto* panel = new Panel3D(kCommandCaptions[i], panButtonBar_);
+    const MainCommand& command = MainCommands()[CommandNumber(kPanelCommands[i])];
+    auto* panel = new Panel3D(command.caption, panButtonBar_);
     panel->setObjectName(QStringLiteral("panCommand%1").arg(i));
     panel->SetBevelWidth(2);
     panel->SetSingleLine(true);

@@ -1,4 +1,5 @@
-// ButtonOperations: every command of the main window, whichever surface ran it.
+// ButtonOperations: every command of the main window, whichever surface ran it,
+// runs the routine its row in the command table names.
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFrame>
@@ -10,6 +11,7 @@
 #include "idelink/ide_link.h"
 #include "model/session.h"
 #include "mainwin/form_lumetra.h"
+#include "mainwin/main_commands.h"
 #include "instrument/operations.h"
 #include "platform/file_system.h"
 #include "platform/vb_error.h"
@@ -20,12 +22,6 @@ namespace lumetra {
 namespace {
 
 constexpr const char* kModule = "LUMETRA.FRM";
-
-// Commands that need no project: Exit, Open, Headings, Reset All, Online Help,
-// Mouse Help.
-bool WorksWithoutProject(int index) {
-  return index == 0 || index == 1 || index == 8 || index == 9 || index == 11 || index == 14;
-}
 
 constexpr const char* kMouseHelpText =
     "For Information On Items On The Toolbar And Status Bar, Select 'Balloon Help' From The "
@@ -49,7 +45,8 @@ void formLumetra::ButtonOperations(int index) {
     // the command opens.
     mouseHelpTimer_->stop();
   }
-  if (!session_.HasProject() && !WorksWithoutProject(index)) {
+  const MainCommand* command = FindMainCommand(index);
+  if (!session_.HasProject() && (!command || command->needsProject)) {
     Say("No Project Selected.", MsgButtons::OK, MsgIcon::Exclamation, SoundType::Warning);
     if (index >= 0 && index < 20 && gpbToolButton_[index]) gpbToolButton_[index]->setDown(false);
     SelectAProject();
@@ -58,7 +55,7 @@ void formLumetra::ButtonOperations(int index) {
   commandRunning_ = true;
   session_.CurrentOperation.clear();
   try {
-    RunCommand(index);
+    if (command) (this->*command->run)();
   } catch (const VBError& e) {
     ReportError(messages_, e.Number(), kModule, "ButtonOperations (Index As Integer", e.what());
   } catch (const std::exception& e) {
@@ -68,47 +65,49 @@ void formLumetra::ButtonOperations(int index) {
   commandRunning_ = false;
 }
 
-void formLumetra::RunCommand(int index) {
-  switch (index) {
-    case 0:
-      session_.CurrentOperation = "Exit";
-      // Closing is queued so the command finishes before the window goes.
-      QTimer::singleShot(0, this, [this] { close(); });
-      break;
-    case 1: SelectAProject(); break;
-    case 2: ClearTheTrace(); break;
-    case 3: OpenTool(ToolWindow::CodeManager, "TraceCode"); break;
-    case 4: WatchVariables(); break;
-    case 5:
-      if (RowCount() == 0) {
-        Say("Nothing To Search.", MsgButtons::OK, MsgIcon::None, SoundType::Warning);
-        break;
-      }
-      ProcedureSearch();
-      break;
-    case 6: OpenTool(ToolWindow::Reports, "Reports"); break;
-    case 7: OpenTool(ToolWindow::CodeManager, "LineNumbers"); break;
-    case 8: ShowHeadingsCommand(); break;
-    case 9: ResetAll(); break;
-    case 10: OpenTool(ToolWindow::Backup, "Backup"); break;
-    case 11: HelpMenu(2); break;
-    case 12: RunProject(); break;
-    case 13: OpenTool(ToolWindow::CodeManager, "ErrorCode"); break;
-    case 14: Say(kMouseHelpText, MsgButtons::OK, MsgIcon::Information, SoundType::Default); break;
-    case 15: ExceptionEventsCommand(); break;
-    case 16: OpenTool(ToolWindow::SourcePrinter, ""); break;
-    case 17: OpenTool(ToolWindow::Duplicates, ""); break;
-    case 18:
-      if (RowCount() == 0) {
-        Say(kNoTraceFile, MsgButtons::OK, MsgIcon::None, SoundType::Warning);
-        break;
-      }
-      OpenTool(ToolWindow::ProceduresByTime, session_.CurrentOperation);
-      break;
-    case 19: OpenTool(ToolWindow::Reformat, ""); break;
-    default: break;
-  }
+void formLumetra::ExitCommand() {
+  session_.CurrentOperation = "Exit";
+  // Closing is queued so the command finishes before the window goes.
+  QTimer::singleShot(0, this, [this] { close(); });
 }
+
+void formLumetra::TraceCodeCommand() { OpenTool(ToolWindow::CodeManager, "TraceCode"); }
+
+void formLumetra::SearchCommand() {
+  if (RowCount() == 0) {
+    Say("Nothing To Search.", MsgButtons::OK, MsgIcon::None, SoundType::Warning);
+    return;
+  }
+  ProcedureSearch();
+}
+
+void formLumetra::ReportsCommand() { OpenTool(ToolWindow::Reports, "Reports"); }
+
+void formLumetra::LineNumbersCommand() { OpenTool(ToolWindow::CodeManager, "LineNumbers"); }
+
+void formLumetra::BackupCommand() { OpenTool(ToolWindow::Backup, "Backup"); }
+
+void formLumetra::OnlineHelpCommand() { HelpMenu(2); }
+
+void formLumetra::ErrorCodeCommand() { OpenTool(ToolWindow::CodeManager, "ErrorCode"); }
+
+void formLumetra::MouseHelpCommand() {
+  Say(kMouseHelpText, MsgButtons::OK, MsgIcon::Information, SoundType::Default);
+}
+
+void formLumetra::PrintSourceCommand() { OpenTool(ToolWindow::SourcePrinter, ""); }
+
+void formLumetra::FindDuplicatesCommand() { OpenTool(ToolWindow::Duplicates, ""); }
+
+void formLumetra::ProceduresByTimeCommand() {
+  if (RowCount() == 0) {
+    Say(kNoTraceFile, MsgButtons::OK, MsgIcon::None, SoundType::Warning);
+    return;
+  }
+  OpenTool(ToolWindow::ProceduresByTime, session_.CurrentOperation);
+}
+
+void formLumetra::FormatCommand() { OpenTool(ToolWindow::Reformat, ""); }
 
 void formLumetra::OpenTool(ToolWindow tool, const std::string& operation) {
   session_.CurrentOperation = operation;

@@ -9,6 +9,7 @@
 #include "model/session.h"
 #include "model/settings.h"
 #include "mainwin/form_lumetra.h"
+#include "mainwin/main_commands.h"
 #include "platform/gui/twips.h"
 #include "platform/gui/virtual_grid.h"
 #include "platform/profile.h"
@@ -28,12 +29,6 @@ const MenuEntry kFileItems[] = {{0, "&1 Select A Project"},
                                {3, "&3 Restore Project Files"},
                                {4, "&4 Export Trace..."},
                                {5, "E&xit Lumetra"}};
-const MenuEntry kOperationItems[] = {
-    {0, "&1 Watch Variables Manager"}, {1, "&2 Trace Code Manager"},
-    {3, "&3 Procedure Search"},        {5, "&4 Report Manager"},
-    {7, "&5 Show Headings Collection"}, {10, "&6 Clear The Listing"},
-    {12, "&7 Exemption Events"},       {14, "&8 Line Number Manager"},
-    {15, "&9 Error Code Manager"},     {17, "&0 Print Source Code"}};
 const MenuEntry kUserItems[] = {{0, "&1 Confirm On Exit"},       {2, "&2 Auto Reload Project"},
                                {4, "&3 Multiple Instances"},    {6, "&4 Enable Windows Sounds"},
                                {8, "&5 Prompt For Backup"},     {10, "&6 Toolbar Setup"}};
@@ -44,21 +39,29 @@ const MenuEntry kHelpItems[] = {{0, "&1 Balloon Help"},       {2, "&2 Help Conte
                                {3, "&3 Search Help"},        {5, "&4 How To Use Help"},
                                {7, "&5 About Lumetra"}};
 
-// Operations menu item -> command (the tool-bar button it presses).
+// The Operations menu's items by number, each running a command of the tool bar
+// with the menu caption of the command table.
+constexpr struct {
+  int index;
+  Command command;
+} kOperationItems[] = {{0, Command::WatchVariables}, {1, Command::TraceCode},
+                       {3, Command::Search},         {5, Command::Reports},
+                       {7, Command::Headings},       {10, Command::ClearGrid},
+                       {12, Command::Exceptions},    {14, Command::LineNumbers},
+                       {15, Command::ErrorCode},     {17, Command::PrintSource}};
+
+// The command an Operations menu item runs (-1: none).
 int OperationCommand(int item) {
-  switch (item) {
-    case 0: return 4;
-    case 1: return 3;
-    case 3: return 5;
-    case 5: return 6;
-    case 7: return 8;
-    case 10: return 2;
-    case 12: return 15;
-    case 14: return 7;
-    case 15: return 13;
-    case 17: return 16;
-    default: return -1;
-  }
+  for (const auto& entry : kOperationItems)
+    if (entry.index == item) return CommandNumber(entry.command);
+  return -1;
+}
+
+std::vector<MenuEntry> OperationMenuEntries() {
+  std::vector<MenuEntry> entries;
+  for (const auto& entry : kOperationItems)
+    entries.push_back({entry.index, MainCommands()[CommandNumber(entry.command)].menuCaption});
+  return entries;
 }
 
 void Toggle(int16_t& flag) { flag = flag != 0 ? 0 : -1; }
@@ -74,9 +77,10 @@ void formLumetra::BuildMenus() {
     size_t count;
     void (formLumetra::*handler)(int);
   };
+  static const std::vector<MenuEntry> operationItems = OperationMenuEntries();
   const Title titles[] = {
       {"mnuFile", "&File", kFileItems, std::size(kFileItems), &formLumetra::mnuFile_Click},
-      {"mnuOperation", "&Operations", kOperationItems, std::size(kOperationItems),
+      {"mnuOperation", "&Operations", operationItems.data(), operationItems.size(),
        &formLumetra::mnuOperation_Click},
       {"mnuUser", "&User", kUserItems, std::size(kUserItems), &formLumetra::mnuUser_Click},
       {"mnuSetup", "&Setup", kSetupItems, std::size(kSetupItems), &formLumetra::mnuSetup_Click},

@@ -3,6 +3,7 @@
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <iterator>
 
 #include "mainwin/form_about.h"
 #include "mainwin/form_bar_setup.h"
@@ -18,21 +19,16 @@ namespace {
 // (files copied from DOS disks are often in capitals).
 constexpr const char* kProjectFilter = "(VB3 *.mak) (VB4 *.vbp) (*.[mM][aA][kK] *.[vV][bB][pP])";
 
+// The opener of each tool window, in the order of ToolWindow.
+constexpr void (*kToolOpeners[])(MainWindowLink&) = {
+    ShowCodeManager, ShowWatchVariables,   ShowExceptions,       ShowHeadings,
+    ShowBackup,      ShowExportTrace,      ShowDuplicates,       ShowProcedureSearch,
+    ShowProceduresByTime, ShowReports,     ShowSourcePrinter,    ShowReformat};
+static_assert(std::size(kToolOpeners) == static_cast<std::size_t>(ToolWindow::Reformat) + 1,
+              "one opener for every tool window");
+
 void OpenTool(ToolWindow tool, MainWindowLink& link) {
-  switch (tool) {
-    case ToolWindow::CodeManager: ShowCodeManager(link); break;
-    case ToolWindow::WatchVariables: ShowWatchVariables(link); break;
-    case ToolWindow::Exceptions: ShowExceptions(link); break;
-    case ToolWindow::Headings: ShowHeadings(link); break;
-    case ToolWindow::Backup: ShowBackup(link); break;
-    case ToolWindow::ExportTrace: ShowExportTrace(link); break;
-    case ToolWindow::Duplicates: ShowDuplicates(link); break;
-    case ToolWindow::ProcedureSearch: ShowProcedureSearch(link); break;
-    case ToolWindow::ProceduresByTime: ShowProceduresByTime(link); break;
-    case ToolWindow::Reports: ShowReports(link); break;
-    case ToolWindow::SourcePrinter: ShowSourcePrinter(link); break;
-    case ToolWindow::Reformat: ShowReformat(link); break;
-  }
+  kToolOpeners[static_cast<std::size_t>(tool)](link);
 }
 
 QString ChooseProjectFile(QWidget* parent, const QString& proposed) {

@@ -302,13 +302,20 @@ void formReports::EnableControls(bool on) {
   ckbWindowsText->setEnabled(on);
 }
 
+// While a report is created or printed the last button reads "&Cancel" and stops
+// it; otherwise it reads "&Close" and closes the window.
+void formReports::ShowCloseAsCancel(bool cancels) {
+  closeCancels_ = cancels;
+  cmdReport[5]->setText(cancels ? "&Cancel" : "&Close");
+}
+
 void formReports::ResetEveryThing() {
   if (resetting_) return;
   resetting_ = true;
   EnableControls(true);
   for (Panel3D* gauge : panReportStatus) gauge->SetFloodPercent(0);
   Hourglass(false);
-  cmdReport[5]->setText("&Close");
+  ShowCloseAsCancel(false);
   ckbIncludeResources->setChecked(settings_.IncludeResources != 0);
   ckbUnReferencedVariablesOnly->setChecked(settings_.UnReferencedVariablesOnly != 0);
   ckbUnReferencedProceduresOnly->setChecked(settings_.UnReferencedProceduresOnly != 0);
@@ -383,7 +390,7 @@ void formReports::cmdReport_Click(int Index) {
         break;
       case 5:
         CancelRequested_ = false;
-        if (cmdReport[5]->text() == "&Cancel")
+        if (closeCancels_)
           CancelRequested_ = true;
         else
           close();
@@ -412,7 +419,7 @@ void formReports::Hourglass(bool on) {
 void formReports::CreateTheReport() {
   Hourglass(true);
   EnableControls(false);
-  cmdReport[5]->setText("&Cancel");
+  ShowCloseAsCancel(true);
   CancelRequested_ = false;
   running_ = true;
   const Session& s = link_.session();
@@ -477,7 +484,7 @@ void formReports::PrintReport() {
   // "&Cancel" (or closing the window) stops it as it stops Create Report.
   Hourglass(true);
   EnableControls(false);
-  cmdReport[5]->setText("&Cancel");
+  ShowCloseAsCancel(true);
   CancelRequested_ = false;
   running_ = true;
   bool printed = false;

@@ -111,6 +111,7 @@ class formReports : public QDialog {
   int PrinterWidthForDisk() const;
   QFont ReportFont() const;
   void Hourglass(bool on);
+  void ShowCloseAsCancel(bool cancels);
 
   MainWindowLink& link_;
   Dialogs dialogs_;
@@ -119,6 +120,7 @@ class formReports : public QDialog {
   std::unique_ptr<Host> host_;
   std::unique_ptr<GridRows> rows_;
   bool CancelRequested_ = false;
+  bool closeCancels_ = false;  // the last button stops the report under way
   bool resetting_ = false;
   bool typeClickRunning_ = false;
   bool gridShown_ = false;

@@ -4,6 +4,7 @@
 
 namespace lumetra {
 
+// The main window opens them through a table in this order (form_lumetra_services.cpp).
 enum class ToolWindow {
   CodeManager,
   WatchVariables,
