@@ -103,18 +103,18 @@ void formAddCode::BuildControls() {
   panFrame = new Panel3D(this);
   panFrame->setObjectName("panFrame");
 
-  // Picture1 is first in the tab order: it takes the focus when the window opens.
-  Picture1 = new QWidget(panFrame);
-  Picture1->setObjectName("Picture1");
-  Picture1->setFocusPolicy(Qt::StrongFocus);
-  SetGeometryTwips(Picture1, 0, 0, 15, 15);
-  Picture1->installEventFilter(this);
+  // picFocus is first in the tab order: it takes the focus when the window opens.
+  picFocus = new QWidget(panFrame);
+  picFocus->setObjectName("Picture1");
+  picFocus->setFocusPolicy(Qt::StrongFocus);
+  SetGeometryTwips(picFocus, 0, 0, 15, 15);
+  picFocus->installEventFilter(this);
 
-  Frame3D1 = new QGroupBox("Operation", panFrame);
-  SetGeometryTwips(Frame3D1, 120, 60, 4335, 855);
+  frmOperation = new QGroupBox("Operation", panFrame);
+  SetGeometryTwips(frmOperation, 120, 60, 4335, 855);
   const char* options[3] = {"&Trace Code", "&Error Code", "&Line Numbers"};
   for (int i = 0; i < 3; ++i) {
-    panAddOperationType[i] = new Panel3D(Frame3D1);
+    panAddOperationType[i] = new Panel3D(frmOperation);
     SetGeometryTwips(panAddOperationType[i], 120 + i * 1410, 300, 1335, 420);
     optAddOperationType[i] = new QRadioButton(options[i], panAddOperationType[i]);
     SetGeometryTwips(optAddOperationType[i], 60, 50, 1235, 330);
@@ -146,7 +146,7 @@ void formAddCode::BuildControls() {
     connect(cmdCodeOperation[i], &QPushButton::clicked, this,
             [this, i] { cmdCodeOperation_Click(i); });
   }
-  setTabOrder(Picture1, optAddOperationType[0]);
+  setTabOrder(picFocus, optAddOperationType[0]);
   FitOptionsToCaptions();
 }
 
@@ -167,7 +167,7 @@ void formAddCode::FitOptionsToCaptions() {
   }
   const int total = 3 * grow;
   for (QWidget* wider : std::initializer_list<QWidget*>{
-           Frame3D1, frmOperationStatus, panCodeOperation[0], panCodeOperation[1], this})
+           frmOperation, frmOperationStatus, panCodeOperation[0], panCodeOperation[1], this})
     wider->resize(wider->width() + total, wider->height());
   frmCodeOperation->move(frmCodeOperation->x() + total, frmCodeOperation->y());
 }
@@ -327,13 +327,13 @@ void formAddCode::ShowStatus(const std::string& text) {
 void formAddCode::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   QTimer::singleShot(0, this, [this] {
-    if (isVisible()) Picture1->setFocus(Qt::OtherFocusReason);
+    if (isVisible()) picFocus->setFocus(Qt::OtherFocusReason);
   });
 }
 
 bool formAddCode::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::FocusIn) {
-    if (watched == Picture1) {
+    if (watched == picFocus) {
       // Run after the focus change has settled; the run may close the window.
       QTimer::singleShot(0, this, [this] { Picture1_GotFocus(); });
     } else if (busy_) {

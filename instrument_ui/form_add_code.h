@@ -71,9 +71,9 @@ class formAddCode : public QDialog {
 
   Panel3D* panFrame = nullptr;
   QGroupBox* frmCodeOperation = nullptr;
-  QGroupBox* Frame3D1 = nullptr;
+  QGroupBox* frmOperation = nullptr;
   QGroupBox* frmOperationStatus = nullptr;
-  QWidget* Picture1 = nullptr;
+  QWidget* picFocus = nullptr;
   std::array<QPushButton*, 4> cmdCodeOperation{};
   std::array<Panel3D*, 3> panAddOperationType{};
   std::array<QRadioButton*, 3> optAddOperationType{};

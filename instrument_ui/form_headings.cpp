@@ -27,18 +27,18 @@ formHeadings::formHeadings(MainWindowLink& link) : QDialog(link.window()), link_
   panFrame = new Panel3D(this);
   panFrame->setObjectName("panFrame");
 
-  frdHeadinps = new QGroupBox("Available Headings", panFrame);
-  SetGeometryTwips(frdHeadinps, 120, 60, 6090, 3300);
-  lstHeadingsList = new QListWidget(frdHeadinps);
+  frmAvailableHeadings = new QGroupBox("Available Headings", panFrame);
+  SetGeometryTwips(frmAvailableHeadings, 120, 60, 6090, 3300);
+  lstHeadingsList = new QListWidget(frmAvailableHeadings);
   SetGeometryTwips(lstHeadingsList, 120, 300, 5850, 2880);
   connect(lstHeadingsList, &QListWidget::itemDoubleClicked, this,
           [this] { lstHeadingsList_DblClick(); });
 
-  Frame3D2 = new QGroupBox("Commands", panFrame);
-  SetGeometryTwips(Frame3D2, 6330, 60, 1365, 3300);
+  frmCommands = new QGroupBox("Commands", panFrame);
+  SetGeometryTwips(frmCommands, 6330, 60, 1365, 3300);
   const char* captions[4] = {"&OK", "&Delete", "&Cancel", "&Help"};
   for (int i = 0; i < 4; ++i) {
-    cmdHeadingsList[i] = new QPushButton(captions[i], Frame3D2);
+    cmdHeadingsList[i] = new QPushButton(captions[i], frmCommands);
     cmdHeadingsList[i]->setAutoDefault(false);
     SetGeometryTwips(cmdHeadingsList[i], 120, 300 + i * 600, 1125, 420);
     connect(cmdHeadingsList[i], &QPushButton::clicked, this,

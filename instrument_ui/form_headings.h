@@ -32,8 +32,8 @@ class formHeadings : public QDialog {
 
   MainWindowLink& link_;
   Panel3D* panFrame = nullptr;
-  QGroupBox* Frame3D2 = nullptr;
-  QGroupBox* frdHeadinps = nullptr;
+  QGroupBox* frmCommands = nullptr;
+  QGroupBox* frmAvailableHeadings = nullptr;
   QListWidget* lstHeadingsList = nullptr;
   std::array<QPushButton*, 4> cmdHeadingsList{};
 };
