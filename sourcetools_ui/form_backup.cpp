@@ -71,8 +71,8 @@ formBackup::formBackup(MainWindowLink& link) : QDialog(link.window()), link_(lin
     });
   }
 
-  Label1 = new QLabel("Backup Directory Path", frmBackup);
-  SetGeometryTwips(Label1, 120, 1440, 4335, 255);
+  labBackupDirectory = new QLabel("Backup Directory Path", frmBackup);
+  SetGeometryTwips(labBackupDirectory, 120, 1440, 4335, 255);
   txtDirectoryPath = new QLineEdit(frmBackup);
   SetGeometryTwips(txtDirectoryPath, 120, 1740, 4335, 360);
   txtDirectoryPath->installEventFilter(this);

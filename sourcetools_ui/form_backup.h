@@ -55,7 +55,7 @@ class formBackup : public QDialog {
   QCheckBox* ckbProject = nullptr;
   QCheckBox* ckbDirectory = nullptr;
   std::array<Panel3D*, 4> panBackup{};
-  QLabel* Label1 = nullptr;
+  QLabel* labBackupDirectory = nullptr;
   QLineEdit* txtDirectoryPath = nullptr;
   std::array<QPushButton*, 4> cmdBackup{};
 };

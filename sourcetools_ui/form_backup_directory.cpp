@@ -26,22 +26,22 @@ formBackupDirectory::formBackupDirectory(QLineEdit& pathBox, const fs::path& sta
   setWindowTitle("Select Backup Directory");
   setModal(true);
   ResizeTwips(this, 4485, 3555);
-  Frame = new Panel3D(this);
-  Frame->setGeometry(0, 0, width(), height());
+  panFrame = new Panel3D(this);
+  panFrame->setGeometry(0, 0, width(), height());
 
-  Frame3D2 = new QGroupBox("Drives", Frame);
-  SetGeometryTwips(Frame3D2, 120, 120, 2775, 735);
-  Drive1 = new QComboBox(Frame3D2);
-  SetGeometryTwips(Drive1, 120, 300, 2535, 315);
+  frmDrives = new QGroupBox("Drives", panFrame);
+  SetGeometryTwips(frmDrives, 120, 120, 2775, 735);
+  cboDrives = new QComboBox(frmDrives);
+  SetGeometryTwips(cboDrives, 120, 300, 2535, 315);
 
-  Frame3D1 = new QGroupBox("Directories", Frame);
-  SetGeometryTwips(Frame3D1, 120, 960, 2775, 2475);
-  Dir1 = new QListWidget(Frame3D1);
-  SetGeometryTwips(Dir1, 120, 300, 2535, 2055);
+  frmDirectories = new QGroupBox("Directories", panFrame);
+  SetGeometryTwips(frmDirectories, 120, 960, 2775, 2475);
+  lstDirectories = new QListWidget(frmDirectories);
+  SetGeometryTwips(lstDirectories, 120, 300, 2535, 2055);
 
   const char* captions[3] = {"&OK", "&Cancel", "Help"};
   for (int i = 0; i < 3; ++i) {
-    cmdDirectory[i] = new QPushButton(captions[i], Frame);
+    cmdDirectory[i] = new QPushButton(captions[i], panFrame);
     cmdDirectory[i]->setAutoDefault(false);
     SetGeometryTwips(cmdDirectory[i], 3015, 240 + i * 600, 1335, 450);
     connect(cmdDirectory[i], &QPushButton::clicked, this, [this, i] { cmdDirectory_Click(i); });
@@ -49,8 +49,8 @@ formBackupDirectory::formBackupDirectory(QLineEdit& pathBox, const fs::path& sta
 
   // The root of this machine and every DOS drive the Wine prefix knows; the
   // directory list opens on start (the root when start cannot be read).
-  lists_ = new DriveDirectoryLists(Drive1, Dir1, start, this);
-  Dir1->installEventFilter(this);
+  lists_ = new DriveDirectoryLists(cboDrives, lstDirectories, start, this);
+  lstDirectories->installEventFilter(this);
   CenterToolWindow(this);
   SetToolWindowHelpTopic(this, help::kBackupDirectory);
 }
@@ -75,7 +75,7 @@ void formBackupDirectory::cmdDirectory_Click(int Index) {
 }
 
 bool formBackupDirectory::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == Dir1 && event->type() == QEvent::FocusOut) Dir1_LostFocus();
+  if (watched == lstDirectories && event->type() == QEvent::FocusOut) Dir1_LostFocus();
   return QDialog::eventFilter(watched, event);
 }
 

@@ -31,8 +31,8 @@ class formBackupDirectory : public QDialog {
   const std::filesystem::path& DirPath() const;
   // The directory highlighted in the list.
   std::filesystem::path Highlighted() const;
-  QListWidget* Directories() const { return Dir1; }
-  QComboBox* Drives() const { return Drive1; }
+  QListWidget* Directories() const { return lstDirectories; }
+  QComboBox* Drives() const { return cboDrives; }
   QPushButton* Button(int index) const { return cmdDirectory[index]; }
 
  protected:
@@ -42,11 +42,11 @@ class formBackupDirectory : public QDialog {
   QLineEdit& pathBox_;
   DriveDirectoryLists* lists_ = nullptr;
 
-  Panel3D* Frame = nullptr;
-  QGroupBox* Frame3D2 = nullptr;
-  QComboBox* Drive1 = nullptr;
-  QGroupBox* Frame3D1 = nullptr;
-  QListWidget* Dir1 = nullptr;
+  Panel3D* panFrame = nullptr;
+  QGroupBox* frmDrives = nullptr;
+  QComboBox* cboDrives = nullptr;
+  QGroupBox* frmDirectories = nullptr;
+  QListWidget* lstDirectories = nullptr;
   std::array<QPushButton*, 3> cmdDirectory{};
 };
 

@@ -48,9 +48,9 @@ formReformat::formReformat(MainWindowLink& link) : QDialog(link.window()), link_
 
   const char* gridCaptions[2] = {"&Tab Next Line After", "Shift Tab &Line Containing"};
   for (int i = 0; i < 2; ++i) {
-    Frame3D1[i] = new QGroupBox(gridCaptions[i], panFrame);
-    SetGeometryTwips(Frame3D1[i], 120 + i * 2280, 60, 2160, 3240);
-    auto* grid = new QTableWidget(ReformatKeywords::kSlots, 1, Frame3D1[i]);
+    frmKeywords[i] = new QGroupBox(gridCaptions[i], panFrame);
+    SetGeometryTwips(frmKeywords[i], 120 + i * 2280, 60, 2160, 3240);
+    auto* grid = new QTableWidget(ReformatKeywords::kSlots, 1, frmKeywords[i]);
     grid->setObjectName(QString("SSDataGrid1_%1").arg(i));
     SetGeometryTwips(grid, 120, 300, 1920, 2820);
     // SSDataGrid1_InitColumnProps: one column as wide as the grid, a row per slot.
@@ -63,25 +63,25 @@ formReformat::formReformat(MainWindowLink& link) : QDialog(link.window()), link_
     grid->setEditTriggers(QAbstractItemView::AllEditTriggers);
     grid->installEventFilter(this);
     connect(grid, &QTableWidget::itemChanged, this, [this, i](QTableWidgetItem* item) {
-      if (!filling_) SSDataGrid1_Change(i, item->row());
+      if (!filling_) grdKeywords_Change(i, item->row());
     });
-    SSDataGrid1[i] = grid;
+    grdKeywords[i] = grid;
   }
   // Inside the grid a buddy label does nothing; the captions' keys focus the grids.
-  Frame3D1[0]->setFocusProxy(SSDataGrid1[0]);
-  Frame3D1[1]->setFocusProxy(SSDataGrid1[1]);
+  frmKeywords[0]->setFocusProxy(grdKeywords[0]);
+  frmKeywords[1]->setFocusProxy(grdKeywords[1]);
 
   frmReformat[0] = new QGroupBox("Format Spacing", panFrame);
   SetGeometryTwips(frmReformat[0], 4680, 60, 3405, 1080);
   const char* labels[2] = {"&Minimum Margin:", "Spaces &Per Tab:"};
   const char* initial[2] = {"0", "3"};
   for (int i = 0; i < 2; ++i) {
-    Label1[i] = new QLabel(labels[i], frmReformat[0]);
-    SetGeometryTwips(Label1[i], 120, 300 + i * 360, 2100, 300);
+    labReformat[i] = new QLabel(labels[i], frmReformat[0]);
+    SetGeometryTwips(labReformat[i], 120, 300 + i * 360, 2100, 300);
     txtReformat[i] = new QLineEdit(initial[i], frmReformat[0]);
     SetGeometryTwips(txtReformat[i], 2400, 270 + i * 360, 840, 330);
     txtReformat[i]->installEventFilter(this);
-    Label1[i]->setBuddy(txtReformat[i]);
+    labReformat[i]->setBuddy(txtReformat[i]);
   }
 
   frmReformat[1] = new QGroupBox("Forms && Modules To Format", panFrame);
@@ -170,10 +170,10 @@ void formReformat::RefreshGrid(int Index) {
   filling_ = true;
   for (int row = 0; row < ReformatKeywords::kSlots; ++row) {
     const std::string& slot = keywords_.lists[Index][row];
-    auto* item = SSDataGrid1[Index]->item(row, 0);
+    auto* item = grdKeywords[Index]->item(row, 0);
     if (!item) {
       item = new QTableWidgetItem;
-      SSDataGrid1[Index]->setItem(row, 0, item);
+      grdKeywords[Index]->setItem(row, 0, item);
     }
     item->setText(QString::fromStdString(slot));
     item->setForeground(IsBuiltInKeyword(Index, slot) ? QBQColor(12) : QBQColor(0));
@@ -181,13 +181,13 @@ void formReformat::RefreshGrid(int Index) {
   filling_ = false;
 }
 
-void formReformat::SSDataGrid1_Change(int Index, int row) {
-  const QString text = SSDataGrid1[Index]->item(row, 0)->text();
+void formReformat::grdKeywords_Change(int Index, int row) {
+  const QString text = grdKeywords[Index]->item(row, 0)->text();
   if (CheckForDuplicates(Index, row, text)) {
     // The grid restores the cell and keeps the focus.
     RefreshGrid(Index);
-    SSDataGrid1[Index]->setCurrentCell(row, 0);
-    SSDataGrid1[Index]->setFocus();
+    grdKeywords[Index]->setCurrentCell(row, 0);
+    grdKeywords[Index]->setFocus();
     return;
   }
   keywords_.lists[Index][row] = text.toStdString();
@@ -221,8 +221,8 @@ void formReformat::cmdReformat_Click(int Index) {
         keywords_.LoadDefaults();
         RefreshGrid(0);
         RefreshGrid(1);
-        SSDataGrid1[0]->setCurrentCell(0, 0);
-        SSDataGrid1[1]->setCurrentCell(0, 0);
+        grdKeywords[0]->setCurrentCell(0, 0);
+        grdKeywords[1]->setCurrentCell(0, 0);
         break;
       case 2:
       case 3:
@@ -277,7 +277,7 @@ bool formReformat::eventFilter(QObject* watched, QEvent* event) {
   }
   if (event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
-    for (QTableWidget* grid : SSDataGrid1) {
+    for (QTableWidget* grid : grdKeywords) {
       // Enter moves on to the next cell, as Tab does.
       if (watched == grid && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
         const int next = std::min(grid->currentRow() + 1, ReformatKeywords::kSlots - 1);

@@ -34,7 +34,7 @@ class formReformat : public QDialog {
   QPushButton* Button(int index) const { return cmdReformat[index]; }
   QLineEdit* Spacing(int index) const { return txtReformat[index]; }
   QListWidget* Files() const { return lstReformat; }
-  QTableWidget* Grid(int index) const { return SSDataGrid1[index]; }
+  QTableWidget* Grid(int index) const { return grdKeywords[index]; }
   Panel3D* StatusBar() const { return panStatusBar; }
   const ReformatKeywords& Keywords() const { return keywords_; }
 
@@ -51,7 +51,7 @@ class formReformat : public QDialog {
   void WriteINIFile();
   void ReformatSourceCode();
   void RefreshGrid(int Index);
-  void SSDataGrid1_Change(int Index, int row);
+  void grdKeywords_Change(int Index, int row);
   bool CheckForDuplicates(int Index, int row, const QString& text);
 
   MainWindowLink& link_;
@@ -61,11 +61,11 @@ class formReformat : public QDialog {
   bool filling_ = false;
 
   Panel3D* panFrame = nullptr;
-  std::array<QGroupBox*, 2> Frame3D1{};
-  std::array<QTableWidget*, 2> SSDataGrid1{};
+  std::array<QGroupBox*, 2> frmKeywords{};
+  std::array<QTableWidget*, 2> grdKeywords{};
   std::array<QGroupBox*, 3> frmReformat{};
   std::array<QLineEdit*, 2> txtReformat{};
-  std::array<QLabel*, 2> Label1{};
+  std::array<QLabel*, 2> labReformat{};
   std::array<QPushButton*, 6> cmdReformat{};
   QListWidget* lstReformat = nullptr;
   QListWidget* lstReformatUnsorted = nullptr;

@@ -85,10 +85,10 @@ formSource::formSource(MainWindowLink& link) : QDialog(link.window()), link_(lin
   SetGeometryTwips(ckbLineNumbers, 60, 30, 2640, 300);
   panPageBreak = new Panel3D(frmCodePrintOptions);
   SetGeometryTwips(panPageBreak, 120, 1380, 2760, 1140);
-  Label1 = new QLabel("Page Feed On New:", panPageBreak);
-  SetGeometryTwips(Label1, 60, 30, 2640, 255);
-  Label3 = new QLabel("Page Feed On New:", panPageBreak);
-  SetGeometryTwips(Label3, 60, 570, 2640, 255);
+  labProcedurePageBreak = new QLabel("Page Feed On New:", panPageBreak);
+  SetGeometryTwips(labProcedurePageBreak, 60, 30, 2640, 255);
+  labControlPageBreak = new QLabel("Page Feed On New:", panPageBreak);
+  SetGeometryTwips(labControlPageBreak, 60, 570, 2640, 255);
   auto* procedureGroup = new QButtonGroup(this);
   auto* controlGroup = new QButtonGroup(this);
   const char* procedureCaptions[2] = {"Form", "Procedure"};
@@ -102,23 +102,23 @@ formSource::formSource(MainWindowLink& link) : QDialog(link.window()), link_(lin
     controlGroup->addButton(optControlPageBreak[i], i);
   }
 
-  Frame3D1 = new QGroupBox("Print Destination", panFrame);
-  SetGeometryTwips(Frame3D1, 3240, 2760, 3000, 1680);
+  frmPrintDestination = new QGroupBox("Print Destination", panFrame);
+  SetGeometryTwips(frmPrintDestination, 3240, 2760, 3000, 1680);
   const char* destinations[3] = {"&Screen", "&Disk File", "&Printer"};
   auto* destinationGroup = new QButtonGroup(this);
   for (int i = 0; i < 3; ++i) {
-    optDestination[i] = new QRadioButton(destinations[i], Frame3D1);
+    optDestination[i] = new QRadioButton(destinations[i], frmPrintDestination);
     SetGeometryTwips(optDestination[i], 120, 300 + i * 300, 1560, 270);
     destinationGroup->addButton(optDestination[i], i);
     connect(optDestination[i], &QRadioButton::toggled, this, [this, i](bool on) {
       if (on) optDestination_Click(i, true);
     });
   }
-  cmdDiskfileName = new QPushButton("File Name", Frame3D1);
+  cmdDiskfileName = new QPushButton("File Name", frmPrintDestination);
   cmdDiskfileName->setAutoDefault(false);
   SetGeometryTwips(cmdDiskfileName, 1680, 570, 1200, 390);
   connect(cmdDiskfileName, &QPushButton::clicked, this, [this] { cmdDiskFileName_Click(); });
-  ckbWindowsText = new QCheckBox(" Windows-1252 Text", Frame3D1);
+  ckbWindowsText = new QCheckBox(" Windows-1252 Text", frmPrintDestination);
   SetGeometryTwips(ckbWindowsText, 120, 1260, 2760, 300);
   ckbWindowsText->setToolTip("The disk file in Windows-1252 with CR LF line ends (for Windows) "
                              "instead of UTF-8 with LF");
@@ -393,7 +393,7 @@ bool formSource::RunListing(ListingSink& sink) {
 }
 
 void formSource::EnableControls(bool on) {
-  for (QWidget* w : std::initializer_list<QWidget*>{panProjectFiles, frmCodePrintOptions, Frame3D1,
+  for (QWidget* w : std::initializer_list<QWidget*>{panProjectFiles, frmCodePrintOptions, frmPrintDestination,
                                                     frmReportAppearance, cmdCommands[0],
                                                     cmdCommands[1], cmdCommands[2]})
     w->setEnabled(on);

@@ -109,13 +109,13 @@ class formSource : public QDialog {
   QCheckBox* ckbPrintControls = nullptr;
   QCheckBox* ckbLineNumbers = nullptr;
   QCheckBox* ckbWindowsText = nullptr;  // the disk file in Windows-1252 with CR LF
-  QLabel* Label1 = nullptr;
-  QLabel* Label3 = nullptr;
+  QLabel* labProcedurePageBreak = nullptr;
+  QLabel* labControlPageBreak = nullptr;
   std::array<QRadioButton*, 2> optProcedurePageBreak{};
   std::array<QRadioButton*, 2> optControlPageBreak{};
   Panel3D* panPageBreak = nullptr;
   Panel3D* panLineNumbers = nullptr;
-  QGroupBox* Frame3D1 = nullptr;
+  QGroupBox* frmPrintDestination = nullptr;
   std::array<QRadioButton*, 3> optDestination{};
   QPushButton* cmdDiskfileName = nullptr;
   QGroupBox* frmReportAppearance = nullptr;
