@@ -102,8 +102,8 @@ formDuplicates::formDuplicates(MainWindowLink& link) : QDialog(link.window()), l
   const char* labels[3] = {"Starting Directory", "Drive To Search", "Search Extension"};
   const int labelTops[3] = {960, 300, 4440};
   for (int i = 0; i < 3; ++i) {
-    Label1[i] = new QLabel(labels[i], frmDirectoryList);
-    SetGeometryTwips(Label1[i], 120, labelTops[i], 3360, 240);
+    labDirectoryList[i] = new QLabel(labels[i], frmDirectoryList);
+    SetGeometryTwips(labDirectoryList[i], 120, labelTops[i], 3360, 240);
   }
   drvList = new QComboBox(frmDirectoryList);
   SetGeometryTwips(drvList, 120, 540, 3360, 330);

@@ -89,7 +89,7 @@ class formDuplicates : public QDialog {
   QComboBox* drvList = nullptr;
   QListWidget* dirList = nullptr;
   QComboBox* cboSearchExtension = nullptr;
-  std::array<QLabel*, 3> Label1{};
+  std::array<QLabel*, 3> labDirectoryList{};
   std::array<QPushButton*, 3> cmdAction{};
   QGroupBox* frmFileList = nullptr;
   QPlainTextEdit* picFilesFound = nullptr;

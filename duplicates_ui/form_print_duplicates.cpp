@@ -58,13 +58,13 @@ formPrintDuplicates::formPrintDuplicates(formDuplicates& owner)
   panFrame = new Panel3D(this);
   panFrame->setObjectName("panFrame");
 
-  Frame3D3 = new QGroupBox("Disk File Name", panFrame);
-  SetGeometryTwips(Frame3D3, 120, 60, 3300, 4140);
-  Drive1 = new QComboBox(Frame3D3);
-  SetGeometryTwips(Drive1, 120, 300, 3060, 330);
-  dir1 = new QListWidget(Frame3D3);
-  SetGeometryTwips(dir1, 120, 720, 3060, 2790);
-  txtReportFileName = new QLineEdit(Frame3D3);
+  frmDiskFileName = new QGroupBox("Disk File Name", panFrame);
+  SetGeometryTwips(frmDiskFileName, 120, 60, 3300, 4140);
+  cboDrives = new QComboBox(frmDiskFileName);
+  SetGeometryTwips(cboDrives, 120, 300, 3060, 330);
+  lstDirectories = new QListWidget(frmDiskFileName);
+  SetGeometryTwips(lstDirectories, 120, 720, 3060, 2790);
+  txtReportFileName = new QLineEdit(frmDiskFileName);
   SetGeometryTwips(txtReportFileName, 120, 3630, 3060, 330);
   txtReportFileName->installEventFilter(this);
   // Pasted text cannot pass the refused characters either.
@@ -77,10 +77,10 @@ formPrintDuplicates::formPrintDuplicates(formDuplicates& owner)
     QApplication::beep();
   });
 
-  Frame3D1 = new QGroupBox("Files To Print", panFrame);
-  SetGeometryTwips(Frame3D1, 3540, 60, 2490, 1080);
-  ckbPrintTypes[0] = new QCheckBox("&Marked Files", Frame3D1);
-  ckbPrintTypes[1] = new QCheckBox("&Unmarked Files", Frame3D1);
+  frmFilesToPrint = new QGroupBox("Files To Print", panFrame);
+  SetGeometryTwips(frmFilesToPrint, 3540, 60, 2490, 1080);
+  ckbPrintTypes[0] = new QCheckBox("&Marked Files", frmFilesToPrint);
+  ckbPrintTypes[1] = new QCheckBox("&Unmarked Files", frmFilesToPrint);
   SetGeometryTwips(ckbPrintTypes[0], 180, 330, 2160, 300);
   SetGeometryTwips(ckbPrintTypes[1], 180, 690, 2160, 300);
 
@@ -110,7 +110,7 @@ formPrintDuplicates::formPrintDuplicates(formDuplicates& owner)
   const Session& session = owner.Link().session();
   std::error_code ec;
   lists_ = new DriveDirectoryLists(
-      Drive1, dir1, session.HasProject() ? session.projectDirectory : fs::current_path(ec), this);
+      cboDrives, lstDirectories, session.HasProject() ? session.projectDirectory : fs::current_path(ec), this);
   Form_Load();
 }
 

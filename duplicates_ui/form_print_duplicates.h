@@ -54,11 +54,11 @@ class formPrintDuplicates : public QDialog {
   bool unloaded_ = false;
 
   Panel3D* panFrame = nullptr;
-  QGroupBox* Frame3D3 = nullptr;
-  QComboBox* Drive1 = nullptr;
-  QListWidget* dir1 = nullptr;
+  QGroupBox* frmDiskFileName = nullptr;
+  QComboBox* cboDrives = nullptr;
+  QListWidget* lstDirectories = nullptr;
   QLineEdit* txtReportFileName = nullptr;
-  QGroupBox* Frame3D1 = nullptr;
+  QGroupBox* frmFilesToPrint = nullptr;
   std::array<QCheckBox*, 2> ckbPrintTypes{};
   QGroupBox* panVerify = nullptr;
   std::array<QRadioButton*, 2> optReportDestination{};

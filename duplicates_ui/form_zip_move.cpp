@@ -41,37 +41,37 @@ formZipMove::formZipMove(formDuplicates& owner) : QDialog(&owner), owner_(owner)
   setModal(true);
   setWindowTitle("Lumetra 96  -  Move Duplicate Files");
   ResizeTwips(this, 5430, 4200);
-  Panel3D1 = new Panel3D(this);
-  Panel3D1->setGeometry(0, 0, width(), height());
+  panFrame = new Panel3D(this);
+  panFrame->setGeometry(0, 0, width(), height());
 
-  Frame3D1 = new QGroupBox("Target Directory", Panel3D1);
-  SetGeometryTwips(Frame3D1, 120, 120, 3255, 3960);
-  Drive1 = new QComboBox(Frame3D1);
-  SetGeometryTwips(Drive1, 120, 300, 3015, 330);
-  Dir1 = new QListWidget(Frame3D1);
-  SetGeometryTwips(Dir1, 120, 720, 3015, 3105);
+  frmTargetDirectory = new QGroupBox("Target Directory", panFrame);
+  SetGeometryTwips(frmTargetDirectory, 120, 120, 3255, 3960);
+  cboDrives = new QComboBox(frmTargetDirectory);
+  SetGeometryTwips(cboDrives, 120, 300, 3015, 330);
+  lstDirectories = new QListWidget(frmTargetDirectory);
+  SetGeometryTwips(lstDirectories, 120, 720, 3015, 3105);
 
   const char* captions[3] = {"Move Marked", "&Close", "&Help"};
   for (int i = 0; i < 3; ++i) {
-    cmdMove[i] = new QPushButton(captions[i], Panel3D1);
+    cmdMove[i] = new QPushButton(captions[i], panFrame);
     cmdMove[i]->setAutoDefault(false);
     SetGeometryTwips(cmdMove[i], 3495, 240 + i * 540, 1815, 450);
     connect(cmdMove[i], &QPushButton::clicked, this, [this, i] { cmdMove_Click(i); });
   }
-  panMoveFiles = new Panel3D(Panel3D1);
+  panMoveFiles = new Panel3D(panFrame);
   SetGeometryTwips(panMoveFiles, 3495, 1980, 1815, 420);
   ckbMoveFiles = new QCheckBox("&OverWrite", panMoveFiles);
   SetGeometryTwips(ckbMoveFiles, 120, 60, 1575, 300);
-  Line1 = new QFrame(Panel3D1);
-  Line1->setFrameShape(QFrame::HLine);
-  Line1->setFrameShadow(QFrame::Sunken);
-  SetGeometryTwips(Line1, 3495, 2580, 1815, 30);
+  linSeparator = new QFrame(panFrame);
+  linSeparator->setFrameShape(QFrame::HLine);
+  linSeparator->setFrameShadow(QFrame::Sunken);
+  SetGeometryTwips(linSeparator, 3495, 2580, 1815, 30);
 
   // The new-directory box lies under the status panel; clicking the panel uncovers it.
-  txtNewDirectory = new QLineEdit(Panel3D1);
+  txtNewDirectory = new QLineEdit(panFrame);
   SetGeometryTwips(txtNewDirectory, 3495, 2940, 1815, 330);
   txtNewDirectory->installEventFilter(this);
-  panMoveStatus = new Panel3D("Create A New Directory", Panel3D1);
+  panMoveStatus = new Panel3D("Create A New Directory", panFrame);
   SetGeometryTwips(panMoveStatus, 3495, 2760, 1815, 690);
   panMoveStatus->SetBevelOuter(Panel3D::Bevel::Inset);
   connect(panMoveStatus, &Panel3D::Clicked, this, [this] { panMoveStatus_Click(); });
@@ -85,7 +85,7 @@ formZipMove::formZipMove(formDuplicates& owner) : QDialog(&owner), owner_(owner)
   // Form_Load: centred over the duplicates window, the current directory listed.
   move(owner.pos() + QPoint((owner.width() - width()) / 2, (owner.height() - height()) / 2));
   std::error_code ec;
-  lists_ = new DriveDirectoryLists(Drive1, Dir1, fs::current_path(ec), this);
+  lists_ = new DriveDirectoryLists(cboDrives, lstDirectories, fs::current_path(ec), this);
   cmdMove[0]->setText(owner.Tag);
 }
 

@@ -52,16 +52,16 @@ class formZipMove : public QDialog {
   QString textOnFocus_;
   bool leaving_ = false;  // the box's focus-out while it handles one
 
-  Panel3D* Panel3D1 = nullptr;
-  QGroupBox* Frame3D1 = nullptr;
-  QComboBox* Drive1 = nullptr;
-  QListWidget* Dir1 = nullptr;
+  Panel3D* panFrame = nullptr;
+  QGroupBox* frmTargetDirectory = nullptr;
+  QComboBox* cboDrives = nullptr;
+  QListWidget* lstDirectories = nullptr;
   std::array<QPushButton*, 3> cmdMove{};
   Panel3D* panMoveStatus = nullptr;
   QLineEdit* txtNewDirectory = nullptr;
   Panel3D* panMoveFiles = nullptr;
   QCheckBox* ckbMoveFiles = nullptr;
-  QFrame* Line1 = nullptr;
+  QFrame* linSeparator = nullptr;
   DriveDirectoryLists* lists_ = nullptr;
 };
 

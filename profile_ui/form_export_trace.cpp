@@ -65,8 +65,8 @@ formExportTrace::formExportTrace(MainWindowLink& link) : QDialog(link.window()),
     });
   }
 
-  Label1 = new QLabel("Export To File", panFrame);
-  SetGeometryTwips(Label1, 120, 1560, 5475, 255);
+  labExportFile = new QLabel("Export To File", panFrame);
+  SetGeometryTwips(labExportFile, 120, 1560, 5475, 255);
   txtExportFile = new QLineEdit(panFrame);
   SetGeometryTwips(txtExportFile, 120, 1830, 5475, 360);
 

@@ -62,7 +62,7 @@ class formExportTrace : public QDialog {
   Panel3D* panFrame = nullptr;
   QGroupBox* frmFormat = nullptr;
   std::array<QRadioButton*, 3> optFormat{};
-  QLabel* Label1 = nullptr;
+  QLabel* labExportFile = nullptr;
   QLineEdit* txtExportFile = nullptr;
   Panel3D* panProgress = nullptr;
   QLabel* labStatus = nullptr;

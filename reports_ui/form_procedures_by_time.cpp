@@ -98,9 +98,9 @@ formProceduresByTime::formProceduresByTime(MainWindowLink& link)
   panLoadStatus[0] = new Panel3D(panFrame);
   panLoadStatus[0]->SetBevelInner(Panel3D::Bevel::Inset);
   ResizeTwips(panLoadStatus[0], 3600, 1080);
-  Label1 = new QLabel("Reading Time Records", panLoadStatus[0]);
-  Label1->setAlignment(Qt::AlignCenter);
-  SetGeometryTwips(Label1, 120, 120, 3360, 300);
+  labLoadStatus = new QLabel("Reading Time Records", panLoadStatus[0]);
+  labLoadStatus->setAlignment(Qt::AlignCenter);
+  SetGeometryTwips(labLoadStatus, 120, 120, 3360, 300);
   panLoadStatus[1] = new Panel3D(panLoadStatus[0]);
   panLoadStatus[1]->SetBevelOuter(Panel3D::Bevel::Inset);
   panLoadStatus[1]->SetFloodShown(true);

@@ -66,7 +66,7 @@ class formProceduresByTime : public QDialog {
   VirtualGrid* grdProceduresByTime = nullptr;
   std::array<QPushButton*, 3> cmdProceduresByTime{};
   std::array<Panel3D*, 2> panLoadStatus{};
-  QLabel* Label1 = nullptr;
+  QLabel* labLoadStatus = nullptr;
 };
 
 }  // namespace lumetra
