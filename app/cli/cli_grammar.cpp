@@ -11,7 +11,7 @@ namespace lumetra::cli {
 namespace {
 
 constexpr const char* kProgram = "lumetra-cli";
-constexpr const char* kGlobalSynopsis = "[--ide] [--yes|--no]";
+constexpr const char* kGlobalSynopsis = "[--ide] [--yes|--no] [--quiet]";
 
 constexpr const char* kTrailer =
     "exit status:\n"

@@ -26,6 +26,11 @@ void PrintError(const std::string& text) {
 }
 
 CliHost::CliHost() = default;
+
+void CliHost::Progress(int percent) {
+  const CliCommand* command = Options().command;
+  ShowProgress(command ? command->name : "", percent);
+}
 CliHost::~CliHost() = default;
 
 MsgAnswer CliHost::Message(const std::string& text, MsgButtons buttons, MsgIcon icon,

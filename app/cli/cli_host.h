@@ -34,6 +34,8 @@ class CliHost : public EngineHost {
   void ReloadCurrentProject() override;
   bool UnloadApplicationAndProceed(const std::string& fileName) override;
   void FileConcerned(const std::string& path) override { fileConcerned_ = path; }
+  // On a terminal, after about a second: one updating line on stderr.
+  void Progress(int percent) override;
   // The session whose project the environment reloads (OpenProjectForCli attaches it).
   void AttachSession(Session& session);
   int messagesShown = 0;

@@ -1,6 +1,10 @@
 #include "app/cli/cli_output.h"
 
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdarg>
+#include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -21,9 +25,33 @@ Stdout& State() {
   return state;
 }
 
+// The progress line: when the program started, whether a line is on show.
+struct Progress {
+  std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+  bool quiet = false;
+  bool shown = false;
+  int last = -1;
+};
+
+Progress& ProgressState() {
+  static Progress state;
+  return state;
+}
+[[maybe_unused]] const bool kProgressClockStarted = (ProgressState(), true);  // at program start
+
+void ClearProgress() {
+  Progress& p = ProgressState();
+  if (!p.shown) return;
+  std::fputs("\r\x1b[K", stderr);
+  std::fflush(stderr);
+  p.shown = false;
+  p.last = -1;
+}
+
 void Write(std::FILE* to, std::string_view bytes) {
-  if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), to) != bytes.size())
-    State().failed = true;
+  if (bytes.empty()) return;
+  ClearProgress();
+  if (std::fwrite(bytes.data(), 1, bytes.size(), to) != bytes.size()) State().failed = true;
 }
 
 }  // namespace
@@ -78,7 +106,25 @@ void OutRaw(std::string_view bytes) {
   Write(stdout, bytes);
 }
 
+void SetQuiet(bool quiet) { ProgressState().quiet = quiet; }
+
+void ShowProgress(const char* command, int percent) {
+  Progress& p = ProgressState();
+  if (p.quiet || percent == p.last || !::isatty(STDERR_FILENO)) return;
+  long waitMs = 1000;
+  if (const char* set = std::getenv("LUMETRA_PROGRESS_AFTER_MS")) waitMs = std::atol(set);
+  const auto ran = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::steady_clock::now() - p.start);
+  if (ran.count() < waitMs) return;
+  if (::isatty(STDOUT_FILENO)) std::fflush(stdout);
+  std::fprintf(stderr, "\rlumetra-cli: %s: %d%%\x1b[K", command, percent);
+  std::fflush(stderr);
+  p.shown = true;
+  p.last = percent;
+}
+
 void Err(std::string_view text) {
+  ClearProgress();
   const std::string out = EncodeOutputText(text, OutputEncoding::Utf8);
   std::fwrite(out.data(), 1, out.size(), stderr);
 }
@@ -93,6 +139,7 @@ std::ostream& OutStream() {
 }
 
 bool FinishOut() {
+  ClearProgress();
   Stdout& state = State();
   if (state.buffer) {
     state.stream->flush();

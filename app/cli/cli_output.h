@@ -29,4 +29,11 @@ std::ostream& OutStream();
 // Everything written out; false when a write to standard output failed.
 bool FinishOut();
 
+// The progress of a long command as one updating line on stderr: "lumetra-cli:
+// COMMAND: 42%". Shown only when stderr is a terminal, without --quiet, and once
+// the command has run about a second (LUMETRA_PROGRESS_AFTER_MS sets the wait);
+// any other output first clears it, and FinishOut ends it.
+void ShowProgress(const char* command, int percent);
+void SetQuiet(bool quiet);
+
 }  // namespace lumetra::cli

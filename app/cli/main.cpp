@@ -102,6 +102,9 @@ const std::vector<CliOption>& GlobalOptions() {
       {"--no", nullptr, nullptr, nullptr,
        "answer No to every question; without --yes or --no a question is refused and the "
        "command fails"},
+      {"--quiet", nullptr, nullptr, nullptr,
+       "no progress line: on a terminal a command that runs longer than about a second "
+       "shows its progress on stderr"},
       {"--encoding", "E", "utf-8|windows-1252", "utf-8",
        "the text written for people (standard output, reports, listings, exports): UTF-8 "
        "with LF line ends, or Windows-1252 with CR LF for files taken to Windows; sources "
@@ -135,6 +138,8 @@ int main(int argc, char** argv) {
       endOfOptions = true;
     } else if (arg == "--ide") {
       options.ide = true;
+    } else if (arg == "--quiet") {
+      SetQuiet(true);
     } else if (arg == "--yes" || arg == "--no") {
       const auto answer = arg == "--yes" ? CliOptions::Answer::Yes : CliOptions::Answer::No;
       if (options.answer != CliOptions::Answer::None && options.answer != answer)

@@ -44,7 +44,7 @@ done
 for form in "scan --help" "help scan" "scan -h"; do
   run $form
   expect 0 "$form"
-  contains "$out" "usage: lumetra-cli [--ide] [--yes|--no] scan PROJECT" "$form"
+  contains "$out" "usage: lumetra-cli [--ide] [--yes|--no] [--quiet] scan PROJECT" "$form"
   contains "$out" "LUMETRA_HOME" "$form"
 done
 run --version
