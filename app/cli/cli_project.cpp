@@ -9,6 +9,7 @@
 #include "model/engine_host.h"
 #include "model/output_target.h"
 #include "model/program_directory.h"
+#include "model/project_reading.h"
 #include "model/project_scan.h"
 #include "model/session.h"
 #include "model/settings.h"
@@ -94,6 +95,12 @@ bool OutputAllowed(const Session& session, const std::string& output) {
   const std::string refusal = ProjectOutputRefusal(session, output);
   if (refusal.empty()) return true;
   PrintError(refusal);
+  return false;
+}
+
+bool LockProjectToRead(const Session& session, DirectoryLocks& locks) {
+  if (LockProjectForReading(session, locks)) return true;
+  PrintError(kAnotherOperationRunning);
   return false;
 }
 

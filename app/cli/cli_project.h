@@ -5,6 +5,7 @@
 #include <string>
 
 namespace lumetra {
+class DirectoryLocks;
 class EngineHost;
 struct Session;
 }  // namespace lumetra
@@ -26,6 +27,11 @@ bool OutputAllowed(const Session& session, const std::string& output);
 // Tells on stderr what the project file lists that the command passes over, how
 // many, why and how to include them (LeftOutEntriesNote); nothing when none.
 void TellLeftOutEntries(const Session& session);
+
+// Shared locks on the project's directories for a command that reads the whole
+// project (model/project_reading.h); false, with the refusal printed, while an
+// operation that changes the project runs.
+bool LockProjectToRead(const Session& session, DirectoryLocks& locks);
 
 // Saves CURPROJ.INI and the project's LUMTR96.INI, as the desktop program does on exit.
 void SaveCliSettings(Session& session);

@@ -16,6 +16,7 @@
 #include "model/project_file.h"
 #include "model/session.h"
 #include "platform/cp1252.h"
+#include "platform/safe_rewrite.h"
 #include "platform/vb_error.h"
 #include "platform/vb_value.h"
 #include "sourcetools/reformat.h"
@@ -74,6 +75,8 @@ int RunFormat(const CliArgs& args) {
   CliHost host;
   Session session;
   if (!OpenProjectForCli(positional[0], session, host, false)) return 1;
+  DirectoryLocks reading;  // a check or a diff reads the project; a format locks it itself
+  if ((check || diff) && !LockProjectToRead(session, reading)) return 1;
   TellLeftOutEntries(session);
 
   ReformatRequest request;

@@ -15,6 +15,7 @@
 #include "model/trace_rows.h"
 #include "model/vb_dialect.h"
 #include "platform/cp1252.h"
+#include "platform/safe_rewrite.h"
 #include "platform/file_system.h"
 #include "reports/procedure_search.h"
 
@@ -47,6 +48,8 @@ int RunSearch(const CliArgs& args) {
   CliHost host;
   Session session;
   if (!OpenProjectForCli(positional[0], session, host, /*scan=*/false)) return 1;
+  DirectoryLocks reading;
+  if (!LockProjectToRead(session, reading)) return 1;
   TellLeftOutEntries(session);
   if (FileLength(session.traceFile) < static_cast<long long>(TraceRecordLength)) {
     PrintError(session.traceFile.string() + ": Nothing To Search.");
