@@ -250,7 +250,7 @@ std::string BashCompletion() {
 
 namespace {
 
-// A text inside single quotes of an _arguments spec: quotes, brackets and colons escaped.
+// A text inside single quotes of an _arguments item: quotes, brackets and colons escaped.
 std::string ZshText(std::string_view text) {
   std::string out;
   for (char c : text) {
