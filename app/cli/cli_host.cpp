@@ -25,6 +25,11 @@ void PrintError(const std::string& text) {
                         text);
 }
 
+int Fail(const std::string& text) {
+  PrintError(text);
+  return 1;
+}
+
 CliHost::CliHost() = default;
 
 void CliHost::Progress(int percent) {

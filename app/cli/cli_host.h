@@ -57,5 +57,7 @@ void PrintText(std::FILE* to, const std::string& text);
 // Prints text on stderr as PrintText does, after "lumetra-cli: COMMAND: ", the
 // start of every line the CLI writes there.
 void PrintError(const std::string& text);
+// PrintError, then the exit status of a failed command (1).
+int Fail(const std::string& text);
 
 }  // namespace lumetra::cli

@@ -65,39 +65,42 @@ void Out(std::string_view text) {
   Write(stdout, EncodeOutputText(text, state.encoding));
 }
 
-void Outf(const char* format, ...) {
-  va_list args;
-  va_start(args, format);
+namespace {
+
+// printf's formatting of format and args, as a string.
+std::string Formatted(const char* format, va_list args) {
   va_list again;
   va_copy(again, args);
   const int size = std::vsnprintf(nullptr, 0, format, args);
-  va_end(args);
+  std::string text;
   if (size > 0) {
-    std::string text(static_cast<size_t>(size) + 1, '\0');
+    text.assign(static_cast<size_t>(size) + 1, '\0');
     std::vsnprintf(text.data(), text.size(), format, again);
     text.resize(static_cast<size_t>(size));
-    Out(text);
   }
   va_end(again);
+  return text;
+}
+
+}  // namespace
+
+void Outf(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  const std::string text = Formatted(format, args);
+  va_end(args);
+  Out(text);
 }
 
 void OutfTo(std::FILE* to, const char* format, ...) {
   va_list args;
   va_start(args, format);
-  va_list again;
-  va_copy(again, args);
-  const int size = std::vsnprintf(nullptr, 0, format, args);
+  const std::string text = Formatted(format, args);
   va_end(args);
-  if (size > 0) {
-    std::string text(static_cast<size_t>(size) + 1, '\0');
-    std::vsnprintf(text.data(), text.size(), format, again);
-    text.resize(static_cast<size_t>(size));
-    if (to == stdout)
-      Out(text);
-    else
-      Err(text);
-  }
-  va_end(again);
+  if (to == stdout)
+    Out(text);
+  else
+    Err(text);
 }
 
 void OutRaw(std::string_view bytes) {

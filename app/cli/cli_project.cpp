@@ -104,4 +104,11 @@ bool LockProjectToRead(const Session& session, DirectoryLocks& locks) {
   return false;
 }
 
+bool TraceFileThere(const Session& session) {
+  if (FileExists(session.traceFile)) return true;
+  PrintError(session.traceFile.string() +
+             ": No Trace File. Run The Selected Application To Create A Trace File.");
+  return false;
+}
+
 }  // namespace lumetra::cli

@@ -33,6 +33,10 @@ void TellLeftOutEntries(const Session& session);
 // operation that changes the project runs.
 bool LockProjectToRead(const Session& session, DirectoryLocks& locks);
 
+// True when the project's trace file is there; else says so on stderr, naming it
+// ("No Trace File. Run The Selected Application To Create A Trace File.").
+bool TraceFileThere(const Session& session);
+
 // Saves CURPROJ.INI and the project's LUMTR96.INI, as the desktop program does on exit.
 void SaveCliSettings(Session& session);
 

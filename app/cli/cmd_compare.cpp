@@ -21,11 +21,6 @@ namespace lumetra::cli {
 
 namespace {
 
-int Fail(const std::string& text) {
-  PrintError(text);
-  return 1;
-}
-
 // A plain non-negative decimal number ("10", "2.5"), nothing else, with a point
 // whatever the locale.
 bool ParsePercent(const std::string& text, double& value) {

@@ -23,11 +23,6 @@ namespace lumetra::cli {
 
 namespace {
 
-int Fail(const std::string& text) {
-  PrintError(text);
-  return 1;
-}
-
 int RunCoverage(const CliArgs& args) {
   std::string project, to;
   CoverageFormat format = CoverageFormat::Text;
@@ -54,9 +49,7 @@ int RunCoverage(const CliArgs& args) {
   Session session;
   if (!OpenProjectForCli(project, session, host, /*scan=*/false)) return 1;
   if (!OutputAllowed(session, to)) return 1;
-  if (!FileExists(session.traceFile))
-    return Fail(session.traceFile.string() +
-                ": No Trace File. Run The Selected Application To Create A Trace File.");
+  if (!TraceFileThere(session)) return 1;
   try {
     const CoverageReport report = MeasureCoverage(session);
     std::ostringstream text;

@@ -18,11 +18,6 @@ namespace lumetra::cli {
 
 namespace {
 
-int Fail(const std::string& text) {
-  PrintError(text);
-  return 1;
-}
-
 int RunExport(const CliArgs& args) {
   std::string project, to;
   bool haveFormat = false;
@@ -52,9 +47,7 @@ int RunExport(const CliArgs& args) {
   Session session;
   if (!OpenProjectForCli(project, session, host, /*scan=*/false)) return 1;
   if (!OutputAllowed(session, to)) return 1;
-  if (!FileExists(session.traceFile))
-    return Fail(session.traceFile.string() +
-                ": No Trace File. Run The Selected Application To Create A Trace File.");
+  if (!TraceFileThere(session)) return 1;
   const std::string name = session.ProjectFile.stem().string();
   try {
     if (to.empty()) {

@@ -19,11 +19,6 @@ namespace lumetra::cli {
 
 namespace {
 
-int Fail(const std::string& text) {
-  PrintError(text);
-  return 1;
-}
-
 int RunProfile(const CliArgs& args) {
   std::string project;
   ProfileSort sort = ProfileSort::Self;
@@ -54,9 +49,7 @@ int RunProfile(const CliArgs& args) {
   CliHost host;
   Session session;
   if (!OpenProjectForCli(project, session, host, /*scan=*/false)) return 1;
-  if (!FileExists(session.traceFile))
-    return Fail(session.traceFile.string() +
-                ": No Trace File. Run The Selected Application To Create A Trace File.");
+  if (!TraceFileThere(session)) return 1;
   try {
     const TraceProfile profile = ProfileTrace(session.traceFile);
     std::vector<const ProcedureProfile*> rows = SortedProcedures(profile, sort);

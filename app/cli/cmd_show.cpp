@@ -37,11 +37,7 @@ int RunShow(const CliArgs& args) {
   CliHost host;
   Session session;
   if (!OpenProjectForCli(args[0], session, host, /*scan=*/false)) return 1;
-  if (!FileExists(session.traceFile)) {
-    PrintError(session.traceFile.string() +
-               ": No Trace File. Run The Selected Application To Create A Trace File.");
-    return 1;
-  }
+  if (!TraceFileThere(session)) return 1;
 
   RecordFile trace(session.traceFile, TraceRecordLength);
   const long long rows = trace.RecordCount();
