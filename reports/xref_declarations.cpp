@@ -212,6 +212,7 @@ int64_t ScanFileDeclarations(const SourceEntry& source, uint32_t file, XrefTable
   // A VB4-6 module's Public declarations are the project's globals; those of a
   // form, class or control belong to it.
   const bool standardModule = IsStandardModule(source.name);
+  const std::string fileName = XrefFileKeyName(source.name);
   std::vector<std::string> properties;  // the file's property names, lower-cased
   OutsideCallers callers;
   Alternatives alternatives;
@@ -282,7 +283,7 @@ int64_t ScanFileDeclarations(const SourceEntry& source, uint32_t file, XrefTable
       const XrefUse use =
           rules.component && callers.exposed && !blockPrivate ? XrefUse::Interface : XrefUse::None;
       if (!alternatives.Repeated(static_cast<char>('0' + kind), "", item))
-        AddDeclaration(tables, source.name, kind, file, "", item, declared, use);
+        AddDeclaration(tables, fileName, kind, file, "", item, declared, use);
       if (host) host->LetEventsRun();
       continue;
     }
@@ -368,7 +369,7 @@ int64_t ScanFileDeclarations(const SourceEntry& source, uint32_t file, XrefTable
           entry.file = file;
           entry.procedure = procedure;
           entry.declaredLine = declared;
-          entry.text = source.name + " " + procedure;
+          entry.text = fileName + " " + procedure;
           entry.use = callers.Of(procedure, IsPublicHeader(work, nameStart), rules, entry.useOf);
           tables.ProcedureTable.push_back(std::move(entry));
         }
@@ -387,7 +388,7 @@ int64_t ScanFileDeclarations(const SourceEntry& source, uint32_t file, XrefTable
           if (procedure.empty()) callers.Add(tables, item, XrefUse::Events);
         }
         if (!item.empty() && !alternatives.Repeated(static_cast<char>('0' + kind), key, item))
-          AddDeclaration(tables, source.name, kind, file, key, item, declared, use);
+          AddDeclaration(tables, fileName, kind, file, key, item, declared, use);
         if (host) host->LetEventsRun();
       }
     }

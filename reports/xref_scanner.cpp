@@ -84,7 +84,7 @@ struct FilePart {
 // the beginning of another's), in project order and sorted as a whole.
 void JoinRuns(XrefTables& tables, std::vector<FilePart>& parts) {
   std::vector<std::string> keys(parts.size());
-  for (size_t f = 0; f < parts.size(); ++f) keys[f] = LowerXref(tables.files[f]) + " ";
+  for (size_t f = 0; f < parts.size(); ++f) keys[f] = LowerXref(XrefFileKeyName(tables.files[f])) + " ";
   std::vector<size_t> order(parts.size());
   for (size_t f = 0; f < order.size(); ++f) order[f] = f;
   std::sort(order.begin(), order.end(), [&](size_t x, size_t y) { return keys[x] < keys[y]; });
@@ -233,7 +233,7 @@ struct ParseState {
   ParseState(FileReferences& found, const XrefChains& entries, const XrefTables& all,
              XrefLookup& lookups, uint32_t index)
       : out(found), chains(entries), lookup(lookups), file(index),
-        fileName(LowerXref(all.files[index])) {}
+        fileName(LowerXref(XrefFileKeyName(all.files[index]))) {}
   FileReferences& out;
   std::vector<FoundReference>* found = nullptr;  // the thread's scratch list
   const XrefChains& chains;

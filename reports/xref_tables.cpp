@@ -97,6 +97,21 @@ void SortXrefTable(std::vector<XrefEntry>& table) {
     ShellSort(table.size(), table);
 }
 
+std::string XrefFileKeyName(std::string_view name) {
+  std::string out(name);
+  for (char& c : out)
+    if (c == ' ') c = kXrefFileBlank;
+  return out;
+}
+
+std::string_view XrefShownText(std::string_view text, std::string& buffer) {
+  if (text.find(kXrefFileBlank) == std::string_view::npos) return text;
+  buffer.assign(text);
+  for (char& c : buffer)
+    if (c == kXrefFileBlank) c = ' ';
+  return buffer;
+}
+
 std::string LowerXref(std::string_view text) {
   std::string out(text);
   for (char& c : out) c = Lower(c);

@@ -137,6 +137,12 @@ std::string ProcedureLevelSearchKey(std::string_view text);  // also module leve
 std::string GlobalSearchKey(std::string_view text);
 std::string ProcedureNameKey(std::string_view text);          // the name after the file
 std::string LowerXref(std::string_view text);
+// A file name as the tables' texts and keys hold it. Their parts are split at
+// blanks, so a blank inside a file name ("My Module.bas") stands as a control
+// character no Windows file name holds; XrefShownText turns it back.
+inline constexpr char kXrefFileBlank = '\x1f';
+std::string XrefFileKeyName(std::string_view name);
+std::string_view XrefShownText(std::string_view text, std::string& buffer);
 // The name a key gives for FindMembers: the word after its last blank, without the
 // terminator, a trailing "()" and a type's name before a dot.
 std::string_view XrefMemberName(std::string_view key);

@@ -88,6 +88,7 @@ class PageWriter {
 
  private:
   void Put(std::string_view line) {
+    line = XrefShownText(line, shown_);
     if (!out_.Opened()) page_ = 1;
     out_.Put(flag_, line);
     if (echo_) echo_(procedures_, flag_, line.substr(0, kReportLineRoom));
@@ -99,6 +100,7 @@ class PageWriter {
   std::string time_, date_, project_;
   char flag_ = '0';
   std::string title_, titleInForce_;
+  std::string shown_;  // a line with its file names' blanks restored
   bool newTitle_ = false;  // title_ differs from titleInForce_
   int counter_ = 0;
   int page_ = 0;

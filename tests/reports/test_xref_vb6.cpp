@@ -176,5 +176,26 @@ TEST(XrefVB6, HeaderBlocksAreTheLinesBeforeTheCode) {
   EXPECT_FALSE(none.Takes("Attribute VB_Name = \"x\""));
 }
 
+// File names with a blank or a comma (legal in VB4-6) stay whole: the report
+// names the file as listed and calls from other files reach its procedures.
+TEST(XrefVB6, FileNamesWithBlanksAndCommasStayWhole) {
+  TempDir temp;
+  const fs::path dir = CopyFixture("xref/blank_names", temp.path());
+  const XrefTables tables = test::RunXref(dir / "Blanks.vbp");
+  ASSERT_EQ(tables.files.size(), 3u);
+  EXPECT_EQ(tables.files[0], "My Module.bas");
+  const std::string procedures = test::PrintedReport(dir / kProceduresWorkFile, false);
+  for (const char* heading : {"My Module.bas: Helper:\n   Main.bas:     Start 1\n",
+                              "Mod, One.bas: Twice:\n   Main.bas:     Start 2\n"})
+    EXPECT_NE(procedures.find(heading), std::string::npos) << heading << "\n" << procedures;
+  const std::string unreferenced = test::PrintedReport(dir / kProceduresWorkFile, true);
+  EXPECT_NE(unreferenced.find("My Module.bas\n"), std::string::npos) << unreferenced;
+  EXPECT_NE(unreferenced.find("Unused"), std::string::npos) << unreferenced;
+  EXPECT_EQ(unreferenced.find("Helper"), std::string::npos) << unreferenced;
+  EXPECT_EQ(unreferenced.find("Twice"), std::string::npos) << unreferenced;
+  for (const std::string& text : {procedures, unreferenced})
+    EXPECT_EQ(text.find('\x1f'), std::string::npos);
+}
+
 }  // namespace
 }  // namespace lumetra
