@@ -1,14 +1,10 @@
 #include "profile/export_file.h"
 
-#include <condition_variable>
-#include <deque>
-#include <mutex>
 #include <ostream>
 #include <streambuf>
 #include <system_error>
-#include <thread>
-#include <vector>
 
+#include "platform/parallel.h"
 #include "platform/safe_rewrite.h"
 #include "platform/vb_error.h"
 
@@ -19,22 +15,27 @@ namespace {
 // A stream over the work file whose writing runs on a thread of its own, so the
 // export is being formatted while the last pieces go to the disk: an export can
 // be half the size of the trace, and its writing then costs as much as the reading.
+// The work file keeps a failed write's error for Commit.
 class BackgroundWriter : public std::streambuf {
  public:
   explicit BackgroundWriter(SafeRewriter& rewriter)
-      : rewriter_(rewriter), thread_([this] { Run(); }) {}
-  ~BackgroundWriter() override { Finish(); }
+      : queue_(
+            [&rewriter](std::string& piece) {
+              rewriter.Write(piece, {});
+              piece.clear();
+            },
+            kQueued) {}
+  ~BackgroundWriter() override {
+    try {
+      Finish();
+    } catch (...) {  // left by an export that failed already
+    }
+  }
 
   // Everything written is in the work file (or its error is kept for Commit).
   void Finish() {
-    if (!thread_.joinable()) return;
     Queue();
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      done_ = true;
-    }
-    changed_.notify_all();
-    thread_.join();
+    queue_.Drain();
   }
 
  protected:
@@ -54,41 +55,11 @@ class BackgroundWriter : public std::streambuf {
 
   void Queue() {
     if (pending_.empty()) return;
-    std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait(lock, [this] { return queue_.size() < kQueued; });
-    queue_.push_back(std::move(pending_));
-    pending_.clear();
-    if (!spare_.empty()) {
-      pending_ = std::move(spare_.back());
-      spare_.pop_back();
-    }
-    changed_.notify_all();
+    queue_.Push(pending_);  // gives back an emptied piece whose buffer serves again
   }
 
-  void Run() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    for (;;) {
-      changed_.wait(lock, [this] { return done_ || !queue_.empty(); });
-      if (queue_.empty()) return;
-      std::string piece = std::move(queue_.front());
-      queue_.pop_front();
-      changed_.notify_all();
-      lock.unlock();
-      rewriter_.Write(piece, {});
-      piece.clear();
-      lock.lock();
-      if (spare_.size() < kQueued) spare_.push_back(std::move(piece));
-    }
-  }
-
-  SafeRewriter& rewriter_;
   std::string pending_;
-  std::deque<std::string> queue_;
-  std::vector<std::string> spare_;
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  bool done_ = false;
-  std::thread thread_;  // last: started once the rest is built
+  SerialQueue<std::string> queue_;
 };
 
 std::string CannotWrite(const std::filesystem::path& target, const std::string& why) {

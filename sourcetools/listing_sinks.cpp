@@ -2,16 +2,13 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <condition_variable>
 #include <cstdio>
 #include <cstring>
-#include <deque>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "platform/parallel.h"
 #include "platform/safe_rewrite.h"
 #include "platform/vb_error.h"
 #include "sourcetools/screen_file.h"
@@ -34,88 +31,18 @@ struct Block {
   }
 };
 
-// Blocks written to an open file in order on a thread of their own, so that the
-// run goes on filling the next block while the kernel copies the last one. At
-// most kQueued blocks wait; a failed write is thrown by the next call.
-class BlockWriter {
- public:
-  explicit BlockWriter(SafeRewriter& file) : file_(file), thread_([this] { Run(); }) {}
-  ~BlockWriter() {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      stop_ = true;
-    }
-    changed_.notify_all();
-    thread_.join();
-  }
-  BlockWriter(const BlockWriter&) = delete;
-  BlockWriter& operator=(const BlockWriter&) = delete;
-
-  // Hands block over (to be written after those before it) and gives back an
-  // empty buffer for the next one.
-  void Write(Block& block) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait(lock, [&] { return error_ != 0 || queue_.size() < kQueued; });
-    Check();
-    queue_.push_back(std::move(block));
-    block = TakeSpare();
-    lock.unlock();
-    changed_.notify_all();
-  }
-  // Waits until every block handed over is written.
-  void Drain() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait(lock, [&] { return error_ != 0 || (queue_.empty() && !writing_); });
-    Check();
-  }
-
- private:
-  static constexpr size_t kQueued = 4;
-  void Check() const {
-    if (error_ != 0) throw VBErrorFromErrno(error_);
-  }
-  Block TakeSpare() {
-    if (spare_.empty()) return Block();
-    Block block = std::move(spare_.back());
-    spare_.pop_back();
-    block.size = 0;
-    return block;
-  }
-  void Run() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    for (;;) {
-      changed_.wait(lock, [&] { return stop_ || !queue_.empty(); });
-      if (queue_.empty()) return;  // stopped with nothing left
-      Block block = std::move(queue_.front());
-      queue_.pop_front();
-      writing_ = true;
-      lock.unlock();
-      const int error = error_ == 0 ? file_.WriteTo(block.data.get(), block.size) : 0;
-      lock.lock();
-      writing_ = false;
-      if (error != 0 && error_ == 0) error_ = error;
-      if (spare_.size() < kQueued) spare_.push_back(std::move(block));
-      changed_.notify_all();
-    }
-  }
-  SafeRewriter& file_;
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::deque<Block> queue_;
-  std::vector<Block> spare_;
-  bool writing_ = false;
-  bool stop_ = false;
-  int error_ = 0;
-  std::thread thread_;
-};
-
 // The listing's file, written through the program's one writer (a work file
 // renamed over the target when complete, dropped when not committed) in blocks
-// handed to a thread of their own.
+// handed to a thread of their own, so that the run goes on filling the next block
+// while the kernel copies the last one. A failed write comes out of the next call.
 class ReplacingFile {
  public:
   explicit ReplacingFile(const std::filesystem::path& target) : file_(target) {
-    writer_ = std::make_unique<BlockWriter>(file_);
+    writer_ = std::make_unique<SerialQueue<Block>>([this](Block& block) {
+      if (const int error = file_.WriteTo(block.data.get(), block.size))
+        throw VBErrorFromErrno(error);
+      block.size = 0;
+    });
     buffer_.Reserve(kBuffer);
   }
   ~ReplacingFile() {
@@ -143,10 +70,11 @@ class ReplacingFile {
   }
   void Flush() {
     if (buffer_.size == 0) return;
-    writer_->Write(buffer_);
+    // At most a few blocks wait, so the memory stays small.
+    writer_->Push(buffer_);
   }
   SafeRewriter file_;
-  std::unique_ptr<BlockWriter> writer_;
+  std::unique_ptr<SerialQueue<Block>> writer_;
   Block buffer_;
 };
 

@@ -4,11 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <condition_variable>
 #include <cstdio>
-#include <exception>
-#include <mutex>
-#include <thread>
 #include <unordered_map>
 
 #include "model/engine_host.h"
@@ -18,6 +14,7 @@
 #include "model/session.h"
 #include "model/source_lines.h"
 #include "platform/line_file.h"
+#include "platform/parallel.h"
 #include "platform/vb_error.h"
 #include "platform/vb_value.h"
 #include "sourcetools/source_text.h"
@@ -257,42 +254,62 @@ long long ExpectedTotal(const ScanCounts& counts, const ListingRequest& request)
   return total;
 }
 
+// The page rules of a listing, kept in one place for the run and for the rendering
+// of whole files: every file starts on a new page, a page holds
+// pageLines lines with its header, and a page break starts a new page unless the
+// page holds nothing but its header.
+class PageRules {
+ public:
+  explicit PageRules(int pageLines) : pageLines_(pageLines) {}
+  void StartFile() { used_ = 0; }
+  void BreakPage() {
+    if (used_ > kHeaderLines) used_ = 0;
+  }
+  // Counts one line; true when a new page (its header) comes before it.
+  bool Row() {
+    const bool fresh = used_ == 0 || used_ >= pageLines_;
+    if (fresh) used_ = kHeaderLines;
+    ++used_;
+    return fresh;
+  }
+  // The current page takes nothing more.
+  void FillPage() { used_ = pageLines_; }
+
+ private:
+  int pageLines_;
+  int used_ = 0;  // lines on the current page, header included; 0 = none started
+};
+
 // The page counting of a run.
 class Pager {
  public:
   Pager(ListingSink& sink, ListingHeader header)
-      : sink_(sink), header_(std::move(header)), pageLines_(sink.PageLines()) {}
+      : sink_(sink), header_(std::move(header)), rules_(sink.PageLines()) {}
   void StartFile(const std::string& name) {
     header_.fileName = UCase(name);
-    used_ = 0;  // every file starts on a new page
+    rules_.StartFile();
   }
-  // A page break before the next line, unless the page holds nothing but its header.
-  void BreakPage() {
-    if (used_ > kHeaderLines) used_ = 0;
-  }
+  void BreakPage() { rules_.BreakPage(); }
   void Emit(const ListingPart& part) {
-    if (used_ == 0 || used_ >= pageLines_) {
-      header_.page = ++pages_;
-      sink_.Header(header_);
-      used_ = kHeaderLines;
-    }
+    if (rules_.Row()) Header();
     sink_.Part(part);
-    ++used_;
   }
   // A page of the current file as rendered bytes: its header, then the bytes.
   void EmitPage(std::string_view lines) {
-    header_.page = ++pages_;
-    sink_.Header(header_);
+    Header();
     sink_.RenderedLines(lines);
-    used_ = pageLines_;  // nothing more is emitted on it
+    rules_.FillPage();
   }
   int Pages() const { return pages_; }
 
  private:
+  void Header() {
+    header_.page = ++pages_;
+    sink_.Header(header_);
+  }
   ListingSink& sink_;
   ListingHeader header_;
-  int pageLines_;
-  int used_ = 0;  // lines on the current page, header included; 0 = none started
+  PageRules rules_;
   int pages_ = 0;
 };
 
@@ -310,8 +327,8 @@ struct ListingJob {
   FilePart part = FilePart::All;
 };
 
-// How the workers render a file's pages for a sink that TakesRenderedLines
-// (render false: they do not, and the run breaks and pages line by line).
+// How the reader thread renders a file's pages for a sink that TakesRenderedLines
+// (render false: it does not, and the run breaks and pages line by line).
 struct RenderRules {
   bool render = false;
   size_t width = kListingWidth;
@@ -335,7 +352,6 @@ struct ListedFile {
   bool binary = false;  // a form not saved as text: passed over
   std::string text;
   std::vector<ListedLine> lines;
-  std::exception_ptr error;  // raised when the run reaches the file
   // The file's listing as the disk file holds it, when rendered: its lines
   // ended by CR LF, numbered from firstNumber, and where each page of the file
   // starts (its header, but for the page line, is the run's).
@@ -363,18 +379,15 @@ void RenderFile(const ListingOptions& o, const RenderRules& rules, long long fir
                 ListedFile& file) {
   LineNumberText number(firstNumber - 1);
   std::string text;
-  int used = 0;
+  PageRules pages(rules.pageLines);
+  pages.StartFile();
   const auto row = [&](std::string_view part) {
-    if (used == 0 || used >= rules.pageLines) {
-      file.pageAt.push_back(file.bytes.size());
-      used = kHeaderLines;
-    }
+    if (pages.Row()) file.pageAt.push_back(file.bytes.size());
     file.bytes.append(part);
     file.bytes.append("\r\n", 2);
-    ++used;
   };
   for (ListedLine& listed : file.lines) {
-    if (listed.breakBefore && used > kHeaderLines) used = 0;
+    if (listed.breakBefore) pages.BreakPage();
     const size_t statementColumn = ListingText(
         text, o.lineNumbers ? std::string_view(number.Next()) : std::string_view(), file, listed);
     if (text.size() <= rules.width) {
@@ -387,6 +400,18 @@ void RenderFile(const ListingOptions& o, const RenderRules& rules, long long fir
   }
   file.firstNumber = firstNumber;
   file.rendered = true;
+}
+
+// Renders file from firstNumber when the run takes rendered pages; a file that
+// cannot be rendered (out of memory) is listed line by line.
+void TryRender(const ListingOptions& o, const RenderRules& rules, long long firstNumber,
+               ListedFile& file) {
+  if (!rules.render || file.binary || file.lines.empty()) return;
+  try {
+    RenderFile(o, rules, firstNumber, file);
+  } catch (...) {
+    file.rendered = false;
+  }
 }
 
 // The lines of one file that the listing shows, by the file's own rules: the first
@@ -437,161 +462,22 @@ void ListFile(const ListingJob& job, const ListingOptions& o, const ProcedureSyn
   }
 }
 
-// Files listed (and rendered) on worker threads, at most kAhead ahead of the run
-// that writes them in order; the run gives each file back for its buffers to serve
-// a later one.
-class FileLister {
- public:
-  FileLister(const std::vector<ListingJob>& jobs, const ListingOptions& options,
-             const ProcedureSyntax& syntax, const RenderRules& rules)
-      : jobs_(jobs),
-        options_(options),
-        syntax_(syntax),
-        rules_(rules),
-        results_(jobs.size()),
-        counts_(jobs.size()),
-        firsts_(jobs.size()),
-        counted_(jobs.size()) {
-    if (jobs_.empty()) return;
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    const size_t threads = std::min<size_t>({kMaxThreads, cores, jobs_.size()});
-    for (size_t i = 0; i < threads; ++i) threads_.emplace_back([this] { Work(); });
-  }
-  ~FileLister() {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      stop_ = true;
-    }
-    room_.notify_all();
-    numbered_.notify_all();
-    for (std::thread& t : threads_) t.join();
-  }
-  FileLister(const FileLister&) = delete;
-  FileLister& operator=(const FileLister&) = delete;
-
-  // The listed file of job i (taken in order, each once).
-  std::unique_ptr<ListedFile> Take(size_t i) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    if (!results_[i]) {
-      if (idle_ > 0) room_.notify_all();
-      waiting_ = true;
-      ready_.wait(lock, [&] { return results_[i] != nullptr; });
-      waiting_ = false;
-    }
-    std::unique_ptr<ListedFile> file = std::move(results_[i]);
-    taken_ = i + 1;
-    // A wake-up costs a system call: the workers that wait for room are woken
-    // together once there is room for several files.
-    const bool wake = idle_ > 0 && taken_ + kAhead >= next_ + kWakeRoom;
-    lock.unlock();
-    if (wake) room_.notify_all();
-    return file;
-  }
-  // A file the run is done with: its buffers serve a later file (freeing them
-  // costs more than reusing them).
-  void GiveBack(std::unique_ptr<ListedFile> file) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (spare_.size() < kAhead) spare_.push_back(std::move(file));
-  }
-
- private:
-  static constexpr size_t kMaxThreads = 8;
-  static constexpr size_t kAhead = 24;  // files listed and not yet taken, at most
-  static constexpr size_t kWakeRoom = 8;
-
-  void Work() {
-    for (;;) {
-      size_t i;
-      std::unique_ptr<ListedFile> file;
-      {
-        std::unique_lock<std::mutex> lock(mutex_);
-        ++idle_;
-        room_.wait(lock, [&] { return stop_ || next_ >= jobs_.size() || next_ < taken_ + kAhead; });
-        --idle_;
-        if (stop_ || next_ >= jobs_.size()) return;
-        i = next_++;
-        if (!spare_.empty()) {
-          file = std::move(spare_.back());
-          spare_.pop_back();
-        }
-      }
-      if (file) {
-        file->binary = false;
-        file->text.clear();
-        file->lines.clear();
-        file->error = nullptr;
-        file->rendered = false;
-        file->bytes.clear();
-        file->pageAt.clear();
-      } else {
-        file = std::make_unique<ListedFile>();
-      }
-      try {
-        ListFile(jobs_[i], options_, syntax_, *file);
-      } catch (...) {
-        file->error = std::current_exception();
-      }
-      const size_t listed = file->error || file->binary ? 0 : file->lines.size();
-      // Numbered lines wait for the count of the files before them.
-      const long long first = rules_.render && options_.lineNumbers ? Counted(i, listed) : 10000;
-      if (rules_.render && listed > 0 && first >= 0) {
-        try {
-          RenderFile(options_, rules_, first, *file);
-        } catch (...) {
-          file->rendered = false;  // the run lists the file line by line
-        }
-      }
-      bool wake;
-      {
-        std::lock_guard<std::mutex> lock(mutex_);
-        results_[i] = std::move(file);
-        wake = waiting_;
-      }
-      if (wake) ready_.notify_one();
-    }
-  }
-
-  // Records that job i lists count lines and gives the number of its first line
-  // (once the jobs before it are counted too; -1 when the run ends first). The
-  // jobs are taken in order, so every job before i is counted without waiting.
-  long long Counted(size_t i, size_t count) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    counts_[i] = static_cast<long long>(count);
-    counted_[i] = true;
-    bool advanced = false;
-    while (firstsKnown_ < jobs_.size() && counted_[firstsKnown_]) {
-      firsts_[firstsKnown_] = nextFirst_;
-      nextFirst_ += counts_[firstsKnown_];
-      ++firstsKnown_;
-      advanced = true;
-    }
-    if (advanced && numberWaits_ > 0) numbered_.notify_all();
-    ++numberWaits_;
-    numbered_.wait(lock, [&] { return stop_ || firstsKnown_ > i; });
-    --numberWaits_;
-    return firstsKnown_ > i ? firsts_[i] : -1;
-  }
-
-  const std::vector<ListingJob>& jobs_;
-  const ListingOptions& options_;
-  const ProcedureSyntax& syntax_;
-  const RenderRules rules_;
-  std::vector<std::unique_ptr<ListedFile>> results_;
-  std::vector<std::unique_ptr<ListedFile>> spare_;
-  std::vector<long long> counts_, firsts_;  // of each job: lines listed, number of the first
-  std::vector<bool> counted_;
-  size_t firstsKnown_ = 0;   // jobs whose first number is known
-  long long nextFirst_ = 10000;
-  size_t numberWaits_ = 0;
-  std::mutex mutex_;
-  std::condition_variable ready_, room_, numbered_;
-  size_t next_ = 0;   // the next job to list
-  size_t taken_ = 0;  // jobs the run has taken
-  size_t idle_ = 0;       // workers waiting for room
-  bool waiting_ = false;  // the run waits for a file
-  bool stop_ = false;
-  std::vector<std::thread> threads_;
-};
+// Lists job i into file, whose buffers a listed file before it left behind (freeing
+// them costs more than reusing them). Without line numbers a file's rendering
+// depends on the file alone, so it is done here too; numbered, it waits for the
+// run, which knows the number of the file's first line.
+void ListJob(const std::vector<ListingJob>& jobs, size_t i, const ListingOptions& o,
+             const ProcedureSyntax& syntax, const RenderRules& rules, ListedFile& file) {
+  file.binary = false;
+  file.text.clear();
+  file.lines.clear();
+  file.rendered = false;
+  file.firstNumber = -1;
+  file.bytes.clear();
+  file.pageAt.clear();
+  ListFile(jobs[i], o, syntax, file);
+  if (!o.lineNumbers) TryRender(o, rules, 10000, file);
+}
 
 }  // namespace
 
@@ -636,15 +522,21 @@ ListingResult ProduceListing(const Session& session, EngineHost& host,
     rules.render = rendered;
     rules.width = width;
     rules.pageLines = sink.PageLines();
-    FileLister lister(jobs, o, syntax, rules);
+    // Files are read and classified on one thread a few files ahead of the run,
+    // which takes them in order; an error reading a file comes out at its turn.
+    // One thread: more cost more in wake-ups than they save on a project of a few
+    // hundred files, and the run's own writing keeps another core busy.
+    OrderedPipeline<ListedFile> lister(
+        [&](size_t i, ListedFile& file) {
+          ListJob(jobs, i, o, syntax, rules, file);
+          return true;
+        },
+        jobs.size(), 1, 4);
     for (size_t j = 0; j < jobs.size() && !result.cancelled; ++j) {
-      std::unique_ptr<ListedFile> file = lister.Take(j);
-      if (file->error) std::rethrow_exception(file->error);
-      if (file->binary) {
-        lister.GiveBack(std::move(file));
-        continue;
-      }
-      if (file->rendered && (!o.lineNumbers || file->firstNumber == 10000 + result.lines)) {
+      ListedFile* file = lister.Next();
+      if (file->binary) continue;
+      if (o.lineNumbers) TryRender(o, rules, 10000 + result.lines, *file);
+      if (file->rendered) {
         // The worker's rendering holds: its pages go out whole, the headers
         // numbered here. A cancel ends the file after the current line.
         size_t end = file->bytes.size();
@@ -665,7 +557,6 @@ ListingResult ProduceListing(const Session& session, EngineHost& host,
           pager.EmitPage(std::string_view(file->bytes).substr(file->pageAt[page],
                                                               to - file->pageAt[page]));
         }
-        lister.GiveBack(std::move(file));
         host.LetEventsRun();
         continue;
       }
@@ -708,7 +599,6 @@ ListingResult ProduceListing(const Session& session, EngineHost& host,
           break;
         }
       }
-      lister.GiveBack(std::move(file));
       host.LetEventsRun();
     }
     result.pages = pager.Pages();

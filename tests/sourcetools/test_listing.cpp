@@ -266,7 +266,7 @@ TEST(Listing, NothingProducedIsReportedAndLeavesAnOldFileAlone) {
   EXPECT_EQ(lines, std::vector<std::string>{"an earlier listing"});
 }
 
-// Many files are listed a few at a time on worker threads: the numbers still run
+// Many files are read a few ahead of the run on a thread of their own: the numbers still run
 // on across every file in order, and a file that cannot be read in the middle ends
 // the run with its error and leaves an earlier listing as it was.
 TEST(Listing, ManyFilesInOrderAndAMissingOneEndsTheRun) {
@@ -313,6 +313,71 @@ TEST(Listing, ManyFilesInOrderAndAMissingOneEndsTheRun) {
   EXPECT_NE(failing.messages[0].text.find("53"), std::string::npos) << failing.messages[0].text;
   EXPECT_EQ(ReadBytes(out), before);
   fs::remove(out);
+}
+
+// A disk listing through either of the run's paths: pages of each file rendered
+// whole, or laid out line by line by the run; pageLines small enough for the
+// fixtures' files to fill pages.
+class EitherPathSink : public ListingSink {
+ public:
+  EitherPathSink(const fs::path& file, OutputEncoding encoding, bool rendered, int pageLines)
+      : disk_(DiskListingSink(file, encoding)), rendered_(rendered), pageLines_(pageLines) {}
+  void StartRun(const ProcedureSyntax& syntax) override { disk_->StartRun(syntax); }
+  size_t Width() const override { return disk_->Width(); }
+  int PageLines() const override { return pageLines_; }
+  void Header(const ListingHeader& header) override { disk_->Header(header); }
+  void Part(const ListingPart& part) override { disk_->Part(part); }
+  bool TakesRenderedLines() const override { return rendered_; }
+  void RenderedLines(std::string_view lines) override { disk_->RenderedLines(lines); }
+  void Finish(bool produced) override { disk_->Finish(produced); }
+
+ private:
+  std::unique_ptr<ListingSink> disk_;
+  bool rendered_;
+  int pageLines_;
+};
+
+// The rendered pages and the line-by-line run follow one set of page rules: for
+// every option set, fixture and page length the two listings are the same bytes.
+TEST(Listing, RenderedPagesEqualTheLineByLineRun) {
+  TempDir temp;
+  std::vector<Session> projects(3);
+  projects[0].SetProject(test::CopyFixture("listing_edge", temp / "a") / "LISTING.MAK");
+  projects[1].SetProject(test::CopyFixture("vb4_basic", temp / "b") / "INVENT.VBP");
+  projects[2].SetProject(test::CopyFixture("vb6", temp / "c") / "Shop.vbp");
+  int compared = 0;
+  for (Session& session : projects) {
+    RecordingHost scanHost;
+    ASSERT_TRUE(ScanProject(session, scanHost)) << session.ProjectFile;
+    ListingRequest request;
+    request.files = ListingFileNames(session.ProjectFile, 0);
+    request.when = When();
+    for (int bits = 0; bits < 32; ++bits) {
+      ListingOptions& o = request.options;
+      o.printCode = bits & 1;
+      o.printControls = bits & 2;
+      o.lineNumbers = bits & 4;
+      o.procedureBreaks = bits & 8;
+      o.controlBreaks = bits & 16;
+      for (int pageLines : {kPageLines, kHeaderLines + 1, kHeaderLines + 4}) {
+        for (OutputEncoding encoding : {OutputEncoding::Utf8, OutputEncoding::Windows1252}) {
+          std::string bytes[2];
+          for (int rendered = 0; rendered < 2; ++rendered) {
+            const fs::path out = temp / ("out" + std::to_string(rendered) + ".txt");
+            fs::remove(out);
+            EitherPathSink sink(out, encoding, rendered == 1, pageLines);
+            RecordingHost host;
+            ProduceListing(session, host, request, sink);
+            if (fs::exists(out)) bytes[rendered] = ReadBytes(out);
+          }
+          ASSERT_EQ(bytes[0], bytes[1])
+              << session.ProjectFile << " options " << bits << " page lines " << pageLines;
+          if (!bytes[0].empty()) ++compared;
+        }
+      }
+    }
+  }
+  EXPECT_GT(compared, 100);  // most option sets list something
 }
 
 class CancellingHost : public RecordingHost {
