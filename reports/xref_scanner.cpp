@@ -1,6 +1,9 @@
 #include "reports/xref_scanner.h"
 
 #include <algorithm>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <exception>
 #include <memory>
 
@@ -696,6 +699,12 @@ bool ScanXref(const XrefScanRequest& request, EngineHost& host, ReportGauges* ga
     std::shared_ptr<const XrefHashIndex>& index;
     ~Built() {
       index.reset();
+#ifdef __GLIBC__
+      // The index is many small blocks that malloc keeps for reuse, while the
+      // chains' store is one block of its own: hand the freed pages back, so the
+      // two are not held at once.
+      malloc_trim(0);
+#endif
       chains.Build();
     }
   } built{chains, index};
