@@ -39,9 +39,9 @@ formRename::formRename(formDuplicates& owner) : QDialog(&owner), owner_(owner) {
   labRename = new QLabel(frmRenameExtensions);
   txtRenameExtension = new QLineEdit(frmRenameExtensions);
   txtRenameExtension->installEventFilter(this);
-  panAddOperationType = new Panel3D(frmRenameExtensions);
-  SetGeometryTwips(panAddOperationType, 240, 840, 3120, 390);
-  ckbOverwrite = new QCheckBox("Overwrite &Existing Files", panAddOperationType);
+  panOverwrite = new Panel3D(frmRenameExtensions);
+  SetGeometryTwips(panOverwrite, 240, 840, 3120, 390);
+  ckbOverwrite = new QCheckBox("Overwrite &Existing Files", panOverwrite);
   SetGeometryTwips(ckbOverwrite, 120, 45, 2880, 300);
   connect(ckbOverwrite, &QCheckBox::clicked, this, [this](bool on) { ckbOverwrite_Click(on); });
 

@@ -50,7 +50,7 @@ class formRename : public QDialog {
   QGroupBox* frmRenameExtensions = nullptr;
   QLabel* labRename = nullptr;
   QLineEdit* txtRenameExtension = nullptr;
-  Panel3D* panAddOperationType = nullptr;
+  Panel3D* panOverwrite = nullptr;
   QCheckBox* ckbOverwrite = nullptr;
   Panel3D* panRenameProgress = nullptr;
   std::array<QPushButton*, 3> cmdRenameExtension{};

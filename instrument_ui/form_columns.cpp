@@ -85,8 +85,8 @@ void formColumns::BuildControls() {
                            {"Format", 2535, 1050, 1665}, {"Stat", 4965, 300, 525},
                            {"Indx", 4320, 1050, 1170}};
   for (int i = 1; i <= 6; ++i) {
-    labLabel[i] = new QLabel(places[i].caption, frmWatchVariableDescription);
-    SetGeometryTwips(labLabel[i], places[i].left, places[i].top, places[i].width, 255);
+    labColumnData[i] = new QLabel(places[i].caption, frmWatchVariableDescription);
+    SetGeometryTwips(labColumnData[i], places[i].left, places[i].top, places[i].width, 255);
     txtColumnData[i] = new QLineEdit(frmWatchVariableDescription);
     SetGeometryTwips(txtColumnData[i], places[i].left, places[i].top + 255, places[i].width, 360);
     txtColumnData[i]->installEventFilter(this);

@@ -66,7 +66,7 @@ class formColumns : public QDialog {
   QComboBox* cboGlobalVariables = nullptr;
   QLabel* labListBoxName = nullptr;
   std::array<QLineEdit*, 7> txtColumnData{};  // index 1..6
-  std::array<QLabel*, 7> labLabel{};
+  std::array<QLabel*, 7> labColumnData{};
   QGroupBox* frmDataAlignment = nullptr;
   std::array<Panel3D*, 3> panDataAlignment{};
   std::array<QRadioButton*, 3> optDataAlignment{};
