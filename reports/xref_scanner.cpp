@@ -119,7 +119,9 @@ void JoinRuns(XrefTables& tables, std::vector<FilePart>& parts) {
 // work(f) for files 0..count-1 on `workers` threads; merge(f) on the calling
 // thread in project order as soon as file f is done. A merge that returns false
 // stops the run (false returned); an exception of work(f) is thrown when file f's
-// turn comes.
+// turn comes. The files' results stay with the caller, so the workers may run as
+// far ahead of the merges as there are files: a large file being merged holds
+// nobody up.
 template <class Work, class Merge>
 bool ForEachFileInOrder(size_t count, unsigned workers, Work work, Merge merge) {
   struct Done {};
@@ -128,7 +130,7 @@ bool ForEachFileInOrder(size_t count, unsigned workers, Work work, Merge merge) 
         work(f);
         return true;
       },
-      count, workers);
+      count, workers, count);
   for (size_t f = 0; pipeline.Next(); ++f)
     if (!merge(f)) return false;
   return true;
