@@ -11,18 +11,17 @@
 
 #include "model/engine_host.h"
 #include "platform/vb_error.h"
+#include "platform/vb_text.h"
 
 namespace lumetra {
 
 namespace {
 
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
 // "*" and "?" against text, letters compared without regard to case.
 bool WildcardMatch(std::string_view pattern, std::string_view text) {
   size_t p = 0, t = 0, starP = std::string_view::npos, starT = 0;
   while (t < text.size()) {
-    if (p < pattern.size() && (pattern[p] == '?' || Lower(pattern[p]) == Lower(text[t]))) {
+    if (p < pattern.size() && (pattern[p] == '?' || AsciiLower(pattern[p]) == AsciiLower(text[t]))) {
       ++p;
       ++t;
     } else if (p < pattern.size() && pattern[p] == '*') {
@@ -146,7 +145,7 @@ bool MatchesExtension(std::string_view fileName, std::string_view extension) {
     const size_t dot = fileName.size() - extension.size() - 1;
     if (fileName[dot] != '.') return false;
     for (size_t i = 0; i < extension.size(); ++i)
-      if (Lower(fileName[dot + 1 + i]) != Lower(extension[i])) return false;
+      if (AsciiLower(fileName[dot + 1 + i]) != AsciiLower(extension[i])) return false;
     return true;
   }
   return WildcardMatch(std::string("*.") + std::string(extension), fileName);

@@ -38,44 +38,17 @@ constexpr std::array<std::string_view, 7> kRecordedTypes = {
     "Integer", "Single", "Double", "String", "Currency", "Long", "Variant"};
 
 // The line tests below run on every line of a project; they are written as plain
-// loops over the line, each with a cheap first test that rules out most lines,
-// because the shared helpers cost a library call per position or per keyword.
-
-char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-// FindNoCase (ASCII letters, any case) comparing a position only where the
-// first character of what that is not a blank is found: blanks are the commonest
-// bytes of a line.
-size_t FindNoCaseQuick(std::string_view text, std::string_view what) {
-  if (what.empty()) return 0;
-  if (what.size() > text.size()) return std::string_view::npos;
-  const size_t key = std::min(what.find_first_not_of(' '), what.size() - 1);
-  const char keyChar = UpperAscii(what[key]);
-  for (size_t i = 0; i + what.size() <= text.size(); ++i) {
-    if (UpperAscii(text[i + key]) != keyChar) continue;
-    size_t k = 0;
-    while (k < what.size() && UpperAscii(text[i + k]) == UpperAscii(what[k])) ++k;
-    if (k == what.size()) return i;
-  }
-  return std::string_view::npos;
-}
-
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (size_t i = 0; i < prefix.size(); ++i)
-    if (UpperAscii(text[i]) != UpperAscii(prefix[i])) return false;
-  return true;
-}
+// loops over the line, each with a cheap first test that rules out most lines.
 
 // Whether a parameter's text from its " As " on holds " As " and a recorded type
 // (any case): one search for the " As " words instead of one per type.
 bool NamesRecordedType(std::string_view type) {
-  for (size_t as = FindNoCaseQuick(type, " AS "); as != std::string_view::npos;) {
+  for (size_t as = FindNoCase(type, " AS "); as != std::string_view::npos;) {
     const std::string_view name = type.substr(as + 4);
     if (std::any_of(kRecordedTypes.begin(), kRecordedTypes.end(),
                     [&](std::string_view t) { return StartsWithNoCase(name, t); }))
       return true;
-    const size_t next = FindNoCaseQuick(type.substr(as + 1), " AS ");
+    const size_t next = FindNoCase(type.substr(as + 1), " AS ");
     as = next == std::string_view::npos ? next : as + 1 + next;
   }
   return false;
@@ -188,16 +161,6 @@ size_t InlineCallAt(std::string_view line) {
   return legacy;
 }
 
-// Where a comment starts: the first apostrophe outside a string literal.
-size_t CommentStart(std::string_view line) {
-  bool inString = false;
-  for (size_t i = 0; i < line.size(); ++i) {
-    if (line[i] == '"') inString = !inString;
-    if (line[i] == '\'' && !inString) return i;
-  }
-  return std::string_view::npos;
-}
-
 // A " _" at the end of a comment is part of the comment, not a continuation.
 bool CodeContinues(std::string_view line) {
   return IsContinued(line) && CommentStart(line) == std::string_view::npos;
@@ -254,12 +217,12 @@ void AppendPassedVariables(std::string& out, std::string_view header, int16_t na
       from = comma == std::string_view::npos ? params.size() + 1 : comma + 1;
 
       std::string_view name = param;
-      const size_t as = FindNoCaseQuick(param, " AS ");
+      const size_t as = FindNoCase(param, " AS ");
       if (as != std::string_view::npos) {
         if (!NamesRecordedType(param.substr(as))) continue;
         name = TrimView(param.substr(0, as));
       }
-      const size_t byVal = FindNoCaseQuick(name, "BYVAL ");
+      const size_t byVal = FindNoCase(name, "BYVAL ");
       if (byVal != std::string_view::npos) name.remove_prefix(byVal + 6);
       name = TrimView(name);
       if (EndsWith(name, ")") && !EndsWith(name, "()"))
@@ -632,7 +595,7 @@ bool IsTraceLine(std::string_view line, bool& isEntry) {
     text.remove_prefix(std::min(digits + 1, text.size()));
   }
   // Both call names start with a V or an L; one compare rules out nearly every line.
-  if (text.empty() || (UpperAscii(text[0]) != 'V' && UpperAscii(text[0]) != 'L')) return false;
+  if (text.empty() || (AsciiUpper(text[0]) != 'V' && AsciiUpper(text[0]) != 'L')) return false;
   std::string_view rest;
   if (StartsWithNoCase(text, "VBPROCEDURETRACE ")) {
     rest = text.substr(16);

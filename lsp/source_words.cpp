@@ -1,4 +1,5 @@
 #include "lsp/source_words.h"
+#include "platform/vb_text.h"
 
 namespace lumetra::lsp {
 
@@ -10,12 +11,10 @@ bool IsNameChar(unsigned char c) {
 }
 bool IsNameStart(unsigned char c) { return IsNameChar(c) && !(c >= '0' && c <= '9') && c != '_'; }
 
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 bool SameName(std::string_view name, std::string_view key) {
   if (name.size() != key.size()) return false;
   for (size_t i = 0; i < name.size(); ++i)
-    if (Lower(name[i]) != key[i]) return false;
+    if (AsciiLower(name[i]) != key[i]) return false;
   return true;
 }
 

@@ -6,14 +6,6 @@ namespace lumetra {
 
 namespace {
 
-bool IsBlankOrTab(char c) { return c == ' ' || c == '\t'; }
-
-std::string_view TrimBlanksAndTabs(std::string_view v) {
-  while (!v.empty() && IsBlankOrTab(v.front())) v.remove_prefix(1);
-  while (!v.empty() && IsBlankOrTab(v.back())) v.remove_suffix(1);
-  return v;
-}
-
 // The line's first word, blank- and tab-trimmed, is word (any case): followed by a
 // blank or tab, or the whole line.
 bool BeginsHeaderWord(std::string_view line, std::string_view word) {

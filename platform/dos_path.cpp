@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/vb_value.h"
+#include "platform/vb_text.h"
 
 namespace fs = std::filesystem;
 
@@ -17,7 +18,6 @@ namespace lumetra {
 
 namespace {
 
-char LowerLetter(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 fs::path HomeDirectory() {
@@ -88,7 +88,7 @@ fs::path WinePrefix() {
 
 fs::path DriveRoot(char letter) {
   if (!IsLetter(letter)) return {};
-  const char l = LowerLetter(letter);
+  const char l = AsciiLower(letter);
   const fs::path prefix = WinePrefix();
   const fs::path link = prefix / "dosdevices" / std::string{l, ':'};
   std::error_code ec;
@@ -168,14 +168,14 @@ std::string ToDosPath(const fs::path& native) {
 
   size_t bestDepth = 1;
   for (char l : letters) {
-    if (LowerLetter(l) == 'z') continue;
+    if (AsciiLower(l) == 'z') continue;
     fs::path root = DriveRoot(l);
     if (root.empty()) continue;
     size_t depth = std::distance(root.begin(), root.end());
     fs::path rest;
     if (depth > bestDepth && Within(path, root, rest)) {
       bestDepth = depth;
-      bestLetter = static_cast<char>(LowerLetter(l) - 'a' + 'A');
+      bestLetter = static_cast<char>(AsciiLower(l) - 'a' + 'A');
       bestRest = rest;
     }
   }

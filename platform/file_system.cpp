@@ -12,6 +12,7 @@
 #include "platform/cp1252.h"
 #include "platform/vb_error.h"
 #include "platform/vb_value.h"
+#include "platform/vb_text.h"
 
 namespace lumetra {
 
@@ -24,12 +25,10 @@ VBError ErrorInDirectory(int err, const std::filesystem::path& dir) {
   return VBErrorFromErrno(err, dir.string());
 }
 
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
 bool WildMatch(std::string_view name, std::string_view pattern) {
   size_t n = 0, p = 0, starP = std::string_view::npos, starN = 0;
   while (n < name.size()) {
-    if (p < pattern.size() && (pattern[p] == '?' || Upper(pattern[p]) == Upper(name[n]))) {
+    if (p < pattern.size() && (pattern[p] == '?' || AsciiUpper(pattern[p]) == AsciiUpper(name[n]))) {
       ++n;
       ++p;
     } else if (p < pattern.size() && pattern[p] == '*') {

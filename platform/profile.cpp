@@ -15,13 +15,6 @@ namespace lumetra {
 
 namespace {
 
-std::string_view TrimBlanksAndTabs(std::string_view s) {
-  size_t b = s.find_first_not_of(" \t");
-  if (b == std::string_view::npos) return {};
-  size_t e = s.find_last_not_of(" \t");
-  return s.substr(b, e - b + 1);
-}
-
 // The name of a "[Section]" line, or false when the line is not one.
 bool SectionName(std::string_view line, std::string_view& name) {
   std::string_view t = TrimBlanksAndTabs(line);

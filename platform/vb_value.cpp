@@ -11,11 +11,8 @@ namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-char ToUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-char ToLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
 int DigitValue(char c) {
-  c = ToUpper(c);
+  c = AsciiUpper(c);
   if (IsDigit(c)) return c - '0';
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return 99;
@@ -49,7 +46,7 @@ double Val(std::string_view text) {
     if (c != ' ' && c != '\t' && c != '\n') s += c;
 
   if (s.size() >= 2 && s[0] == '&') {
-    char kind = ToUpper(s[1]);
+    char kind = AsciiUpper(s[1]);
     if (kind == 'H') return RadixValue(std::string_view(s).substr(2), 16);
     if (kind == 'O') return RadixValue(std::string_view(s).substr(2), 8);
     return 0;
@@ -72,7 +69,7 @@ double Val(std::string_view text) {
     }
   }
   if (mantissaDigits == 0) return 0;
-  if (i < s.size() && (ToUpper(s[i]) == 'E' || ToUpper(s[i]) == 'D')) {
+  if (i < s.size() && (AsciiUpper(s[i]) == 'E' || AsciiUpper(s[i]) == 'D')) {
     size_t j = i + 1;
     std::string exponent = "e";
     if (j < s.size() && (s[j] == '+' || s[j] == '-')) exponent += s[j++];
@@ -125,29 +122,14 @@ std::string Trim(std::string_view s) { return std::string(TrimView(s)); }
 
 std::string UCase(std::string_view s) {
   std::string out(s);
-  for (char& c : out) c = ToUpper(c);
+  for (char& c : out) c = AsciiUpper(c);
   return out;
 }
 
 std::string LCase(std::string_view s) {
   std::string out(s);
-  for (char& c : out) c = ToLower(c);
+  for (char& c : out) c = AsciiLower(c);
   return out;
-}
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (ToUpper(a[i]) != ToUpper(b[i])) return false;
-  return true;
-}
-
-size_t FindNoCase(std::string_view text, std::string_view what) {
-  if (what.empty()) return 0;
-  if (what.size() > text.size()) return std::string_view::npos;
-  for (size_t i = 0; i + what.size() <= text.size(); ++i)
-    if (EqualsNoCase(text.substr(i, what.size()), what)) return i;
-  return std::string_view::npos;
 }
 
 bool StartsWith(std::string_view text, std::string_view prefix) {

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/vb_text.h"
+
 namespace lumetra {
 
 // Val(): blanks and tabs anywhere are ignored, then the leading number is read
@@ -29,9 +31,6 @@ std::string_view RTrimView(std::string_view s);
 std::string_view TrimView(std::string_view s);
 std::string UCase(std::string_view s);   // ASCII letters only; other bytes unchanged
 std::string LCase(std::string_view s);
-bool EqualsNoCase(std::string_view a, std::string_view b);
-// InStr(text, what) without regard to case: position (0-based) or npos.
-size_t FindNoCase(std::string_view text, std::string_view what);
 bool StartsWith(std::string_view text, std::string_view prefix);
 bool EndsWith(std::string_view text, std::string_view suffix);
 

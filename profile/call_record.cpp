@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/vb_value.h"
+#include "platform/vb_text.h"
 
 namespace lumetra {
 
@@ -73,15 +74,13 @@ void Complete(CallRecord& r) {
   }
 }
 
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
-
 // Whether a field name's match key (up to and including its first "(", the whole
 // name when it has none) equals key, without regard to case. key is lower case.
 bool KeyIs(std::string_view name, std::string_view key) {
   const bool keyHasParen = key.back() == '(';
   if (keyHasParen ? name.size() < key.size() : name.size() != key.size()) return false;
   for (size_t i = 0; i < key.size(); ++i)
-    if (Lower(name[i]) != key[i]) return false;
+    if (AsciiLower(name[i]) != key[i]) return false;
   return true;
 }
 
@@ -163,7 +162,7 @@ CallRecord ScanCallRecord(std::string_view record) {
       out.terminated = true;
       break;
     }
-    switch (name.empty() ? 0 : Lower(name[0])) {
+    switch (name.empty() ? 0 : AsciiLower(name[0])) {
       case 't':
         if (KeyIs(name, "totaltime")) Take(out.totalTime, value);
         break;

@@ -12,14 +12,6 @@ namespace lumetra {
 
 namespace {
 
-bool IsBlankOrTab(char c) { return c == ' ' || c == '\t'; }
-
-std::string_view TrimBlanksAndTabs(std::string_view v) {
-  while (!v.empty() && IsBlankOrTab(v.front())) v.remove_prefix(1);
-  while (!v.empty() && IsBlankOrTab(v.back())) v.remove_suffix(1);
-  return v;
-}
-
 // "Rem" as a statement of its own: the word followed by a blank or the line's end.
 bool IsRemStatement(std::string_view v) {
   return v.substr(0, 3) == "Rem" && (v.size() == 3 || v[3] == ' ' || v[3] == '\t');

@@ -6,17 +6,6 @@
 
 namespace lumetra {
 
-size_t CommentStart(std::string_view text) {
-  bool inString = false;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '"')
-      inString = !inString;  // a doubled quote inside a string toggles twice
-    else if (text[i] == '\'' && !inString)
-      return i;
-  }
-  return std::string_view::npos;
-}
-
 namespace {
 bool IsWordCharacter(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
@@ -37,13 +26,6 @@ bool ContainsWord(std::string_view text, std::string_view word) {
     if (before && after) return true;
   }
   return false;
-}
-
-std::string_view TrimBlanksAndTabs(std::string_view text) {
-  const size_t first = text.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  const size_t last = text.find_last_not_of(" \t");
-  return text.substr(first, last - first + 1);
 }
 
 LineProgress::LineProgress(EngineHost& host, long long total)

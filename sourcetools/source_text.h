@@ -1,18 +1,16 @@
-// Small text rules the source printer and the formatter share: where a comment
-// starts, whole-word tests outside string constants, the length of a keyword the
+// Small text rules the source printer and the formatter share (beside the
+// shared ones of platform/vb_text.h): whole-word tests outside string constants, the length of a keyword the
 // model's prefix tests accept, and the progress of a run counted in lines.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
 
+#include "platform/vb_text.h"
+
 namespace lumetra {
 
 class EngineHost;
-
-// The position of the apostrophe that starts a comment: the first one outside a
-// string constant; npos when the line has none.
-size_t CommentStart(std::string_view text);
 
 // Whether text holds word outside string constants, preceded by a blank or colon
 // (or at the start) and not followed by a letter, digit or underscore.
@@ -29,9 +27,6 @@ size_t AcceptedPrefixLength(std::string_view text, const PrefixTest& test) {
     if (test(text.substr(0, length))) return length;
   return text.size();
 }
-
-inline bool IsBlankOrTab(char c) { return c == ' ' || c == '\t'; }
-std::string_view TrimBlanksAndTabs(std::string_view text);
 
 // The percentage of a run counted in lines: lines x 100 / total (whole-number
 // division), handed to the host's progress only when it changes and lies in
