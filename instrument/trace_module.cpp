@@ -202,16 +202,6 @@ void GenerateTraceModule(const std::filesystem::path& master, const std::filesys
   writer.Commit();
 }
 
-void CopyStampedTraceModule(const std::filesystem::path& master,
-                            const std::filesystem::path& target, const std::string& syncCode) {
-  LineReader reader(master);
-  SafeRewriter writer(target, reader.Style());
-  std::string line;
-  while (reader.Next(line))
-    writer.Write(IsSyncLine(line) ? SyncLine(syncCode) : line, reader.LastEol());
-  writer.Commit();
-}
-
 std::string RemoveRecordedTrace(const Session& session, EngineHost& host) {
   const long long length = FileLength(session.traceFile);
   if (length < 0) return {};

@@ -84,8 +84,4 @@ bool RegenerateTraceModule(Session& session, EngineHost& host, std::string* remo
 // Removed."), or "" when there was no trace.
 std::string RemoveRecordedTrace(const Session& session, EngineHost& host);
 
-// Copies master over target with only the sync-code line stamped.
-void CopyStampedTraceModule(const std::filesystem::path& master,
-                            const std::filesystem::path& target, const std::string& syncCode);
-
 }  // namespace lumetra

@@ -77,13 +77,6 @@ std::string MasterRefusal(const Session& session) {
 
 }  // namespace
 
-std::string ProjectRefusal(const Session& session, const ProjectNeeds& needs) {
-  std::string refusal = ProjectFileRefusal(session);
-  if (refusal.empty() && needs.checkSources) refusal = SourcesRefusal(EntriesToOpen(session, needs));
-  if (refusal.empty() && needs.master) refusal = MasterRefusal(session);
-  return refusal;
-}
-
 ProjectOperation::ProjectOperation(const Session& session, EngineHost& host,
                                    const ProjectNeeds& needs)
     : host_(host) {

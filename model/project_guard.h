@@ -28,15 +28,14 @@ struct ProjectNeeds {
   std::vector<std::filesystem::path> moreDirectories;  // besides the project's and its sources'
 };
 
-// The first reason an operation with these needs must not start, "" when there is none:
+// The reasons an operation with these needs must not start, checked in this order:
 //   "No Project Selected."
 //   "FILE Is Not A Visual Basic Project File."  (not .MAK or .VBP, in any case)
 //   "Cannot Find FILE."                         (the project file)
 //   "Cannot Find Project File NAME."            (a listed source)
 //   "Project File NAME Is Not A Regular File."  (a directory, FIFO or device)
 //   "LUMTR96.BAS Must Be In DIR"                (the master)
-std::string ProjectRefusal(const Session& session, const ProjectNeeds& needs);
-
+//
 // Held for an operation's whole run. When the checks refuse or another operation holds
 // one of the directories, the reason is shown through the host and Refused() is true.
 class ProjectOperation {

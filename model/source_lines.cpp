@@ -111,20 +111,8 @@ std::string_view NumberingReductionView(std::string_view line) {
   return TrimView(DropLeadingTabs(CutAtApostrophe(TrimView(line))));
 }
 
-std::string ErrorCodeReduction(std::string_view line) {
-  return std::string(ErrorCodeReductionView(line));
-}
-
-std::string TraceReduction(std::string_view line) {
-  return std::string(TraceReductionView(line));
-}
-
 std::string TraceRemovalReduction(std::string_view line) {
   return RemoveLineNumber(UCase(LTrimView(line)));
-}
-
-std::string NumberingReduction(std::string_view line) {
-  return std::string(NumberingReductionView(line));
 }
 
 bool LineContains(std::string_view line, std::string_view what) {

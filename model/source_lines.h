@@ -32,13 +32,9 @@ std::string_view LeadingLineNumber(std::string_view line);  // "" when none
 std::string RemoveLineNumber(std::string_view line);
 std::string_view RemoveLineNumberView(std::string_view line);  // a view into line
 
-// The four reductions for keyword tests.
-std::string ErrorCodeReduction(std::string_view line);
-std::string TraceReduction(std::string_view line);
+// The reductions for keyword tests. Three only cut, so they are views into line:
+// the rewriters ask them of every line, which they would otherwise copy.
 std::string TraceRemovalReduction(std::string_view line);
-std::string NumberingReduction(std::string_view line);
-// The same reductions as views into line (all but TraceRemovalReduction only cut),
-// for the rewriters' per-line tests, which would otherwise copy every line.
 std::string_view ErrorCodeReductionView(std::string_view line);
 std::string_view TraceReductionView(std::string_view line);
 std::string_view NumberingReductionView(std::string_view line);

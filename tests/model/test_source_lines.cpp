@@ -128,10 +128,10 @@ TEST(Reductions, EachInItsOwnStepOrder) {
       {"", "", "", "", ""},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(ErrorCodeReduction(c.line), c.errorCode) << c.line;
-    EXPECT_EQ(TraceReduction(c.line), c.trace) << c.line;
+    EXPECT_EQ(ErrorCodeReductionView(c.line), c.errorCode) << c.line;
+    EXPECT_EQ(TraceReductionView(c.line), c.trace) << c.line;
     EXPECT_EQ(TraceRemovalReduction(c.line), c.traceRemoval) << c.line;
-    EXPECT_EQ(NumberingReduction(c.line), c.numbering) << c.line;
+    EXPECT_EQ(NumberingReductionView(c.line), c.numbering) << c.line;
   }
 }
 
