@@ -279,12 +279,49 @@ class TraceInserter {
 
  private:
   // The line with the inline exit call put in at at.
-  void WriteWithInlineExit(std::string_view line, size_t at, std::string_view eol) {
+  // A call with no recorded parameters still passes every slot; with many slots
+  // it alone is longer than a line, and it is continued over lines of its own
+  // when the statement can take them.
+  void WriteWithInlineExit(std::string_view line, size_t at, std::string_view eol,
+                           bool isContinuation) {
+    if (line.size() + inlineExit_.size() > kLongestLine &&
+        line.size() + shortInlineExit_.size() > kLongestLine &&
+        WriteContinuedInlineExit(line, at, eol, isContinuation))
+      return;
     writer_.Write(line.substr(0, at), {});
     writer_.Write(line.size() + inlineExit_.size() <= kLongestLine ? inlineExit_
                                                                     : shortInlineExit_,
                   {});
     writer_.Write(line.substr(at), eol);
+  }
+
+  // The short exit call over continuation lines: the line's head, then the call's
+  // first line; the call's last line, then ": " and the rest of the line. Only in
+  // a statement of its own line (no continuation around it, which could pass the
+  // limit of continuations), and not where removal would take the head for a call.
+  bool WriteContinuedInlineExit(std::string_view line, size_t at, std::string_view eol,
+                                bool isContinuation) {
+    if (!commentsContinue_ || isContinuation || continued_) return false;
+    const std::string_view head = line.substr(0, at), rest = line.substr(at);
+    bool isEntry = false;
+    if (IsTraceLine(std::string(head) + std::string(kExitCall), isEntry)) return false;
+    // Dots stand for the head and the rest, so only the call's own commas and
+    // strings decide where it is cut.
+    std::string statement(head.size(), '.');
+    statement.append(kExitCall).append(shortLabel_).append(": ").append(rest.size(), '.');
+    std::vector<std::string> lines = WrapStatement(statement);
+    if (lines.size() > static_cast<size_t>(kMostContinuations) + 1 ||
+        std::any_of(lines.begin(), lines.end(),
+                    [](const std::string& l) { return l.size() > kLongestLine; }))
+      return false;
+    lines.front().replace(0, head.size(), head);
+    lines.back().replace(lines.back().size() - rest.size(), rest.size(), rest);
+    for (size_t i = 0; i + 1 < lines.size(); ++i) {
+      writer_.WriteLine(lines[i]);
+      ++counts_.addedLines;
+    }
+    writer_.Write(lines.back(), eol);
+    return true;
   }
 
   // True when line and eol have been read on to the next line to handle.
@@ -323,7 +360,7 @@ class TraceInserter {
         if (isContinuation) {
           const size_t at = InlineExitAt(line, syntax_.vb56);
           if (at != std::string::npos) {
-            WriteWithInlineExit(line, at, eol);
+            WriteWithInlineExit(line, at, eol, true);
             if (endsProcedure) label_.clear();
             return false;
           }
@@ -338,7 +375,7 @@ class TraceInserter {
     if (!label_.empty()) {
       const size_t at = InlineExitAt(line, syntax_.vb56);
       if (at != std::string::npos && line.find(kCallName) == std::string::npos) {
-        WriteWithInlineExit(line, at, eol);
+        WriteWithInlineExit(line, at, eol, isContinuation);
         return false;
       }
     }
@@ -706,9 +743,35 @@ OperationResult RemoveTraceCode(Session& session, EngineHost& runner) {
       std::string_view line;  // a view of the reader's buffer, used before the next read
       std::string edited;
       bool callContinues = false;  // a call too long for one line goes on onto this one
+      bool exitContinues = false;  // an inline exit call goes on; edited holds the head
       while (reader.NextView(line)) {
         progress.Step();
+        if (exitContinues) {
+          const size_t colon = ColonExitAt(line);
+          if (colon == std::string_view::npos) {
+            ++counts.droppedLines;
+            continue;
+          }
+          size_t end = colon + 1;
+          if (end < line.size() && line[end] == ' ') ++end;
+          edited.append(line.substr(end));
+          writer.Write(edited, reader.LastEol());
+          exitContinues = false;
+          continue;
+        }
         bool isEntry = false;
+        if (!callContinues && IsContinued(line)) {
+          // An inline exit call continued over lines of its own: the line's head
+          // is kept and joined to what follows the call's colon.
+          const size_t call = InlineCallAt(line);
+          if (call != std::string_view::npos && !IsTraceLine(line, isEntry) &&
+              ColonExitAt(line.substr(call)) == std::string_view::npos) {
+            edited.assign(line.substr(0, call));
+            ++counts.droppedLines;
+            exitContinues = true;
+            continue;
+          }
+        }
         if (callContinues || IsTraceLine(line, isEntry)) {
           ++counts.droppedLines;
           if (isEntry) ++counts.removed;

@@ -40,6 +40,7 @@ const std::vector<std::string>& HostileLines() {
       "Function Orphan2 (A As Integer) As Integer",
       "    ' commented out _",
       "    Exit Sub",
+      "    If x Then Exit Sub",
       "' header comment _",
       "Sub Commented () ' note _",
       "    Debug.Print 1 ' tail _",
@@ -120,6 +121,7 @@ TEST(AddRemoveAgree, RoundTripOverMutatedFixtures) {
       {"end_lines", "ENDS.MAK"},
       {"wide_headers", "Wide.vbp"},
       {"wide_headers", "WIDE3.MAK"},
+
   };
   constexpr unsigned kRounds = 12;
   for (const auto& project : projects) {

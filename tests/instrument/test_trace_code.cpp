@@ -425,6 +425,8 @@ TEST(TraceCodeAdd, WideHeadersGiveLinesVBAccepts) {
   } cases[] = {
       {"Wide.vbp", 32, true},
       {"WIDE3.MAK", TraceSlots(31, false), false},
+      // So many slots that an exit call put into a line is continued itself.
+      {"Many.vbp", TraceSlots(120, true), true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.project);
@@ -440,6 +442,14 @@ TEST(TraceCodeAdd, WideHeadersGiveLinesVBAccepts) {
     EXPECT_EQ(module.find("As String, _\r\n") != std::string::npos ||
                   module.find("As Variant, _\r\n") != std::string::npos,
               c.continued);
+    if (std::string(c.project) == "Many.vbp") {
+      const std::string source = test::ReadBytes(p.project / "modMany.bas");
+      EXPECT_NE(source.find("    If Value001 = 0 Then VBProcedureTrace 2, \"ManyParts(modMany.bas)\", \"QRXA=\""),
+                std::string::npos)
+          << source;
+      EXPECT_NE(source.find(", _\r\n    \"\", \"QRXBS=\""), std::string::npos) << source;
+      EXPECT_NE(source.find("\"QRXDP=\", \"\": Exit Sub\r\n"), std::string::npos) << source;
+    }
     ASSERT_TRUE(RemoveTraceCode(p.session, host).completed);
     EXPECT_EQ(p.Sources(), original);
   }
