@@ -64,6 +64,7 @@ int RunTimes(const CliArgs& args) {
   CliHost host;
   Session session;
   if (!OpenProjectForCli(project, session, host, /*scan=*/false)) return 1;
+  TellLeftOutEntries(session);
   if (FileLength(session.traceFile) < static_cast<long long>(TraceRecordLength)) {
     PrintError(session.traceFile.string() + ": " + kNoTraceFile);
     return 1;

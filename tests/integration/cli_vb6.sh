@@ -62,7 +62,7 @@ grep -qx "lumetra-cli: format: No Forms Or Modules Checked." "$work/err" &&
   fail "format --check does not say why: $(cat "$work/err")"
 # Every command that reads the sources says what it passes over.
 skipped="$work/skipped/SKIPPED.MAK"
-for command in "xref $skipped" "print-source $skipped --to $work/listing.txt" "search $skipped x"; do
+for command in "xref $skipped" "print-source $skipped --to $work/listing.txt" "search $skipped x" "times $skipped"; do
   "$cli" $command >/dev/null 2>"$work/err" || true
   grep -q "^3 Project Entries Left Out: " "$work/err" || fail "$command does not say what it left out"
 done
