@@ -27,7 +27,7 @@ struct FixtureProject {
     const fs::path program = dir / "program";
     fs::create_directory(program);
     for (const char* master : {kTraceModuleName, kTraceModule32Master})
-      fs::copy_file(fs::path(LUMETRA_SOURCE_DIR) / "resources" / master, program / master);
+      fs::copy_file(fs::path(LUMETRA_BIN_DIR) / master, program / master);
     session.programDirectory = program;
     session.configDirectory = program;
     session.SetProject(project / projectName);

@@ -20,7 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kMaster = fs::path(LUMETRA_SOURCE_DIR) / "resources" / kTraceModuleName;
+const fs::path kMaster = fs::path(LUMETRA_BIN_DIR) / kTraceModuleName;
 
 std::vector<std::string> Lines(const fs::path& file) {
   std::vector<std::string> lines;

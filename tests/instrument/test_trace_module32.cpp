@@ -27,7 +27,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kResources = fs::path(LUMETRA_SOURCE_DIR) / "resources";
+const fs::path kResources = fs::path(LUMETRA_BIN_DIR);
 const fs::path kGolden = test::FixturePath("vb6_golden/LUMTR96.BAS");
 
 TEST(TraceModule32, GeneratedModuleGolden) {

@@ -71,7 +71,7 @@ struct ToolsProject {
                         const std::string& projectFile = "ORDERS.MAK") {
     dir = CopyFixture(fixture, temp.path());
     Session& s = link.session_;
-    s.programDirectory = std::filesystem::path(LUMETRA_SOURCE_DIR) / "resources";
+    s.programDirectory = std::filesystem::path(LUMETRA_BIN_DIR);
     s.configDirectory = temp.path();
     s.prefs.PromptForBackup = 0;
     s.SetProject(dir / projectFile);
