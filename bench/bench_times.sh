@@ -7,6 +7,8 @@
 # and median times are quoted beside the ratio, and the ratio is also given to the
 # I/O floor (reading the trace and writing the same bytes of output as times does).
 # Goal: the median ratio to cat at most 1.5; memory flat in the trace's size.
+# A third trace of a million records names 200,000 procedures, most of them with
+# equal call counts: the three sorts of a long list (no goal; the figures).
 set -euo pipefail
 . "$(dirname "$0")/lib.sh" "$@"
 . "$(dirname "$0")/trace_lib.sh"
@@ -17,4 +19,10 @@ for size in 100k 1m; do
     operation=(times "$project/BENCH.MAK" --by "$by")
     trace_pairs "times --by $by" 1.5
   done
+done
+
+trace_project 200kp
+for by in time calls name; do
+  operation=(times "$project/BENCH.MAK" --by "$by")
+  trace_pairs "times --by $by" -
 done

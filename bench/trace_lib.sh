@@ -1,6 +1,7 @@
 # What the trace benches share; sourced after lib.sh.
 #   trace_project SIZE   makes $project, a project whose LUMTR96.DAT links to the
-#                        generated trace of SIZE (100k or 1m records), and sets $trace
+#                        generated trace of SIZE (100k or 1m records, or 200kp: 1m
+#                        records of 200,000 procedures), and sets $trace
 #   trace_pairs LABEL GOAL [OUTPUT]
 #                        pairs of `cat $trace` and `lumetra-cli ${operation[@]}`,
 #                        then the tool's ratio to its I/O floor: reading the trace
@@ -14,9 +15,10 @@ cli=(env LUMETRA_HOME="$home" XDG_CONFIG_HOME="$home" "$bin/lumetra-cli")
 
 trace_project() {
   trace="$root/bench/out/trace_$1.dat"
-  local records=1000000
-  [ "$1" = 100k ] && records=100000
-  [ -f "$trace" ] || "$bin/lumetra-bench-gen" trace "$trace" "$records" >&2
+  local gen=(1000000)
+  [ "$1" = 100k ] && gen=(100000)
+  [ "$1" = 200kp ] && gen=(1000000 200000)  # a million records naming 200,000 procedures
+  [ -f "$trace" ] || "$bin/lumetra-bench-gen" trace "$trace" "${gen[@]}" >&2
   project="$home/$1"
   mkdir -p "$project"
   printf 'Form=MAIN.FRM\r\n' >"$project/BENCH.MAK"

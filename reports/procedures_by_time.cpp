@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -133,15 +135,31 @@ int CompareNoCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
-// Whether the element at position j (first) and the one gap places further on
-// (second) are to be exchanged. Equal keys are exchanged too.
-bool OutOfOrder(const TimeRecord& first, const TimeRecord& second, int key) {
-  switch (key) {
-    case 0: return CompareNoCase(first.ProcedureName, second.ProcedureName) >= 0;
-    case 1: return second.TimeUsed >= first.TimeUsed;
-    case 2: return second.TimesCalled >= first.TimesCalled;
-    default: return false;
+// Each record's place in the sort order as a number: records that compare equal
+// get one rank, and a record comes before another exactly when its rank is lower
+// (key 0: names ascending without regard to case; 1 and 2: time used and calls
+// descending).
+std::vector<uint32_t> SortRanks(const std::vector<TimeRecord>& records, int key) {
+  const size_t n = records.size();
+  auto before = [&](uint32_t a, uint32_t b) {
+    const TimeRecord& x = records[a];
+    const TimeRecord& y = records[b];
+    switch (key) {
+      case 0: return CompareNoCase(x.ProcedureName, y.ProcedureName) < 0;
+      case 1: return x.TimeUsed > y.TimeUsed;
+      default: return x.TimesCalled > y.TimesCalled;
+    }
+  };
+  std::vector<uint32_t> order(n);
+  for (size_t i = 0; i < n; ++i) order[i] = static_cast<uint32_t>(i);
+  std::sort(order.begin(), order.end(), before);
+  std::vector<uint32_t> rank(n);
+  uint32_t current = 0;
+  for (size_t k = 0; k < n; ++k) {
+    if (k > 0 && before(order[k - 1], order[k])) current = static_cast<uint32_t>(k);
+    rank[order[k]] = current;
   }
+  return rank;
 }
 
 // Mid$(line, column, Len(text)) = text: written over an 80-blank line from the
@@ -318,20 +336,36 @@ std::vector<TimeRecord> TakeAPicture(const std::filesystem::path& traceFile, Eng
 }
 
 void SortTimeRecords(std::vector<TimeRecord>& records, int SortKey) {
-  // Positions from 1 as the procedure counts them: position p is element p - 1.
-  const long long n = static_cast<long long>(records.size());
-  long long gap = n;
-  for (;;) {
-    gap /= 2;
-    if (gap == 0) break;
-    for (long long i = 1; i <= n - gap; ++i) {
-      long long j = i;
-      while (j >= 1 && OutOfOrder(records[j - 1], records[j + gap - 1], SortKey)) {
-        std::swap(records[j - 1], records[j + gap - 1]);
-        j -= gap;
-      }
+  // The Shell sort's passes halve the gap from n. Within one pass every chain of
+  // positions gap apart is an insertion sort that also moves an element past the
+  // equal ones before it: the chain ends sorted, its equal keys in the reverse
+  // of their order before the pass. Each pass is rebuilt here in linear time:
+  // the positions are taken from last to first, counted out by rank (so equal
+  // ranks stay last-first) and then dealt back to their chains in that order.
+  // The result is the one the exchanges give, element for element, in
+  // O(n log n) instead of the exchanges' quadratic cost on many equal keys.
+  const size_t n = records.size();
+  if (n < 2 || SortKey < 0 || SortKey > 2) return;
+  const std::vector<uint32_t> rank = SortRanks(records, SortKey);
+  std::vector<uint32_t> at(n);  // the record at each position
+  for (size_t p = 0; p < n; ++p) at[p] = static_cast<uint32_t>(p);
+  std::vector<uint32_t> byRank(n), next(n), start(n + 1), dealt;
+  for (size_t gap = n / 2; gap > 0; gap /= 2) {
+    std::fill(start.begin(), start.end(), 0);
+    for (size_t p = 0; p < n; ++p) ++start[rank[at[p]] + 1];
+    for (size_t r = 0; r < n; ++r) start[r + 1] += start[r];
+    for (size_t p = n; p-- > 0;) byRank[start[rank[at[p]]]++] = static_cast<uint32_t>(p);
+    dealt.assign(gap, 0);
+    for (const uint32_t p : byRank) {
+      const size_t chain = p % gap;
+      next[chain + gap * dealt[chain]++] = at[p];
     }
+    at.swap(next);
   }
+  std::vector<TimeRecord> sorted;
+  sorted.reserve(n);
+  for (const uint32_t from : at) sorted.push_back(std::move(records[from]));
+  records = std::move(sorted);
 }
 
 std::vector<std::string> TimesPageHeading(int page, const TimesReportHeading& heading) {

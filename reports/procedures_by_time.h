@@ -77,8 +77,9 @@ std::vector<TimeRecord> TakeAPicture(const std::filesystem::path& traceFile, Eng
                                      bool wholeNames = false);
 
 // SortKey 0: by name, ascending, without regard to case; 1: by time used and 2: by
-// calls, both descending. A Shell sort that also exchanges equal keys, so equal
-// keys end in the order this exact procedure gives them.
+// calls, both descending. Equal keys end in the order of a Shell sort whose gap
+// halves from n and that also exchanges equal keys; the sort reaches that order
+// in O(n log n).
 void SortTimeRecords(std::vector<TimeRecord>& records, int SortKey);
 
 // The printed list: pages of 80-character lines, 6 heading lines and 52 procedures.

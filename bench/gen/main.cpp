@@ -9,8 +9,9 @@
 //   lumetra-bench-gen project-real DIR | project-real-vb6 DIR
 //       a project of the size real ones have: 300 files of about 500 lines, every
 //       fortieth procedure a wide one (30 parameters with long names)
-//   lumetra-bench-gen trace FILE [RECORDS]
-//       a trace file of RECORDS 600-byte records (default 1,000,000)
+//   lumetra-bench-gen trace FILE [RECORDS [PROCEDURES]]
+//       a trace file of RECORDS 600-byte records (default 1,000,000) naming
+//       PROCEDURES distinct procedures (default 400)
 //   lumetra-bench-gen replace [--durable] DIR
 //       the replace floor: every file of DIR replaced by an identical copy through a
 //       work file and a rename; --durable writes every work file, flushes them with
@@ -292,20 +293,24 @@ int GenerateProjectVB6(const fs::path& dir, int files, int linesPerFile, bool wi
   return 0;
 }
 
-int GenerateTrace(const fs::path& file, long long records) {
+int GenerateTrace(const fs::path& file, long long records, int procedures) {
   std::ofstream out(file, std::ios::binary);
   Random rnd(42);
-  constexpr int kProcedures = 400;
-  std::vector<long long> entries(kProcedures, 0), exits(kProcedures, 0);
-  std::vector<int> previousLine(kProcedures, 0);
+  std::vector<long long> entries(procedures, 0), exits(procedures, 0);
+  std::vector<int> previousLine(procedures, 0);
   long long elapsed = 0;
   for (long long r = 1; r <= records; ++r) {
-    const int slot = rnd.Below(kProcedures);
+    // Past the default 400, every procedure is named once before the random ones.
+    const int slot = procedures != 400 && r <= procedures ? static_cast<int>(r - 1)
+                                                          : rnd.Below(procedures);
     const bool entering = rnd.Below(2) == 0;
     (entering ? entries : exits)[slot]++;
     elapsed += rnd.Below(40);
+    // The default 400 keep the names of earlier benchmarks' traces.
     const std::string procedure =
-        "Proc" + Number(slot % 100, 3) + "(MOD" + Number(slot / 4 * 4, 5) + ".BAS)";
+        procedures == 400
+            ? "Proc" + Number(slot % 100, 3) + "(MOD" + Number(slot / 4 * 4, 5) + ".BAS)"
+            : "Proc" + Number(slot, 7) + "(MOD" + Number(slot / 100, 5) + ".BAS)";
     lumetra::TraceRecordData data;
     if (r == 1) data.startDateTime = "12/22/2026 9:05:00 AM";
     data.fields = {
@@ -344,7 +349,7 @@ int Usage() {
                "       lumetra-bench-gen project-vb6 DIR [FILES] [LINES_PER_FILE]\n"
                "       lumetra-bench-gen project-real DIR\n"
                "       lumetra-bench-gen project-real-vb6 DIR\n"
-               "       lumetra-bench-gen trace FILE [RECORDS]\n"
+               "       lumetra-bench-gen trace FILE [RECORDS [PROCEDURES]]\n"
                "       lumetra-bench-gen replace [--durable] DIR\n"
                "       lumetra-bench-gen dups DIR\n");
   return 1;
@@ -443,8 +448,9 @@ int main(int argc, char** argv) {
   }
   if (what == "trace") {
     const long long records = Arg(argc, argv, 3, 1000000);
-    if (records < 1 || argc > 4) return Usage();
-    return GenerateTrace(argv[2], records);
+    const long long procedures = Arg(argc, argv, 4, 400);
+    if (records < 1 || procedures < 1 || procedures > 10000000 || argc > 5) return Usage();
+    return GenerateTrace(argv[2], records, static_cast<int>(procedures));
   }
   if (what == "project-real" && argc == 3) return GenerateProject(argv[2], 300, 500, true);
   if (what == "project-real-vb6" && argc == 3) return GenerateProjectVB6(argv[2], 300, 500, true);

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cctype>
 #include <cstdint>
+#include <random>
 
 #include "model/trace_record.h"
 #include "platform/text_device.h"
@@ -292,6 +294,64 @@ TEST(ProceduresByTime, EqualKeysEndInTheExchangeProceduresOrder) {
                                   Make("D()", 9, 1), Make("E()", 5, 1)};
   SortTimeRecords(five, 1);
   EXPECT_EQ(Names(five), (std::vector<std::string>{"D()", "A()", "B()", "C()", "E()"}));
+}
+
+namespace {
+
+// The exchanges themselves: positions from 1, the gap halved from n, each pass an
+// insertion that exchanges equal keys too. The reference the sort must match.
+void ExchangeSort(std::vector<TimeRecord>& records, int key) {
+  auto outOfOrder = [key](const TimeRecord& first, const TimeRecord& second) {
+    if (key == 0) {
+      std::string a = first.ProcedureName, b = second.ProcedureName;
+      for (char& c : a) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      for (char& c : b) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      return a >= b;
+    }
+    return key == 1 ? second.TimeUsed >= first.TimeUsed : second.TimesCalled >= first.TimesCalled;
+  };
+  const long long n = static_cast<long long>(records.size());
+  for (long long gap = n / 2; gap > 0; gap /= 2)
+    for (long long i = 1; i <= n - gap; ++i)
+      for (long long j = i; j >= 1 && outOfOrder(records[j - 1], records[j + gap - 1]); j -= gap)
+        std::swap(records[j - 1], records[j + gap - 1]);
+}
+
+}  // namespace
+
+TEST(ProceduresByTime, SortMatchesTheExchangesOnManyEqualKeys) {
+  // Random lists of every small size and a few larger ones, keys drawn from few
+  // values (names that differ only in case count as equal); each record is told
+  // apart by its other fields. The same order, element for element, on each key.
+  std::mt19937 random(20);
+  std::vector<size_t> sizes;
+  for (size_t n = 0; n <= 40; ++n) sizes.push_back(n);
+  for (size_t n : {63, 64, 65, 127, 500, 1001}) sizes.push_back(n);
+  const std::vector<std::string> names = {"a()", "A()", "b()", "B()", "c()", "Ab()", "aB()"};
+  for (const size_t n : sizes)
+    for (const long long distinct : {1, 3, 50})
+      for (const int key : {0, 1, 2}) {
+        std::vector<TimeRecord> list;
+        for (size_t i = 0; i < n; ++i) {
+          const long long few = static_cast<long long>(random()) % distinct;
+          const long long unique = static_cast<long long>(i);
+          if (key == 0)
+            list.push_back(Make(names[static_cast<size_t>(few) % names.size()], unique, unique));
+          else
+            list.push_back(Make("P" + std::to_string(i) + "()", key == 1 ? few : unique,
+                                key == 2 ? few : unique));
+        }
+        std::vector<TimeRecord> expected = list, sorted = list;
+        ExchangeSort(expected, key);
+        SortTimeRecords(sorted, key);
+        ASSERT_EQ(sorted.size(), expected.size());
+        for (size_t i = 0; i < n; ++i) {
+          ASSERT_EQ(sorted[i].ProcedureName, expected[i].ProcedureName)
+              << "n " << n << " key " << key << " distinct " << distinct << " at " << i;
+          ASSERT_EQ(sorted[i].TimeUsed, expected[i].TimeUsed) << "n " << n << " key " << key;
+          ASSERT_EQ(sorted[i].TimesCalled, expected[i].TimesCalled) << "n " << n << " key " << key;
+        }
+      }
 }
 
 namespace {
