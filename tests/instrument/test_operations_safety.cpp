@@ -160,7 +160,7 @@ TEST(OperationsSafety, ARewriteKeepsTheFileItsLinksAndItsOwner) {
   fs::create_hard_link(p.File("GLOBAL.BAS"), shared / "GLOBAL.BAS");
   fs::permissions(p.File("MAIN.FRM"), fs::perms(0640));
   const bool root = ::geteuid() == 0;
-  if (root) ASSERT_EQ(::chown(p.File("CUSTOMER.FRM").c_str(), 4321, 4322), 0);
+  if (root) { ASSERT_EQ(::chown(p.File("CUSTOMER.FRM").c_str(), 4321, 4322), 0); }
 
   test::RecordingHost host;
   ASSERT_TRUE(AddLineNumbers(p.session, host).completed);

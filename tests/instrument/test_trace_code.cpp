@@ -252,9 +252,10 @@ TEST(TraceCodeAdd, ExceptionsLeaveFilesAndProceduresAlone) {
     EXPECT_EQ(result.message, c.message);
     if (c.quietFile == Quiet::Missing) continue;
     EXPECT_EQ(test::ReadBytes(p.project / "QUIET.BAS") != quiet, c.quietTouched);
-    if (c.quietTouched)
+    if (c.quietTouched) {
       EXPECT_NE(test::ReadBytes(p.project / "QUIET.BAS").find("\"Counted(QUIET.BAS)\""),
                 std::string::npos);
+    }
   }
 }
 
@@ -325,7 +326,7 @@ TEST(TraceCodeRoundTrip, RemovalGivesBackEveryByteOfEveryFixture) {
       // (A project whose entries are all skipped says so instead.)
       const OperationResult again = AddtraceCode(p.session, host);
       const bool allSkipped = again.message.rfind("No Files Changed: ", 0) == 0;
-      if (!allSkipped) EXPECT_EQ(again.message, "All Procedures Already Contain\n\rTrace Code.");
+      if (!allSkipped) { EXPECT_EQ(again.message, "All Procedures Already Contain\n\rTrace Code."); }
       EXPECT_EQ(p.Sources(), traced);
 
       test::WriteBytes(p.session.traceFile, std::string(600, ' '));
@@ -337,8 +338,9 @@ TEST(TraceCodeRoundTrip, RemovalGivesBackEveryByteOfEveryFixture) {
       EXPECT_EQ(p.session.AddedLineCount, 0);
       EXPECT_TRUE(host.messages.empty()) << host.messages[0].text;
       const bool anyTraced = added.message != again.message;
-      if (!allSkipped)
+      if (!allSkipped) {
         EXPECT_EQ(removed.message == "No Trace Code Found.", !anyTraced) << removed.message;
+      }
     }
   }
   EXPECT_GE(projects, 5u);

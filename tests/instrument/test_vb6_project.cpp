@@ -194,8 +194,9 @@ TEST(Vb6Project, AnExitCallBeforeEveryWayOut) {
       if (!inside || !IsExitOrEnd(reduced, isEnd)) {
         // An exit inside a line has the call right in front of its keyword.
         const size_t exit = lines[i].find(": Exit ");
-        if (inside && exit != std::string::npos && lines[i].find("Then ") != std::string::npos)
+        if (inside && exit != std::string::npos && lines[i].find("Then ") != std::string::npos) {
           EXPECT_NE(lines[i].rfind("VBProcedureTrace 2, ", exit), std::string::npos) << lines[i];
+        }
         continue;
       }
       ++ways;
@@ -244,8 +245,9 @@ TEST(Vb6Project, NumbersAndTrapsOnlyWhereVisualBasicTakesThem) {
         EXPECT_EQ(line.find("LMT_ErrorLabel"), std::string::npos) << line;
       }
       // A procedure's attributes stay right under its header.
-      if (reduced.rfind("Attribute Name.", 0) == 0)
+      if (reduced.rfind("Attribute Name.", 0) == 0) {
         EXPECT_EQ(lines[i - 1], "Public Property Get Name() As String");
+      }
       continued = IsContinued(line);
       bool isEnd = false;
       if (!continued && IsExitOrEnd(reduced, isEnd) && isEnd) inside = false;

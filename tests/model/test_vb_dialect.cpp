@@ -208,7 +208,7 @@ TEST(VBDialect, VB56ProcedureHeaders) {
     ProcedureType type = ProcedureType::Sub;
     EXPECT_EQ(IsVB56ProcedureStart(c.line, nameStart, &type), c.nameStart != 0);
     EXPECT_EQ(nameStart, c.nameStart);
-    if (c.nameStart != 0) EXPECT_EQ(type, c.type);
+    if (c.nameStart != 0) { EXPECT_EQ(type, c.type); }
   }
   // The VB3/VB4 rules stay as they were: no Friend, no Property.
   const ProcedureSyntax vb4 = SyntaxFor({VBVersion::VB4, true, false});

@@ -101,8 +101,9 @@ TEST(ListingVB6, PropertyAndFriendHeadersInTheProcedureNameFont) {
     const bool header = text.rfind("Public Property ", 0) == 0 || text.rfind("Friend ", 0) == 0;
     if (header) ++headers;
     if (text.rfind("Public Property ", 0) == 0 || text.rfind("Friend ", 0) == 0 ||
-        text.rfind("End Property", 0) == 0 || text.rfind("Public Event", 0) == 0)
+        text.rfind("End Property", 0) == 0 || text.rfind("Public Event", 0) == 0) {
       EXPECT_EQ(line.pieces[0].font.name, header ? "Font1" : "Font2") << text;
+    }
   }
   EXPECT_EQ(headers, 7);
 }
@@ -160,8 +161,9 @@ TEST(ListingVB6, AVB4ScreenFileHoldsItsRowsAsBefore) {
   for (long long r = 5; r < reader.RowCount(); ++r) {
     const std::string record = reader.Record(r);
     EXPECT_NE(record.rfind("\\=", 0), 0u) << record;
-    if (record.rfind("Property ", 0) == 0 || record == "End Property")
+    if (record.rfind("Property ", 0) == 0 || record == "End Property") {
       EXPECT_EQ(DecodeScreenRecord(record, 80).kind, ScreenRowKind::Code) << record;
+    }
   }
   EXPECT_EQ(DecodeScreenRecord(reader.Record(10), 80).kind, ScreenRowKind::ProcedureName);
 }

@@ -225,8 +225,8 @@ TEST(FormatterSpacing, ValuesFromTheBoxes) {
     int value = -7;
     std::string message;
     EXPECT_EQ(SpacingValue(c.text, value, message), c.ok) << c.text;
-    if (c.ok) EXPECT_EQ(value, c.value) << c.text;
-    if (!c.ok) EXPECT_FALSE(message.empty());
+    if (c.ok) { EXPECT_EQ(value, c.value) << c.text; }
+    if (!c.ok) { EXPECT_FALSE(message.empty()); }
   }
 }
 

@@ -466,7 +466,7 @@ TEST(PlacementTest, MessageBoxesAndWindowsOpenOverTheMainWindowAndOnScreen) {
 
   // The help window opens over the window it is asked from, wholly on screen.
   main.activateWindow();
-  QTest::qWaitForWindowActive(&main);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
   HelpWindow& help = HelpWindow::Instance();
   help.ShowContents();
   const QRect helpArea = help.frameGeometry();
