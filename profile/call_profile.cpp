@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/saturating.h"
 #include "platform/vb_format.h"
 #include "platform/vb_value.h"
 #include "profile/text_out.h"
@@ -26,9 +27,9 @@ class ProfileVisitor : public CallVisitor {
   void Leave(const CallFrame& frame, long long end, CallEnd how) override {
     if (also_) also_->Leave(frame, end, how);
     ProcedureProfile& row = Row(frame.procedure);
-    const long long duration = end - frame.start;
-    if (frame.outermost) row.totalMs += duration;
-    row.selfMs += duration - frame.childTime;
+    const long long duration = SaturatingSub(end, frame.start);
+    if (frame.outermost) row.totalMs = SaturatingAdd(row.totalMs, duration);
+    row.selfMs = SaturatingAdd(row.selfMs, SaturatingSub(duration, frame.childTime));
     if (how != CallEnd::Exit) row.unended++;
   }
 

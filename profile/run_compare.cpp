@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <map>
 
+#include "platform/saturating.h"
 #include "platform/vb_value.h"
 #include "profile/text_out.h"
 
@@ -57,7 +58,8 @@ const char* VerdictText(Verdict verdict) {
 
 double ProcedureComparison::TotalChangePercent() const {
   if (oldTotal == 0) return 0;
-  return 100.0 * static_cast<double>(newTotal - oldTotal) / static_cast<double>(oldTotal);
+  return 100.0 * (static_cast<double>(newTotal) - static_cast<double>(oldTotal)) /
+         static_cast<double>(oldTotal);
 }
 
 RunComparison CompareRuns(const TraceProfile& oldRun, const TraceProfile& newRun,
@@ -93,8 +95,10 @@ RunComparison CompareRuns(const TraceProfile& oldRun, const TraceProfile& newRun
   }
   std::stable_sort(result.procedures.begin(), result.procedures.end(),
                    [](const ProcedureComparison& a, const ProcedureComparison& b) {
-                     const long long da = std::llabs(a.newTotal - a.oldTotal);
-                     const long long db = std::llabs(b.newTotal - b.oldTotal);
+                     const double da = std::fabs(static_cast<double>(a.newTotal) -
+                                                 static_cast<double>(a.oldTotal));
+                     const double db = std::fabs(static_cast<double>(b.newTotal) -
+                                                 static_cast<double>(b.oldTotal));
                      if (da != db) return da > db;
                      return a.label < b.label;
                    });
@@ -121,8 +125,8 @@ void WriteComparison(std::ostream& stream, const RunComparison& comparison, Comp
       out.Csv(c.label) << ',';
       out.Csv(c.name) << ',';
       out.Csv(c.file) << ',' << c.oldCalls << ',' << c.newCalls << ',' << c.oldSelf << ','
-                      << c.newSelf << ',' << (c.newSelf - c.oldSelf) << ',' << c.oldTotal << ','
-                      << c.newTotal << ',' << (c.newTotal - c.oldTotal) << ',';
+                      << c.newSelf << ',' << SaturatingSub(c.newSelf, c.oldSelf) << ',' << c.oldTotal << ','
+                      << c.newTotal << ',' << SaturatingSub(c.newTotal, c.oldTotal) << ',';
       if (c.inOld && c.inNew && c.oldTotal != 0) out.Fixed(c.TotalChangePercent(), 2);
       out << ',' << VerdictText(c.verdict) << '\n';
     }
@@ -144,8 +148,8 @@ void WriteComparison(std::ostream& stream, const RunComparison& comparison, Comp
     counts[static_cast<int>(c.verdict)]++;
     out << Pad(c.label, width, false) << Pad(IntText(c.oldCalls), 8) << Pad(IntText(c.newCalls), 8)
         << Pad(IntText(c.oldSelf), 10) << Pad(IntText(c.newSelf), 10)
-        << Pad(Signed(c.newSelf - c.oldSelf), 10) << Pad(IntText(c.oldTotal), 10)
-        << Pad(IntText(c.newTotal), 10) << Pad(Signed(c.newTotal - c.oldTotal), 10)
+        << Pad(Signed(SaturatingSub(c.newSelf, c.oldSelf)), 10) << Pad(IntText(c.oldTotal), 10)
+        << Pad(IntText(c.newTotal), 10) << Pad(Signed(SaturatingSub(c.newTotal, c.oldTotal)), 10)
         << Pad(ChangeText(c), 9) << "  " << VerdictText(c.verdict) << '\n';
   }
   out << "\nSlower: " << counts[static_cast<int>(Verdict::Slower)]

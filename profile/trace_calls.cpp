@@ -6,6 +6,7 @@
 #include "model/engine_host.h"
 #include "model/trace_record.h"
 #include "platform/file_system.h"
+#include "platform/saturating.h"
 #include "platform/vb_error.h"
 #include "platform/vb_value.h"
 #include "profile/call_record.h"
@@ -63,7 +64,7 @@ class Walker {
     const bool restarted = record.previous == 0 && p.seen;
     if (walk_.runs == 0 || total < lastTotal_ || restarted) NewRun();
     lastTotal_ = total;
-    const long long now = offset_ + total;
+    const long long now = SaturatingAdd(offset_, total);
     walk_.lastTime = now;
 
     const bool entering = record.entries > p.entries;
@@ -170,9 +171,10 @@ class Walker {
     if (how == CallEnd::TraceEnd) ++walk_.openAtEnd;
     visitor_.Leave(frame, end, how);
     if (!stack_.empty()) {
-      stack_.back().childTime += end - frame.start;
+      stack_.back().childTime =
+          SaturatingAdd(stack_.back().childTime, SaturatingSub(end, frame.start));
     } else {
-      walk_.timeInCalls += end - busySince_;
+      walk_.timeInCalls = SaturatingAdd(walk_.timeInCalls, SaturatingSub(end, busySince_));
     }
   }
 

@@ -19,6 +19,7 @@
 
 #include "model/engine_host.h"
 #include "model/trace_record.h"
+#include "platform/saturating.h"
 #include "platform/text_device.h"
 #include "platform/vb_error.h"
 #include "platform/vb_value.h"
@@ -257,7 +258,7 @@ void TimeRecordList::Add(const TimeSample& sample) {
   const size_t at = index_->Probe(key, hash, found);
   if (found) {
     TimeRecord& record = records_[at];
-    record.TimeUsed += sample.elapsed;
+    record.TimeUsed = SaturatingAdd(record.TimeUsed, sample.elapsed);
     if (sample.hasCount) record.TimesCalled = sample.entryCount;
     return;
   }

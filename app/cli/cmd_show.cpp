@@ -2,6 +2,7 @@
 // grid shows it, one text line per record, in the columns of its column table.
 #include <charconv>
 #include <cstdio>
+#include <limits>
 #include <string>
 
 #include "app/cli/cli_host.h"
@@ -19,11 +20,13 @@ namespace lumetra::cli {
 
 namespace {
 
-// Digits only, no sign: what FIRST and COUNT take.
+// Digits only, no sign: what FIRST and COUNT take. A number past the range is the
+// largest one (a count of 99999999999999999999 shows the rows to the end).
 bool WholeNumber(const std::string& text, long long& value) {
   const auto r = std::from_chars(text.data(), text.data() + text.size(), value);
-  return !text.empty() && text[0] != '-' && r.ec == std::errc() &&
-         r.ptr == text.data() + text.size();
+  if (text.empty() || text[0] == '-' || r.ptr != text.data() + text.size()) return false;
+  if (r.ec == std::errc::result_out_of_range) value = std::numeric_limits<long long>::max();
+  return r.ec == std::errc() || r.ec == std::errc::result_out_of_range;
 }
 
 int RunShow(const CliArgs& args) {
@@ -47,7 +50,7 @@ int RunShow(const CliArgs& args) {
   if (header.hasHeader) caption += header.dateSuffix;
   Outf("%s\nLines: %lld\n", caption.c_str(), rows);
   Out(GridHeadingText(session.columns) + "\n");
-  for (long long n = first; n < first + count && n <= rows; ++n) {
+  for (long long n = first; n <= rows && n - first < count; ++n) {
     const TraceRow row = BuildTraceRow(trace.Read(n), session.columns);
     Out(GridRowText(row.cells, session.columns) + "\n");
   }

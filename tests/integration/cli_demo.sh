@@ -27,6 +27,11 @@ expect_line "$out" "INVMAIN.FRM: procedure lines 51, leading lines 71"
 out="$("$cli" show "$project" 1 3)"
 expect_line "$out" "Lines: 346"
 expect_line "$out" "   1        0          0   1      0   .Form_Load(INVMAIN.FRM)"
+# A count past the range of numbers prints the rows to the end of the trace.
+for count in 99999999999999999999 9223372036854775807; do
+  out="$("$cli" show "$project" 340 "$count")"
+  [ "$(wc -l <<<"$out")" -eq 10 ] || fail "show 340 $count: expected rows 340 to 346:"$'\n'"$out"
+done
 
 cp -r "$work/demo" "$work/orig"
 # Adding trace code removes the sample trace, and says so; so does a module update.

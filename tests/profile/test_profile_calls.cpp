@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <limits>
 #include <map>
 #include <numeric>
 
@@ -135,6 +136,24 @@ TEST(ProfileCalls, AProgramRunTwiceInOneTraceGivesOneTimeline) {
   EXPECT_EQ(rows.at("Form_Load(MAIN.FRM)").calls, 2);
   EXPECT_EQ(rows.at("Form_Load(MAIN.FRM)").totalMs, 30);
   EXPECT_EQ(profile.walk.lastTime, 30);
+}
+
+TEST(ProfileCalls, TimesNearTheEndOfTheRangeStayThereInsteadOfWrapping) {
+  // Two runs whose times reach 9e18 ms: the timeline, the totals and the run end
+  // at the largest value, never negative.
+  constexpr long long kHuge = 9000000000000000000LL;
+  constexpr long long kMax = std::numeric_limits<long long>::max();
+  MadeUpTrace t;
+  t.Enter("A(MAIN.BAS)", 0).Enter("B(MAIN.BAS)", 1).Leave("B(MAIN.BAS)", kHuge).Leave("A(MAIN.BAS)", kHuge);
+  t.Restart().Enter("A(MAIN.BAS)", 0).Leave("A(MAIN.BAS)", kHuge);
+  const TraceProfile profile = ProfileTrace(t.Write());
+  EXPECT_EQ(profile.walk.runs, 2);
+  EXPECT_EQ(profile.walk.lastTime, kMax);
+  EXPECT_EQ(profile.RunMs(), kMax);
+  const auto rows = ByLabel(profile);
+  EXPECT_EQ(rows.at("A(MAIN.BAS)").totalMs, kMax);
+  EXPECT_EQ(rows.at("B(MAIN.BAS)").totalMs, kHuge - 1);
+  for (const ProcedureProfile& p : profile.procedures) EXPECT_GE(p.selfMs, 0) << p.procedure.label;
 }
 
 TEST(ProfileCalls, EmptyAndBlankTracesGiveAnEmptyProfile) {

@@ -47,6 +47,17 @@ class ProfileExport : public ::testing::Test {
   std::vector<Trace> traces_;
 };
 
+TEST(ProfileExportTimes, ChromeMicrosecondsAreExactPastTheRangeOfMilliseconds) {
+  // 9e18 ms is 9e21 microseconds: written as digits, never a multiplication
+  // that wraps.
+  MadeUpTrace t;
+  t.Enter("A(MAIN.BAS)", 0).Leave("A(MAIN.BAS)", 9000000000000000000LL);
+  const std::string text = Export(t.Write(), ExportFormat::Chrome);
+  EXPECT_NE(text.find("\"ph\":\"B\",\"ts\":0,"), std::string::npos) << text;
+  EXPECT_NE(text.find("\"ph\":\"E\",\"ts\":9000000000000000000000,"), std::string::npos) << text;
+  test::ParseJson(text);
+}
+
 TEST_F(ProfileExport, ChromeEventsAreBalancedInTimeOrderOnOneThread) {
   for (const Trace& trace : traces_) {
     SCOPED_TRACE(trace.name);
@@ -65,7 +76,7 @@ TEST_F(ProfileExport, ChromeEventsAreBalancedInTimeOrderOnOneThread) {
         continue;
       }
       ASSERT_TRUE(ph == "B" || ph == "E" || ph == "C") << ph;  // never "X"
-      if (ph != "C") EXPECT_EQ(e["tid"].number, 1);            // counters belong to the process
+      if (ph != "C") { EXPECT_EQ(e["tid"].number, 1); }  // counters belong to the process
       EXPECT_GE(e["ts"].number, lastTs);
       lastTs = e["ts"].number;
       if (ph == "B") {
@@ -117,10 +128,11 @@ TEST_F(ProfileExport, ChromeTextIsUtf8AndEscaped) {
                                           "PR\xC9"
                                           "CIS"));
   for (const Json& e : doc["traceEvents"].items) {
-    if (e.Has("name") && e["name"].text == "process_name")
+    if (e.Has("name") && e["name"].text == "process_name") {
       EXPECT_EQ(e["args"]["name"].text,
                 "PR\xC3\x89"
                 "CIS");
+    }
     if (e["ph"].text != "B") continue;
     EXPECT_EQ(e["name"].text, "Caf\xC3\xA9");
     EXPECT_EQ(e["args"]["Price"].text, "\xE2\x82\xAC 5");

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cctype>
 #include <cstdint>
+#include <limits>
 #include <random>
 
 #include "model/trace_record.h"
@@ -262,6 +263,15 @@ TEST(ProceduresByTime, ReadsAsManyRecordsAsAskedAndNothingWithoutATrace) {
     ASSERT_EQ(blocks.Records().size(), 1u);
     EXPECT_EQ(blocks.Records()[0].TimeUsed, 3 * count);
   }
+
+  // Times of 9e18 ms add up to the largest total, not a wrapped negative one.
+  test::WriteTraceFile(dir / "LUMTR96.DAT",
+                       {Record("A()", "9000000000000000000", "1"),
+                        Record("A()", "9000000000000000000", "2")});
+  TimeRecordList huge;
+  ReadProcedureTimes(dir / "LUMTR96.DAT", -1, host, huge);
+  ASSERT_EQ(huge.Records().size(), 1u);
+  EXPECT_EQ(huge.Records()[0].TimeUsed, std::numeric_limits<long long>::max());
 }
 
 TEST(ProceduresByTime, SortsByNameTimeAndCallsAsNumbers) {
