@@ -144,8 +144,9 @@ TEST(AddRemoveAgree, RoundTripOverMutatedFixtures) {
         test::ExpectLinesVBAccepts(p.project);
         const OperationResult removed = pair.remove(p.session, host);
         ASSERT_TRUE(removed.completed) << (host.messages.empty() ? "" : host.messages[0].text);
-        if (pair.module && !fs::exists(p.File(pair.module)))
+        if (pair.module && !fs::exists(p.File(pair.module))) {
           EXPECT_FALSE(AnySourceHas(p.project, pair.call)) << pair.module << " is gone";
+        }
         EXPECT_EQ(Sources(p.project), before);
       }
     }
