@@ -77,6 +77,17 @@ std::string MasterRefusal(const Session& session) {
 
 }  // namespace
 
+std::string SourceFilesRefusal(const std::vector<SourceEntry>& entries) {
+  return SourcesRefusal(entries);
+}
+
+std::string NotRegularSourceRefusal(const std::vector<SourceEntry>& entries) {
+  for (const SourceEntry& entry : entries)
+    if (KindOf(entry.path) == Kind::Other)
+      return "Project File " + entry.name + " Is Not A Regular File.";
+  return {};
+}
+
 ProjectOperation::ProjectOperation(const Session& session, EngineHost& host,
                                    const ProjectNeeds& needs)
     : host_(host) {

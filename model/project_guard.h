@@ -28,6 +28,15 @@ struct ProjectNeeds {
   std::vector<std::filesystem::path> moreDirectories;  // besides the project's and its sources'
 };
 
+// The first reason these sources cannot be read, "" when there is none: every
+// missing one named ("Cannot Find Project File NAME."), else "Project File NAME Is
+// Not A Regular File." for a directory, FIFO or device (reading it would wait, or
+// read, for ever).
+std::string SourceFilesRefusal(const std::vector<SourceEntry>& entries);
+// Only the second: for the commands that only read the sources (cross reference,
+// listing, format --check), which report a missing file as they come to it.
+std::string NotRegularSourceRefusal(const std::vector<SourceEntry>& entries);
+
 // The reasons an operation with these needs must not start, checked in this order:
 //   "No Project Selected."
 //   "FILE Is Not A Visual Basic Project File."  (not .MAK or .VBP, in any case)

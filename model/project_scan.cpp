@@ -1,5 +1,7 @@
 #include "model/project_scan.h"
 
+#include "model/project_guard.h"
+
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -9,6 +11,7 @@
 #include "model/engine_host.h"
 #include "model/session.h"
 #include "model/project_file.h"
+#include "model/project_guard.h"
 #include "model/source_lines.h"
 #include "model/vb_dialect.h"
 #include "platform/line_file.h"
@@ -170,8 +173,10 @@ bool ScanProject(Session& session, EngineHost& host) {
     byteTotal += std::max(length, 0LL);
   }
   if (!missing.empty()) {
-    host.Message(MissingFilesMessage(missing), MsgButtons::OK, MsgIcon::Exclamation,
-                 SoundType::Warning);
+    // Every missing file is named; else a FIFO or device among them is.
+    const std::string refusal = SourceFilesRefusal(entries);
+    host.Message(refusal.empty() ? MissingFilesMessage(missing) : refusal, MsgButtons::OK,
+                 MsgIcon::Exclamation, SoundType::Warning);
     return false;
   }
 

@@ -24,22 +24,21 @@ LineReader::LineReader(const std::filesystem::path& file, long long fileLength) 
 
 // knownLength -1: the file's kind and length are looked up here.
 void LineReader::Open(const std::filesystem::path& file, long long knownLength) {
-  fd_ = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  // Opened without waiting (a FIFO would wait for a writer) and read only when it
+  // is a regular file: a FIFO or a device waits, or reads, for ever.
+  fd_ = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd_ < 0) throw VBErrorFromErrno(errno, file.string());
-  if (knownLength >= 0) {
-    unreadHint_ = knownLength;
-  } else {
-    struct stat st;
-    if (::fstat(fd_, &st) == 0) {
-      if (S_ISDIR(st.st_mode)) {
-        ::close(fd_);
-        fd_ = -1;
-        throw VBError(vberr::kPathFileAccessError);
-      }
-      if (S_ISREG(st.st_mode)) unreadHint_ = static_cast<long long>(st.st_size);
-      permissions_ = static_cast<int>(st.st_mode & 07777);
-    }
+  struct stat st;
+  if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd_);
+    fd_ = -1;
+    throw VBError(vberr::kPathFileAccessError,
+                  VBErrorText(vberr::kPathFileAccessError) + ": " + file.string() +
+                      " is not a regular file");
   }
+  ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
+  permissions_ = static_cast<int>(st.st_mode & 07777);
+  unreadHint_ = knownLength >= 0 ? knownLength : static_cast<long long>(st.st_size);
   try {
     Fill();
   } catch (...) {

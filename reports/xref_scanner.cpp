@@ -9,6 +9,7 @@
 
 #include "model/engine_host.h"
 #include "model/project_file.h"
+#include "model/project_guard.h"
 #include "model/source_lines.h"
 #include "model/vb_dialect.h"
 #include "platform/line_file.h"
@@ -612,6 +613,10 @@ bool ScanXref(const XrefScanRequest& request, EngineHost& host, ReportGauges* ga
               XrefTables& tables) {
   tables = XrefTables{};
   const std::vector<SourceEntry> sources = ReadSourceEntries(request.projectFile);
+  if (const std::string refusal = NotRegularSourceRefusal(sources); !refusal.empty()) {
+    host.Message(refusal, MsgButtons::OK, MsgIcon::Exclamation, SoundType::Warning);
+    return false;
+  }
   const XrefRules rules = XrefRulesFor(request.projectFile);
   for (const SourceEntry& source : sources) tables.files.push_back(source.name);
 

@@ -11,6 +11,7 @@
 #include "model/error_report.h"
 #include "model/output_target.h"
 #include "model/project_file.h"
+#include "model/project_guard.h"
 #include "model/session.h"
 #include "model/source_lines.h"
 #include "platform/line_file.h"
@@ -497,15 +498,24 @@ ListingResult ProduceListing(const Session& session, EngineHost& host,
   const bool wantsComments = sink.WantsComments();
   const bool rendered = sink.TakesRenderedLines() && !wantsComments;
   try {
-    const ProcedureSyntax syntax = SyntaxFor(DetectProjectKind(session.ProjectFile));
-    sink.StartRun(syntax);
-    const size_t width = sink.Width();  // known once the run has started
     const std::vector<SourceEntry> read =
         request.entries.empty() ? ListingEntries(session.ProjectFile) : std::vector<SourceEntry>();
     const std::vector<SourceEntry>& entries = request.entries.empty() ? read : request.entries;
     // The first entry of each name, names compared without case.
     std::unordered_map<std::string, const SourceEntry*> byName;
     for (const SourceEntry& e : entries) byName.emplace(UCase(e.name), &e);
+    // A listed FIFO or device is refused before the output starts.
+    std::vector<SourceEntry> listed;
+    for (const std::string& name : request.files)
+      if (const auto found = byName.find(UCase(name)); found != byName.end())
+        listed.push_back(*found->second);
+    if (const std::string refusal = NotRegularSourceRefusal(listed); !refusal.empty()) {
+      host.Message(refusal, MsgButtons::OK, MsgIcon::Exclamation, SoundType::Warning);
+      return result;
+    }
+    const ProcedureSyntax syntax = SyntaxFor(DetectProjectKind(session.ProjectFile));
+    sink.StartRun(syntax);
+    const size_t width = sink.Width();  // known once the run has started
     std::vector<ListingJob> jobs;
     for (const std::string& name : request.files) {
       const auto found = byName.find(UCase(name));

@@ -14,6 +14,7 @@
 #include "app/cli/command_registry.h"
 #include "app/cli/source_diff.h"
 #include "model/project_file.h"
+#include "model/project_guard.h"
 #include "model/session.h"
 #include "platform/cp1252.h"
 #include "platform/safe_rewrite.h"
@@ -111,10 +112,18 @@ int RunFormat(const CliArgs& args) {
       const ProcedureSyntax syntax = SyntaxFor(DetectProjectKind(session.ProjectFile));
       EntryFilter filter;
       filter.skipErrorModule = true;
-      for (const SourceEntry& entry : ReadSourceEntries(session.ProjectFile, filter)) {
-        bool wanted = false;
-        for (const std::string& name : request.files) wanted = wanted || EqualsNoCase(name, entry.name);
-        if (!wanted) continue;
+      std::vector<SourceEntry> wanted;
+      for (SourceEntry& entry : ReadSourceEntries(session.ProjectFile, filter))
+        for (const std::string& name : request.files)
+          if (EqualsNoCase(name, entry.name)) {
+            wanted.push_back(std::move(entry));
+            break;
+          }
+      if (const std::string refusal = NotRegularSourceRefusal(wanted); !refusal.empty()) {
+        std::fprintf(stderr, "%s\n", refusal.c_str());
+        return 1;
+      }
+      for (const SourceEntry& entry : wanted) {
         std::vector<std::string> before, after, lineEnds;
         if (!FormatFileInMemory(entry.path, request.keywords, margin, step, before, after,
                                 syntax, &lineEnds))

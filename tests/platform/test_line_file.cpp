@@ -97,6 +97,24 @@ TEST(LineFile, LinesAcrossReadBlocks) {
 
 // Views and copies give the same lines, also across read blocks and with a length
 // hint that no longer fits the file (it changed after its length was taken).
+TEST(LineFile, ReaderRefusesWhatIsNotARegularFileWithoutWaiting) {
+  // A FIFO would block the open and a device read for ever: both refused at once,
+  // naming the file; so is a directory.
+  TempDir dir;
+  ASSERT_EQ(::mkfifo((dir / "PIPE.BAS").c_str(), 0600), 0);
+  std::filesystem::create_symlink("/dev/zero", dir / "ZERO.BAS");
+  std::filesystem::create_directory(dir / "DIR.BAS");
+  for (const char* name : {"PIPE.BAS", "ZERO.BAS", "DIR.BAS"}) {
+    try {
+      LineReader reader(dir / name);
+      ADD_FAILURE() << name << " was opened";
+    } catch (const VBError& e) {
+      EXPECT_EQ(e.Number(), vberr::kPathFileAccessError) << name;
+      EXPECT_NE(std::string(e.what()).find((dir / name).string()), std::string::npos) << e.what();
+    }
+  }
+}
+
 TEST(LineFile, ViewsMatchCopies) {
   const size_t block = 1u << 20;
   const std::string bytes = "Sub A ()\r\n\nx" + std::string(block - 4, 'a') + "\r\n" +
