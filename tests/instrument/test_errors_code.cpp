@@ -324,7 +324,7 @@ TEST(ErrorsCode, AlternativeHeadersUnderIfShareOneTrap) {
     SCOPED_TRACE(traced ? "traced" : "plain");
     test::FixtureProject p("alt_headers", "ALT.VBP");
     test::RecordingHost host;
-    if (traced) ASSERT_TRUE(AddtraceCode(p.session, host).completed);
+    if (traced) { ASSERT_TRUE(AddtraceCode(p.session, host).completed); }
     const std::string before = p.Read("ALT.BAS");
     ASSERT_TRUE(AddErrorCodeSeeded(p.session, host, 11).completed);
     const std::string trapped = p.Read("ALT.BAS");

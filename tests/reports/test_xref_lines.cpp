@@ -145,7 +145,7 @@ TEST(XrefLines, WhatDeclarationsUse) {
     std::string_view items;
     const bool declares = DeclarationItems(c.statement, true, items);
     EXPECT_EQ(declares, c.uses != nullptr) << c.statement;
-    if (declares) EXPECT_EQ(DeclarationUses(items), c.uses) << c.statement;
+    if (declares) { EXPECT_EQ(DeclarationUses(items), c.uses) << c.statement; }
   }
   EXPECT_EQ(ArgumentDefaults("(ByVal a, Optional b = DEF, Optional c = (X + 1))"), "DEF (X + 1)");
   const std::vector<std::string_view> statements = SplitStatements("Dim m: Wait T:=m: m = 1");
