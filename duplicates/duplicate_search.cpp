@@ -57,8 +57,9 @@ class TreeWalk {
     const int fd = open(first.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
       const int err = errno;
-      if (err == ENOENT || err == ENOTDIR) throw VBError(vberr::kPathNotFound);
-      throw VBErrorFromErrno(err);
+      if (err == ENOENT || err == ENOTDIR)
+        throw VBError(vberr::kPathNotFound, VBErrorText(vberr::kPathNotFound) + ": " + first);
+      throw VBErrorFromErrno(err, first);
     }
     ReadDirectory(fd, first);
     while (!pending_.empty() && !cancelled_) {

@@ -256,6 +256,7 @@ void Update_LUMETRA_BAS(Session& session, EngineHost& host) {
   if (session.projectDirectory.empty() || !FileExists(module)) return;
   ProjectNeeds needs;
   needs.master = true;
+  needs.rewritesSources = false;  // only LUMTR96.BAS is written
   ProjectOperation guard(session, host, needs);
   if (guard.Refused()) return;
   std::string removed;

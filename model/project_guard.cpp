@@ -6,6 +6,7 @@
 
 #include "model/engine_host.h"
 #include "model/session.h"
+#include "model/source_holders.h"
 #include "model/vb_dialect.h"
 #include "platform/vb_error.h"
 #include "platform/vb_value.h"
@@ -108,6 +109,8 @@ ProjectOperation::ProjectOperation(const Session& session, EngineHost& host,
     if (!locks_.TryLock(dirs)) refusal_ = kAnotherOperationRunning;
   }
   if (refusal_.empty() && needs.checkSources) refusal_ = SourcesRefusal(entries);
+  if (refusal_.empty() && needs.checkSources && needs.rewritesSources)
+    refusal_ = SourceRewriteRefusal(entries);
   if (refusal_.empty() && needs.master) refusal_ = MasterRefusal(session);
   if (!refusal_.empty()) {
     locks_.Release();

@@ -25,6 +25,8 @@ struct ProjectNeeds {
   EntrySkip skip;            // entries it leaves unopened (files it excepts)
   bool checkSources = true;  // false: the operation brings the sources (restore)
   bool master = false;       // it copies the master LUMTR96.BAS (trace add, module update)
+  bool rewritesSources = true;  // each writable source is rewritten in place: its directory
+                                // must take a work file and no other program may hold it
   std::vector<std::filesystem::path> moreDirectories;  // besides the project's and its sources'
 };
 
@@ -44,6 +46,7 @@ std::string NotRegularSourceRefusal(const std::vector<SourceEntry>& entries);
 //   "Cannot Find Project File NAME."            (a listed source)
 //   "Project File NAME Is Not A Regular File."  (a directory, FIFO or device)
 //   "LUMTR96.BAS Must Be In DIR"                (the master)
+// and what model/source_holders.h finds of the sources it rewrites.
 //
 // Held for an operation's whole run. When the checks refuse or another operation holds
 // one of the directories, the reason is shown through the host and Refused() is true.

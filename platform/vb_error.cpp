@@ -100,7 +100,8 @@ VBError VBErrorFromErrno(int err) {
 VBError VBErrorFromErrno(int err, const std::string& file) {
   VBError error = VBErrorFromErrno(err);
   const int number = error.Number();
-  if (file.empty() || (number != vberr::kFileNotFound && number != vberr::kPermissionDenied))
+  if (file.empty() || (number != vberr::kFileNotFound && number != vberr::kPermissionDenied &&
+                        number != vberr::kPathFileAccessError && number != vberr::kPathNotFound))
     return error;
   return VBError(number, VBErrorText(number) + ": " + file);
 }

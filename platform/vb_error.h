@@ -52,8 +52,9 @@ class VBError : public std::runtime_error {
 // would have raised for it (ENOENT -> 53, EACCES/EPERM -> 70, ENOSPC -> 61,
 // EBUSY/ETXTBSY -> 75, ENOTDIR -> 76, ...).
 VBError VBErrorFromErrno(int err);
-// The same for a failure on one file: "File not found" and "Permission denied" name
-// it ("Permission denied: /home/ann/VB/MAIN.FRM"), so the user knows which one.
+// The same for a failure on one file: "File not found", "Permission denied",
+// "Path/File access error" and "Path not found" name it ("Permission denied:
+// /home/ann/VB/MAIN.FRM"), so the user knows which one.
 VBError VBErrorFromErrno(int err, const std::string& file);
 
 }  // namespace lumetra

@@ -285,7 +285,7 @@ void ReadProcedureTimes(const std::filesystem::path& traceFile, long long record
   const int fd = ::open(traceFile.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     if (errno == ENOENT) return;  // no trace yet: an empty list
-    throw VBErrorFromErrno(errno);
+    throw VBErrorFromErrno(errno, traceFile.string());
   }
   struct Closer {
     int fd;
