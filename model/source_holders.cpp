@@ -11,7 +11,7 @@
 #include <sstream>
 
 #include "model/project_rewrite.h"
-#include "model/safe_rewrite.h"
+#include "platform/safe_rewrite.h"
 
 namespace lumetra {
 

@@ -273,7 +273,7 @@ TEST(SafeRewrite, TheTargetKeepsOwnerModeAndAttributes) {
   if (::setxattr(file.c_str(), "user.origin", "ide", 3, 0) != 0)
     GTEST_SKIP() << "no user attributes on this file system";
   const bool root = ::geteuid() == 0;
-  if (root) ASSERT_EQ(::chown(file.c_str(), 65534, 65534), 0);
+  if (root) { ASSERT_EQ(::chown(file.c_str(), 65534, 65534), 0); }
   SafeWriteFile(file, "new\r\n");
   char value[8] = {};
   EXPECT_EQ(::getxattr(file.c_str(), "user.origin", value, sizeof value), 3);
@@ -281,7 +281,7 @@ TEST(SafeRewrite, TheTargetKeepsOwnerModeAndAttributes) {
   struct stat st;
   ASSERT_EQ(::stat(file.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0604u);
-  if (root) EXPECT_EQ(st.st_uid, 65534u);
+  if (root) { EXPECT_EQ(st.st_uid, 65534u); }
 }
 
 // In a directory others may write, a link another user made there is not followed:

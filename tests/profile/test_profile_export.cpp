@@ -55,7 +55,7 @@ TEST(ProfileExportTimes, ChromeMicrosecondsAreExactPastTheRangeOfMilliseconds) {
   const std::string text = Export(t.Write(), ExportFormat::Chrome);
   EXPECT_NE(text.find("\"ph\":\"B\",\"ts\":0,"), std::string::npos) << text;
   EXPECT_NE(text.find("\"ph\":\"E\",\"ts\":9000000000000000000000,"), std::string::npos) << text;
-  test::ParseJson(text);
+  ParseJson(text);
 }
 
 TEST_F(ProfileExport, ChromeEventsAreBalancedInTimeOrderOnOneThread) {
