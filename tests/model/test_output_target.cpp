@@ -36,8 +36,9 @@ TEST(ProjectOutputRefusal, RefusesEveryFileOfTheProjectUnderAnyName) {
   for (const Case& c : cases) {
     const std::string refusal = ProjectOutputRefusal(session, c.output);
     EXPECT_EQ(!refusal.empty(), c.refused) << c.output << ": " << refusal;
-    if (c.refused)
+    if (c.refused) {
       EXPECT_EQ(refusal, c.output.string() + " Is A File Of The Project; The Report Would Replace It.");
+    }
   }
 }
 
