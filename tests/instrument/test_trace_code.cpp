@@ -316,11 +316,12 @@ TEST(TraceCodeRoundTrip, RemovalGivesBackEveryByteOfEveryFixture) {
       // A project none of whose sources can get code gets no module either.
       const bool noSource = added.message.rfind("No Files Changed: ", 0) == 0;
       EXPECT_NE(fs::exists(p.project / kTraceModuleName), noSource);
-      if (!noSource)
+      if (!noSource) {
         EXPECT_EQ(TraceModuleEntry(p.session.IsVB4Project),
                   test::ReadBytes(p.session.ProjectFile).substr(
                       test::ReadBytes(p.session.ProjectFile).find('\n') + 1,
                       TraceModuleEntry(p.session.IsVB4Project).size()));
+      }
 
       // Adding again changes nothing.
       // (A project whose entries are all skipped says so instead.)
