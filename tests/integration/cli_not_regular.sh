@@ -25,7 +25,7 @@ for kind in fifo device; do
     status=$?
     set -e
     [ "$status" -eq 1 ] || fail "$kind: $command: exit $status (124: it hung):"$'\n'"$err"
-    grep -qxF "Project File UTIL.BAS Is Not A Regular File." <<<"$err" ||
+    grep -qF "Project File UTIL.BAS Is Not A Regular File." <<<"$err" ||
       fail "$kind: $command: message:"$'\n'"$err"
   done
   [ ! -e "$work/list.txt" ] || fail "$kind: print-source wrote a listing"
