@@ -131,7 +131,11 @@ XrefRunResult RunXrefReports(const XrefRunRequest& r, EngineHost& host, std::FIL
   request.projectFile = r.projectFile;
   request.now = r.now;
   request.threads = WorkerCount();
-  ScanForReport(request, host, nullptr, tables);
+  if (!ScanForReport(request, host, nullptr, tables)) {
+    XrefRunResult refused;
+    refused.refused = true;
+    return refused;
+  }
 
   // The text is printed from the work files; rows come from the tables, given
   // while the work files are written. Text for the stream is printed from the

@@ -38,6 +38,7 @@ struct XrefRunResult {
   // With unreferenced: the report asked for had no such item.
   bool noUnreferencedVariables = false;
   bool noUnreferencedProcedures = false;
+  bool refused = false;  // the sources cannot be read (the reason shown); nothing written
 };
 
 // Runs the cross reference into the request's output, or without one into stream

@@ -108,6 +108,7 @@ int RunXref(const CliArgs& args) {
   }
   try {
     const XrefRunResult result = RunXrefReports(request, host);
+    if (result.refused) return 1;
     if (result.noUnreferencedVariables) PrintError("No UnReferenced Variables Found.");
     if (result.noUnreferencedProcedures) PrintError("No UnReferenced Procedures Found.");
   } catch (const VBError& e) {
