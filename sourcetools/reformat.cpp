@@ -401,6 +401,24 @@ std::unordered_set<std::string> RequestedNames(const ReformatRequest& request) {
 
 }  // namespace
 
+namespace {
+
+// The longest line Visual Basic loads. A file whose open blocks would indent a
+// line past it (thousands of unclosed Ifs) is refused, not written: its
+// indentation would grow without bound, the output quadratic in the input.
+constexpr size_t kLongestVBLine = 1023;
+
+void CheckIndentedLength(const std::string& formatted, std::string_view line, long long number,
+                         const std::string& name) {
+  if (formatted.size() <= kLongestVBLine || formatted.size() <= line.size()) return;
+  throw VBError(vberr::kIllegalFunctionCall,
+                name + ": Line " + std::to_string(number) + " Would Be Indented Past " +
+                    std::to_string(kLongestVBLine) +
+                    " Characters, More Than A Visual Basic Line Holds; The File Is Left As It Is.");
+}
+
+}  // namespace
+
 ReformatResult ReformatSourceCode(Session& session, EngineHost& host,
                                   const ReformatRequest& request) {
   ReformatResult result;
@@ -434,8 +452,10 @@ ReformatResult ReformatSourceCode(Session& session, EngineHost& host,
           formatter.StartFile();  // also when a locked file is tried again
           fileChanged = false;
           std::string_view line;
+          long long number = 0;
           while (reader.NextView(line)) {
             formatter.FormatInto(line, formatted);
+            CheckIndentedLength(formatted, line, ++number, entry.name);
             if (!fileChanged && formatted != line) fileChanged = true;
             writer.Write(formatted, reader.LastEol());
             progress.Count();
@@ -472,9 +492,11 @@ bool FormatFileInMemory(const std::filesystem::path& file, const ReformatKeyword
   if (reader.IsBinaryForm()) return false;
   LineFormatter formatter(keywords, margin, step, syntax);
   std::string_view line;
+  long long number = 0;
   while (reader.NextView(line)) {
     before.emplace_back(line);
     after.push_back(formatter.Format(line));
+    CheckIndentedLength(after.back(), line, ++number, file.filename().string());
     if (lineEnds) lineEnds->emplace_back(reader.LastEol());
   }
   return true;

@@ -12,6 +12,7 @@
 #include "model/session.h"
 #include "platform/profile.h"
 #include "platform/safe_rewrite.h"
+#include "platform/vb_error.h"
 #include "tests/support/test_support.h"
 
 namespace fs = std::filesystem;
@@ -288,6 +289,42 @@ TEST(FormatterRun, FormatsTheChosenFilesEndsTheRunFirstAndReloadsAfter) {
   const ReformatResult second = ReformatSourceCode(p.session, again, request);
   EXPECT_EQ(second.filesChanged, 0);
   EXPECT_EQ(again.reloads, 0);
+}
+
+TEST(FormatterRun, IndentationPastAVisualBasicLineIsRefusedNamingTheFile) {
+  // 400 unclosed (or nested) Ifs would indent line 340 past 1023 characters: the check
+  // and the run refuse, naming the file and the line, and leave it as it is,
+  // instead of output that grows with the square of the input.
+  for (const bool closed : {false, true}) {
+    FormatProject p;
+    std::string text = "Sub A ()\r\n";
+    for (int i = 0; i < 400; ++i) text += "If x Then\r\n";
+    if (closed)
+      for (int i = 0; i < 400; ++i) text += "End If\r\n";
+    text += "End Sub\r\n";
+    test::WriteBytes(p.dir / "A.BAS", text);
+    const std::string expected =
+        "A.BAS: Line 340 Would Be Indented Past 1023 Characters, More Than A Visual Basic Line "
+        "Holds; The File Is Left As It Is.";
+    std::vector<std::string> before, after;
+    try {
+      FormatFileInMemory(p.dir / "A.BAS", ReformatKeywords::Defaults(), 0, 3, before, after,
+                         SyntaxFor(ProjectKind{}));
+      ADD_FAILURE() << "the check went through";
+    } catch (const VBError& e) {
+      EXPECT_EQ(e.what(), expected);
+    }
+    RecordingHost host;
+    ReformatRequest request;
+    request.keywords = ReformatKeywords::Defaults();
+    request.files = {"A.BAS"};
+    request.margin = 0;
+    request.step = 3;
+    EXPECT_FALSE(ReformatSourceCode(p.session, host, request).completed);
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_NE(host.messages[0].text.find(expected), std::string::npos) << host.messages[0].text;
+    EXPECT_EQ(ReadBytes(p.dir / "A.BAS"), text);
+  }
 }
 
 TEST(FormatterRun, ReplacesTheFileByRenameKeepingItsPermissions) {
