@@ -11,6 +11,7 @@
 #include "model/session.h"
 #include "model/trace_record.h"
 #include "platform/file_system.h"
+#include "platform/safe_rewrite.h"
 #include "platform/vb_value.h"
 #include "reports/procedures_by_time.h"
 
@@ -64,6 +65,9 @@ int RunTimes(const CliArgs& args) {
   CliHost host;
   Session session;
   if (!OpenProjectForCli(project, session, host, /*scan=*/false)) return 1;
+  // No trace run or other operation changes the project while its trace is read.
+  DirectoryLocks reading;
+  if (!LockProjectToRead(session, reading)) return 1;
   TellLeftOutEntries(session);
   if (FileLength(session.traceFile) < static_cast<long long>(TraceRecordLength)) {
     PrintError(session.traceFile.string() + ": " + kNoTraceFile);

@@ -44,6 +44,18 @@ for words in "form_load --match-case" "load --whole-word"; do
     fail "search $words: status $status, stdout '$out', stderr '$(cat "$work/err")'"
 done
 
+# Both read the trace under a shared lock on the project directory: while an
+# operation that changes the project holds it exclusively, they refuse.
+for command in times search; do
+  words=(); [ "$command" = search ] && words=(Load)
+  status=0
+  flock -x "$work/demo" "$cli" "$command" "$project" "${words[@]}" >/dev/null 2>"$work/err" || status=$?
+  [ "$status" = 1 ] && grep -qF "Another Lumetra Operation Is Running On This Project." "$work/err" ||
+    fail "$command under an exclusive lock: status $status, stderr '$(cat "$work/err")'"
+  flock -s "$work/demo" "$cli" "$command" "$project" "${words[@]}" >/dev/null ||
+    fail "$command beside another reader"
+done
+
 if "$cli" times "$project" --by size 2>"$work/err"; then fail "--by size accepted"; fi
 grep -q "usage: lumetra-cli times" "$work/err" || fail "no usage for --by size"
 rm "$work/demo/LUMTR96.DAT"
