@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -33,8 +34,8 @@ constexpr std::string_view kWorkPrefix = "TempFile.";
 constexpr std::string_view kWorkSuffix = ".$$$";
 constexpr int kUniqueLength = 6;
 constexpr char kInPlaceMark = '#';
-// Work files a batch keeps open (and locked) before it flushes what it has.
-constexpr size_t kMaxPending = 256;
+// Descriptors a batch leaves free for everything else the process opens.
+constexpr rlim_t kSpareDescriptors = 128;
 
 VBError CreateError(int err, const fs::path& dir) {
   std::error_code ec;
@@ -357,9 +358,12 @@ SafeRewriter::SafeRewriter(const fs::path& target, std::string_view style)
     return;
   }
   struct stat st;
-  if (::lstat(target.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) RefusePlantedLink(target, st);
-  target_ = RealTarget(target);
-  if (::stat(target_.c_str(), &st) == 0) {
+  const bool found = ::lstat(target.c_str(), &st) == 0;
+  const bool link = found && S_ISLNK(st.st_mode);
+  if (link) RefusePlantedLink(target, st);
+  // Only a link needs resolving and a second look; a plain file's status is known.
+  target_ = link ? RealTarget(target) : target;
+  if (link ? ::stat(target_.c_str(), &st) == 0 : found) {
     if (S_ISDIR(st.st_mode))
       throw VBError(vberr::kPathFileAccessError,
                     VBErrorText(vberr::kPathFileAccessError) + ": " + given_.string() +
@@ -448,7 +452,9 @@ void SafeRewriter::SetIdentity() {
   if (links_ > 1) return;  // the file itself is written: it keeps what it has
   // The owner first: changing it may clear the set-id bits the mode then restores.
   // A user who may not give the file away keeps it as his own.
-  if (exists_ && (uid_ != ::geteuid() || gid_ != ::getegid())) (void)::fchown(fd_, uid_, gid_);
+  static const uid_t euid = ::geteuid();
+  static const gid_t egid = ::getegid();
+  if (exists_ && (uid_ != euid || gid_ != egid)) (void)::fchown(fd_, uid_, gid_);
   if (exists_) CopyAttributes(target_, fd_);
   ::fchmod(fd_, keepModeAndTime_ ? keptMode_ : exists_ ? mode_ : NewFileMode());
   if (keepModeAndTime_) {
@@ -556,9 +562,26 @@ DurableBatch* DurableBatch::Current() { return currentBatch; }
 
 void DurableBatch::Finish() { FinishPending(); }
 
+// Each pending work file stays open (and locked) until the flush. When the
+// descriptors run short the soft limit is raised towards the hard one; only when
+// that is at its end does the batch flush what it has early.
+bool DurableBatch::RoomForMore() {
+  if (pending_.size() < room_) return true;
+  struct rlimit limit;
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return false;
+  if (pending_.size() + kSpareDescriptors >= limit.rlim_cur && limit.rlim_cur < limit.rlim_max) {
+    const rlim_t wanted = limit.rlim_cur * 2;
+    struct rlimit raised = limit;
+    raised.rlim_cur = limit.rlim_max == RLIM_INFINITY ? wanted : std::min(wanted, limit.rlim_max);
+    if (::setrlimit(RLIMIT_NOFILE, &raised) == 0) limit = raised;
+  }
+  room_ = limit.rlim_cur > kSpareDescriptors ? static_cast<size_t>(limit.rlim_cur - kSpareDescriptors) : 0;
+  return pending_.size() < room_;
+}
+
 void DurableBatch::Add(Pending pending) {
   pending_.push_back(std::move(pending));
-  if (pending_.size() >= kMaxPending) FinishPending();
+  if (!RoomForMore()) FinishPending();
 }
 
 void DurableBatch::FinishPending() {

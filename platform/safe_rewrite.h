@@ -187,8 +187,10 @@ class DurableBatch {
     struct timespec modified;
   };
   void Add(Pending pending);
+  bool RoomForMore();
   void FinishPending();
   std::vector<Pending> pending_;
+  size_t room_ = 0;  // pending work files the descriptor limit allows
   DurableBatch* outer_ = nullptr;
 };
 

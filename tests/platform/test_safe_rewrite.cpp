@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/xattr.h>
@@ -334,6 +335,33 @@ TEST(SafeRewrite, ABatchPutsItsFilesInPlaceAtTheEnd) {
   EXPECT_EQ(test::ReadBytes(dir / "A.BAS"), "newer a\r\n");
   EXPECT_EQ(test::ReadBytes(dir / "B.BAS"), "new b\r\n");
   EXPECT_EQ(test::Snapshot(dir.path()).size(), 3u) << "no work file left";
+}
+
+// A batch of more files than the descriptor limit first allows still flushes once:
+// the soft limit is raised, and nothing is replaced before Finish.
+TEST(SafeRewrite, ABatchBeyondTheDescriptorLimitStillWaitsForFinish) {
+  struct rlimit saved;
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+  if (saved.rlim_max != RLIM_INFINITY && saved.rlim_max < 1024) GTEST_SKIP() << "hard limit too low";
+  struct rlimit low = saved;
+  low.rlim_cur = 200;
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+  test::TempDir dir;
+  constexpr int kFiles = 400;
+  for (int i = 0; i < kFiles; ++i) test::WriteBytes(dir / ("F" + std::to_string(i) + ".BAS"), "old");
+  {
+    DurableBatch batch;
+    for (int i = 0; i < kFiles; ++i) SafeWriteFile(dir / ("F" + std::to_string(i) + ".BAS"), "new");
+    int replaced = 0;
+    for (int i = 0; i < kFiles; ++i)
+      replaced += test::ReadBytes(dir / ("F" + std::to_string(i) + ".BAS")) == "new";
+    EXPECT_EQ(replaced, 0);
+    batch.Finish();
+  }
+  for (int i = 0; i < kFiles; ++i)
+    EXPECT_EQ(test::ReadBytes(dir / ("F" + std::to_string(i) + ".BAS")), "new") << i;
+  EXPECT_EQ(test::Snapshot(dir.path()).size(), static_cast<size_t>(kFiles)) << "no work file left";
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &saved), 0);
 }
 
 // Ctrl-C or SIGTERM while a file is written: the old file stays, the work file goes.
