@@ -1,7 +1,12 @@
 #include "model/vb_dialect.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <array>
+#include <mutex>
+#include <string>
+#include <unordered_map>
 
 #include "model/source_lines.h"
 #include "platform/dos_path.h"
@@ -56,7 +61,7 @@ FirstLineSays JudgeFirstLine(std::string_view line) {
   return FirstLineSays::Nothing;
 }
 
-FirstLineSays JudgeSource(const fs::path& file) {
+FirstLineSays ReadAndJudgeSource(const fs::path& file) {
   try {
     LineReader reader(file);
     std::string line;
@@ -65,6 +70,38 @@ FirstLineSays JudgeSource(const fs::path& file) {
   } catch (const VBError&) {
     return FirstLineSays::Nothing;  // a missing source is reported by the scan
   }
+}
+
+// One operation asks for the project's kind many times, and each asking judged
+// every form again. A source whose status is what it was when judged (the same
+// inode, size and change times: a rewrite through a work file makes a new inode)
+// keeps its verdict, so a repeated judging costs a status call, not a read.
+FirstLineSays JudgeSource(const fs::path& file) {
+  struct Judged {
+    dev_t device;
+    ino_t inode;
+    off_t size;
+    struct timespec modified, changed;
+    FirstLineSays says;
+  };
+  static std::mutex mutex;
+  static std::unordered_map<std::string, Judged> judged;
+  struct stat st;
+  if (::stat(file.c_str(), &st) != 0) return ReadAndJudgeSource(file);
+  const auto same = [&](const Judged& j) {
+    return j.device == st.st_dev && j.inode == st.st_ino && j.size == st.st_size &&
+           j.modified.tv_sec == st.st_mtim.tv_sec && j.modified.tv_nsec == st.st_mtim.tv_nsec &&
+           j.changed.tv_sec == st.st_ctim.tv_sec && j.changed.tv_nsec == st.st_ctim.tv_nsec;
+  };
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    const auto found = judged.find(file.string());
+    if (found != judged.end() && same(found->second)) return found->second.says;
+  }
+  const FirstLineSays says = ReadAndJudgeSource(file);
+  std::lock_guard<std::mutex> lock(mutex);
+  judged[file.string()] = {st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim, says};
+  return says;
 }
 
 // What in a VB4 project-file line says the project is for 32-bit Windows: the keys
