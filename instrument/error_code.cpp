@@ -1,5 +1,6 @@
 #include "instrument/error_code.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include "instrument/error_module32.h"
 #include "instrument/line_numbers.h"
 #include "instrument/operation_support.h"
+#include "instrument/trace_module.h"
 #include "model/project_file.h"
 #include "model/project_guard.h"
 #include "model/project_rewrite.h"
@@ -159,6 +161,56 @@ std::string QuotedLiteral(std::string_view text) {
   return out;
 }
 
+// The signature's parts, each up to and including a ", " that parts parameters.
+std::vector<std::string_view> SignatureParts(std::string_view signature) {
+  std::vector<std::string_view> parts;
+  size_t from = 0;
+  for (size_t at = signature.find(", "); at != std::string_view::npos; at = signature.find(", ", from)) {
+    parts.push_back(signature.substr(from, at + 2 - from));
+    from = at + 2;
+  }
+  parts.push_back(signature.substr(from));
+  return parts;
+}
+
+bool LinesVBAccepts(const std::vector<std::string>& lines) {
+  return lines.size() <= static_cast<size_t>(kMostContinuations) + 1 &&
+         std::all_of(lines.begin(), lines.end(),
+                     [](const std::string& line) { return line.size() <= kLongestLine; });
+}
+
+// The handler call of a trap, as the lines VB accepts. A signature too long for one
+// line is passed, in VB4 and later, as a string put together of one literal per
+// parameter and continued over several lines; where even that does not fit (or in
+// VB3, which has no continuations) the signature is cut after the parameters that
+// fit and ends in "...".
+std::vector<std::string> HandlerCallLines(const std::string& indentation, std::string_view fileName,
+                                          std::string_view signature, bool continuations) {
+  const std::string head = indentation + "LMTErrorHandler " + QuotedLiteral(fileName) + ", ";
+  constexpr std::string_view kTail = ", Error$, Err, Erl";
+  std::vector<std::string> lines = {head + QuotedLiteral(signature) + std::string(kTail)};
+  if (lines.front().size() <= kLongestLine) return lines;
+  const std::vector<std::string_view> parts = SignatureParts(signature);
+  for (size_t kept = parts.size(); kept-- > 0;) {
+    const bool whole = kept + 1 == parts.size();
+    std::string cut;
+    for (size_t i = 0; i <= kept; ++i) cut += parts[i];
+    if (!whole) cut += "...";
+    lines = {head + QuotedLiteral(cut) + std::string(kTail)};
+    if (lines.front().size() <= kLongestLine) return lines;
+    if (!continuations) continue;
+    std::string statement = head;
+    for (size_t i = 0; i <= kept; ++i) {
+      if (i > 0) statement += " & ";
+      statement += QuotedLiteral(std::string(parts[i]) + (i == kept && !whole ? "..." : ""));
+    }
+    statement += kTail;
+    lines = WrapStatement(statement, indentation + "    ");
+    if (LinesVBAccepts(lines)) return lines;
+  }
+  return lines;
+}
+
 std::string LeadingBlanks(std::string_view line) {
   return std::string(line.substr(0, line.find_first_not_of(' ')));
 }
@@ -168,6 +220,8 @@ std::string LeadingBlanks(std::string_view line) {
 struct AddState {
   long seen = 0;
   long given = 0;
+  long addedLines = 0;  // by the traps, their handler calls' continuation lines included
+  bool continuations = false;  // VB4 and later
   std::string indentation;  // that of the last procedure examined
   long long steps = 0;
   std::mt19937 random;
@@ -343,8 +397,10 @@ class ErrorCodeAdder {
     if (give) {
       writer_.WriteLine(exitLine);
       writer_.WriteLine(label + ":");
-      writer_.WriteLine(indentation + "LMTErrorHandler " + QuotedLiteral(entry_.name) + ", " +
-                        QuotedLiteral(signature) + ", Error$, Err, Erl");
+      const std::vector<std::string> call =
+          HandlerCallLines(indentation, entry_.name, signature, state_.continuations);
+      for (const std::string& callLine : call) writer_.WriteLine(callLine);
+      state_.addedLines += kLinesPerProcedure + static_cast<long>(call.size()) - 1;
       writer_.WriteLine(exitLine);
     }
     writer_.Write(line, eol);  // the end line
@@ -669,12 +725,13 @@ OperationResult AddErrorCodeSeeded(Session& session, EngineHost& runner, uint32_
 
     AddState state;
     state.random.seed(seed);
+    state.continuations = session.projectKind.version != VBVersion::VB3;
     const RewriteCounts counts = RewriteEachFile(
         session, host, kErrorFilter, state, steps,
         [&](const SourceEntry& entry, LineReader& reader, SafeRewriter& writer) {
           ErrorCodeAdder(entry, reader, writer, state, steps, syntax).Run();
         });
-    session.AddedLineCount += state.given * kLinesPerProcedure;
+    session.AddedLineCount += state.addedLines;
     steps.SetBar(100);
     if (state.given > 0) host.ReloadCurrentProject();
 

@@ -288,6 +288,14 @@ class TraceInserter {
         line.size() + shortInlineExit_.size() > kLongestLine &&
         WriteContinuedInlineExit(line, at, eol, isContinuation))
       return;
+    // Nothing but blanks before the exit of a statement that begins the line: the
+    // call takes lines of its own in front of it, as before an exit statement.
+    if (!isContinuation && line.size() + shortInlineExit_.size() > kLongestLine &&
+        line.find_first_not_of(" \t") >= at) {
+      WriteCall(exitLine_);
+      writer_.Write(line, eol);
+      return;
+    }
     writer_.Write(line.substr(0, at), {});
     writer_.Write(line.size() + inlineExit_.size() <= kLongestLine ? inlineExit_
                                                                     : shortInlineExit_,

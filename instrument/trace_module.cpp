@@ -82,14 +82,15 @@ int TraceSlots(int maxPassedVariables, bool continuations) {
 
 std::vector<std::string> WrapStatement(std::string_view statement, std::string_view indent) {
   if (statement.size() <= kLongestLine) return {std::string(statement)};
-  // The pieces after each ", " outside a string literal.
+  // The pieces after each ", " and each " & " outside a string literal.
   std::vector<std::string_view> pieces;
   bool inString = false;
   size_t from = 0;
   for (size_t i = 0; i < statement.size(); ++i) {
     if (statement[i] == '"') inString = !inString;
-    if (!inString && statement[i] == ',' && i + 1 < statement.size() && statement[i + 1] == ' ') {
-      pieces.push_back(statement.substr(from, i + 1 - from));  // with its comma
+    const bool joins = statement[i] == ',' || (statement[i] == '&' && i > 0 && statement[i - 1] == ' ');
+    if (!inString && joins && i + 1 < statement.size() && statement[i + 1] == ' ') {
+      pieces.push_back(statement.substr(from, i + 1 - from));  // with its comma or "&"
       from = i + 2;
       ++i;
     }

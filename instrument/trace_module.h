@@ -42,8 +42,8 @@ inline constexpr int kMostContinuations = 24;
 // in the lines VB accepts (continuations allows the VB4-and-later form).
 int TraceSlots(int maxPassedVariables, bool continuations);
 
-// A statement split after the commas between its arguments (never inside a string
-// literal) into physical lines of at most kLongestLine characters each, every line
+// A statement split after the commas between its arguments and the "&" between the
+// parts of a string expression (never inside a string literal) into physical lines of at most kLongestLine characters each, every line
 // but the last ending in " _", the continuation lines indented by indent. One line
 // when it fits in one.
 std::vector<std::string> WrapStatement(std::string_view statement, std::string_view indent = "    ");

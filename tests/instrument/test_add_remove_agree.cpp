@@ -121,7 +121,7 @@ TEST(AddRemoveAgree, RoundTripOverMutatedFixtures) {
       {"end_lines", "ENDS.MAK"},
       {"wide_headers", "Wide.vbp"},
       {"wide_headers", "WIDE3.MAK"},
-
+      {"wide_headers", "Many.vbp"},
   };
   constexpr unsigned kRounds = 12;
   for (const auto& project : projects) {

@@ -11,6 +11,7 @@
 #include "instrument/error_module32.h"
 #include "instrument/operations.h"
 #include "tests/instrument/fixture_project.h"
+#include "tests/instrument/vb_limits.h"
 #include "tests/support/test_support.h"
 
 namespace lumetra {
@@ -334,6 +335,68 @@ TEST(ErrorsCode, AlternativeHeadersUnderIfShareOneTrap) {
     EXPECT_EQ(Labels(trapped).size(), 1u);
     ASSERT_TRUE(ReMoveErrorCode(p.session, host).completed);
     EXPECT_EQ(p.Read("ALT.BAS"), before);
+  }
+}
+
+// The header with count parameters "ByVal <prefix>NNN As Long", continued with " _"
+// after every perLine of them when perLine is not 0.
+std::string WideHeader(const std::string& prefix, int count, int perLine) {
+  std::string header = "Public Sub Wide(";
+  for (int i = 0; i < count; ++i) {
+    if (i > 0) header += perLine > 0 && i % perLine == 0 ? ", _\r\n    " : ", ";
+    header += "ByVal " + prefix + std::to_string(1000 + i) + " As Long";
+  }
+  return header + ")";
+}
+
+// The handler call of a procedure with a header too wide for one line stays within
+// the lines VB accepts: continued over several in VB4 and later, the signature cut
+// where even that cannot hold it (and always in VB3, which has no continuations);
+// removal gives back every byte.
+TEST(ErrorsCode, WideHeadersGetAHandlerCallVBAccepts) {
+  const struct {
+    const char* name;
+    std::string header;
+    std::string project, projectName;
+    bool continued;  // the call goes on over more lines
+    bool cut;        // the signature passed ends in "..."
+  } cases[] = {
+      {"VB6, 120 parameters", WideHeader("LongParameterName", 120, 10),
+       "Module=M; M.BAS\r\n", "T.VBP", true, false},
+      {"VB6, short parameters filling 25 lines", WideHeader("P", 25 * 45, 45),
+       "Module=M; M.BAS\r\n", "T.VBP", true, true},
+      {"VB3, one line near the limit", WideHeader("Quantity", 35, 0), "", "TEST.MAK", false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string original = c.header + "\r\n    X = 1\r\nEnd Sub\r\n";
+    TinyProject p({{"M.BAS", original}}, c.project, c.projectName);
+    ASSERT_TRUE(AddErrorCodeSeeded(p.session, p.host, 5).completed);
+    test::ExpectLinesVBAccepts(p.dir.path());
+    const std::string text = p.Read("M.BAS");
+    const size_t call = text.find("LMTErrorHandler \"M.BAS\", \"Wide(ByVal ");
+    ASSERT_NE(call, std::string::npos) << text;
+    const size_t end = text.find("Error$, Err, Erl\r\n", call);
+    ASSERT_NE(end, std::string::npos);
+    const std::string statement = text.substr(call, end - call);
+    EXPECT_EQ(statement.find(" _\r\n") != std::string::npos, c.continued);
+    EXPECT_EQ(statement.find("...\", ") != std::string::npos, c.cut);
+    if (c.continued && !c.cut) {
+      // The literals put together give the whole signature.
+      std::string passed;
+      bool inString = false;
+      for (char ch : statement.substr(statement.find(", ") + 2)) {
+        if (ch == '"') inString = !inString;
+        else if (inString) passed += ch;
+      }
+      std::string signature = c.header.substr(c.header.find("Wide("));
+      signature.pop_back();
+      for (size_t at; (at = signature.find(", _\r\n    ")) != std::string::npos;)
+        signature.replace(at, 9, ", ");
+      EXPECT_EQ(passed, signature);
+    }
+    ASSERT_TRUE(ReMoveErrorCode(p.session, p.host).completed);
+    EXPECT_EQ(p.Read("M.BAS"), original);
   }
 }
 
