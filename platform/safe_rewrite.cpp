@@ -426,7 +426,7 @@ void SafeRewriter::Flush() {
 
 void SafeRewriter::Write(std::string_view line, std::string_view eol) {
   out_.append(line);
-  for (char c : eol) out_.push_back(c);
+  out_.append(eol);
   if (out_.size() >= kBlockSize) {
     // Ctrl-C or SIGTERM: nothing more goes to the work file, and Commit says why.
     // Not thrown here: a writer may call this on a thread of its own.
