@@ -33,20 +33,28 @@ struct XrefRules {
 // component ("Type=OleDll", "Type=Control", "Type=OleExe").
 XrefRules XrefRulesFor(const std::filesystem::path& projectFile);
 
-// A reading pass's progress over the source lines of the whole project.
+// A reading pass's progress over the source lines of the whole project; without
+// the load scan's line count (lines 0), over the bytes of the files read, which
+// FileRead counts a whole file at a time against bytes, the files' sizes.
 class XrefLineProgress {
  public:
-  XrefLineProgress(ReportGauges* gauges, int gauge, int64_t denominator)
-      : meter_(gauges, gauge, 98), denominator_(denominator) {}
+  XrefLineProgress(ReportGauges* gauges, int gauge, int64_t lines, int64_t bytes = 0)
+      : meter_(gauges, gauge, 98), lines_(lines), bytes_(lines > 0 ? 0 : bytes) {}
   void Count() {
-    if (denominator_ == 0) return;
+    if (lines_ == 0) return;
     ++counter_;
-    meter_.Show(counter_ * 100 / denominator_);
+    meter_.Show(counter_ * 100 / lines_);
+  }
+  void FileRead(int64_t size) {
+    if (bytes_ == 0) return;
+    counter_ += size;
+    meter_.Show(counter_ * 100 / bytes_);
   }
 
  private:
   GaugeMeter meter_;
-  int64_t denominator_;
+  int64_t lines_;
+  int64_t bytes_;
   int64_t counter_ = 0;
 };
 

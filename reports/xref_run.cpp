@@ -9,6 +9,7 @@
 #include "model/engine_host.h"
 #include "platform/parallel.h"
 #include "platform/vb_error.h"
+#include "reports/report_gauges.h"
 #include "reports/report_output.h"
 #include "reports/xref_report.h"
 #include "reports/xref_rows.h"
@@ -17,6 +18,22 @@
 namespace lumetra {
 
 namespace {
+
+// The scan's three gauges (declarations, search tables, references) as one
+// percentage on the host's progress: their mean.
+class HostGauges : public ReportGauges {
+ public:
+  explicit HostGauges(EngineHost& host) : meter_(host) {}
+  void Gauge(int gauge, int percent) override {
+    if (gauge < 0 || gauge > 2) return;
+    percent_[gauge] = percent;
+    meter_.Show((percent_[0] + percent_[1] + percent_[2]) / 3);
+  }
+
+ private:
+  ProgressMeter meter_;
+  int percent_[3] = {0, 0, 0};
+};
 
 // The lines of several reports into one output, finished once at the end.
 class SharedOutput : public ReportOutput {
@@ -131,11 +148,13 @@ XrefRunResult RunXrefReports(const XrefRunRequest& r, EngineHost& host, std::FIL
   request.projectFile = r.projectFile;
   request.now = r.now;
   request.threads = WorkerCount();
-  if (!ScanForReport(request, host, nullptr, tables)) {
+  HostGauges gauges(host);
+  if (!ScanForReport(request, host, &gauges, tables)) {
     XrefRunResult refused;
     refused.refused = true;
     return refused;
   }
+  gauges.Gauge(2, 100);  // the reference pass's gauge stops short of it
 
   // The text is printed from the work files; rows come from the tables, given
   // while the work files are written. Text for the stream is printed from the

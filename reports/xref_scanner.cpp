@@ -12,6 +12,7 @@
 #include "model/project_guard.h"
 #include "model/source_lines.h"
 #include "model/vb_dialect.h"
+#include "platform/file_system.h"
 #include "platform/line_file.h"
 #include "platform/parallel.h"
 #include "platform/vb_value.h"
@@ -622,14 +623,23 @@ bool ScanXref(const XrefScanRequest& request, EngineHost& host, ReportGauges* ga
 
   const unsigned workers =
       static_cast<unsigned>(std::min<size_t>(std::max(request.threads, 1u), sources.size()));
+  // Without the load scan's line count the reading passes go by the files' sizes.
+  std::vector<int64_t> sizes(sources.size(), 0);
+  int64_t bytes = 0;
+  if (gauges && request.progressLines == 0)
+    for (size_t f = 0; f < sources.size(); ++f) {
+      sizes[f] = std::max(0LL, FileLength(sources[f].path));
+      bytes += sizes[f];
+    }
 
   // Phase 1.
   {
-    XrefLineProgress progress(gauges, 0, request.progressLines);
+    XrefLineProgress progress(gauges, 0, request.progressLines, bytes);
     if (workers <= 1) {
       for (uint32_t f = 0; f < sources.size(); ++f) {
         host.Status("Scanning " + CapitalisedFileName(sources[f].name));
         ScanFileDeclarations(sources[f], f, tables, &host, &progress, rules);
+        progress.FileRead(sizes[f]);
       }
       for (std::vector<XrefEntry>* table : {&tables.ProcedureDeclarations, &tables.ProcedureTable,
                                             &tables.ModuleDeclarations, &tables.GlobalDeclarations})
@@ -647,6 +657,7 @@ bool ScanXref(const XrefScanRequest& request, EngineHost& host, ReportGauges* ga
           [&](size_t f) {
             host.Status("Scanning " + CapitalisedFileName(sources[f].name));
             for (int64_t l = 0; l < parts[f].lines; ++l) progress.Count();
+            progress.FileRead(sizes[f]);
             TakeUseNames(tables, parts[f].tables);
             Append(tables.GlobalDeclarations, parts[f].tables.GlobalDeclarations);
             host.LetEventsRun();
@@ -696,7 +707,7 @@ bool ScanXref(const XrefScanRequest& request, EngineHost& host, ReportGauges* ga
     if (request.linearLookup) return std::make_unique<XrefLinearLookup>(tables);
     return std::make_unique<XrefHashLookup>(tables, index);
   };
-  XrefLineProgress progress(gauges, 2, request.progressLines);
+  XrefLineProgress progress(gauges, 2, request.progressLines, bytes);
   XrefChains chains(tables);
   std::vector<FileReferences> found(sources.size());
   // What was merged goes into the chains also when the user cancels; the search
@@ -722,6 +733,7 @@ bool ScanXref(const XrefScanRequest& request, EngineHost& host, ReportGauges* ga
       host.LetEventsRun();
       ParseFile(sources[f], f, tables, chains, *lookup, &host, &progress, found[f], rules);
       if (found[f].cancelled) return false;
+      progress.FileRead(sizes[f]);
       chains.Merge(f, found[f]);
     }
     return true;
@@ -738,6 +750,7 @@ bool ScanXref(const XrefScanRequest& request, EngineHost& host, ReportGauges* ga
       [&](size_t f) {
         host.Status("Parsing " + CapitalisedFileName(sources[f].name));
         for (int64_t l = 0; l < found[f].lines; ++l) progress.Count();
+        progress.FileRead(sizes[f]);
         chains.Merge(static_cast<uint32_t>(f), found[f]);
         host.LetEventsRun();
         return !host.CancelRequested();

@@ -1,5 +1,6 @@
 #include "sourcetools/reformat.h"
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <unordered_set>
@@ -12,6 +13,7 @@
 #include "model/project_rewrite.h"
 #include "model/session.h"
 #include "model/source_lines.h"
+#include "platform/file_system.h"
 #include "platform/line_file.h"
 #include "platform/profile.h"
 #include "platform/vb_error.h"
@@ -392,6 +394,15 @@ long long ExpectedTotal(const Session& session, const std::vector<std::string>& 
   return total;
 }
 
+// The sizes of the project's files that filter takes and chosen accepts.
+template <typename Chosen>
+long long ChosenBytes(const Session& session, EntryFilter filter, const Chosen& chosen) {
+  long long total = 0;
+  for (const SourceEntry& entry : ReadSourceEntries(session.ProjectFile, filter))
+    if (chosen(entry)) total += std::max(0LL, FileLength(entry.path));
+  return total;
+}
+
 // The chosen names in upper case, for a test per project entry.
 std::unordered_set<std::string> RequestedNames(const ReformatRequest& request) {
   std::unordered_set<std::string> names;
@@ -424,7 +435,6 @@ ReformatResult ReformatSourceCode(Session& session, EngineHost& host,
   ReformatResult result;
   LineFormatter formatter(request.keywords, request.margin, request.step,
                           SyntaxFor(DetectProjectKind(session.ProjectFile)));
-  LineProgress progress(host, ExpectedTotal(session, request.files));
   EntryFilter filter;
   filter.skipTraceModule = true;
   filter.skipErrorModule = true;
@@ -442,6 +452,12 @@ ReformatResult ReformatSourceCode(Session& session, EngineHost& host,
     // A run of the traced program is ended first; while the environment still runs
     // the project (its next Save would undo the formatting) nothing is written.
     if (!host.EndRunBeforeChanges()) return result;
+    // Without the load scan's line counts (the command line scans nothing) the run
+    // counts the bytes it reads against the chosen files' sizes.
+    long long total = ExpectedTotal(session, request.files);
+    const bool byBytes = total == 0;
+    if (byBytes) total = ChosenBytes(session, filter, isRequested);
+    LineProgress progress(host, total);
     bool fileChanged = false;
     std::string formatted;
     std::set<std::string> changedFiles;  // a retried file counts once
@@ -458,7 +474,10 @@ ReformatResult ReformatSourceCode(Session& session, EngineHost& host,
             CheckIndentedLength(formatted, line, ++number, entry.name);
             if (!fileChanged && formatted != line) fileChanged = true;
             writer.Write(formatted, reader.LastEol());
-            progress.Count();
+            if (byBytes)
+              progress.Add(static_cast<long long>(line.size() + reader.LastEol().size()));
+            else
+              progress.Count();
           }
           if (fileChanged) changedFiles.insert(entry.name);
           else changedFiles.erase(entry.name);

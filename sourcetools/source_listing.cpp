@@ -14,6 +14,7 @@
 #include "model/project_guard.h"
 #include "model/session.h"
 #include "model/source_lines.h"
+#include "platform/file_system.h"
 #include "platform/line_file.h"
 #include "platform/parallel.h"
 #include "platform/vb_error.h"
@@ -492,7 +493,6 @@ ListingResult ProduceListing(const Session& session, EngineHost& host,
   header.projectPath = session.ProjectFile.string();
   Pager pager(sink, header);
   const ScanCounts counts(session.scan, o);
-  LineProgress progress(host, ExpectedTotal(counts, request));
   LineNumberText number(9999);
   ListingPart single;
   const bool wantsComments = sink.WantsComments();
@@ -528,6 +528,20 @@ ListingResult ProduceListing(const Session& session, EngineHost& host,
                                                                         : FilePart::ControlsOnly;
       jobs.push_back({entry, part});
     }
+    // Without the load scan's line counts (the command line scans nothing) the run
+    // counts each file listed by its size against the files' sizes.
+    long long total = ExpectedTotal(counts, request);
+    const bool bySize = total == 0;
+    std::vector<long long> sizes;
+    if (bySize) {
+      for (const ListingJob& job : jobs)
+        sizes.push_back(std::max(0LL, FileLength(job.entry->path)));
+      for (const long long size : sizes) total += size;
+    }
+    LineProgress progress(host, total);
+    const auto countLine = [&] {
+      if (!bySize) progress.Count();
+    };
     RenderRules rules;
     rules.render = rendered;
     rules.width = width;
@@ -543,6 +557,7 @@ ListingResult ProduceListing(const Session& session, EngineHost& host,
         },
         jobs.size(), 1, 4);
     for (size_t j = 0; j < jobs.size() && !result.cancelled; ++j) {
+      if (bySize && j > 0) progress.Add(sizes[j - 1]);
       ListedFile* file = lister.Next();
       if (file->binary) continue;
       if (o.lineNumbers) TryRender(o, rules, 10000 + result.lines, *file);
@@ -553,7 +568,7 @@ ListingResult ProduceListing(const Session& session, EngineHost& host,
         for (const ListedLine& listed : file->lines) {
           if (o.lineNumbers) number.Next();
           ++result.lines;
-          progress.Count();
+          countLine();
           if (host.CancelRequested()) {
             result.cancelled = true;
             end = listed.renderedEnd;
@@ -603,7 +618,7 @@ ListingResult ProduceListing(const Session& session, EngineHost& host,
           }
         }
         ++result.lines;
-        progress.Count();
+        countLine();
         if (host.CancelRequested()) {
           result.cancelled = true;
           break;
@@ -611,6 +626,7 @@ ListingResult ProduceListing(const Session& session, EngineHost& host,
       }
       host.LetEventsRun();
     }
+    if (bySize && !result.cancelled && !jobs.empty()) progress.Add(sizes.back());
     result.pages = pager.Pages();
     result.produced = result.pages > 0;
     sink.Finish(result.produced);

@@ -28,7 +28,8 @@ size_t AcceptedPrefixLength(std::string_view text, const PrefixTest& test) {
   return text.size();
 }
 
-// The percentage of a run counted in lines: lines x 100 / total (whole-number
+// The percentage of a run counted in lines (or, without the load scan's line
+// counts, in bytes of the files' sizes): count x 100 / total (whole-number
 // division), handed to the host's progress only when it changes and lies in
 // 0..100; pending events run at each change. Worked out again only when the count
 // reaches the next percentage. No total: nothing is shown.
@@ -37,6 +38,10 @@ class LineProgress {
   LineProgress(EngineHost& host, long long total);
   void Count() {
     if (++count_ >= next_) Show();
+  }
+  void Add(long long units) {
+    count_ += units;
+    if (count_ >= next_) Show();
   }
   long long Lines() const { return count_; }
 

@@ -65,6 +65,21 @@ result = out.find(b"Added Trace Code")
 check(result > 0 and out.rfind(b"\r\x1b[K", 0, result) > out.rfind(b"%\x1b[K", 0, result),
       "the result is written over the progress line: %r" % out[-300:])
 
+# The commands whose totals come from the project's files themselves (the command
+# line runs no load scan): the listing as text and as PDF, the formatter and the
+# cross reference, each counted up to 100%.
+listing = os.path.join(WORK, "listing")
+for args in (["print-source", "PROJECT", "--to", listing],
+             ["print-source", "PROJECT", "--to", listing, "--pdf"],
+             ["format", "PROJECT"],
+             ["xref", "PROJECT", "--to", listing]):
+    project = fresh_project()
+    status, out = on_terminal(*[project if a == "PROJECT" else a for a in args])
+    name = args[0].encode()
+    check(status == 0, "%s on a terminal: exit %d" % (" ".join(args), status))
+    check(b"\rlumetra-cli: " + name + b": " in out and b"100%\x1b[K" in out,
+          "%s: no progress line up to 100%%: %r" % (" ".join(args), out[-300:]))
+
 status, out = on_terminal("--quiet", "trace", "remove", fresh_project())
 check(status == 0 and b"%" not in out.split(b"Removed")[0], "--quiet still shows progress: %r" % out)
 
