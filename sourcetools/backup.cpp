@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "model/engine_host.h"
@@ -98,6 +100,64 @@ const Copy* FirstUnreadable(const std::vector<Copy>& copies) {
   return nullptr;
 }
 
+// The path a comparison sees: absolute, without "." and ".." parts.
+fs::path Normal(const fs::path& path) { return fs::absolute(path).lexically_normal(); }
+
+bool IsInside(const fs::path& file, const fs::path& dir) {
+  const fs::path rel = Normal(file).lexically_relative(Normal(dir));
+  return !rel.empty() && *rel.begin() != ".." && rel != ".";
+}
+
+// The first restore copy that would write outside the project directory, unless it
+// writes the project file or a file the current project lists already, or nullptr.
+// A backup's project file is outside input: its "..\..\X.BAS" or "C:\X.BAS" entry
+// must not make a restore overwrite whatever file it names.
+const Copy* FirstOutside(const std::vector<Copy>& copies, const fs::path& projectFile,
+                         const fs::path& projectDir) {
+  std::vector<fs::path> allowed{Normal(projectFile)};
+  if (FileExists(projectFile))
+    for (const std::string& name : ListedFiles(projectFile))
+      allowed.push_back(Normal(ResolveDosPath(name, projectDir)));
+  for (const Copy& copy : copies) {
+    if (IsInside(copy.to, projectDir)) continue;
+    if (std::find(allowed.begin(), allowed.end(), Normal(copy.to)) == allowed.end()) return &copy;
+  }
+  return nullptr;
+}
+
+bool SameSource(const fs::path& a, const fs::path& b) {
+  std::error_code ec;
+  return fs::equivalent(a, b, ec) || SameFile(a, b);
+}
+
+// Two copies of a backup that would write one file name from different files: the
+// backup is flat, so one of them would be lost (and a restore would put the other
+// over both). The names are compared without regard to case, as a restore finds them.
+std::pair<const Copy*, const Copy*> FirstClash(const std::vector<Copy>& copies) {
+  std::map<std::string, const Copy*> byName;
+  for (const Copy& copy : copies) {
+    const auto [it, added] = byName.emplace(UCase(copy.to.filename().string()), &copy);
+    if (!added && !SameSource(it->second->from, copy.from)) return {it->second, &copy};
+  }
+  return {nullptr, nullptr};
+}
+
+// Two listed files of a backup's project file that a restore would fill from one
+// file of the backup, which can hold only one of them.
+std::pair<const Copy*, const Copy*> FirstSharedSource(const std::vector<Copy>& copies) {
+  std::map<std::string, const Copy*> byName;
+  for (const Copy& copy : copies) {
+    if (copy.show != Copy::Before) continue;  // the listed files
+    const auto [it, added] = byName.emplace(UCase(copy.from.filename().string()), &copy);
+    if (!added && !SameFile(it->second->to, copy.to)) return {it->second, &copy};
+  }
+  return {nullptr, nullptr};
+}
+
+std::string ClashText(const Copy& a, const Copy& b, const char* nothing) {
+  return a.name + " And " + b.name + " Have One File Name; Nothing Was " + nothing + ".";
+}
+
 // The listed names of a project file in capitals, for comparing two versions of it.
 std::vector<std::string> ListedUpper(const fs::path& projectFile) {
   std::vector<std::string> names;
@@ -185,6 +245,10 @@ BackupOutcome Backup(const Session& session, EngineHost& host, const BackupReque
                    : "Project File " + missing->name + " Is Not A Regular File.");
     return BackupOutcome::Rejected;
   }
+  if (const auto [a, b] = FirstClash(copies); a != nullptr) {
+    Warn(host, ClashText(*a, *b, "Backed Up"));
+    return BackupOutcome::Rejected;
+  }
   int count = 0;
   const auto failed = [&](const Copy&, const VBError& e) { Warn(host, e.what()); };
   for (const Copy& copy : copies) {
@@ -229,8 +293,16 @@ BackupOutcome Restore(const Session& session, EngineHost& host, ProjectOperation
     Warn(host, e.what());
     return BackupOutcome::Rejected;
   }
+  if (const Copy* outside = FirstOutside(copies, projectFile, projectDir)) {
+    Warn(host, outside->name + " Is Outside The Project Directory; Nothing Was Restored.");
+    return BackupOutcome::Rejected;
+  }
   if (const Copy* missing = FirstUnreadable(copies)) {
     Warn(host, "Cannot Find " + sourceText + missing->from.filename().string() + ".");
+    return BackupOutcome::Rejected;
+  }
+  if (const auto [a, b] = FirstSharedSource(copies); a != nullptr) {
+    Warn(host, ClashText(*a, *b, "Restored"));
     return BackupOutcome::Rejected;
   }
   // The files the restore writes outside the directories locked already.

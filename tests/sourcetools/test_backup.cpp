@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 
 #include "model/session.h"
 #include "platform/safe_rewrite.h"
@@ -299,6 +301,115 @@ TEST(Backup, WorkFilesOfAKilledRunAreNeverCopied) {
   ASSERT_EQ(RunBackupOrRestore(p.session, host, p.Request(BackupMode::Restore, 0, 1, save.string())),
             BackupOutcome::Done);
   EXPECT_FALSE(fs::exists(p.dir / "TempFile.Zz99Yy.$$$"));
+}
+
+// The names of every file under dir with its content, to show a run wrote nothing.
+std::map<std::string, std::string> Contents(const fs::path& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& e : fs::recursive_directory_iterator(dir))
+    if (e.is_regular_file()) files[e.path().lexically_relative(dir).string()] = ReadBytes(e.path());
+  return files;
+}
+
+std::string Dos(const fs::path& native) {
+  std::string text = native.string();
+  std::replace(text.begin(), text.end(), '/', '\\');
+  return text;
+}
+
+// A backup's project file is outside input: an entry that leads out of the project
+// directory (and is no file the current project lists) stops the restore before it
+// writes anything, in or out of the project.
+TEST(Backup, RestoreRefusesAnEntryOutsideTheProjectBeforeAnyWrite) {
+  ShopProject p;
+  const fs::path wine = p.temp / "WINE";  // no drive links: Z: is the root
+  fs::create_directories(wine);
+  const char* oldPrefix = std::getenv("WINEPREFIX");
+  const std::string kept = oldPrefix ? oldPrefix : "";
+  setenv("WINEPREFIX", wine.c_str(), 1);
+  const fs::path outside = p.temp / "OUTSIDE" / "X.BAS";
+  const std::string entries[] = {
+      "..\\OUTSIDE\\X.BAS",
+      "SUBDIR\\..\\..\\OUTSIDE\\X.BAS",
+      Dos(outside),          // absolute, on the project's drive
+      "Z:" + Dos(outside),   // absolute, with a drive
+      "..\\PROJ2\\MAIN.FRM",  // a sibling whose name starts like the project directory's
+  };
+  WriteBytes(p.temp / "PROJ2" / "MAIN.FRM", "a sibling project\r\n");
+  for (const std::string& entry : entries) {
+    SCOPED_TRACE(entry);
+    WriteBytes(outside, "not the project's\r\n");
+    const fs::path save = p.temp / "SAVE";
+    fs::remove_all(save);
+    WriteBytes(save / "SHOP.MAK", "MAIN.FRM\r\n" + entry + "\r\n");
+    WriteBytes(save / "MAIN.FRM", "from the backup\r\n");
+    WriteBytes(save / "X.BAS", "from the backup\r\n");
+    WriteBytes(save / "NOTES.TXT", "from the backup\r\n");
+    const auto before = Contents(p.temp.path());
+    RecordingHost host;
+    EXPECT_EQ(RunBackupOrRestore(p.session, host, p.Request(BackupMode::Restore, 1, 1, save.string())),
+              BackupOutcome::Rejected);
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].text,
+              entry + " Is Outside The Project Directory; Nothing Was Restored.");
+    EXPECT_EQ(Contents(p.temp.path()), before);
+  }
+  if (oldPrefix) setenv("WINEPREFIX", kept.c_str(), 1); else unsetenv("WINEPREFIX");
+}
+
+// A backup is flat: two files of one name from different directories would end in
+// one file, so the backup refuses before it writes, naming both.
+TEST(Backup, BackupRefusesTwoFilesOfOneNameFromDifferentDirectories) {
+  struct Case {
+    const char* name;
+    const char* listing;  // SHOP.MAK
+    int directory;        // the directory choice as well as the project one
+    std::string message;
+  } cases[] = {
+      {"two listed", "MAIN.FRM\r\nUTIL.BAS\r\n..\\LIB\\util.bas\r\n", 0,
+       "UTIL.BAS And ..\\LIB\\util.bas Have One File Name; Nothing Was Backed Up."},
+      {"an unlisted file of the directory and a listed one elsewhere",
+       "MAIN.FRM\r\n..\\LIB\\util.bas\r\n", 1,
+       "UTIL.BAS And ..\\LIB\\util.bas Have One File Name; Nothing Was Backed Up."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ShopProject p;
+    WriteBytes(p.dir / "SHOP.MAK", c.listing);
+    WriteBytes(p.dir / "UTIL.BAS", "Sub Here ()\r\nEnd Sub\r\n");
+    WriteBytes(p.temp / "LIB" / "util.bas", "Sub There ()\r\nEnd Sub\r\n");
+    const fs::path save = p.temp / "SAVE";
+    fs::create_directories(save);
+    RecordingHost host;
+    EXPECT_EQ(RunBackupOrRestore(p.session, host,
+                                 p.Request(BackupMode::Backup, 1, c.directory, save.string())),
+              BackupOutcome::Rejected);
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].text, c.message);
+    EXPECT_TRUE(fs::is_empty(save));
+  }
+}
+
+// A backup made before the refusal holds one file for two listed ones: restoring
+// it would put one module over both.
+TEST(Backup, RestoreRefusesOneBackupFileForTwoListedOnes) {
+  ShopProject p;
+  const std::string listing = "MAIN.FRM\r\nUTIL.BAS\r\n..\\LIB\\UTIL.BAS\r\n";
+  WriteBytes(p.dir / "SHOP.MAK", listing);
+  WriteBytes(p.dir / "UTIL.BAS", "Sub Here ()\r\nEnd Sub\r\n");
+  WriteBytes(p.temp / "LIB" / "UTIL.BAS", "Sub There ()\r\nEnd Sub\r\n");
+  const fs::path save = p.temp / "SAVE";
+  WriteBytes(save / "SHOP.MAK", listing);
+  WriteBytes(save / "MAIN.FRM", "from the backup\r\n");
+  WriteBytes(save / "UTIL.BAS", "from the backup\r\n");
+  const auto before = Contents(p.temp.path());
+  RecordingHost host;
+  EXPECT_EQ(RunBackupOrRestore(p.session, host, p.Request(BackupMode::Restore, 1, 0, save.string())),
+            BackupOutcome::Rejected);
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_EQ(host.messages[0].text,
+            "UTIL.BAS And ..\\LIB\\UTIL.BAS Have One File Name; Nothing Was Restored.");
+  EXPECT_EQ(Contents(p.temp.path()), before);
 }
 
 // Checks at each file a restore copies that the project file lists the trace
