@@ -23,6 +23,14 @@ grep -qE '^  ItemLine +reached, 54 calls$' <<<"$out" || fail "ItemLine: $out"
 grep -qx 'INVUTIL.BAS  4 of 6 procedures reached (66.7%)' <<<"$out" || fail "INVUTIL: $out"
 grep -qx 'Project  21 of 23 procedures reached (91.3%)' <<<"$out" || fail "project: $out"
 
+# The sources are read under a shared lock: refused while an operation that
+# changes the project holds the directory, run beside another reader.
+status=0
+flock -x "$work/demo" "$cli" coverage "$project" >/dev/null 2>"$work/err" || status=$?
+[ "$status" = 1 ] && grep -qF "Another Lumetra Operation Is Running On This Project." "$work/err" ||
+  fail "coverage under an exclusive lock: status $status, stderr '$(cat "$work/err")'"
+flock -s "$work/demo" "$cli" coverage "$project" >/dev/null || fail "coverage beside a reader"
+
 # A procedure left out of tracing is excluded, not missed.
 printf '[Exception Events]\r\nEvent Name0=INVUTIL.BAS FindItem\r\n' >> "$work/demo/LUMTR96.INI"
 out="$("$cli" coverage "$project")"
