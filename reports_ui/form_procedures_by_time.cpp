@@ -22,6 +22,7 @@
 #include "platform/vb_format.h"
 #include "ui_common/gui_engine_host.h"
 #include "ui_common/main_window_link.h"
+#include "ui_common/left_out_note.h"
 #include "ui_common/tool_window_support.h"
 
 namespace lumetra {
@@ -108,6 +109,7 @@ formProceduresByTime::formProceduresByTime(MainWindowLink& link)
   panLoadStatus[1]->SetFloodShowPercent(true);
   SetGeometryTwips(panLoadStatus[1], 120, 540, 3360, 360);
 
+  labLeftOut = AddLeftOutEntriesNote(this, panFrame, link.session().ProjectFile);
   InitializeColumns();
   CenterTheFormFor(this);
   KeepFormOnScreen(this);  // its list takes what room the screen has
@@ -143,7 +145,11 @@ void formProceduresByTime::Form_Resize() {
   const int innerHeight = PixelsToTwips(height());
   SetGeometryTwips(panFrame, 0, 0, innerWidth, innerHeight);
   const int gridWidth = std::max(0, innerWidth - 2 * kMargin);
-  const int gridHeight = std::max(0, innerHeight - kButtonHeight - 2 * kMargin);
+  // The note of left-out entries goes under the buttons, the grid gives up its room.
+  const int noteHeight =
+      labLeftOut ? PixelsToTwips(labLeftOut->heightForWidth(TwipsToPixels(gridWidth))) : 0;
+  const int gridHeight =
+      std::max(0, innerHeight - kButtonHeight - 2 * kMargin - (labLeftOut ? noteHeight + kMargin / 2 : 0));
   SetGeometryTwips(grdProceduresByTime, kMargin, kMargin / 2, gridWidth, gridHeight);
   const int widthPixels = grdProceduresByTime->width();
   grdProceduresByTime->SetColumnWidth(0, widthPixels * 76 / 100);
@@ -154,6 +160,9 @@ void formProceduresByTime::Form_Resize() {
   for (int i = 0; i < 3; ++i)
     SetGeometryTwips(cmdProceduresByTime[i], kMargin + i * buttonWidth, buttonTop, buttonWidth,
                      kButtonHeight);
+  if (labLeftOut)
+    SetGeometryTwips(labLeftOut, kMargin, buttonTop + kButtonHeight + kMargin / 2, gridWidth,
+                     noteHeight);
   panLoadStatus[0]->move((panFrame->width() - panLoadStatus[0]->width()) / 2,
                          (panFrame->height() - panLoadStatus[0]->height()) / 2);
   panLoadStatus[0]->raise();

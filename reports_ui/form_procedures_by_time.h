@@ -67,6 +67,7 @@ class formProceduresByTime : public QDialog {
   std::array<QPushButton*, 3> cmdProceduresByTime{};
   std::array<Panel3D*, 2> panLoadStatus{};
   QLabel* labLoadStatus = nullptr;
+  QLabel* labLeftOut = nullptr;  // the project entries left out, when there are any
 };
 
 }  // namespace lumetra

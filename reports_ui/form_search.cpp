@@ -16,6 +16,7 @@
 #include "reports/procedure_search.h"
 #include "ui_common/gui_engine_host.h"
 #include "ui_common/main_window_link.h"
+#include "ui_common/left_out_note.h"
 #include "ui_common/tool_window_support.h"
 
 namespace lumetra {
@@ -105,6 +106,7 @@ formSearch::formSearch(MainWindowLink& link) : QDialog(link.window()), link_(lin
   }
   cmdSearch[0]->setDefault(true);
 
+  AddLeftOutEntriesNote(this, panFrame, link.session().ProjectFile);
   CenterToolWindow(this);
   SetToolWindowHelpTopic(this, help::kSearch);
   Form_Load();

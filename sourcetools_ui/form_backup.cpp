@@ -14,6 +14,7 @@
 #include "model/session.h"
 #include "ui_common/gui_engine_host.h"
 #include "ui_common/main_window_link.h"
+#include "ui_common/left_out_note.h"
 #include "ui_common/tool_window_support.h"
 #include "platform/gui/panel3d.h"
 #include "platform/gui/twips.h"
@@ -85,6 +86,7 @@ formBackup::formBackup(MainWindowLink& link) : QDialog(link.window()), link_(lin
     connect(cmdBackup[i], &QPushButton::clicked, this, [this, i] { cmdBackup_Click(i); });
   }
   host_ = std::make_unique<Host>(link, *txtDirectoryPath);
+  AddLeftOutEntriesNote(this, panFrame, link.session().ProjectFile);
   CenterToolWindow(this);
   SetToolWindowHelpTopic(this, help::kBackup);
   Form_Load();

@@ -20,6 +20,7 @@
 #include "platform/vb_error.h"
 #include "ui_common/gui_engine_host.h"
 #include "ui_common/main_window_link.h"
+#include "ui_common/left_out_note.h"
 #include "ui_common/tool_window_support.h"
 
 namespace lumetra {
@@ -119,6 +120,7 @@ formReformat::formReformat(MainWindowLink& link) : QDialog(link.window()), link_
   ResizeTwips(this, 8205, 3990);
   SetGeometryTwips(panFrame, 0, 0, 8205, 3990);
   host_ = std::make_unique<Host>(link, *panStatusBar);
+  AddLeftOutEntriesNote(this, panFrame, link.session().ProjectFile);
   CenterToolWindow(this);
   SetToolWindowHelpTopic(this, help::kReformat);
   Form_Load();

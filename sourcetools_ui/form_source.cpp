@@ -28,6 +28,7 @@
 #include "sourcetools_ui/screen_view_grid.h"
 #include "ui_common/gui_engine_host.h"
 #include "ui_common/main_window_link.h"
+#include "ui_common/left_out_note.h"
 #include "ui_common/tool_window_support.h"
 
 namespace lumetra {
@@ -176,6 +177,7 @@ formSource::formSource(MainWindowLink& link) : QDialog(link.window()), link_(lin
   connect(ckbPrintControls, &QCheckBox::toggled, this, [this] { ApplyChecks(); });
 
   host_ = std::make_unique<Host>(link, *panSourcePrintStatus, cancel_);
+  AddLeftOutEntriesNote(this, panFrame, link.session().ProjectFile);
   CenterToolWindow(this);
   SetToolWindowHelpTopic(this, help::kSourcePrinter);
   Form_Load();
