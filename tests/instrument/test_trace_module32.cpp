@@ -35,10 +35,10 @@ TEST(TraceModule32, GeneratedModuleGolden) {
   TraceModuleOptions options{false, 2, DefaultColumnTable(), "12/22/2026 9:05:00 AM", true};
   GenerateTraceModule(kResources / kTraceModule32Master, dir / "LUMTR96.BAS", options);
   const std::string generated = test::ReadBytes(dir / "LUMTR96.BAS");
-  if (const char* write = std::getenv("LUMETRA_WRITE_GOLDEN"); write && *write == '1')
+  if (const char* write = std::getenv("LUMETRA_UPDATE_GOLDEN"); write && *write == '1')
     test::WriteBytes(kGolden, generated);
   EXPECT_TRUE(generated == test::ReadBytes(kGolden))
-      << "differs from tests/fixtures/vb6_golden/LUMTR96.BAS; rerun with LUMETRA_WRITE_GOLDEN=1";
+      << "differs from tests/fixtures/vb6_golden/LUMTR96.BAS; rerun with LUMETRA_UPDATE_GOLDEN=1";
 
   // Only 32-bit libraries, each Declare Private; nothing of the 16-bit ones.
   size_t declares = 0;
