@@ -96,8 +96,8 @@ ActionOutcome MoveDuplicates(DuplicateList& list, Subject subject, const MoveReq
       const fs::path from = item.Path();
       try {
         for (int step = 0;; ++step) {
-          if (step > kMaxNumberedNames) throw VBError(vberr::kFileAlreadyExists,
-                                                      "File already exists: " + target + item.name);
+          if (step > kMaxNumberedNames)
+            throw VBError(vberr::kFileAlreadyExists, "File already exists: " + target + item.name);
           const std::string name = step == 0 ? item.name : NumberedName(item.name, step);
           const std::string to = target + name;
           const std::string lower = LowerName(name);

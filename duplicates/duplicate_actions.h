@@ -30,9 +30,9 @@ struct PlannedChange {
 };
 
 struct ActionOutcome {
-  size_t done = 0;                      // files moved or renamed (or, dry, that would be)
-  std::vector<PlannedChange> changes;   // every change made (or, dry, that would be made)
-  int errorNumber = 0;                  // VB error that ended the run; 0 = none
+  size_t done = 0;                     // files moved or renamed (or, dry, that would be)
+  std::vector<PlannedChange> changes;  // every change made (or, dry, that would be made)
+  int errorNumber = 0;                 // VB error that ended the run; 0 = none
   std::string errorText;
   bool Failed() const { return errorNumber != 0; }
 };

@@ -144,10 +144,10 @@ uint64_t DuplicateList::MarkedSize() const {
 }
 
 std::string DuplicateList::FormatCaption(uint64_t markedSize) const {
-  return "Files: " + std::to_string(filesFound_) + " - " + "Duplicates: " +
-         std::to_string(items_.size()) + " - " + "Space: " +
-         Format(static_cast<double>(totalSize_), "###,###,##0") + " - " + "Marked: " +
-         Format(static_cast<double>(markedSize), "###,###,##0");
+  return "Files: " + std::to_string(filesFound_) + " - " +
+         "Duplicates: " + std::to_string(items_.size()) + " - " +
+         "Space: " + Format(static_cast<double>(totalSize_), "###,###,##0") + " - " +
+         "Marked: " + Format(static_cast<double>(markedSize), "###,###,##0");
 }
 
 void DuplicateList::Relocate(size_t i, const std::string& directory, const std::string& name) {

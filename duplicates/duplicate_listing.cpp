@@ -1,7 +1,7 @@
 #include "duplicates/duplicate_listing.h"
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -87,7 +87,6 @@ size_t ForEachLine(const DuplicateList& list, ListingChoice choice, const std::s
   return written;
 }
 
-
 }  // namespace
 
 PrintDuplicatesSettings ReadPrintDuplicatesSettings(const fs::path& ini) {
@@ -125,8 +124,8 @@ std::vector<std::string> ListingLines(const DuplicateList& list, ListingChoice c
   return lines;
 }
 
-size_t PrintListing(const DuplicateList& list, ListingChoice choice,
-                    const std::string& headerPath, const DateTime& now, TextDevice& device) {
+size_t PrintListing(const DuplicateList& list, ListingChoice choice, const std::string& headerPath,
+                    const DateTime& now, TextDevice& device) {
   // Courier New, at the largest size up to 10 points at which a full page (61
   // lines) fits the sheet and the widest item fits across it, 6 points at least.
   size_t widest = kWidth;
@@ -196,8 +195,7 @@ bool ListToDiskFile(const DuplicateList& list, ListingChoice choice, const std::
   std::string path = directory.string();
   if (path.empty() || path.back() != '/') path += '/';
   path += fileName;
-  const size_t lines =
-      WriteListingFile(list, choice, headerPath, DateTime::Now(), path, encoding);
+  const size_t lines = WriteListingFile(list, choice, headerPath, DateTime::Now(), path, encoding);
   if (lines == 0)
     host.Message("No Files To Print.", MsgButtons::OK, MsgIcon::None, SoundType::Warning);
   else
@@ -206,8 +204,6 @@ bool ListToDiskFile(const DuplicateList& list, ListingChoice choice, const std::
   return true;
 }
 
-bool RefusedInFileName(char c) {
-  return c == '\\' || c == '?' || c == '*' || c == ',' || c == '/';
-}
+bool RefusedInFileName(char c) { return c == '\\' || c == '?' || c == '*' || c == ',' || c == '/'; }
 
 }  // namespace lumetra

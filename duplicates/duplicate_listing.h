@@ -24,7 +24,7 @@ inline constexpr const char* kListingTitle = "Duplicate Files Listing";
 // The print window's settings, section "Print Duplicates" of the settings file.
 struct PrintDuplicatesSettings {
   std::string diskFileName;
-  int16_t markedFiles = 1;         // check-box values: 0 cleared, 1 ticked
+  int16_t markedFiles = 1;  // check-box values: 0 cleared, 1 ticked
   int16_t unmarkedFiles = 1;
   int16_t reportDestination = -1;  // value of option "&Printer": 0 selects "&Disk File"
 };
@@ -47,8 +47,8 @@ std::vector<std::string> ListingLines(const DuplicateList& list, ListingChoice c
 
 // Prints the listing on a device (a new page for each "\f"); returns the lines
 // printed. The job is ended by the caller.
-size_t PrintListing(const DuplicateList& list, ListingChoice choice,
-                    const std::string& headerPath, const DateTime& now, TextDevice& device);
+size_t PrintListing(const DuplicateList& list, ListingChoice choice, const std::string& headerPath,
+                    const DateTime& now, TextDevice& device);
 
 // Writes the listing into a text file, replacing an old file in one step: UTF-8
 // with LF line ends, a page ending with a form-feed line; or, for Windows,

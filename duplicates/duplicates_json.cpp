@@ -12,7 +12,6 @@ namespace {
 
 std::string JsonPath(std::string_view text) { return JsonString(text, JsonBytes::FileName); }
 
-
 std::string TimeText(int64_t ns) {
   int64_t seconds = ns / 1000000000;
   int64_t rest = ns % 1000000000;
@@ -34,11 +33,10 @@ std::string TimeText(int64_t ns) {
 
 std::string DuplicatesJson(const DuplicateList& list, std::string_view directory,
                            std::string_view extension, uint64_t directoriesSkipped) {
-  std::string out = "{\"directory\": " + JsonPath(directory) +
-                    ", \"extension\": " + JsonPath(extension) +
-                    ", \"filesFound\": " + std::to_string(list.FilesFound()) +
-                    ", \"directoriesSkipped\": " + std::to_string(directoriesSkipped) +
-                    ", \"groups\": [";
+  std::string out =
+      "{\"directory\": " + JsonPath(directory) + ", \"extension\": " + JsonPath(extension) +
+      ", \"filesFound\": " + std::to_string(list.FilesFound()) +
+      ", \"directoriesSkipped\": " + std::to_string(directoriesSkipped) + ", \"groups\": [";
   bool openGroup = false;
   for (size_t i = 0; i < list.Count(); ++i) {
     const FoundFile& f = list.Item(i);
@@ -50,9 +48,8 @@ std::string DuplicatesJson(const DuplicateList& list, std::string_view directory
       out += ", ";
     }
     out += "\n    {\"path\": " + JsonPath(f.directory + f.name) +
-           ", \"size\": " + std::to_string(f.size) + ", \"modified\": \"" +
-           TimeText(f.modifiedNs) + "\", \"marked\": " + (list.Marked(i) ? "true" : "false") +
-           "}";
+           ", \"size\": " + std::to_string(f.size) + ", \"modified\": \"" + TimeText(f.modifiedNs) +
+           "\", \"marked\": " + (list.Marked(i) ? "true" : "false") + "}";
     if (list.LastOfGroup(i)) {
       out += "]}";
       openGroup = false;

@@ -15,22 +15,21 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTimer>
-
 #include <filesystem>
 
 #include "duplicates/duplicate_actions.h"
 #include "duplicates/duplicate_search.h"
-#include "platform/gui/drive_directory_lists.h"
 #include "duplicates_ui/form_print_duplicates.h"
 #include "duplicates_ui/form_rename.h"
 #include "duplicates_ui/form_zip_move.h"
 #include "model/error_report.h"
-#include "ui_common/gui_engine_host.h"
-#include "ui_common/main_window_link.h"
-#include "ui_common/tool_window_support.h"
+#include "platform/gui/drive_directory_lists.h"
 #include "platform/gui/panel3d.h"
 #include "platform/gui/twips.h"
 #include "platform/vb_error.h"
+#include "ui_common/gui_engine_host.h"
+#include "ui_common/main_window_link.h"
+#include "ui_common/tool_window_support.h"
 
 namespace fs = std::filesystem;
 
@@ -147,9 +146,9 @@ formDuplicates::formDuplicates(MainWindowLink& link) : QDialog(link.window()), l
   frmButtons = new QGroupBox(panFrame);
   SetGeometryTwips(frmButtons, kSetUpLeft, kFramesTop + kFramesHeight - kButtonsHeight,
                    kSetUpWidth + 120 + kFileWidth, kButtonsHeight);
-  const char* edits[9] = {"Mark Latest",     "Mark Duplicates", "Move Marked",
-                          "Move Unmarked",   "Rename Marked",   "Rename Unmarked",
-                          "Clear Marks",     "Print",           "Close"};
+  const char* edits[9] = {"Mark Latest",   "Mark Duplicates", "Move Marked",
+                          "Move Unmarked", "Rename Marked",   "Rename Unmarked",
+                          "Clear Marks",   "Print",           "Close"};
   // Side by side in the order of their numbers.
   for (int i = 0; i < 9; ++i) {
     cmdEdit[i] = new QPushButton(edits[i], frmButtons);
@@ -236,8 +235,7 @@ void formDuplicates::RunSearch() {
   } catch (const VBError& e) {
     QApplication::restoreOverrideCursor();
     searching_ = false;
-    ReportError(link_.messages(), e.Number(), kModule, "GetDirectories (Path As String",
-                e.what());
+    ReportError(link_.messages(), e.Number(), kModule, "GetDirectories (Path As String", e.what());
     ResetSearch();
     return;
   }

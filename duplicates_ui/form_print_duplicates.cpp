@@ -11,22 +11,21 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
-
 #include <system_error>
 
 #include "duplicates/duplicate_listing.h"
-#include "platform/gui/drive_directory_lists.h"
 #include "duplicates_ui/form_duplicates.h"
 #include "model/error_report.h"
 #include "model/session.h"
-#include "ui_common/gui_engine_host.h"
-#include "ui_common/main_window_link.h"
-#include "ui_common/tool_window_support.h"
+#include "platform/gui/drive_directory_lists.h"
 #include "platform/gui/panel3d.h"
 #include "platform/gui/twips.h"
 #include "platform/printer/printer.h"
 #include "platform/text_device.h"
 #include "platform/vb_error.h"
+#include "ui_common/gui_engine_host.h"
+#include "ui_common/main_window_link.h"
+#include "ui_common/tool_window_support.h"
 
 namespace fs = std::filesystem;
 
@@ -49,8 +48,7 @@ class formPrintDuplicates::Host : public GuiEngineHost {
   using GuiEngineHost::GuiEngineHost;
 };
 
-formPrintDuplicates::formPrintDuplicates(formDuplicates& owner)
-    : QDialog(&owner), owner_(owner) {
+formPrintDuplicates::formPrintDuplicates(formDuplicates& owner) : QDialog(&owner), owner_(owner) {
   setObjectName("formPrintDuplicates");
   setModal(true);
   setWindowTitle("Lumetra 96  -  Print Duplicate Files List");
@@ -110,7 +108,8 @@ formPrintDuplicates::formPrintDuplicates(formDuplicates& owner)
   const Session& session = owner.Link().session();
   std::error_code ec;
   lists_ = new DriveDirectoryLists(
-      cboDrives, lstDirectories, session.HasProject() ? session.projectDirectory : fs::current_path(ec), this);
+      cboDrives, lstDirectories,
+      session.HasProject() ? session.projectDirectory : fs::current_path(ec), this);
   Form_Load();
 }
 

@@ -8,17 +8,16 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
-
 #include <algorithm>
 
 #include "duplicates/duplicate_actions.h"
 #include "duplicates_ui/form_duplicates.h"
 #include "model/error_report.h"
+#include "platform/gui/panel3d.h"
+#include "platform/gui/twips.h"
 #include "ui_common/gui_engine_host.h"
 #include "ui_common/main_window_link.h"
 #include "ui_common/tool_window_support.h"
-#include "platform/gui/panel3d.h"
-#include "platform/gui/twips.h"
 
 namespace lumetra {
 
@@ -64,12 +63,12 @@ formRename::formRename(formDuplicates& owner) : QDialog(&owner), owner_(owner) {
   // Form_Load: the captions, the text box right after the prompt, centred.
   frmRenameExtensions->setTitle("Rename " + owner.Tag + " Files");
   std::string ext = owner.SearchExtension();
-  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::toupper(c); });
+  std::transform(ext.begin(), ext.end(), ext.begin(),
+                 [](unsigned char c) { return std::toupper(c); });
   labRename->setText(QString::fromStdString("Rename File Extensions From " + ext + " To: "));
   CenterToolWindow(this);  // gives the form font, which the label's width needs
   const int labelWidth = labRename->fontMetrics().horizontalAdvance(labRename->text());
-  labRename->setGeometry(TwipsToPixels(240), TwipsToPixels(390), labelWidth,
-                         TwipsToPixels(300));
+  labRename->setGeometry(TwipsToPixels(240), TwipsToPixels(390), labelWidth, TwipsToPixels(300));
   txtRenameExtension->setGeometry(labRename->x() + labelWidth, TwipsToPixels(345),
                                   TwipsToPixels(1000), TwipsToPixels(330));
   SetToolWindowHelpTopic(this, help::kRenameDuplicates);

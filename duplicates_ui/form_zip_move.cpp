@@ -1,5 +1,7 @@
 #include "duplicates_ui/form_zip_move.h"
 
+#include <sys/stat.h>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
@@ -9,24 +11,21 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTimer>
-
 #include <cerrno>
 #include <filesystem>
 #include <system_error>
 
-#include <sys/stat.h>
-
 #include "duplicates/duplicate_actions.h"
-#include "platform/gui/drive_directory_lists.h"
 #include "duplicates_ui/form_duplicates.h"
 #include "model/error_report.h"
-#include "ui_common/gui_engine_host.h"
-#include "ui_common/main_window_link.h"
-#include "ui_common/tool_window_support.h"
 #include "platform/gui/center_form.h"
+#include "platform/gui/drive_directory_lists.h"
 #include "platform/gui/panel3d.h"
 #include "platform/gui/twips.h"
 #include "platform/vb_error.h"
+#include "ui_common/gui_engine_host.h"
+#include "ui_common/main_window_link.h"
+#include "ui_common/tool_window_support.h"
 
 namespace fs = std::filesystem;
 

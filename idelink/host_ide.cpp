@@ -1,7 +1,5 @@
 #include "idelink/host_ide.h"
 
-#include "idelink/wine_command.h"
-
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -11,6 +9,7 @@
 #include <thread>
 
 #include "idelink/vb56_titles.h"
+#include "idelink/wine_command.h"
 #include "model/session.h"
 #include "platform/desktop/launch.h"
 #include "platform/desktop/null_desktop.h"
@@ -106,7 +105,8 @@ bool HostIde::Activate(WindowId window) {
   constexpr std::chrono::milliseconds kSlice{100};
   const auto deadline = Clock::now() + timing_.focus;
   for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
     if (desktop_->Activate(window, std::max(std::chrono::milliseconds(1), std::min(kSlice, left))))
       return true;
     if (Clock::now() >= deadline) return false;
@@ -186,19 +186,19 @@ bool HostIde::OpenThroughFileMenu(WindowId window, const std::string& dosPath) {
   if (!Activate(window)) return false;
   if (!Send(window, "%F") || !Send(window, "O")) return false;
   // Typed before the dialog has the focus, the path would land in the code window.
-  const bool dialogOpen = WaitFor("Waiting For Visual Basic's Open Project Dialog ...",
-                                  timing_.dialog, [&] {
-    const WindowId focused = desktop_->FocusedWindow();
-    if (focused && focused != window && desktop_->BelongsTo(focused, window)) return true;
-    // Without a window manager nothing gives a new window the focus: Wine maps its
-    // dialog and leaves the X focus on the main window. Give it to the dialog.
-    for (const TopLevelWindow& w : desktop_->Windows())
-      if (!before.count(w.id) && desktop_->BelongsTo(w.id, window)) {
-        desktop_->Activate(w.id, timing_.focus);
-        break;
-      }
-    return false;
-  });
+  const bool dialogOpen =
+      WaitFor("Waiting For Visual Basic's Open Project Dialog ...", timing_.dialog, [&] {
+        const WindowId focused = desktop_->FocusedWindow();
+        if (focused && focused != window && desktop_->BelongsTo(focused, window)) return true;
+        // Without a window manager nothing gives a new window the focus: Wine maps its
+        // dialog and leaves the X focus on the main window. Give it to the dialog.
+        for (const TopLevelWindow& w : desktop_->Windows())
+          if (!before.count(w.id) && desktop_->BelongsTo(w.id, window)) {
+            desktop_->Activate(w.id, timing_.focus);
+            break;
+          }
+        return false;
+      });
   if (!dialogOpen) return false;
   // Escaped, so "+", "%", "^", "~", parentheses and braces in the path arrive as
   // written instead of being taken as Shift, Alt, Ctrl, Enter and groups.

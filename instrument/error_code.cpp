@@ -165,7 +165,8 @@ std::string QuotedLiteral(std::string_view text) {
 std::vector<std::string_view> SignatureParts(std::string_view signature) {
   std::vector<std::string_view> parts;
   size_t from = 0;
-  for (size_t at = signature.find(", "); at != std::string_view::npos; at = signature.find(", ", from)) {
+  for (size_t at = signature.find(", "); at != std::string_view::npos;
+       at = signature.find(", ", from)) {
     parts.push_back(signature.substr(from, at + 2 - from));
     from = at + 2;
   }
@@ -220,9 +221,9 @@ std::string LeadingBlanks(std::string_view line) {
 struct AddState {
   long seen = 0;
   long given = 0;
-  long addedLines = 0;  // by the traps, their handler calls' continuation lines included
+  long addedLines = 0;         // by the traps, their handler calls' continuation lines included
   bool continuations = false;  // VB4 and later
-  std::string indentation;  // that of the last procedure examined
+  std::string indentation;     // that of the last procedure examined
   long long steps = 0;
   std::mt19937 random;
 };
@@ -231,7 +232,11 @@ class ErrorCodeAdder {
  public:
   ErrorCodeAdder(const SourceEntry& entry, LineReader& reader, SafeRewriter& writer,
                  AddState& state, OperationSteps& steps, ProcedureSyntax syntax)
-      : entry_(entry), reader_(reader), writer_(writer), state_(state), steps_(steps),
+      : entry_(entry),
+        reader_(reader),
+        writer_(writer),
+        state_(state),
+        steps_(steps),
         syntax_(syntax) {}
 
   // Lines are views of the reader's buffer, each used up before the next read; a
@@ -275,7 +280,7 @@ class ErrorCodeAdder {
     }
     const std::string signature = SignatureText(header, nameStart);
     // The exit that fits the procedure: Sub, Function (or, in VB5/6, Property).
-    const char* exitKeyword = syntax_.vb56 ? ExitKeyword(syntax_.TypeOf(header, nameStart))
+    const char* exitKeyword = syntax_.vb56          ? ExitKeyword(syntax_.TypeOf(header, nameStart))
                               : IsSubHeader(header) ? "Exit Sub"
                                                     : "Exit Function";
     // The handler itself must not call itself.
@@ -326,8 +331,8 @@ class ErrorCodeAdder {
   }
 
   static bool BeginsAlternative(std::string_view reduced) {
-    return LineBegins(reduced, "#Else") && (reduced.size() == 5 || reduced[5] == ' ' ||
-                                             LineBegins(reduced, "#ElseIf "));
+    return LineBegins(reduced, "#Else") &&
+           (reduced.size() == 5 || reduced[5] == ' ' || LineBegins(reduced, "#ElseIf "));
   }
 
   // The line just read is the "#Else" or "#ElseIf" after a header: the lines up to
@@ -612,7 +617,8 @@ std::string ErrorModuleFor(const std::string& i, bool is32, bool component = fal
   std::vector<std::string> lines = {
       "   Option Explicit",
       "   DefInt A-Z",
-      std::string("Sub LMTErrorHandler (FormName As String, ProcedureName As String, ErrorMsg As String, ") +
+      std::string("Sub LMTErrorHandler (FormName As String, ProcedureName As String, ErrorMsg As "
+                  "String, ") +
           (is32 ? "ErrorNumber As Long, ErrorLine As Long)" : "ErrorNumber, ErrorLine As Long)"),
       i + "'This a sample of a global error handler.",
       i + "'You can use this sample or write your own.",
@@ -621,15 +627,16 @@ std::string ErrorModuleFor(const std::string& i, bool is32, bool component = fal
       i + "Dim Msg As String",
   };
   const std::vector<std::string> ending =
-      component ? std::vector<std::string>{i + "'A component may not end the program that uses it:",
-                                           i + "'the error is shown and raised again for its caller."}
-                : std::vector<std::string>{i + "'You can terminate the program here or you can remove",
-                                           i + "'the Close and End statements and allow the program \"",
-                                           i + "'to return to the procedure where the error occured."};
+      component
+          ? std::vector<std::string>{i + "'A component may not end the program that uses it:",
+                                     i + "'the error is shown and raised again for its caller."}
+          : std::vector<std::string>{i + "'You can terminate the program here or you can remove",
+                                     i + "'the Close and End statements and allow the program \"",
+                                     i + "'to return to the procedure where the error occured."};
   lines.insert(lines.begin() + 6, ending.begin(), ending.end());
   if (is32) lines.push_back(i + "Dim Source As String");
-  for (const std::string& line : {i + "Const IconStop = 16", i + "Const ProgramName = \"Program Name\"",
-                                  std::string(" ")})
+  for (const std::string& line :
+       {i + "Const IconStop = 16", i + "Const ProgramName = \"Program Name\"", std::string(" ")})
     lines.push_back(line);
   if (is32) lines.push_back(i + "Source = Err.Source");
   for (const std::string& line :
@@ -640,16 +647,17 @@ std::string ErrorModuleFor(const std::string& i, bool is32, bool component = fal
         i + "Msg = Msg & \".\""})
     lines.push_back(line);
   if (is32)
-    for (const std::string& line : {i + "If Len(Source) <> 0 Then",
-                                    i + i + "Msg = Msg & Chr$(13) & Chr$(10) & \"Source: \" & Source",
-                                    i + "End If"})
+    for (const std::string& line :
+         {i + "If Len(Source) <> 0 Then",
+          i + i + "Msg = Msg & Chr$(13) & Chr$(10) & \"Source: \" & Source", i + "End If"})
       lines.push_back(line);
   const std::vector<std::string> last =
-      component ? std::vector<std::string>{i + "MsgBox Msg, IconStop, ProgramName", std::string(" "),
-                                           i + "Err.Raise ErrorNumber, Source, Msg",
-                                           std::string("End Sub")}
-                : std::vector<std::string>{i + "MsgBox Msg, IconStop, ProgramName", i + "Close",
-                                           std::string(" "), i + "End", std::string("End Sub")};
+      component
+          ? std::vector<std::string>{i + "MsgBox Msg, IconStop, ProgramName", std::string(" "),
+                                     i + "Err.Raise ErrorNumber, Source, Msg",
+                                     std::string("End Sub")}
+          : std::vector<std::string>{i + "MsgBox Msg, IconStop, ProgramName", i + "Close",
+                                     std::string(" "), i + "End", std::string("End Sub")};
   lines.insert(lines.end(), last.begin(), last.end());
   std::string text;
   for (const std::string& line : lines) text += line + "\r\n";
@@ -726,11 +734,11 @@ OperationResult AddErrorCodeSeeded(Session& session, EngineHost& runner, uint32_
     AddState state;
     state.random.seed(seed);
     state.continuations = session.projectKind.version != VBVersion::VB3;
-    const RewriteCounts counts = RewriteEachFile(
-        session, host, kErrorFilter, state, steps,
-        [&](const SourceEntry& entry, LineReader& reader, SafeRewriter& writer) {
-          ErrorCodeAdder(entry, reader, writer, state, steps, syntax).Run();
-        });
+    const RewriteCounts counts =
+        RewriteEachFile(session, host, kErrorFilter, state, steps,
+                        [&](const SourceEntry& entry, LineReader& reader, SafeRewriter& writer) {
+                          ErrorCodeAdder(entry, reader, writer, state, steps, syntax).Run();
+                        });
     session.AddedLineCount += state.addedLines;
     steps.SetBar(100);
     if (state.given > 0) host.ReloadCurrentProject();
@@ -742,8 +750,8 @@ OperationResult AddErrorCodeSeeded(Session& session, EngineHost& runner, uint32_
       message = "Added Error Code To One Procedure.";
     } else {
       host.Status("Module LUMERR96.BAS Added To Project.");
-      message = "Added Error Code\r\nTo " + IntText(state.given) + " Of " +
-                IntText(state.seen) + " Procedures.";
+      message = "Added Error Code\r\nTo " + IntText(state.given) + " Of " + IntText(state.seen) +
+                " Procedures.";
     }
     return CompletedResult(session, counts, message, state.given == 0,
                            "All Other Procedures Already Contain Error Code.");
@@ -763,11 +771,11 @@ OperationResult ReMoveErrorCode(Session& session, EngineHost& runner) {
     OperationSteps steps(host, ProgressTotal(session), true);
     RemoveState state;
     state.steps = steps.Count();
-    const RewriteCounts counts = RewriteEachFile(
-        session, host, kErrorFilter, state, steps,
-        [&](const SourceEntry&, LineReader& reader, SafeRewriter& writer) {
-          ErrorCodeRemover(reader, writer, state, steps, syntax).Run();
-        });
+    const RewriteCounts counts =
+        RewriteEachFile(session, host, kErrorFilter, state, steps,
+                        [&](const SourceEntry&, LineReader& reader, SafeRewriter& writer) {
+                          ErrorCodeRemover(reader, writer, state, steps, syntax).Run();
+                        });
     session.AddedLineCount -= state.linesRemoved;
 
     // No source calls the handler any more: the entry goes (even when the file is

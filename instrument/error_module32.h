@@ -1,7 +1,7 @@
-// LUMERR96.BAS for a 32-bit project (Visual Basic 4 32-bit, 5 and 6), made beside the 16-bit one: the same
-// sample handler, with the error number kept in a Long (vbObjectError and OLE
-// errors overflow the Integer the 16-bit module's DefInt gives it) and the
-// error's source (Err.Source) added on a line of its own after the 16-bit text.
+// LUMERR96.BAS for a 32-bit project (Visual Basic 4 32-bit, 5 and 6), made beside the 16-bit one:
+// the same sample handler, with the error number kept in a Long (vbObjectError and OLE errors
+// overflow the Integer the 16-bit module's DefInt gives it) and the error's source (Err.Source)
+// added on a line of its own after the 16-bit text.
 #pragma once
 
 #include <string>

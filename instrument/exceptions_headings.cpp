@@ -35,7 +35,6 @@ bool HoldsProcedure(const std::vector<std::string>& list, const std::string& ent
                      [&](const std::string& e) { return Trim(e) == wanted; });
 }
 
-
 }  // namespace
 
 bool ListOrderLess(const std::string& a, const std::string& b) {

@@ -8,10 +8,10 @@
 #include <cstring>
 #include <filesystem>
 
-#include "model/session.h"
 #include "instrument/operation_support.h"
 #include "model/project_guard.h"
 #include "model/project_rewrite.h"
+#include "model/session.h"
 #include "model/source_lines.h"
 #include "model/vb_dialect.h"
 #include "platform/vb_error.h"
@@ -56,8 +56,8 @@ bool IsIdentifierChar(char c) {
 // "Retry: N = N + 1": a line label followed by a statement, which Visual Basic
 // takes no line number in front of.
 bool BeginsWithLabel(std::string_view reduced) {
-  if (reduced.empty() || !((reduced[0] >= 'A' && reduced[0] <= 'Z') ||
-                           (reduced[0] >= 'a' && reduced[0] <= 'z')))
+  if (reduced.empty() ||
+      !((reduced[0] >= 'A' && reduced[0] <= 'Z') || (reduced[0] >= 'a' && reduced[0] <= 'z')))
     return false;
   size_t end = 1;
   while (end < reduced.size() && IsIdentifierChar(reduced[end])) ++end;
@@ -284,10 +284,11 @@ OperationResult AddLineNumbers(Session& session, EngineHost& runner) {
     const ProcedureSyntax syntax = SyntaxFor(DetectProjectKind(session.ProjectFile));
     OperationSteps steps(host, ProgressTotal(session), false);
     NumberingState state;
-    const RewriteCounts counts = RewriteEachFile(session, host, kLinesFilter, state, steps,
-                    [&](const SourceEntry& entry, LineReader& reader, SafeRewriter& writer) {
-                      NumberFile(entry, reader, writer, state, steps, syntax);
-                    });
+    const RewriteCounts counts =
+        RewriteEachFile(session, host, kLinesFilter, state, steps,
+                        [&](const SourceEntry& entry, LineReader& reader, SafeRewriter& writer) {
+                          NumberFile(entry, reader, writer, state, steps, syntax);
+                        });
     steps.SetBar(100);
     // Renumbering can change lines while the net count stays 0; the environment
     // must not keep its old copy then either.
@@ -305,10 +306,11 @@ OperationResult ReMoveLineNumbers(Session& session, EngineHost& runner) {
     OperationSteps steps(host, ProgressTotal(session), true);
     RemovalState state;
     state.steps = steps.Count();
-    const RewriteCounts counts = RewriteEachFile(session, host, kLinesRemovalFilter, state, steps,
-                    [&](const SourceEntry&, LineReader& reader, SafeRewriter& writer) {
-                      UnnumberFile(reader, writer, state, steps);
-                    });
+    const RewriteCounts counts =
+        RewriteEachFile(session, host, kLinesRemovalFilter, state, steps,
+                        [&](const SourceEntry&, LineReader& reader, SafeRewriter& writer) {
+                          UnnumberFile(reader, writer, state, steps);
+                        });
     steps.SetBar(0);
     if (state.removed != 0) host.ReloadCurrentProject();
     return CompletedResult(session, counts, RemovedMessage(state.removed), state.removed == 0);

@@ -23,8 +23,8 @@ void OperationSteps::SetCount(long long count) {
   count_ = count;
   if (total_ <= 0) {
     // Never reached: without a total there is no percentage to show.
-    nextChange_ = countDown_ ? std::numeric_limits<long long>::min()
-                             : std::numeric_limits<long long>::max();
+    nextChange_ =
+        countDown_ ? std::numeric_limits<long long>::min() : std::numeric_limits<long long>::max();
     return;
   }
   nextChange_ = countDown_ ? count_ - 1 : count_ + 1;  // the next step looks again
@@ -50,8 +50,8 @@ long long OperationSteps::NextChange(long long percent) const {
 }
 
 long long ProgressTotal(const Session& session) {
-  return static_cast<long long>(session.scan.TotalProcedureLines) +
-         session.scan.TotalLeadingLines + session.AddedLineCount;
+  return static_cast<long long>(session.scan.TotalProcedureLines) + session.scan.TotalLeadingLines +
+         session.AddedLineCount;
 }
 
 bool RetryWatchingHost::UnloadApplicationAndProceed(const std::string& fileName) {
@@ -79,20 +79,20 @@ std::string Counted(long n, const std::string& one, const std::string& many) {
 std::string AllSkippedMessage(const RewriteCounts& counts, const UntakenEntries& untaken) {
   std::vector<std::string> reasons;
   if (untaken.lowerCase > 0)
-    reasons.push_back(Counted(untaken.lowerCase, "With A Lower-Case Extension",
-                              "With Lower-Case Extensions"));
+    reasons.push_back(
+        Counted(untaken.lowerCase, "With A Lower-Case Extension", "With Lower-Case Extensions"));
   if (untaken.classModules > 0)
     reasons.push_back(Counted(untaken.classModules, "Class Module", "Class Modules"));
   if (counts.binaryForms > 0)
     reasons.push_back(
         Counted(counts.binaryForms, "Form Not Saved As Text", "Forms Not Saved As Text"));
   if (!counts.readOnly.empty())
-    reasons.push_back(Counted(static_cast<long>(counts.readOnly.size()), "Read-Only File",
-                              "Read-Only Files"));
+    reasons.push_back(
+        Counted(static_cast<long>(counts.readOnly.size()), "Read-Only File", "Read-Only Files"));
   const long total = untaken.lowerCase + untaken.classModules + counts.binaryForms +
                      static_cast<long>(counts.readOnly.size());
-  std::string message = "No Files Changed: " + Counted(total, "Project Entry", "Project Entries") +
-                        " Skipped (";
+  std::string message =
+      "No Files Changed: " + Counted(total, "Project Entry", "Project Entries") + " Skipped (";
   for (size_t i = 0; i < reasons.size(); ++i) message += (i ? ", " : "") + reasons[i];
   return message + ").";
 }
@@ -107,16 +107,16 @@ OperationResult CompletedResult(const Session& session, const RewriteCounts& cou
   result.readOnlySkipped = counts.readOnly;
   if (changedNothing && counts.filesRewritten == counts.programModulesRewritten) {
     const UntakenEntries untaken = CountUntakenEntries(session.ProjectFile);
-    if (untaken.lowerCase + untaken.classModules + counts.binaryForms + counts.readOnly.size() > 0) {
+    if (untaken.lowerCase + untaken.classModules + counts.binaryForms + counts.readOnly.size() >
+        0) {
       result.message = AllSkippedMessage(counts, untaken);
       return result;
     }
   }
   if (!counts.readOnly.empty()) {
     if (changedNothing && !allAlready.empty()) message = allAlready;
-    message += " (" +
-               Counted(static_cast<long>(counts.readOnly.size()), "Read-Only File Skipped)",
-                       "Read-Only Files Skipped)");
+    message += " (" + Counted(static_cast<long>(counts.readOnly.size()), "Read-Only File Skipped)",
+                              "Read-Only Files Skipped)");
   }
   result.message = std::move(message);
   return result;
@@ -128,8 +128,7 @@ void ReportOperationError(RetryWatchingHost& host, const VBError& error,
   ReportError(host, error.Number(), "ADDCODE.FRM", procedure, error.what());
 }
 
-void ReportOperationError(RetryWatchingHost& host,
-                          const std::filesystem::filesystem_error& error,
+void ReportOperationError(RetryWatchingHost& host, const std::filesystem::filesystem_error& error,
                           const std::string& procedure) {
   ReportOperationError(host, VBErrorFromErrno(error.code().value()), procedure);
 }

@@ -8,8 +8,8 @@
 #include <string>
 #include <utility>
 
-#include "model/engine_host.h"
 #include "instrument/operations.h"
+#include "model/engine_host.h"
 #include "model/project_rewrite.h"
 #include "platform/vb_error.h"
 
@@ -91,8 +91,7 @@ class RetryWatchingHost : public EngineHost {
 // the user chose not to free was already answered and is not reported again.
 void ReportOperationError(RetryWatchingHost& host, const VBError& error,
                           const std::string& procedure);
-void ReportOperationError(RetryWatchingHost& host,
-                          const std::filesystem::filesystem_error& error,
+void ReportOperationError(RetryWatchingHost& host, const std::filesystem::filesystem_error& error,
                           const std::string& procedure);
 
 // The state a rewriter keeps across files, put back to where it stood when a file
@@ -125,15 +124,15 @@ class PerFileState {
 // count, it began with. rewrite(entry, reader, writer) does one file.
 template <class State, class Rewrite>
 RewriteCounts RewriteEachFile(Session& session, RetryWatchingHost& host, EntryFilter filter,
-                     State& state, OperationSteps& steps, Rewrite rewrite) {
+                              State& state, OperationSteps& steps, Rewrite rewrite) {
   PerFileState<State> perFile(host, state);
   return ForEachSourceFile(session, host, filter,
-                    [&](const SourceEntry& entry, LineReader& reader, SafeRewriter& writer) {
-                      perFile.BeginFile(entry.path);
-                      steps.SetCount(state.steps);
-                      rewrite(entry, reader, writer);
-                      state.steps = steps.Count();
-                    });
+                           [&](const SourceEntry& entry, LineReader& reader, SafeRewriter& writer) {
+                             perFile.BeginFile(entry.path);
+                             steps.SetCount(state.steps);
+                             rewrite(entry, reader, writer);
+                             state.steps = steps.Count();
+                           });
 }
 
 // The result of an operation that went through the project's files, with message

@@ -12,8 +12,8 @@ namespace lumetra {
 namespace {
 
 constexpr std::array<std::string_view, 10> kRecordedTypes = {
-    "Integer", "Long", "Single", "Double", "Currency", "String", "Variant", "Boolean", "Byte",
-    "Date"};
+    "Integer", "Long",    "Single",  "Double", "Currency",
+    "String",  "Variant", "Boolean", "Byte",   "Date"};
 
 // The parameter list between the header's first "(" and its matching ")", split
 // at the commas outside string literals (a default value may hold one) and

@@ -6,17 +6,17 @@
 #include <cstring>
 #include <filesystem>
 
-#include "model/engine_host.h"
-#include "model/session.h"
 #include "instrument/operation_support.h"
-#include "model/project_file.h"
-#include "model/procedure_list.h"
-#include "model/project_guard.h"
-#include "model/project_rewrite.h"
-#include "model/source_lines.h"
 #include "instrument/passed_variables56.h"
 #include "instrument/trace_module.h"
 #include "instrument/trace_module32.h"
+#include "model/engine_host.h"
+#include "model/procedure_list.h"
+#include "model/project_file.h"
+#include "model/project_guard.h"
+#include "model/project_rewrite.h"
+#include "model/session.h"
+#include "model/source_lines.h"
 #include "model/vb_dialect.h"
 #include "platform/file_system.h"
 #include "platform/line_file.h"
@@ -192,8 +192,8 @@ void AppendProcedureLabel(std::string& out, std::string_view header, int16_t nam
 
 // PassedVariableList appended to out, which holds the label: the pairs are
 // counted by the commas of both.
-void AppendPassedVariables(std::string& out, std::string_view header, int16_t nameStart,
-                           int slots, int recorded = 1 << 30) {
+void AppendPassedVariables(std::string& out, std::string_view header, int16_t nameStart, int slots,
+                           int recorded = 1 << 30) {
   std::string_view text =
       header.substr(std::min<size_t>(std::max<int>(nameStart, 1) - 1, header.size()));
   text = text.substr(0, text.find('\''));
@@ -257,8 +257,12 @@ class TraceInserter {
  public:
   TraceInserter(const SourceEntry& entry, LineReader& reader, SafeRewriter& writer,
                 const Session& session, OperationSteps& progress, AddCounts& counts)
-      : entry_(entry), reader_(reader), writer_(writer), session_(session),
-        progress_(progress), counts_(counts),
+      : entry_(entry),
+        reader_(reader),
+        writer_(writer),
+        session_(session),
+        progress_(progress),
+        counts_(counts),
         slots_(TraceSlots(session.scan.MaxPassedVariables,
                           session.projectKind.version != VBVersion::VB3)),
         syntax_(SyntaxFor(session.projectKind)),
@@ -297,8 +301,7 @@ class TraceInserter {
       return;
     }
     writer_.Write(line.substr(0, at), {});
-    writer_.Write(line.size() + inlineExit_.size() <= kLongestLine ? inlineExit_
-                                                                    : shortInlineExit_,
+    writer_.Write(line.size() + inlineExit_.size() <= kLongestLine ? inlineExit_ : shortInlineExit_,
                   {});
     writer_.Write(line.substr(at), eol);
   }
@@ -463,8 +466,8 @@ class TraceInserter {
     if (LineBegins(line, kCallName)) {  // already traced: left as it is
       writer_.Write(line, secondEol);
       continued_ = Continues(line);
-      commentContinued_ = continued_ && commentsContinue_ &&
-                          CommentStart(line) != std::string_view::npos;
+      commentContinued_ =
+          continued_ && commentsContinue_ && CommentStart(line) != std::string_view::npos;
       return false;
     }
     label_.swap(nextLabel_);
@@ -516,9 +519,7 @@ class TraceInserter {
   bool WayOut(std::string_view reduction) const {
     return syntax_.IsExit(reduction) || syntax_.IsEnd(reduction);
   }
-  bool ProcedureEnd(std::string_view reduction) const {
-    return syntax_.IsEnd(reduction);
-  }
+  bool ProcedureEnd(std::string_view reduction) const { return syntax_.IsEnd(reduction); }
 
   bool IsExcepted(std::string_view fromName) const {
     return IsExceptedProcedure(session_.ExceptionEvents, entry_.name, fromName);
@@ -533,9 +534,9 @@ class TraceInserter {
   const int slots_;
   const ProcedureSyntax syntax_;
   const bool passVariables_;
-  const bool commentsContinue_;  // VB4 and later: " _" continues a comment too
-  std::string label_;       // set while inside a procedure that received trace code
-  bool continued_ = false;  // the previous line ended in " _"
+  const bool commentsContinue_;    // VB4 and later: " _" continues a comment too
+  std::string label_;              // set while inside a procedure that received trace code
+  bool continued_ = false;         // the previous line ended in " _"
   bool commentContinued_ = false;  // ... and that " _" went on with a comment
   // Buffers kept from procedure to procedure.
   std::string nextLabel_, shortLabel_, shortInlineExit_, joined_, callLine_, exitLine_, inlineExit_;
@@ -548,12 +549,12 @@ bool IsExceptedFile(const Session& session, const std::string& fileName) {
 std::string CountText(int n) { return " " + IntText(n); }
 
 std::string AddResultMessage(const AddCounts& counts) {
-  if (counts.traced == 0) return "All Procedures Already Contain" + std::string(kLineBreak) + "Trace Code.";
-  std::string message = counts.traced == 1
-                            ? std::string("Trace Code Added To One Procedure")
-                            : "Added Trace Code To" + std::string(kLineBreak) +
-                                  CountText(counts.traced) + " Of" + CountText(counts.seen) +
-                                  " Procedures";
+  if (counts.traced == 0)
+    return "All Procedures Already Contain" + std::string(kLineBreak) + "Trace Code.";
+  std::string message = counts.traced == 1 ? std::string("Trace Code Added To One Procedure")
+                                           : "Added Trace Code To" + std::string(kLineBreak) +
+                                                 CountText(counts.traced) + " Of" +
+                                                 CountText(counts.seen) + " Procedures";
   if (counts.exceptions > 0) {
     message += " With " + IntText(counts.exceptions) + " Exception";
     if (counts.exceptions > 1) message += "s";
@@ -592,7 +593,8 @@ bool HasTraceLine(std::string_view line) {
 }  // namespace
 
 std::string ProcedureNameOf(std::string_view header, int16_t nameStart) {
-  std::string_view rest = header.substr(std::min<size_t>(std::max<int>(nameStart, 1) - 1, header.size()));
+  std::string_view rest =
+      header.substr(std::min<size_t>(std::max<int>(nameStart, 1) - 1, header.size()));
   return Trim(rest.substr(0, rest.find('(')));
 }
 
@@ -651,8 +653,7 @@ bool IsTraceLine(std::string_view line, bool& isEntry) {
     return false;
   }
   // An inline exit call at the start of a continuation line is cut, not dropped.
-  if (LineBegins(rest, " 2,") && ColonExitAt(rest) != std::string_view::npos)
-    return false;
+  if (LineBegins(rest, " 2,") && ColonExitAt(rest) != std::string_view::npos) return false;
   isEntry = LineBegins(rest, " 1");
   return true;
 }
@@ -714,9 +715,9 @@ OperationResult AddtraceCode(Session& session, EngineHost& runner) {
     progress.SetBar(100);
 
     if (counts.traced > 0) host.ReloadCurrentProject();
-    result = CompletedResult(session, files, AddResultMessage(counts), counts.traced == 0,
-                             "All Other Procedures Already Contain" + std::string(kLineBreak) +
-                                 "Trace Code.");
+    result = CompletedResult(
+        session, files, AddResultMessage(counts), counts.traced == 0,
+        "All Other Procedures Already Contain" + std::string(kLineBreak) + "Trace Code.");
     AppendSentence(result.message, removedTrace);
   } catch (const VBError& e) {
     if (!filesDone) session.AddedLineCount += perFile.AtFileStart().addedLines;
@@ -747,54 +748,54 @@ OperationResult RemoveTraceCode(Session& session, EngineHost& runner) {
     const RewriteCounts files = ForEachSourceFile(
         session, host, kTraceRemovalFilter,
         [&](const SourceEntry& entry, LineReader& reader, SafeRewriter& writer) {
-      perFile.BeginFile(entry.path);
-      std::string_view line;  // a view of the reader's buffer, used before the next read
-      std::string edited;
-      bool callContinues = false;  // a call too long for one line goes on onto this one
-      bool exitContinues = false;  // an inline exit call goes on; edited holds the head
-      while (reader.NextView(line)) {
-        progress.Step();
-        if (exitContinues) {
-          const size_t colon = ColonExitAt(line);
-          if (colon == std::string_view::npos) {
-            ++counts.droppedLines;
-            continue;
+          perFile.BeginFile(entry.path);
+          std::string_view line;  // a view of the reader's buffer, used before the next read
+          std::string edited;
+          bool callContinues = false;  // a call too long for one line goes on onto this one
+          bool exitContinues = false;  // an inline exit call goes on; edited holds the head
+          while (reader.NextView(line)) {
+            progress.Step();
+            if (exitContinues) {
+              const size_t colon = ColonExitAt(line);
+              if (colon == std::string_view::npos) {
+                ++counts.droppedLines;
+                continue;
+              }
+              size_t end = colon + 1;
+              if (end < line.size() && line[end] == ' ') ++end;
+              edited.append(line.substr(end));
+              writer.Write(edited, reader.LastEol());
+              exitContinues = false;
+              continue;
+            }
+            bool isEntry = false;
+            if (!callContinues && IsContinued(line)) {
+              // An inline exit call continued over lines of its own: the line's head
+              // is kept and joined to what follows the call's colon.
+              const size_t call = InlineCallAt(line);
+              if (call != std::string_view::npos && !IsTraceLine(line, isEntry) &&
+                  ColonExitAt(line.substr(call)) == std::string_view::npos) {
+                edited.assign(line.substr(0, call));
+                ++counts.droppedLines;
+                exitContinues = true;
+                continue;
+              }
+            }
+            if (callContinues || IsTraceLine(line, isEntry)) {
+              ++counts.droppedLines;
+              if (isEntry) ++counts.removed;
+              callContinues = IsContinued(line);
+              continue;
+            }
+            if (line.find(':') == std::string_view::npos) {  // every inline call has ": Exit"
+              writer.Write(line, reader.LastEol());
+              continue;
+            }
+            edited.assign(line);
+            RemoveInlineExit(edited);
+            writer.Write(edited, reader.LastEol());
           }
-          size_t end = colon + 1;
-          if (end < line.size() && line[end] == ' ') ++end;
-          edited.append(line.substr(end));
-          writer.Write(edited, reader.LastEol());
-          exitContinues = false;
-          continue;
-        }
-        bool isEntry = false;
-        if (!callContinues && IsContinued(line)) {
-          // An inline exit call continued over lines of its own: the line's head
-          // is kept and joined to what follows the call's colon.
-          const size_t call = InlineCallAt(line);
-          if (call != std::string_view::npos && !IsTraceLine(line, isEntry) &&
-              ColonExitAt(line.substr(call)) == std::string_view::npos) {
-            edited.assign(line.substr(0, call));
-            ++counts.droppedLines;
-            exitContinues = true;
-            continue;
-          }
-        }
-        if (callContinues || IsTraceLine(line, isEntry)) {
-          ++counts.droppedLines;
-          if (isEntry) ++counts.removed;
-          callContinues = IsContinued(line);
-          continue;
-        }
-        if (line.find(':') == std::string_view::npos) {  // every inline call has ": Exit"
-          writer.Write(line, reader.LastEol());
-          continue;
-        }
-        edited.assign(line);
-        RemoveInlineExit(edited);
-        writer.Write(edited, reader.LastEol());
-      }
-    });
+        });
     filesDone = true;
     session.AddedLineCount -= counts.droppedLines;
 

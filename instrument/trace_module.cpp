@@ -88,7 +88,8 @@ std::vector<std::string> WrapStatement(std::string_view statement, std::string_v
   size_t from = 0;
   for (size_t i = 0; i < statement.size(); ++i) {
     if (statement[i] == '"') inString = !inString;
-    const bool joins = statement[i] == ',' || (statement[i] == '&' && i > 0 && statement[i - 1] == ' ');
+    const bool joins =
+        statement[i] == ',' || (statement[i] == '&' && i > 0 && statement[i - 1] == ' ');
     if (!inString && joins && i + 1 < statement.size() && statement[i + 1] == ' ') {
       pieces.push_back(statement.substr(from, i + 1 - from));  // with its comma or "&"
       from = i + 2;

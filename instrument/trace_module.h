@@ -43,14 +43,15 @@ inline constexpr int kMostContinuations = 24;
 int TraceSlots(int maxPassedVariables, bool continuations);
 
 // A statement split after the commas between its arguments and the "&" between the
-// parts of a string expression (never inside a string literal) into physical lines of at most kLongestLine characters each, every line
-// but the last ending in " _", the continuation lines indented by indent. One line
-// when it fits in one.
-std::vector<std::string> WrapStatement(std::string_view statement, std::string_view indent = "    ");
+// parts of a string expression (never inside a string literal) into physical lines of at most
+// kLongestLine characters each, every line but the last ending in " _", the continuation lines
+// indented by indent. One line when it fits in one.
+std::vector<std::string> WrapStatement(std::string_view statement,
+                                       std::string_view indent = "    ");
 
 struct TraceModuleOptions {
   bool isVB4 = false;  // no passed variables: no slot parameters, no block
-  int slots = 1;  // MaxPassedVariables
+  int slots = 1;       // MaxPassedVariables
   ColumnTable columns;
   std::string syncCode;
   // A 32-bit master: its header is the first line with " Sub " that is not a

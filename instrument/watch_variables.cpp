@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "instrument/operations.h"
 #include "model/engine_host.h"
 #include "model/session.h"
-#include "instrument/operations.h"
 #include "model/source_lines.h"
 #include "model/vb_dialect.h"
 #include "platform/dos_path.h"
@@ -142,14 +142,14 @@ bool StatusTextAllowed(const std::string& text) {
 std::optional<ColumnProblem> CheckColumnEntry(const ColumnFields& fields,
                                               const std::vector<std::string>& listEntries) {
   if (IsArrayVariable(fields.variable) && fields.index.empty())
-    return ColumnProblem{"The Selected Global Variable Is Part Of An Array And "
-                         "Requires An Array Index. The Index May Be Either "
-                         "A Numerical Literal Or A Variable Which Is Global In Scope.",
-                         FieldFocus::Index};
-  const bool listed = std::any_of(listEntries.begin(), listEntries.end(),
-                                  [&](const std::string& e) {
-                                    return EqualsNoCase(e, fields.variable);
-                                  });
+    return ColumnProblem{
+        "The Selected Global Variable Is Part Of An Array And "
+        "Requires An Array Index. The Index May Be Either "
+        "A Numerical Literal Or A Variable Which Is Global In Scope.",
+        FieldFocus::Index};
+  const bool listed =
+      std::any_of(listEntries.begin(), listEntries.end(),
+                  [&](const std::string& e) { return EqualsNoCase(e, fields.variable); });
   if (!listed)
     return ColumnProblem{"Global Variable '" + fields.variable + "' Not In Project.",
                          FieldFocus::Variable};

@@ -25,13 +25,13 @@ std::vector<std::string> ModifiableColumnNames(const ColumnTable& table);
 
 // The window's entry fields: the combo text and txtColumnData(1..6) as typed.
 struct ColumnFields {
-  std::string variable;  // cboGlobalVariables
-  std::string position;  // 1 "Pos.", counted from 1
-  std::string heading;   // 2
-  std::string width;     // 3
-  std::string format;    // 4
-  std::string status;    // 5 (1 active, 0 inactive)
-  std::string index;     // 6 array index
+  std::string variable;   // cboGlobalVariables
+  std::string position;   // 1 "Pos.", counted from 1
+  std::string heading;    // 2
+  std::string width;      // 3
+  std::string format;     // 4
+  std::string status;     // 5 (1 active, 0 inactive)
+  std::string index;      // 6 array index
   int16_t alignment = 0;  // optDataAlignment: 0 left, 1 centre, 2 right
 };
 

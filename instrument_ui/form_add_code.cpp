@@ -11,16 +11,16 @@
 #include <algorithm>
 #include <initializer_list>
 
+#include "instrument/operations.h"
 #include "model/error_report.h"
 #include "model/session.h"
-#include "ui_common/gui_engine_host.h"
-#include "ui_common/main_window_link.h"
-#include "instrument/operations.h"
-#include "ui_common/tool_window_support.h"
 #include "platform/gui/center_form.h"
 #include "platform/gui/panel3d.h"
 #include "platform/gui/twips.h"
 #include "platform/vb_error.h"
+#include "ui_common/gui_engine_host.h"
+#include "ui_common/main_window_link.h"
+#include "ui_common/tool_window_support.h"
 
 namespace lumetra {
 
@@ -41,10 +41,10 @@ struct CodeKind {
 };
 
 const CodeKind kKinds[3] = {
-    {"TraceCode", "Trace Code", 1, help::kTraceCodeManager, 3, "Adding Trace Code To", "Removing Trace Code From",
-     AddtraceCode, RemoveTraceCode},
-    {"ErrorCode", "Error Code", 4, help::kErrorCodeManager, 1, "Adding Error Code To", "Removing Error Code From",
-     AddErrorCode, ReMoveErrorCode},
+    {"TraceCode", "Trace Code", 1, help::kTraceCodeManager, 3, "Adding Trace Code To",
+     "Removing Trace Code From", AddtraceCode, RemoveTraceCode},
+    {"ErrorCode", "Error Code", 4, help::kErrorCodeManager, 1, "Adding Error Code To",
+     "Removing Error Code From", AddErrorCode, ReMoveErrorCode},
     {"LineNumbers", "Line Number", 2, help::kLineNumberManager, 2, "Adding Line Numbers To",
      "Removing Line Numbers From", AddLineNumbers, ReMoveLineNumbers},
 };
@@ -82,7 +82,9 @@ class formAddCode::Host : public GuiEngineHost {
 };
 
 formAddCode::formAddCode(MainWindowLink& link)
-    : QDialog(link.window()), link_(link), session_(link.session()),
+    : QDialog(link.window()),
+      link_(link),
+      session_(link.session()),
       host_(std::make_unique<Host>(link, *this)) {
   setObjectName("formAddCode");
   setModal(true);
@@ -119,10 +121,9 @@ void formAddCode::BuildControls() {
     optAddOperationType[i] = new QRadioButton(options[i], panAddOperationType[i]);
     SetGeometryTwips(optAddOperationType[i], 60, 50, 1235, 330);
     optAddOperationType[i]->installEventFilter(this);
-    connect(optAddOperationType[i], &QRadioButton::toggled, this,
-            [this, i](bool on) {
-              if (on) optAddOperationType_Click(i, true);
-            });
+    connect(optAddOperationType[i], &QRadioButton::toggled, this, [this, i](bool on) {
+      if (on) optAddOperationType_Click(i, true);
+    });
   }
 
   frmOperationStatus = new QGroupBox("Operation Status", panFrame);
@@ -242,8 +243,7 @@ OperationResult formAddCode::RunOperation(bool adding) {
   }
   ProgressPanel()->SetForeColor(QBQColor(15));
   ProgressPanel()->SetFloodPercent(100);
-  MessagePanel()->SetCaption(
-      QString::fromStdString(std::string(kind.removing) + "\r\n" + project));
+  MessagePanel()->SetCaption(QString::fromStdString(std::string(kind.removing) + "\r\n" + project));
   return kind.remove(session_, *host_);
 }
 
@@ -277,8 +277,7 @@ void formAddCode::cmdCodeOperation_Click(int Index) {
         break;
     }
   } catch (const VBError& e) {
-    ReportError(link_.messages(), e.Number(), kModule, "cmdCodeOperation_Click (Index",
-                e.what());
+    ReportError(link_.messages(), e.Number(), kModule, "cmdCodeOperation_Click (Index", e.what());
   }
 }
 

@@ -9,18 +9,18 @@
 #include <QRadioButton>
 #include <QTimer>
 
+#include "instrument/watch_variables.h"
+#include "instrument_ui/drop_down_combo.h"
 #include "model/error_report.h"
 #include "model/session.h"
-#include "ui_common/gui_engine_host.h"
-#include "ui_common/main_window_link.h"
-#include "instrument_ui/drop_down_combo.h"
-#include "ui_common/tool_window_support.h"
-#include "instrument/watch_variables.h"
 #include "platform/gui/panel3d.h"
 #include "platform/gui/twips.h"
 #include "platform/profile.h"
 #include "platform/vb_error.h"
 #include "platform/vb_value.h"
+#include "ui_common/gui_engine_host.h"
+#include "ui_common/main_window_link.h"
+#include "ui_common/tool_window_support.h"
 
 namespace lumetra {
 
@@ -80,9 +80,12 @@ void formColumns::BuildControls() {
     const char* caption;
     int left, top, width;
   };
-  const Place places[7] = {{"", 0, 0, 0},           {"Pos.", 3495, 300, 615},
-                           {"Heading:", 120, 1050, 2295}, {"Width", 4230, 300, 615},
-                           {"Format", 2535, 1050, 1665}, {"Stat", 4965, 300, 525},
+  const Place places[7] = {{"", 0, 0, 0},
+                           {"Pos.", 3495, 300, 615},
+                           {"Heading:", 120, 1050, 2295},
+                           {"Width", 4230, 300, 615},
+                           {"Format", 2535, 1050, 1665},
+                           {"Stat", 4965, 300, 525},
                            {"Indx", 4320, 1050, 1170}};
   for (int i = 1; i <= 6; ++i) {
     labColumnData[i] = new QLabel(places[i].caption, frmWatchVariableDescription);
@@ -147,8 +150,7 @@ void formColumns::ResetDefaults() {
 void formColumns::cmdColumns_GotFocus(int Index) {
   if (listChecked_) return;
   try {
-    const std::vector<std::string> globals =
-        LoadGlobalVariablesList(link_.session().ProjectFile);
+    const std::vector<std::string> globals = LoadGlobalVariablesList(link_.session().ProjectFile);
     if (globals.empty()) {
       listChecked_ = true;  // asked once; the window is closing
       WarnUser(link_, "No Global Variables In This Project.");
@@ -194,8 +196,8 @@ void formColumns::cmdColumns_Click(int Index) {
               ->setFocus();
           return;
         }
-        const auto problem = DoColumnOperation(
-            session, *host_, mode_ == 0 ? kAddColumn : kModifyColumn, fields);
+        const auto problem =
+            DoColumnOperation(session, *host_, mode_ == 0 ? kAddColumn : kModifyColumn, fields);
         columnsChanged_ = true;
         if (problem) {
           if (problem->focus == FieldFocus::Position) txtColumnData[kPosition]->setFocus();
@@ -234,8 +236,8 @@ void formColumns::cboGlobalVariables_LostFocus() {
 }
 
 void formColumns::DisplaySelectedRecord() {
-  const auto fields = FieldsOfColumn(link_.session().columns,
-                                     cboGlobalVariables->currentText().toStdString());
+  const auto fields =
+      FieldsOfColumn(link_.session().columns, cboGlobalVariables->currentText().toStdString());
   if (!fields) return;
   txtColumnData[kHeading]->setText(QString::fromStdString(fields->heading));
   txtColumnData[kWidth]->setText(QString::fromStdString(fields->width));
@@ -263,10 +265,13 @@ bool formColumns::KeyRefused(int index, const QString& typed) {
     QLineEdit* field = txtColumnData[kStatus];
     QString result = field->text();
     const int start = field->hasSelectedText() ? field->selectionStart() : field->cursorPosition();
-    const int length = field->hasSelectedText() ? static_cast<int>(field->selectedText().size()) : 0;
+    const int length =
+        field->hasSelectedText() ? static_cast<int>(field->selectedText().size()) : 0;
     if (typed == "\b") {
-      if (length > 0) result.remove(start, length);
-      else if (start > 0) result.remove(start - 1, 1);
+      if (length > 0)
+        result.remove(start, length);
+      else if (start > 0)
+        result.remove(start - 1, 1);
     } else {
       result.replace(start, length, typed);
     }
@@ -286,7 +291,8 @@ bool formColumns::eventFilter(QObject* watched, QEvent* event) {
     for (int i = 1; i <= 6; ++i) {
       if (watched != txtColumnData[i]) continue;
       if (i == kIndex && !IsArrayVariable(cboGlobalVariables->currentText().toStdString())) {
-        QTimer::singleShot(0, txtColumnData[kPosition], [this] { txtColumnData[kPosition]->setFocus(); });
+        QTimer::singleShot(0, txtColumnData[kPosition],
+                           [this] { txtColumnData[kPosition]->setFocus(); });
       } else {
         QTimer::singleShot(0, txtColumnData[i], [field = txtColumnData[i]] { field->selectAll(); });
       }

@@ -4,16 +4,16 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "instrument/exceptions_headings.h"
+#include "instrument_ui/wrapping_button.h"
 #include "model/error_report.h"
 #include "model/session.h"
-#include "ui_common/gui_engine_host.h"
-#include "ui_common/main_window_link.h"
-#include "instrument/exceptions_headings.h"
-#include "ui_common/tool_window_support.h"
-#include "instrument_ui/wrapping_button.h"
 #include "platform/gui/panel3d.h"
 #include "platform/gui/twips.h"
 #include "platform/vb_error.h"
+#include "ui_common/gui_engine_host.h"
+#include "ui_common/main_window_link.h"
+#include "ui_common/tool_window_support.h"
 
 namespace lumetra {
 
@@ -73,10 +73,9 @@ formExceptions::formExceptions(MainWindowLink& link) : QDialog(link.window()), l
     optOperation[i] = new QRadioButton(options[i], panOperation[i]);
     // Each option sits 50 twips below and 60 twips right of its panel's corner.
     SetGeometryTwips(optOperation[i], 60, 50, 2400, 380);
-    connect(optOperation[i], &QRadioButton::toggled, this,
-            [this, i](bool on) {
-              if (on) optOperation_Click(i, true);
-            });
+    connect(optOperation[i], &QRadioButton::toggled, this, [this, i](bool on) {
+      if (on) optOperation_Click(i, true);
+    });
   }
 
   frmException[0] = new QGroupBox("Commands", panFrame);
@@ -139,8 +138,7 @@ void formExceptions::cboEventsList_DropDown(int Index) {
       cmdException[0]->setEnabled(true);
     }
   } catch (const VBError& e) {
-    ReportError(link_.messages(), e.Number(), kModule, "cboEventsList_DropDown (Index",
-                e.what());
+    ReportError(link_.messages(), e.Number(), kModule, "cboEventsList_DropDown (Index", e.what());
   }
 }
 

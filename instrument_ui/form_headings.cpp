@@ -4,14 +4,14 @@
 #include <QListWidget>
 #include <QPushButton>
 
+#include "instrument/exceptions_headings.h"
 #include "model/error_report.h"
 #include "model/session.h"
-#include "ui_common/main_window_link.h"
-#include "instrument/exceptions_headings.h"
-#include "ui_common/tool_window_support.h"
 #include "platform/gui/panel3d.h"
 #include "platform/gui/twips.h"
 #include "platform/vb_error.h"
+#include "ui_common/main_window_link.h"
+#include "ui_common/tool_window_support.h"
 
 namespace lumetra {
 
@@ -53,8 +53,7 @@ void formHeadings::Form_Load() {
   const Session& session = link_.session();
   for (const std::string& entry : session.headings)
     lstHeadingsList->addItem(QString::fromStdString(entry));
-  const int selected =
-      ArrangementToSelect(session.headings, CurrentArrangement(session.columns));
+  const int selected = ArrangementToSelect(session.headings, CurrentArrangement(session.columns));
   if (selected >= 0) lstHeadingsList->setCurrentRow(selected);
 }
 
@@ -63,8 +62,7 @@ void formHeadings::cmdHeadingsList_Click(int Index) {
   try {
     switch (Index) {
       case 0: {
-        if (QListWidgetItem* item = lstHeadingsList->currentItem();
-            item && item->isSelected()) {
+        if (QListWidgetItem* item = lstHeadingsList->currentItem(); item && item->isSelected()) {
           ApplyArrangement(session.columns, item->text().toStdString());
           session.HeadingsChanged = true;
         }
@@ -97,8 +95,7 @@ void formHeadings::cmdHeadingsList_Click(int Index) {
         break;
     }
   } catch (const VBError& e) {
-    ReportError(link_.messages(), e.Number(), kModule, "cmdHeadingsList_Click (Index",
-                e.what());
+    ReportError(link_.messages(), e.Number(), kModule, "cmdHeadingsList_Click (Index", e.what());
   }
 }
 

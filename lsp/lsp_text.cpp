@@ -63,8 +63,8 @@ std::filesystem::path PathOfUri(std::string_view uri) {
 std::string UriOfPath(const std::filesystem::path& path) {
   std::string uri = "file://";
   for (unsigned char c : path.string()) {
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-        c == '-' || c == '.' || c == '_' || c == '~' || c == '/') {
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+        c == '.' || c == '_' || c == '~' || c == '/') {
       uri += static_cast<char>(c);
     } else {
       char hex[4];

@@ -25,8 +25,7 @@ namespace {
 class IndexHost : public EngineHost {
  public:
   MsgAnswer Message(const std::string& text, MsgButtons, MsgIcon icon, SoundType) override {
-    if (first.empty() && (icon == MsgIcon::Critical || icon == MsgIcon::Exclamation))
-      first = text;
+    if (first.empty() && (icon == MsgIcon::Critical || icon == MsgIcon::Exclamation)) first = text;
     return MsgAnswer::OK;
   }
   std::string first;
@@ -187,9 +186,9 @@ void ProjectIndex::BuildXrefItems(unsigned threads) {
     if (row.role != "declared") return;
     const std::string key = ItemKey(row.name);
     const XrefPlace at = place(row.file, row.line);
-    while (next < items_.size() && !(items_[next].key == key &&
-                                     items_[next].declared.file == at.file &&
-                                     items_[next].declared.line == at.line))
+    while (next < items_.size() &&
+           !(items_[next].key == key && items_[next].declared.file == at.file &&
+             items_[next].declared.line == at.line))
       ++next;
     if (next < items_.size()) items_[next++].unreferenced = true;
   });

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 #include <vector>

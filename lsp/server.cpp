@@ -134,10 +134,10 @@ Json Server::Dispatch(const std::string& method, const Params& params, bool& han
   const bool documentMethod = method.rfind("textDocument/", 0) == 0;
   if (documentMethod && !doc) {
     // A document the client did not open (or not a file): nothing to say of it.
-    static const char* const kLists[] = {"textDocument/documentSymbol", "textDocument/references",
-                                         "textDocument/documentHighlight",
-                                         "textDocument/formatting",
-                                         "textDocument/rangeFormatting", "textDocument/codeLens"};
+    static const char* const kLists[] = {
+        "textDocument/documentSymbol",    "textDocument/references",
+        "textDocument/documentHighlight", "textDocument/formatting",
+        "textDocument/rangeFormatting",   "textDocument/codeLens"};
     for (const char* list : kLists)
       if (method == list) return Json::Array();
     if (method == "textDocument/definition" || method == "textDocument/hover") return Json();
@@ -167,10 +167,14 @@ void Server::Notify(const std::string& method, const Params& params) {
     return;
   }
   if (!initialized_ || shutdown_) return;
-  if (method == "textDocument/didOpen") DidOpen(params);
-  else if (method == "textDocument/didChange") DidChange(params);
-  else if (method == "textDocument/didSave") DidSave(params);
-  else if (method == "textDocument/didClose") DidClose(params);
+  if (method == "textDocument/didOpen")
+    DidOpen(params);
+  else if (method == "textDocument/didChange")
+    DidChange(params);
+  else if (method == "textDocument/didSave")
+    DidSave(params);
+  else if (method == "textDocument/didClose")
+    DidClose(params);
 }
 
 void Server::Respond(const Json& id, Json result) {
@@ -369,16 +373,16 @@ void Server::DidSave(const Params& params) {
     std::string error;
     const unsigned threads = WorkerCount();
     if (!project->Load(project->ProjectFile(), threads, error))
-      ShowMessage(1, "Lumetra cannot load the project " + project->ProjectFile().string() + ": " +
-                         error);
+      ShowMessage(
+          1, "Lumetra cannot load the project " + project->ProjectFile().string() + ": " + error);
   } else {
     failed_.clear();
   }
   for (auto& [uri, open] : documents_) {
     if (open.project != project && open.project) continue;
     Attach(open);
-    open.procedures = ReadProcedures(open.bytes, open.project ? open.project->syntax()
-                                                             : ProcedureSyntax{});
+    open.procedures =
+        ReadProcedures(open.bytes, open.project ? open.project->syntax() : ProcedureSyntax{});
     PublishDiagnostics(open);
   }
 }

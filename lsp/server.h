@@ -37,7 +37,7 @@ struct Document {
   std::vector<std::string> utf8, bytes;
   std::vector<SourceProcedure> procedures;  // read from the text as it stands
   ProjectIndex* project = nullptr;
-  int file = -1;  // index into the project's files
+  int file = -1;          // index into the project's files
   std::string loadError;  // why its project could not be loaded, when it could not
 };
 

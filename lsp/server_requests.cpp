@@ -33,9 +33,12 @@ bool IsEventHandler(const SourceProcedure& p, const std::string& fileName) {
 int SymbolKind(const SourceProcedure& p, const std::string& fileName) {
   if (IsEventHandler(p, fileName)) return kEvent;
   switch (p.kind) {
-    case ProcedureKind::Sub: return kMethod;
-    case ProcedureKind::Function: return kFunction;
-    default: return kProperty;
+    case ProcedureKind::Sub:
+      return kMethod;
+    case ProcedureKind::Function:
+      return kFunction;
+    default:
+      return kProperty;
   }
 }
 
@@ -133,7 +136,8 @@ const XrefItem* Server::ItemAt(const Document& doc, int line, size_t column) con
   const std::string& text = doc.bytes[line];
   const Span span = NameAt(text, column);
   if (span.second == 0) return nullptr;
-  const std::string key = LowerText(std::string_view(text).substr(span.first, span.second - span.first));
+  const std::string key =
+      LowerText(std::string_view(text).substr(span.first, span.second - span.first));
   const std::vector<uint32_t>* named = doc.project->ItemsNamed(key);
   if (!named) return nullptr;
   const auto& items = doc.project->items();
@@ -171,8 +175,8 @@ const XrefItem* Server::ItemAt(const Document& doc, int line, size_t column) con
 
 Json Server::DocumentSymbols(const Document& doc) {
   Json symbols = Json::Array();
-  const std::string fileName =
-      doc.project && doc.file >= 0 ? doc.project->files()[doc.file].name : doc.path.filename().string();
+  const std::string fileName = doc.project && doc.file >= 0 ? doc.project->files()[doc.file].name
+                                                            : doc.path.filename().string();
   for (const SourceProcedure& p : doc.procedures) {
     Json s;
     s.Set("name", Cp1252ToUtf8(p.name));
@@ -200,7 +204,9 @@ Json Server::DocumentSymbols(const Document& doc) {
     if (spans.empty()) continue;  // the saved file's line, changed in the text since
     const Span span = spans.front();
     Json s;
-    s.Set("name", Cp1252ToUtf8(std::string_view(doc.bytes[line]).substr(span.first, span.second - span.first)));
+    s.Set("name",
+          Cp1252ToUtf8(
+              std::string_view(doc.bytes[line]).substr(span.first, span.second - span.first)));
     s.Set("detail", item.scope == XrefItem::Scope::Global ? "global" : "module level");
     s.Set("kind", item.kind == XrefItem::Kind::Constant ? kConstant : kVariable);
     s.Set("range", Range(doc.utf8[line], line, 0, doc.bytes[line].size()));
@@ -319,7 +325,8 @@ Json Server::Highlights(const Document& doc, const Params& position) {
 Json Server::Formatting(const Document& doc, int firstLine, int lastLine) {
   Json edits = Json::Array();
   // A form not saved as text is never formatted.
-  if (doc.bytes.empty() || (!doc.bytes[0].empty() && static_cast<unsigned char>(doc.bytes[0][0]) > 127))
+  if (doc.bytes.empty() ||
+      (!doc.bytes[0].empty() && static_cast<unsigned char>(doc.bytes[0][0]) > 127))
     return edits;
   const ReformatKeywords keywords =
       doc.project ? doc.project->keywords() : ReformatKeywords::Defaults();
@@ -343,7 +350,8 @@ Json Server::Formatting(const Document& doc, int firstLine, int lastLine) {
       ++tail;
     Json edit;
     edit.Set("range", Range(doc.utf8[i], static_cast<int>(i), head, before.size() - tail));
-    edit.Set("newText", Cp1252ToUtf8(std::string_view(after).substr(head, after.size() - tail - head)));
+    edit.Set("newText",
+             Cp1252ToUtf8(std::string_view(after).substr(head, after.size() - tail - head)));
     edits.Push(std::move(edit));
   }
   return edits;
@@ -386,7 +394,8 @@ void Server::PublishDiagnostics(const Document& doc) {
     if (wasContinued || seenProcedure || seenOptionExplicit) continue;
     const size_t code = line.find_first_not_of(" \t");
     int16_t nameStart = 0;
-    if (code != std::string::npos && LineBegins(std::string_view(line).substr(code), "Option Explicit"))
+    if (code != std::string::npos &&
+        LineBegins(std::string_view(line).substr(code), "Option Explicit"))
       seenOptionExplicit = true;
     else if (syntax.IsStart(TraceReductionView(line), nameStart))
       seenProcedure = true;
@@ -400,13 +409,12 @@ void Server::PublishDiagnostics(const Document& doc) {
     for (uint32_t i : doc.project->ItemsDeclaredIn(static_cast<uint32_t>(doc.file))) {
       const XrefItem& item = doc.project->items()[i];
       const int line = item.declared.line;
-      if (!item.unreferenced || line < 0 || static_cast<size_t>(line) >= doc.bytes.size())
-        continue;
+      if (!item.unreferenced || line < 0 || static_cast<size_t>(line) >= doc.bytes.size()) continue;
       // The index is of the saved file: a line the text no longer has is passed over.
       const std::vector<Span> spans = NameSpans(doc.bytes[line], item.key);
       if (spans.empty()) continue;
       const Span span = spans.front();
-      const char* what = item.kind == XrefItem::Kind::Procedure ? "procedure"
+      const char* what = item.kind == XrefItem::Kind::Procedure  ? "procedure"
                          : item.kind == XrefItem::Kind::Constant ? "constant"
                                                                  : "variable";
       Json* d = add(line, span.first, span.second, kHint,

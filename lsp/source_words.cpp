@@ -1,4 +1,5 @@
 #include "lsp/source_words.h"
+
 #include "platform/vb_text.h"
 
 namespace lumetra::lsp {

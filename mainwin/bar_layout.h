@@ -52,8 +52,8 @@ class BarHost {
   // shows or hides it by its flag. Does not touch the grid's height.
   virtual void ApplyBars(const BarPlacement& bars) = 0;
 
-  virtual int32_t InnerHeightTwips() const = 0;        // the main window's client height
-  virtual int32_t BarHeightTwips(Bar bar) const = 0;   // the bar's own height, shown or not
+  virtual int32_t InnerHeightTwips() const = 0;       // the main window's client height
+  virtual int32_t BarHeightTwips(Bar bar) const = 0;  // the bar's own height, shown or not
   virtual int32_t GridHeightTwips() const = 0;
   virtual void SetGridHeightTwips(int32_t height) = 0;
 

@@ -145,8 +145,8 @@ bool formAbout::Form_Load() {
   const std::string dosCurrent = error ? std::string() : ToDosPath(current);
   labAbout[9]->setText(labAbout[9]->text() +
                        (dosCurrent.empty() ? QString() : QString(QLatin1Char(dosCurrent[0]))));
-  labAboutDiskSpace->setText(
-      QString::fromStdString(MegabytesFree(DiskSpaceFree(error ? std::filesystem::path(".") : current), "#,##0.000")));
+  labAboutDiskSpace->setText(QString::fromStdString(
+      MegabytesFree(DiskSpaceFree(error ? std::filesystem::path(".") : current), "#,##0.000")));
   return true;
 }
 

@@ -18,7 +18,7 @@ namespace {
 // (Top, Bottom, Off), the command frame below them.
 constexpr int kFrameTop = 120, kFrameWidth = 1800, kFrameHeight = 1800;
 constexpr int kPanelLeft = 120, kPanelWidth = 1560, kPanelHeight = 420;
-constexpr int kPanelTops[3] = {1260, 300, 780};  // by option number: off, top, bottom
+constexpr int kPanelTops[3] = {1260, 300, 780};   // by option number: off, top, bottom
 constexpr int kOptionLeft = 60, kOptionTop = 40;  // an option's place on its panel
 constexpr int kFormWidth = 5880, kFormHeight = 3060;
 const char* const kOptionCaptions[3] = {"Off", "Top", "Bottom"};
@@ -79,8 +79,9 @@ void formBarSetup::Form_Load() {
     }
   }
   remembered_ = host_.Bars();
-  const std::pair<Bar, std::array<QRadioButton*, 3>*> frames[] = {
-      {Bar::ToolBar, &optToolBar}, {Bar::StatusBar, &optStatusBar}, {Bar::ButtonBar, &optButtonBar}};
+  const std::pair<Bar, std::array<QRadioButton*, 3>*> frames[] = {{Bar::ToolBar, &optToolBar},
+                                                                  {Bar::StatusBar, &optStatusBar},
+                                                                  {Bar::ButtonBar, &optButtonBar}};
   for (const auto& [bar, options] : frames) {
     const BarSetting& setting = remembered_[bar];
     int index = 0;

@@ -14,9 +14,9 @@
 #include <cmath>
 
 #include "idelink/ide_link.h"
-#include "model/session.h"
 #include "mainwin/form_lumetra_grid_rows.h"
 #include "mainwin/single_instance.h"
+#include "model/session.h"
 #include "platform/gui/panel3d.h"
 #include "platform/gui/twips.h"
 #include "platform/gui/virtual_grid.h"
@@ -233,9 +233,12 @@ int32_t formLumetra::InnerHeightTwips() const { return Twips(client_->height());
 
 int32_t formLumetra::BarHeightTwips(Bar bar) const {
   switch (bar) {
-    case Bar::ToolBar: return kToolBarHeight;
-    case Bar::StatusBar: return kStatusBarHeight;
-    case Bar::ButtonBar: return kButtonBarHeight;
+    case Bar::ToolBar:
+      return kToolBarHeight;
+    case Bar::StatusBar:
+      return kStatusBarHeight;
+    case Bar::ButtonBar:
+      return kButtonBarHeight;
   }
   return 0;
 }

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "model/trace_rows.h"
 #include "mainwin/bar_layout.h"
 #include "mainwin/form_lumetra_services.h"
 #include "mainwin/main_commands.h"
+#include "model/trace_rows.h"
 #include "ui_common/gui_engine_host.h"
 #include "ui_common/main_window_link.h"
 #include "ui_common/wait_notice.h"
@@ -47,8 +47,8 @@ class formLumetra : public QMainWindow, public MainWindowLink, public BarHost {
  public:
   static constexpr const char* kCaption = "Lumetra 96  -  Visual Basic Programmer's Utility";
 
-  formLumetra(Session& session, MessageService& messages, IdeLink& ide,
-              MainWindowServices services, QWidget* parent = nullptr);
+  formLumetra(Session& session, MessageService& messages, IdeLink& ide, MainWindowServices services,
+              QWidget* parent = nullptr);
   ~formLumetra() override;
 
   // The start-up sequence. false: this copy is to end now (another copy was shown,

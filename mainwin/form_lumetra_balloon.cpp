@@ -8,9 +8,9 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include "model/session.h"
 #include "mainwin/form_lumetra.h"
 #include "mainwin/main_commands.h"
+#include "model/session.h"
 #include "platform/gui/panel3d.h"
 #include "platform/gui/twips.h"
 
@@ -20,14 +20,21 @@ std::string formLumetra::BalloonText(int index) {
   if (const MainCommand* command = FindMainCommand(index)) return command->balloon;
   switch (index) {
     case 21:
-    case 28: return "Shows The Percentage Of GDI Memory Available.";
+    case 28:
+      return "Shows The Percentage Of GDI Memory Available.";
     case 22:
-    case 27: return "Shows The Percentage Of USR Memory Available ";
-    case 23: return "Shows The Total Lines In The Lumetra Display.";
-    case 24: return "Shows The Number Of Forms Loaded.";
-    case 25: return "Shows The Global Heap Memory Available.";
-    case 26: return "Shows The Available Disk Space.";
-    default: return {};
+    case 27:
+      return "Shows The Percentage Of USR Memory Available ";
+    case 23:
+      return "Shows The Total Lines In The Lumetra Display.";
+    case 24:
+      return "Shows The Number Of Forms Loaded.";
+    case 25:
+      return "Shows The Global Heap Memory Available.";
+    case 26:
+      return "Shows The Available Disk Space.";
+    default:
+      return {};
   }
 }
 
@@ -55,8 +62,7 @@ void formLumetra::MouseHelp(int index, int positionX, int positionY) {
     left = origin.x();
     right = origin.x() + button->width();
     // A tool bar docked at the bottom has no room below it.
-    if (top + gap + textHeight > client_->height())
-      top = panToolBar_->y() - textHeight - 2 * gap;
+    if (top + gap + textHeight > client_->height()) top = panToolBar_->y() - textHeight - 2 * gap;
   } else {
     const int panel = index - 20;
     if (panel < 1 || panel > 8) return;

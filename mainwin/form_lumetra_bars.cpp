@@ -23,35 +23,46 @@ using C = Command;
 constexpr struct {
   Command command;
   int left;
-} kToolButtons[] = {{C::Exit, 240},           {C::Open, 600},        {C::Backup, 1080},
-                    {C::ClearGrid, 1680},     {C::ResetAll, 2040},   {C::WatchVariables, 2640},
-                    {C::Search, 3000},        {C::Reports, 3360},    {C::Headings, 3720},
-                    {C::ErrorCode, 4290},     {C::LineNumbers, 4650}, {C::TraceCode, 5010},
-                    {C::Exceptions, 5520},    {C::RunProject, 6000}, {C::FindDuplicates, 6600},
-                    {C::PrintSource, 6960},   {C::ProceduresByTime, 7560}, {C::Format, 7920},
-                    {C::MouseHelp, 8520},     {C::OnlineHelp, 8880}};
+} kToolButtons[] = {{C::Exit, 240},
+                    {C::Open, 600},
+                    {C::Backup, 1080},
+                    {C::ClearGrid, 1680},
+                    {C::ResetAll, 2040},
+                    {C::WatchVariables, 2640},
+                    {C::Search, 3000},
+                    {C::Reports, 3360},
+                    {C::Headings, 3720},
+                    {C::ErrorCode, 4290},
+                    {C::LineNumbers, 4650},
+                    {C::TraceCode, 5010},
+                    {C::Exceptions, 5520},
+                    {C::RunProject, 6000},
+                    {C::FindDuplicates, 6600},
+                    {C::PrintSource, 6960},
+                    {C::ProceduresByTime, 7560},
+                    {C::Format, 7920},
+                    {C::MouseHelp, 8520},
+                    {C::OnlineHelp, 8880}};
 
 // The button bar's panels in order, two rows of nine; each shows its command's caption.
 constexpr Command kPanelCommands[18] = {
-    C::Exit,       C::Open,       C::Backup,      C::ClearGrid,  C::ResetAll,
-    C::RunProject, C::Headings,   C::FindDuplicates, C::MouseHelp, C::Exceptions,
-    C::WatchVariables, C::Search, C::Reports,     C::TraceCode,  C::ErrorCode,
-    C::LineNumbers, C::PrintSource, C::OnlineHelp};
+    C::Exit,     C::Open,           C::Backup,    C::ClearGrid,   C::ResetAll,       C::RunProject,
+    C::Headings, C::FindDuplicates, C::MouseHelp, C::Exceptions,  C::WatchVariables, C::Search,
+    C::Reports,  C::TraceCode,      C::ErrorCode, C::LineNumbers, C::PrintSource,    C::OnlineHelp};
 
 // Status panels 1..8: left, width (twips), design caption.
 constexpr struct {
   int left, width;
   const char* caption;
-} kStatusPanels[9] = {{0, 0, ""},        {1670, 1875, ""}, {4125, 1875, ""},
+} kStatusPanels[9] = {{0, 0, ""},          {1670, 1875, ""},     {4125, 1875, ""},
                       {60, 1075, "Lines"}, {6070, 825, "Forms"}, {6970, 1115, "GM"},
-                      {8160, 1245, ""},  {3620, 480, "USR"}, {1200, 420, "GDI"}};
+                      {8160, 1245, ""},    {3620, 480, "USR"},   {1200, 420, "GDI"}};
 
 // Waits the given time while events run (the pressed look of a button).
 void Pause(int milliseconds) {
   QElapsedTimer timer;
   timer.start();
-  while (timer.elapsed() < milliseconds)
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  while (timer.elapsed() < milliseconds) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
 }  // namespace

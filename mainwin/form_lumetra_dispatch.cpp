@@ -6,16 +6,16 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include "model/column_table.h"
-#include "model/error_report.h"
 #include "idelink/ide_link.h"
-#include "model/session.h"
+#include "instrument/operations.h"
 #include "mainwin/form_lumetra.h"
 #include "mainwin/main_commands.h"
-#include "instrument/operations.h"
+#include "model/column_table.h"
+#include "model/error_report.h"
+#include "model/session.h"
 #include "platform/file_system.h"
-#include "platform/vb_error.h"
 #include "platform/gui/virtual_grid.h"
+#include "platform/vb_error.h"
 
 namespace lumetra {
 
@@ -123,8 +123,8 @@ void formLumetra::ClearTheTrace() {
     Say("Nothing To Clear.", MsgButtons::OK, MsgIcon::None, SoundType::Warning);
     return;
   }
-  if (Say("Confirm You Want To Clear The Lumetra Listing.", MsgButtons::YesNo,
-          MsgIcon::Question, SoundType::Question) != MsgAnswer::Yes)
+  if (Say("Confirm You Want To Clear The Lumetra Listing.", MsgButtons::YesNo, MsgIcon::Question,
+          SoundType::Question) != MsgAnswer::Yes)
     return;
   ClearTraceIndicators();
   if (FileExists(session_.traceFile)) {

@@ -1,17 +1,17 @@
 // The trace grid: columns from the column table, rows from the trace file, the
 // status bar from the current row, column removal and dragged widths.
+#include <sys/stat.h>
+
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QTableView>
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cmath>
 
-#include "model/session.h"
 #include "mainwin/form_lumetra.h"
 #include "mainwin/form_lumetra_grid_rows.h"
+#include "model/session.h"
 #include "model/trace_record.h"
 #include "platform/file_system.h"
 #include "platform/gui/panel3d.h"
@@ -31,9 +31,12 @@ constexpr const char* kFontMissing =
 // The grid's alignment code for a column table code (0 left, 1 centred, 2 right).
 int GridAlignment(int16_t tableAlignment) {
   switch (tableAlignment) {
-    case 1: return VirtualGrid::AlignCentre;
-    case 2: return VirtualGrid::AlignRight;
-    default: return VirtualGrid::AlignLeft;
+    case 1:
+      return VirtualGrid::AlignCentre;
+    case 2:
+      return VirtualGrid::AlignRight;
+    default:
+      return VirtualGrid::AlignLeft;
   }
 }
 
@@ -70,7 +73,6 @@ long long formLumetra::RowCount() const { return grdTrace_->RowCount(); }
 
 long long formLumetra::RecordsRead() const { return rows_->ReadCount(); }
 
-
 QString formLumetra::GridCaption() const { return grdTrace_->Caption(); }
 
 void formLumetra::ApplyGridFont() {
@@ -104,8 +106,8 @@ void formLumetra::InitializeColumnProperties() {
   int column = 0;
   for (const ColumnDefinition& entry : table) {
     if (entry.ColumnStatus != 1) continue;
-    grdTrace_->SetColumnWidth(
-        column, static_cast<int>(std::ceil(entry.ColumnWidths * digit)) + padding);
+    grdTrace_->SetColumnWidth(column,
+                              static_cast<int>(std::ceil(entry.ColumnWidths * digit)) + padding);
     grdTrace_->SetColumnAlignment(column, GridAlignment(entry.ColumnAlignments));
     grdTrace_->SetColumnCaption(column, QString::fromStdString(entry.ColumnHeadings));
     ++column;

@@ -1,15 +1,15 @@
 // ShowResources: while the window is minimised its icon shows the free GDI and
 // USER shares and the free memory; coming back re-reads the trace file's length.
 #include <QFont>
-#include <algorithm>
 #include <QIcon>
 #include <QPainter>
 #include <QPixmap>
 #include <QTimer>
+#include <algorithm>
 
 #include "idelink/ide_link.h"
-#include "model/session.h"
 #include "mainwin/form_lumetra.h"
+#include "model/session.h"
 #include "model/trace_record.h"
 #include "platform/file_system.h"
 #include "platform/gui/panel3d.h"
@@ -52,8 +52,8 @@ void formLumetra::DrawResourceIcon() {
   }
   const SystemResources now = ReadSystemResources();
   const long long memory = IconMemoryFigure(now.freeMemory);
-  const bool changed = now.gdiPercent != iconGdi_ || now.userPercent != iconUser_ ||
-                       memory != iconMemory_;
+  const bool changed =
+      now.gdiPercent != iconGdi_ || now.userPercent != iconUser_ || memory != iconMemory_;
   if (!changed && iconCountdown_ >= kRepaintPasses) return;
   ++iconCountdown_;
   iconGdi_ = now.gdiPercent, iconUser_ = now.userPercent, iconMemory_ = memory;
@@ -92,7 +92,8 @@ void formLumetra::UserCameBack() {
   panToolBar_->update();
   panStatusBar_->update();
   if (!session_.traceFile.empty() && FileExists(session_.traceFile)) {
-    const long long rows = FileLength(session_.traceFile) / static_cast<long long>(TraceRecordLength);
+    const long long rows =
+        FileLength(session_.traceFile) / static_cast<long long>(TraceRecordLength);
     traceStamp_ = ReadTraceStamp();
     const long long row = grdTrace_->CurrentRow();
     const int column = std::max(0, grdTrace_->CurrentColumn());

@@ -1,15 +1,15 @@
 // The menus File, Operations, User, Setup and Help, and what their items do.
 #include <QAction>
 #include <QFontInfo>
-#include <QMenu>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <cmath>
 
-#include "model/session.h"
-#include "model/settings.h"
 #include "mainwin/form_lumetra.h"
 #include "mainwin/main_commands.h"
+#include "model/session.h"
+#include "model/settings.h"
 #include "platform/gui/twips.h"
 #include "platform/gui/virtual_grid.h"
 #include "platform/profile.h"
@@ -25,19 +25,20 @@ struct MenuEntry {
 
 // Each menu keeps its item numbers; a gap in the numbers is where a separator stands.
 const MenuEntry kFileItems[] = {{0, "&1 Select A Project"},
-                               {2, "&2 Backup Project Files"},
-                               {3, "&3 Restore Project Files"},
-                               {4, "&4 Export Trace..."},
-                               {5, "E&xit Lumetra"}};
-const MenuEntry kUserItems[] = {{0, "&1 Confirm On Exit"},       {2, "&2 Auto Reload Project"},
-                               {4, "&3 Multiple Instances"},    {6, "&4 Enable Windows Sounds"},
-                               {8, "&5 Prompt For Backup"},     {10, "&6 Toolbar Setup"}};
-const MenuEntry kSetupItems[] = {{0, "&1 Grid Font Type && Size"},
-                                {2, "&2 Grid Text Color"},
-                                {3, "&3 Grid Background Color"}};
-const MenuEntry kHelpItems[] = {{0, "&1 Balloon Help"},       {2, "&2 Help Contents"},
-                               {3, "&3 Search Help"},        {5, "&4 How To Use Help"},
-                               {7, "&5 About Lumetra"}};
+                                {2, "&2 Backup Project Files"},
+                                {3, "&3 Restore Project Files"},
+                                {4, "&4 Export Trace..."},
+                                {5, "E&xit Lumetra"}};
+const MenuEntry kUserItems[] = {{0, "&1 Confirm On Exit"},    {2, "&2 Auto Reload Project"},
+                                {4, "&3 Multiple Instances"}, {6, "&4 Enable Windows Sounds"},
+                                {8, "&5 Prompt For Backup"},  {10, "&6 Toolbar Setup"}};
+const MenuEntry kSetupItems[] = {
+    {0, "&1 Grid Font Type && Size"}, {2, "&2 Grid Text Color"}, {3, "&3 Grid Background Color"}};
+const MenuEntry kHelpItems[] = {{0, "&1 Balloon Help"},
+                                {2, "&2 Help Contents"},
+                                {3, "&3 Search Help"},
+                                {5, "&4 How To Use Help"},
+                                {7, "&5 About Lumetra"}};
 
 // The Operations menu's items by number, each running a command of the tool bar
 // with the menu caption of the command table.
@@ -67,7 +68,6 @@ std::vector<MenuEntry> OperationMenuEntries() {
 void Toggle(int16_t& flag) { flag = flag != 0 ? 0 : -1; }
 
 }  // namespace
-
 
 void formLumetra::BuildMenus() {
   struct Title {
@@ -99,13 +99,15 @@ void formLumetra::BuildMenus() {
       action->setObjectName(QStringLiteral("%1%2").arg(t.name).arg(item.index));
       const int index = item.index;
       const auto handler = t.handler;
-      connect(action, &QAction::triggered, this, [this, handler, index] { (this->*handler)(index); });
+      connect(action, &QAction::triggered, this,
+              [this, handler, index] { (this->*handler)(index); });
       actions.push_back(action);
     }
     menus_.emplace_back(t.name, std::move(actions));
   }
   // Export Trace... stands where the separator before Exit was; one stands before it.
-  if (auto* file = menuBar()->findChild<QMenu*>("mnuFile")) file->insertSeparator(MenuItem("mnuFile", 4));
+  if (auto* file = menuBar()->findChild<QMenu*>("mnuFile"))
+    file->insertSeparator(MenuItem("mnuFile", 4));
   for (int i : {0, 2, 4, 6, 8}) MenuItem("mnuUser", i)->setCheckable(true);
   MenuItem("mnuHelp", 0)->setCheckable(true);
 }
@@ -147,8 +149,11 @@ void formLumetra::mnuFile_Click(int index) {
     case 4:  // the window says itself when there is no project or no trace
       if (services_.openTool) services_.openTool(ToolWindow::ExportTrace, *this);
       break;
-    case 5: close(); break;
-    default: break;
+    case 5:
+      close();
+      break;
+    default:
+      break;
   }
 }
 
@@ -160,8 +165,12 @@ void formLumetra::mnuOperation_Click(int index) {
 void formLumetra::mnuUser_Click(int index) {
   Preferences& p = session_.prefs;
   switch (index) {
-    case 0: Toggle(p.ConfirmOnExit); break;
-    case 2: Toggle(p.AutoReload); break;
+    case 0:
+      Toggle(p.ConfirmOnExit);
+      break;
+    case 2:
+      Toggle(p.AutoReload);
+      break;
     case 4:
       Toggle(p.MultipleInstances);
       // Written at once: a second copy started before this one exits reads it.
@@ -172,11 +181,14 @@ void formLumetra::mnuUser_Click(int index) {
       Toggle(p.WindowsSounds);
       messages_.SetSoundsOn(p.WindowsSounds != 0);
       break;
-    case 8: Toggle(p.PromptForBackup); break;
+    case 8:
+      Toggle(p.PromptForBackup);
+      break;
     case 10:
       if (services_.barSetup) services_.barSetup(*this, session_, this);
       return;
-    default: return;
+    default:
+      return;
   }
   SetMenuChecks();
 }
@@ -236,7 +248,8 @@ void formLumetra::HelpMenu(int index) {
     case 7:
       if (services_.about && !services_.about(session_, messages_, this)) close();
       break;
-    default: break;
+    default:
+      break;
   }
 }
 

@@ -106,17 +106,18 @@ void formLumetra::ProcedureSearch() {
   });
   keyPreview_ = true;
   QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-  const long long hits = SearchTraceRows(session_.traceFile, session_.columns, options, host, 0,
-                  [this](long long row, const TraceRow&) {
-                    if (row >= RowCount()) RefreshTrace();  // the trace grew meanwhile
-                    if (row >= RowCount() || !isVisible()) return false;
-                    grdTrace_->SetCurrentCell(row, grdTrace_->ColumnCount() - 1);
-                    keyPreview_ = true;
-                    searchAgain_ = false;
-                    const bool again = WaitForSearchKey();
-                    keyPreview_ = again;
-                    return again;
-                  });
+  const long long hits =
+      SearchTraceRows(session_.traceFile, session_.columns, options, host, 0,
+                      [this](long long row, const TraceRow&) {
+                        if (row >= RowCount()) RefreshTrace();  // the trace grew meanwhile
+                        if (row >= RowCount() || !isVisible()) return false;
+                        grdTrace_->SetCurrentCell(row, grdTrace_->ColumnCount() - 1);
+                        keyPreview_ = true;
+                        searchAgain_ = false;
+                        const bool again = WaitForSearchKey();
+                        keyPreview_ = again;
+                        return again;
+                      });
   QApplication::restoreOverrideCursor();
   keyPreview_ = false;
   // A search gone through to the end without a hit says so; one the user ended

@@ -21,9 +21,9 @@ constexpr const char* kProjectFilter = "(VB3 *.mak) (VB4 *.vbp) (*.[mM][aA][kK] 
 
 // The opener of each tool window, in the order of ToolWindow.
 constexpr void (*kToolOpeners[])(MainWindowLink&) = {
-    ShowCodeManager, ShowWatchVariables,   ShowExceptions,       ShowHeadings,
-    ShowBackup,      ShowExportTrace,      ShowDuplicates,       ShowProcedureSearch,
-    ShowProceduresByTime, ShowReports,     ShowSourcePrinter,    ShowReformat};
+    ShowCodeManager,      ShowWatchVariables, ShowExceptions,    ShowHeadings,
+    ShowBackup,           ShowExportTrace,    ShowDuplicates,    ShowProcedureSearch,
+    ShowProceduresByTime, ShowReports,        ShowSourcePrinter, ShowReformat};
 static_assert(std::size(kToolOpeners) == static_cast<std::size_t>(ToolWindow::Reformat) + 1,
               "one opener for every tool window");
 
@@ -38,8 +38,8 @@ QString ChooseProjectFile(QWidget* parent, const QString& proposed) {
 
 std::optional<QFont> ChooseFont(QWidget* parent, const QFont& current) {
   bool ok = false;
-  const QFont font = QFontDialog::getFont(&ok, current, parent, QString(),
-                                          QFontDialog::MonospacedFonts);
+  const QFont font =
+      QFontDialog::getFont(&ok, current, parent, QString(), QFontDialog::MonospacedFonts);
   if (!ok) return std::nullopt;
   return font;
 }

@@ -8,24 +8,24 @@
 #include <QScreen>
 #include <QWindow>
 
-#include "model/column_table.h"
 #include "idelink/ide_link.h"
+#include "mainwin/form_lumetra.h"
+#include "mainwin/single_instance.h"
+#include "model/column_table.h"
 #include "model/program_directory.h"
+#include "model/project_file.h"
 #include "model/session.h"
 #include "model/settings.h"
 #include "model/system_directories.h"
-#include "mainwin/form_lumetra.h"
-#include "mainwin/single_instance.h"
-#include "model/project_file.h"
+#include "platform/file_system.h"
 #include "platform/gui/center_form.h"
 #include "platform/gui/help_topics.h"
 #include "platform/gui/help_window.h"
-#include "platform/file_system.h"
+#include "platform/gui/virtual_grid.h"
 #include "platform/profile.h"
 #include "platform/vb_error.h"
 #include "platform/vb_format.h"
 #include "platform/vb_value.h"
-#include "platform/gui/virtual_grid.h"
 
 namespace lumetra {
 
@@ -161,8 +161,8 @@ bool formLumetra::TraceStartup() {
   }
   for (const char* required : {"LUMTR96.BAS", "LUMTR96.HLP"}) {
     if (FileExists(session_.programDirectory / required)) continue;
-    Say(std::string(required) + " Must Be In " + session_.programDirectory.string(),
-        MsgButtons::OK, MsgIcon::Exclamation, SoundType::Warning);
+    Say(std::string(required) + " Must Be In " + session_.programDirectory.string(), MsgButtons::OK,
+        MsgIcon::Exclamation, SoundType::Warning);
     return false;
   }
   if (session_.HasProject())

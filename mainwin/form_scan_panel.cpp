@@ -11,8 +11,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "model/engine_host.h"
 #include "idelink/ide_link.h"
+#include "model/engine_host.h"
 #include "model/project_scan.h"
 #include "model/session.h"
 #include "model/vb_dialect.h"
@@ -131,8 +131,8 @@ formScanPanel::formScanPanel(Session& session, MessageService& messages, IdeLink
 
 void formScanPanel::Form_Load() {
   CenterTheFormFor(this);
-  panProjectLoadStatus->SetCaption(
-      QStringLiteral("Scanning\r\n") + FromWindows1252(session_.ProjectFile.string()));
+  panProjectLoadStatus->SetCaption(QStringLiteral("Scanning\r\n") +
+                                   FromWindows1252(session_.ProjectFile.string()));
   panProjectLoadStatus->SetFloodPercent(0);
   if (!session_.ProjectFile.empty())
     labProjectKind->setText(
@@ -182,8 +182,7 @@ void formScanPanel::closeEvent(QCloseEvent* event) {
   QDialog::closeEvent(event);
 }
 
-bool RunProjectLoadScan(Session& session, MessageService& messages, IdeLink* ide,
-                        QWidget* parent) {
+bool RunProjectLoadScan(Session& session, MessageService& messages, IdeLink* ide, QWidget* parent) {
   formScanPanel panel(session, messages, ide, parent);
   // The focus catcher starts the scan once the panel is up; should no window
   // system hand out the focus (offscreen, a busy desktop), a timer does.

@@ -51,7 +51,6 @@ class formScanPanel : public QDialog {
 
 // Shows the panel modally, runs the scan into session.scan and closes it. false
 // when a listed source file is missing (the message was shown).
-bool RunProjectLoadScan(Session& session, MessageService& messages, IdeLink* ide,
-                        QWidget* parent);
+bool RunProjectLoadScan(Session& session, MessageService& messages, IdeLink* ide, QWidget* parent);
 
 }  // namespace lumetra

@@ -1,12 +1,12 @@
 #include "mainwin/single_instance.h"
 
-#include <QCryptographicHash>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QCryptographicHash>
+#include <QLocalServer>
+#include <QLocalSocket>
 #include <cstdlib>
 #include <string>
 

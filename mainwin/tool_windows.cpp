@@ -1,6 +1,7 @@
 // The main window's tool windows, each opened modally and released when it closes.
 #include "mainwin/tool_windows.h"
 
+#include "duplicates_ui/form_duplicates.h"
 #include "instrument_ui/form_add_code.h"
 #include "instrument_ui/form_columns.h"
 #include "instrument_ui/form_exceptions.h"
@@ -9,10 +10,9 @@
 #include "profile/coverage.h"
 #include "profile_ui/form_export_trace.h"
 #include "reports_ui/form_procedures_by_time.h"
+#include "reports_ui/form_reports.h"
 #include "reports_ui/form_search.h"
 #include "sourcetools_ui/form_backup.h"
-#include "duplicates_ui/form_duplicates.h"
-#include "reports_ui/form_reports.h"
 #include "sourcetools_ui/form_reformat.h"
 #include "sourcetools_ui/form_source.h"
 

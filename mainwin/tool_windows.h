@@ -14,7 +14,7 @@ void ShowHeadings(MainWindowLink& link);        // formHeadings
 // formBackup for CurrentOperation "Backup" or "Restore".
 void ShowBackup(MainWindowLink& link);
 void ShowExportTrace(MainWindowLink& link);  // formExportTrace
-void ShowDuplicates(MainWindowLink& link);  // formDuplicates
+void ShowDuplicates(MainWindowLink& link);   // formDuplicates
 // formSearch: leaves SearchText, MatchCase and MatchWholeWord for the search.
 void ShowProcedureSearch(MainWindowLink& link);
 void ShowProceduresByTime(MainWindowLink& link);  // formProceduresByTime

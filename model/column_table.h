@@ -8,13 +8,13 @@
 namespace lumetra {
 
 struct ColumnDefinition {
-  std::string ColumnNames;     // record field, e.g. "LineNumber", "EntryCount()"
-  std::string ColumnHeadings;  // grid heading
-  int16_t ColumnWidths = 0;    // in widths of the digit "0" in the grid font
-  std::string ColumnFormats;   // display format; empty = as recorded
+  std::string ColumnNames;       // record field, e.g. "LineNumber", "EntryCount()"
+  std::string ColumnHeadings;    // grid heading
+  int16_t ColumnWidths = 0;      // in widths of the digit "0" in the grid font
+  std::string ColumnFormats;     // display format; empty = as recorded
   int16_t ColumnAlignments = 0;  // 0 left, 1 centred, 2 right
-  std::string ColumnIndexes;   // index expression for array fields, e.g. "I"
-  int16_t ColumnStatus = 0;    // 1 shown, 99 recorded but hidden, 0 removed
+  std::string ColumnIndexes;     // index expression for array fields, e.g. "I"
+  int16_t ColumnStatus = 0;      // 1 shown, 99 recorded but hidden, 0 removed
 
   bool operator==(const ColumnDefinition&) const = default;
 };

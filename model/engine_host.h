@@ -26,8 +26,7 @@ class EngineHost {
 
   // MakeSound(sound) then MsgBox(text, buttons, icon).
   virtual MsgAnswer Message(const std::string& text, MsgButtons buttons = MsgButtons::OK,
-                            MsgIcon icon = MsgIcon::None,
-                            SoundType sound = SoundType::Warning) = 0;
+                            MsgIcon icon = MsgIcon::None, SoundType sound = SoundType::Warning) = 0;
 
   // The Visual Basic environment: end a run of the traced program before files
   // change; reload the project afterwards (when "Auto Reload" is on).

@@ -19,7 +19,7 @@ struct Preferences {
   std::string GridFontName = "Courier New";
   double GridFontSize = 8.25;
   int16_t GridFontBold = -1;
-  int32_t GridTextColor = 0;                  // VB colour: r + 256 g + 65536 b
+  int32_t GridTextColor = 0;  // VB colour: r + 256 g + 65536 b
   int32_t GridBackgroundColor = 16777215;
   int16_t FixedColumns = 0;
   int16_t ConfirmOnExit = -1;

@@ -22,9 +22,12 @@ bool IsNameChar(char c) {
 
 ProcedureKind KindOf(std::string_view reduction, int16_t nameStart, ProcedureSyntax syntax) {
   switch (syntax.TypeOf(reduction, nameStart)) {
-    case ProcedureType::Sub: return ProcedureKind::Sub;
-    case ProcedureType::Function: return ProcedureKind::Function;
-    case ProcedureType::Property: break;
+    case ProcedureType::Sub:
+      return ProcedureKind::Sub;
+    case ProcedureType::Function:
+      return ProcedureKind::Function;
+    case ProcedureType::Property:
+      break;
   }
   const std::string_view before = reduction.substr(0, std::max(nameStart - 1, 0));
   if (before.find("Let ") != std::string_view::npos) return ProcedureKind::PropertyLet;
@@ -36,11 +39,16 @@ ProcedureKind KindOf(std::string_view reduction, int16_t nameStart, ProcedureSyn
 
 const char* ProcedureKindText(ProcedureKind kind) {
   switch (kind) {
-    case ProcedureKind::Sub: return "Sub";
-    case ProcedureKind::Function: return "Function";
-    case ProcedureKind::PropertyGet: return "Property Get";
-    case ProcedureKind::PropertyLet: return "Property Let";
-    case ProcedureKind::PropertySet: return "Property Set";
+    case ProcedureKind::Sub:
+      return "Sub";
+    case ProcedureKind::Function:
+      return "Function";
+    case ProcedureKind::PropertyGet:
+      return "Property Get";
+    case ProcedureKind::PropertyLet:
+      return "Property Let";
+    case ProcedureKind::PropertySet:
+      return "Property Set";
   }
   return "Sub";
 }
@@ -73,7 +81,8 @@ void ProcedureReader::Line(std::string_view line) {
   if (!syntax_.IsStart(reduction, nameStart)) return;
   SourceProcedure p;
   const size_t offset = static_cast<size_t>(reduction.data() - line.data());
-  const size_t nameAt = std::min(reduction.size(), static_cast<size_t>(std::max<int>(nameStart, 1) - 1));
+  const size_t nameAt =
+      std::min(reduction.size(), static_cast<size_t>(std::max<int>(nameStart, 1) - 1));
   size_t nameEnd = nameAt;
   while (nameEnd < reduction.size() && IsNameChar(reduction[nameEnd])) ++nameEnd;
   p.name.assign(reduction.substr(nameAt, nameEnd - nameAt));

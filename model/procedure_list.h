@@ -55,8 +55,7 @@ std::vector<SourceProcedure> ReadProcedures(const std::vector<std::string>& line
 // A source file's procedures; empty for a form not saved as text (binaryForm set).
 // Throws VBError for a file that cannot be read.
 std::vector<SourceProcedure> ReadFileProcedures(const std::filesystem::path& file,
-                                                ProcedureSyntax syntax,
-                                                bool* binaryForm = nullptr);
+                                                ProcedureSyntax syntax, bool* binaryForm = nullptr);
 
 // The exception list (ExceptionEvents): its entries ending in a source extension
 // name files left untraced; every other entry "FILE.FRM Name" leaves out each

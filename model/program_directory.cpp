@@ -37,8 +37,7 @@ fs::path FindProgramDirectory() {
 
 fs::path FindConfigDirectory(const fs::path& programDirectory) {
   std::error_code ec;
-  if (fs::is_directory(programDirectory, ec) &&
-      ::access(programDirectory.c_str(), W_OK) == 0)
+  if (fs::is_directory(programDirectory, ec) && ::access(programDirectory.c_str(), W_OK) == 0)
     return programDirectory;
   fs::path base = Environment("XDG_CONFIG_HOME");
   if (base.empty() || base.is_relative()) base = fs::path(Environment("HOME")) / ".config";

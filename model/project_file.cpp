@@ -83,8 +83,8 @@ void AddModuleEntry(const std::filesystem::path& projectFile, const std::string&
   writer.Commit();
 }
 
-void RemoveModuleEntry(const std::filesystem::path& projectFile,
-                       const std::string& moduleFileName, bool matchCase) {
+void RemoveModuleEntry(const std::filesystem::path& projectFile, const std::string& moduleFileName,
+                       bool matchCase) {
   RequireProjectFile(projectFile);
   LineReader reader(projectFile);
   SafeRewriter writer(projectFile, reader.Style());
@@ -132,10 +132,11 @@ std::string LeftOutEntriesNote(const std::filesystem::path& projectFile) {
   };
   std::string note = counted(total, "Project Entry", "Project Entries") + " Left Out: ";
   if (untaken.lowerCase > 0)
-    note += counted(untaken.lowerCase, "With A Lower-Case Extension", "With Lower-Case Extensions") +
-            " (A Visual Basic 3 Project Takes .BAS And .FRM In Capitals: Write " +
-            (untaken.lowerCase == 1 ? "It" : "Them") + " So To Include " +
-            (untaken.lowerCase == 1 ? "It" : "Them") + ")";
+    note +=
+        counted(untaken.lowerCase, "With A Lower-Case Extension", "With Lower-Case Extensions") +
+        " (A Visual Basic 3 Project Takes .BAS And .FRM In Capitals: Write " +
+        (untaken.lowerCase == 1 ? "It" : "Them") + " So To Include " +
+        (untaken.lowerCase == 1 ? "It" : "Them") + ")";
   if (untaken.classModules > 0)
     note += std::string(untaken.lowerCase > 0 ? ", " : "") +
             counted(untaken.classModules, "Class Module", "Class Modules") +

@@ -9,16 +9,16 @@
 namespace lumetra {
 
 struct SourceEntry {
-  std::string line;        // the project-file line as it stands
-  std::string name;        // file name as listed (StripVB4Stuff), DOS form
+  std::string line;            // the project-file line as it stands
+  std::string name;            // file name as listed (StripVB4Stuff), DOS form
   std::filesystem::path path;  // the native file (ResolveDosPath from the project dir)
-  bool isVB4 = false;      // the line had the VB4 form
+  bool isVB4 = false;          // the line had the VB4 form
 };
 
 // Which entries an operation takes.
 struct EntryFilter {
-  bool skipTraceModule = true;       // lines containing "LUMTR96.BAS", any case
-  bool skipErrorModule = false;      // lines containing "LUMERR96.BAS", any case
+  bool skipTraceModule = true;   // lines containing "LUMTR96.BAS", any case
+  bool skipErrorModule = false;  // lines containing "LUMERR96.BAS", any case
 };
 
 // The source entries of the project file in order (lines that are not source
@@ -35,8 +35,8 @@ std::string ErrorModuleEntry(bool isVB4);  // "LUMERR96.BAS" / "Module=LUMERR96;
 void AddModuleEntry(const std::filesystem::path& projectFile, const std::string& entryLine,
                     const std::string& moduleFileName);
 // Drops every line containing moduleFileName (exact case or not). Atomic rewrite.
-void RemoveModuleEntry(const std::filesystem::path& projectFile,
-                       const std::string& moduleFileName, bool matchCase);
+void RemoveModuleEntry(const std::filesystem::path& projectFile, const std::string& moduleFileName,
+                       bool matchCase);
 
 // Entries of the project file that no operation takes, so that a project with no
 // other can say why nothing changed: a form or module whose extension is not in

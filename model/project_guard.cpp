@@ -34,8 +34,7 @@ bool IsProjectFileName(const fs::path& file) {
 std::string ProjectFileRefusal(const Session& session) {
   const fs::path& project = session.ProjectFile;
   if (project.empty()) return "No Project Selected.";
-  if (!IsProjectFileName(project))
-    return project.string() + " Is Not A Visual Basic Project File.";
+  if (!IsProjectFileName(project)) return project.string() + " Is Not A Visual Basic Project File.";
   if (KindOf(project) != Kind::Regular) return "Cannot Find " + project.string() + ".";
   return {};
 }

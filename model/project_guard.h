@@ -21,10 +21,10 @@ struct ProjectNeeds {
   ProjectNeeds() = default;
   explicit ProjectNeeds(EntryFilter entries) : filter(entries) {}
 
-  EntryFilter filter;        // the entries the operation opens
-  EntrySkip skip;            // entries it leaves unopened (files it excepts)
-  bool checkSources = true;  // false: the operation brings the sources (restore)
-  bool master = false;       // it copies the master LUMTR96.BAS (trace add, module update)
+  EntryFilter filter;           // the entries the operation opens
+  EntrySkip skip;               // entries it leaves unopened (files it excepts)
+  bool checkSources = true;     // false: the operation brings the sources (restore)
+  bool master = false;          // it copies the master LUMTR96.BAS (trace add, module update)
   bool rewritesSources = true;  // each writable source is rewritten in place: its directory
                                 // must take a work file and no other program may hold it
   std::vector<std::filesystem::path> moreDirectories;  // besides the project's and its sources'

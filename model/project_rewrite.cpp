@@ -30,8 +30,7 @@ bool IsExistingReadOnlyFile(const std::filesystem::path& file) {
   if (ec || !fs::is_regular_file(status)) return false;
   constexpr fs::perms kWrite =
       fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
-  return (status.permissions() & kWrite) == fs::perms::none ||
-         ::access(file.c_str(), W_OK) != 0;
+  return (status.permissions() & kWrite) == fs::perms::none || ::access(file.c_str(), W_OK) != 0;
 }
 
 }  // namespace

@@ -18,8 +18,8 @@ struct Session;
 
 struct RewriteCounts {
   int filesRewritten = 0;
-  int programModulesRewritten = 0;  // LUMTR96.BAS, LUMERR96.BAS (also in filesRewritten)
-  int filesSkipped = 0;  // read-only, binary form or excepted
+  int programModulesRewritten = 0;    // LUMTR96.BAS, LUMERR96.BAS (also in filesRewritten)
+  int filesSkipped = 0;               // read-only, binary form or excepted
   std::vector<std::string> readOnly;  // the read-only files skipped, as listed
   std::vector<std::filesystem::path> readOnlyPaths;  // and where they are
   int binaryForms = 0;

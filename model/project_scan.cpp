@@ -1,7 +1,5 @@
 #include "model/project_scan.h"
 
-#include "model/project_guard.h"
-
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -9,9 +7,9 @@
 #include <limits>
 
 #include "model/engine_host.h"
-#include "model/session.h"
 #include "model/project_file.h"
 #include "model/project_guard.h"
+#include "model/session.h"
 #include "model/source_lines.h"
 #include "model/vb_dialect.h"
 #include "platform/line_file.h"
@@ -88,7 +86,7 @@ FileCounts ScanSourceFile(const SourceEntry& entry, long long length, Session& s
   bool seenOptionExplicit = false;
   bool seenProcedure = false;
   bool inProcedure = false;
-  bool inHeader = false;  // a VB5/6 header continued with " _": its commas count too
+  bool inHeader = false;   // a VB5/6 header continued with " _": its commas count too
   bool continued = false;  // the line before ends in " _": this one is no header
   int headerCommas = 0;
   unsigned sinceEvents = 0;
@@ -194,8 +192,8 @@ bool ScanProject(Session& session, EngineHost& host) {
       progress = std::clamp(static_cast<int>(std::lround(progress + share)), 0, 100);
       meter.Show(progress);
     }
-    const FileCounts counts = ScanSourceFile(entry, lengths[i], session, host, warnings, maxCommas,
-                                            syntax);
+    const FileCounts counts =
+        ScanSourceFile(entry, lengths[i], session, host, warnings, maxCommas, syntax);
     scan.FileNames.push_back(entry.name);
     scan.ProcedureLines.push_back(Saturated32(counts.procedureLines));
     scan.LeadingLines.push_back(Saturated32(counts.leadingLines));

@@ -13,9 +13,9 @@ struct ScanResults {
   int16_t MaxPassedVariables = 1;  // 1 + the most commas in any procedure header line
   int32_t ProcedureCount = 0;
   // One entry per source file, in project order (trace and error modules excluded).
-  std::vector<std::string> FileNames;      // as listed in the project file
-  std::vector<int32_t> ProcedureLines;     // header to end line, inclusive
-  std::vector<int32_t> LeadingLines;       // before the first procedure / Option Explicit
+  std::vector<std::string> FileNames;   // as listed in the project file
+  std::vector<int32_t> ProcedureLines;  // header to end line, inclusive
+  std::vector<int32_t> LeadingLines;    // before the first procedure / Option Explicit
   int32_t TotalProcedureLines = 0;
   int32_t TotalLeadingLines = 0;
 };

@@ -10,8 +10,8 @@
 //                   VB3 projects, each passed variable as '"' + label= + value.
 //
 // Names hold no commas; a value holds one only inside parentheses (a procedure
-// label whose file name has one: "Main(Mod, One.bas)"). A damaged or short record decodes to what it
-// holds: missing parts are empty, never an error.
+// label whose file name has one: "Main(Mod, One.bas)"). A damaged or short record decodes to what
+// it holds: missing parts are empty, never an error.
 #pragma once
 
 #include <string>
@@ -28,12 +28,12 @@ struct TraceField {
 };
 
 struct TraceRecordView {
-  bool hasHeader = false;        // record began with "/*"
-  std::string startDateTime;     // the header's date and time text
+  bool hasHeader = false;     // record began with "/*"
+  std::string startDateTime;  // the header's date and time text
   std::vector<TraceField> fields;
-  bool terminated = false;       // the "\,\," pair was found
+  bool terminated = false;                   // the "\,\," pair was found
   std::string gdi, user, heap, disk, forms;  // resource fields as recorded
-  std::string procedurePart;     // trailing blanks removed
+  std::string procedurePart;                 // trailing blanks removed
 };
 
 TraceRecordView ParseTraceRecord(std::string_view record);

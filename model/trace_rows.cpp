@@ -24,8 +24,8 @@ StatusReadings ReadStatus(const TraceRecordView& view) {
   status.memory = "Mem: " + Format(static_cast<double>(heapKb), "###,##0");
   if (!view.disk.empty()) {
     const std::string_view disk = view.disk;
-    status.disk = std::string(1, disk[0]) + " " +
-                  Format(std::floor(Val(disk.substr(1))), "#,###,###,##0 ");
+    status.disk =
+        std::string(1, disk[0]) + " " + Format(std::floor(Val(disk.substr(1))), "#,###,###,##0 ");
   }
   status.forms = "Forms: " + view.forms;
   return status;

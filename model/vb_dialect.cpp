@@ -23,11 +23,19 @@ namespace fs = std::filesystem;
 
 // Keys of a .VBP that only VB5 and later write.
 // ("Type=Exe" and the like always; "Startup" is left out, VB4 may write it too.)
-constexpr std::array<std::string_view, 13> kVB5OnlyKeys = {
-    "Type",           "UserControl",     "PropertyPage",     "UserDocument",
-    "Designer",       "CompatibleMode",  "ThreadingModel",   "Retained",
-    "CompilationType", "OptimizationType", "MaxNumberOfThreads", "ThreadPerObject",
-    "DebugStartupOption"};
+constexpr std::array<std::string_view, 13> kVB5OnlyKeys = {"Type",
+                                                           "UserControl",
+                                                           "PropertyPage",
+                                                           "UserDocument",
+                                                           "Designer",
+                                                           "CompatibleMode",
+                                                           "ThreadingModel",
+                                                           "Retained",
+                                                           "CompilationType",
+                                                           "OptimizationType",
+                                                           "MaxNumberOfThreads",
+                                                           "ThreadPerObject",
+                                                           "DebugStartupOption"};
 
 struct SourceKey {
   std::string_view key;
@@ -147,9 +155,15 @@ bool BeginsWord(std::string_view text, std::string_view word, size_t& after) {
 std::string ProjectKindText(const ProjectKind& kind) {
   std::string text = "Visual Basic ";
   switch (kind.version) {
-    case VBVersion::VB3: text += "3"; break;
-    case VBVersion::VB4: text += "4"; break;
-    case VBVersion::VB56: text += "5/6"; break;
+    case VBVersion::VB3:
+      text += "3";
+      break;
+    case VBVersion::VB4:
+      text += "4";
+      break;
+    case VBVersion::VB56:
+      text += "5/6";
+      break;
   }
   text += kind.is32Bit ? ", 32-bit" : ", 16-bit";
   if (kind.overridden) text += " (set in LUMTR96.INI)";
@@ -169,8 +183,8 @@ ProjectKind DetectProjectKindFromFiles(const fs::path& projectFile) {
 
   // The project file's keys first: they need no other file.
   std::vector<std::string> sources;
-  std::string vb4Line;   // a .MAK line in VB4's form
-  std::string bits32;    // why a VB4 project is 32-bit
+  std::string vb4Line;  // a .MAK line in VB4's form
+  std::string bits32;   // why a VB4 project is 32-bit
   try {
     LineReader reader(projectFile);
     std::string line;
@@ -254,8 +268,9 @@ ProjectKind DetectProjectKind(const fs::path& projectFile) {
   if (const auto version = ini.Get(kProjectKindSection, "Version")) {
     const int number = ValInt(*version);
     if (number == 3 || number == 4 || number == 5 || number == 6) {
-      const VBVersion wanted =
-          number == 3 ? VBVersion::VB3 : number == 4 ? VBVersion::VB4 : VBVersion::VB56;
+      const VBVersion wanted = number == 3   ? VBVersion::VB3
+                               : number == 4 ? VBVersion::VB4
+                                             : VBVersion::VB56;
       kind.overridden = kind.overridden || wanted != kind.version;
       kind.version = wanted;
       kind.is32Bit = wanted == VBVersion::VB56;
@@ -314,9 +329,12 @@ bool IsVB4SourceEntry(std::string_view projectLine) {
 
 bool IsProjectSourceEntry(const ProjectKind& kind, std::string_view projectLine) {
   switch (kind.version) {
-    case VBVersion::VB3: return IsSourceEntry(projectLine);
-    case VBVersion::VB4: return IsVB4SourceEntry(projectLine);
-    case VBVersion::VB56: return IsVB56SourceEntry(projectLine);
+    case VBVersion::VB3:
+      return IsSourceEntry(projectLine);
+    case VBVersion::VB4:
+      return IsVB4SourceEntry(projectLine);
+    case VBVersion::VB56:
+      return IsVB56SourceEntry(projectLine);
   }
   return false;
 }
@@ -351,8 +369,8 @@ bool IsVB56ProcedureStart(std::string_view codeLine, int16_t& nameStart, Procedu
   } else if (BeginsWord(rest, "Property", after)) {
     const std::string_view accessor = rest.substr(after);
     size_t afterAccessor = 0;
-    if (!BeginsWord(accessor, "Get", afterAccessor) && !BeginsWord(accessor, "Let", afterAccessor) &&
-        !BeginsWord(accessor, "Set", afterAccessor))
+    if (!BeginsWord(accessor, "Get", afterAccessor) &&
+        !BeginsWord(accessor, "Let", afterAccessor) && !BeginsWord(accessor, "Set", afterAccessor))
       return false;
     after += afterAccessor;
     found = ProcedureType::Property;
@@ -394,8 +412,8 @@ bool ProcedureSyntax::BeginsExit(std::string_view reduced) const {
 namespace {
 
 bool EndsKeyword(std::string_view rest) {
-  return rest.empty() || rest[0] == ' ' || rest[0] == '\t' || rest[0] == ':' ||
-         rest[0] == '\'' || rest[0] == '\r';
+  return rest.empty() || rest[0] == ' ' || rest[0] == '\t' || rest[0] == ':' || rest[0] == '\'' ||
+         rest[0] == '\r';
 }
 
 bool BeginsStatement(std::string_view reduced, std::string_view keyword) {
@@ -452,9 +470,12 @@ const char* TraceModuleMasterName(const ProjectKind& kind) {
 
 const char* ExitKeyword(ProcedureType type) {
   switch (type) {
-    case ProcedureType::Sub: return "Exit Sub";
-    case ProcedureType::Function: return "Exit Function";
-    case ProcedureType::Property: return "Exit Property";
+    case ProcedureType::Sub:
+      return "Exit Sub";
+    case ProcedureType::Function:
+      return "Exit Function";
+    case ProcedureType::Property:
+      return "Exit Property";
   }
   return "Exit Sub";
 }

@@ -1,7 +1,5 @@
 #include "platform/dos_path.h"
 
-#include "platform/cp1252.h"
-
 #include <pwd.h>
 #include <unistd.h>
 
@@ -9,8 +7,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/vb_value.h"
+#include "platform/cp1252.h"
 #include "platform/vb_text.h"
+#include "platform/vb_value.h"
 
 namespace fs = std::filesystem;
 

@@ -11,8 +11,8 @@
 
 #include "platform/cp1252.h"
 #include "platform/vb_error.h"
-#include "platform/vb_value.h"
 #include "platform/vb_text.h"
+#include "platform/vb_value.h"
 
 namespace lumetra {
 
@@ -28,7 +28,8 @@ VBError ErrorInDirectory(int err, const std::filesystem::path& dir) {
 bool WildMatch(std::string_view name, std::string_view pattern) {
   size_t n = 0, p = 0, starP = std::string_view::npos, starN = 0;
   while (n < name.size()) {
-    if (p < pattern.size() && (pattern[p] == '?' || AsciiUpper(pattern[p]) == AsciiUpper(name[n]))) {
+    if (p < pattern.size() &&
+        (pattern[p] == '?' || AsciiUpper(pattern[p]) == AsciiUpper(name[n]))) {
       ++n;
       ++p;
     } else if (p < pattern.size() && pattern[p] == '*') {

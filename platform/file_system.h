@@ -10,9 +10,9 @@
 
 namespace lumetra {
 
-bool FileExists(const std::filesystem::path& file);  // a regular file
-bool IsReadOnly(const std::filesystem::path& file);  // no write permission for us
-long long FileLength(const std::filesystem::path& file);  // -1 when missing
+bool FileExists(const std::filesystem::path& file);        // a regular file
+bool IsReadOnly(const std::filesystem::path& file);        // no write permission for us
+long long FileLength(const std::filesystem::path& file);   // -1 when missing
 DateTime FileDateTime(const std::filesystem::path& file);  // local modification time
 
 // A path named on a command line: as given when it exists; otherwise each
@@ -27,6 +27,7 @@ void MakeDirectory(const std::filesystem::path& dir);  // VB MkDir; 75 when it e
 
 // Dir$(pattern) within one directory: names matching a DOS wildcard pattern
 // ("*.BAS", "*.*", "A?.FRM") without regard to case, sorted.
-std::vector<std::string> ListDirectory(const std::filesystem::path& dir, const std::string& pattern);
+std::vector<std::string> ListDirectory(const std::filesystem::path& dir,
+                                       const std::string& pattern);
 
 }  // namespace lumetra

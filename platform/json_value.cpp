@@ -250,8 +250,12 @@ Json ParseJson(std::string_view text) { return Reader(text).Document(); }
 
 void AppendJson(std::string& out, const Json& value) {
   switch (value.kind) {
-    case Json::Kind::Null: out += "null"; return;
-    case Json::Kind::Bool: out += value.boolean ? "true" : "false"; return;
+    case Json::Kind::Null:
+      out += "null";
+      return;
+    case Json::Kind::Bool:
+      out += value.boolean ? "true" : "false";
+      return;
     case Json::Kind::Number: {
       char text[32];
       const double n = value.number;
@@ -263,7 +267,9 @@ void AppendJson(std::string& out, const Json& value) {
         out.append(text, std::snprintf(text, sizeof text, "%.17g", n));
       return;
     }
-    case Json::Kind::String: AppendJsonString(out, value.text, JsonBytes::FileName); return;
+    case Json::Kind::String:
+      AppendJsonString(out, value.text, JsonBytes::FileName);
+      return;
     case Json::Kind::Array: {
       out += '[';
       for (size_t i = 0; i < value.items.size(); ++i) {

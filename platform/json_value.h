@@ -34,8 +34,16 @@ struct Json {
   Json(double n) : kind(Kind::Number), number(n) {}
   Json(const char* s) : kind(Kind::String), text(s) {}
   Json(std::string s) : kind(Kind::String), text(std::move(s)) {}
-  static Json Object() { Json v; v.kind = Kind::Object; return v; }
-  static Json Array() { Json v; v.kind = Kind::Array; return v; }
+  static Json Object() {
+    Json v;
+    v.kind = Kind::Object;
+    return v;
+  }
+  static Json Array() {
+    Json v;
+    v.kind = Kind::Array;
+    return v;
+  }
 
   const Json& operator[](const std::string& key) const;  // throws JsonError when missing
   bool Has(const std::string& key) const { return members.count(key) != 0; }
@@ -51,7 +59,7 @@ struct Json {
     return kind == Kind::Number ? static_cast<long long>(number) : fallback;
   }
   Json& Set(const std::string& key, Json value);  // makes this an object
-  Json& Push(Json value);                          // makes this an array
+  Json& Push(Json value);                         // makes this an array
 };
 
 // Throws JsonError. Values nest at most kMaxJsonDepth deep.

@@ -32,9 +32,8 @@ void LineReader::Open(const std::filesystem::path& file, long long knownLength) 
   if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd_);
     fd_ = -1;
-    throw VBError(vberr::kPathFileAccessError,
-                  VBErrorText(vberr::kPathFileAccessError) + ": " + file.string() +
-                      " is not a regular file");
+    throw VBError(vberr::kPathFileAccessError, VBErrorText(vberr::kPathFileAccessError) + ": " +
+                                                   file.string() + " is not a regular file");
   }
   ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
   permissions_ = static_cast<int>(st.st_mode & 07777);
@@ -47,7 +46,8 @@ void LineReader::Open(const std::filesystem::path& file, long long knownLength) 
     throw;
   }
   binaryForm_ = size_ > 0 && static_cast<unsigned char>(buffer_[0]) > 127;
-  if (const char* lf = size_ > 0 ? static_cast<const char*>(std::memchr(buffer_.get(), '\n', size_)) : nullptr) {
+  if (const char* lf =
+          size_ > 0 ? static_cast<const char*>(std::memchr(buffer_.get(), '\n', size_)) : nullptr) {
     const size_t at = static_cast<size_t>(lf - buffer_.get());
     style_ = (at > 0 && buffer_[at - 1] == '\r') ? "\r\n" : "\n";
   }
@@ -92,7 +92,9 @@ bool LineReader::Fill() {
     got += static_cast<size_t>(n);
   }
   size_ += got;
-  if (unreadHint_ >= 0) unreadHint_ = unreadHint_ > static_cast<long long>(got) ? unreadHint_ - static_cast<long long>(got) : 0;
+  if (unreadHint_ >= 0)
+    unreadHint_ =
+        unreadHint_ > static_cast<long long>(got) ? unreadHint_ - static_cast<long long>(got) : 0;
   if (got < want) eof_ = true;
   // More than the file was thought to hold: it grew, so read on in whole blocks.
   if (!eof_ && unreadHint_ == 0) unreadHint_ = -1;
@@ -103,7 +105,8 @@ bool LineReader::NextView(std::string_view& line) {
   size_t scanFrom = pos_;
   for (;;) {
     const char* data = buffer_.get();
-    if (const void* found = size_ > scanFrom ? std::memchr(data + scanFrom, '\n', size_ - scanFrom) : nullptr) {
+    if (const void* found =
+            size_ > scanFrom ? std::memchr(data + scanFrom, '\n', size_ - scanFrom) : nullptr) {
       const size_t lf = static_cast<size_t>(static_cast<const char*>(found) - data);
       size_t end = (lf > pos_ && data[lf - 1] == '\r') ? lf - 1 : lf;
       line = std::string_view(data + pos_, end - pos_);

@@ -57,7 +57,7 @@ class LineReader {
   int permissions_ = -1;
   bool eof_ = false;
   bool binaryForm_ = false;
-  std::string_view lastEol_;          // one of the literals "\r\n", "\n", ""
+  std::string_view lastEol_;         // one of the literals "\r\n", "\n", ""
   std::string_view style_ = "\r\n";  // "\r\n" or "\n", a literal too
   long long consumed_ = 0;
   long long unreadHint_ = -1;  // bytes the file still holds, when known

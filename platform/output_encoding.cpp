@@ -60,8 +60,7 @@ void OutputEncoder::Finish(std::string& out) {
   Convert(text, true, TextBytes::Mixed, out);
 }
 
-void OutputEncoder::Convert(std::string_view text, bool last, TextBytes bytes,
-                            std::string& out) {
+void OutputEncoder::Convert(std::string_view text, bool last, TextBytes bytes, std::string& out) {
   const bool utf8 = encoding_ == OutputEncoding::Utf8;
   const std::string_view eol = OutputLineEnd(encoding_);
   out.reserve(out.size() + text.size() + text.size() / 16);

@@ -38,8 +38,7 @@ class ProfileFile {
 // default when the key is absent, cut to bufferLength - 1 characters.
 std::string GetPrivateProfileString(std::string_view section, std::string_view key,
                                     std::string_view defaultValue,
-                                    const std::filesystem::path& file,
-                                    size_t bufferLength = 199);
+                                    const std::filesystem::path& file, size_t bufferLength = 199);
 
 // WritePrivateProfileString: no value (nullopt) deletes the key. Callers may ignore
 // the result as with the Windows function; false when the file could not be written.

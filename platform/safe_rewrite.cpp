@@ -44,7 +44,6 @@ VBError CreateError(int err, const fs::path& dir) {
   return VBErrorFromErrno(err);
 }
 
-
 fs::path RealDirectory(const fs::path& dir) {
   char buffer[PATH_MAX];
   if (::realpath(dir.empty() ? "." : dir.c_str(), buffer) != nullptr) return fs::path(buffer);
@@ -130,8 +129,8 @@ ino_t InPlaceInode(std::string_view name) {
   if (!EqualsNoCase(name.substr(0, kWorkPrefix.size()), kWorkPrefix)) return 0;
   if (name.substr(name.size() - kWorkSuffix.size()) != kWorkSuffix) return 0;
   if (name[kWorkPrefix.size()] != kInPlaceMark) return 0;
-  const std::string_view digits =
-      name.substr(kWorkPrefix.size() + 1, name.size() - kWorkPrefix.size() - 1 - kWorkSuffix.size());
+  const std::string_view digits = name.substr(
+      kWorkPrefix.size() + 1, name.size() - kWorkPrefix.size() - 1 - kWorkSuffix.size());
   if (!IsDigits(digits) || digits.size() > 20) return 0;
   return static_cast<ino_t>(std::stoull(std::string(digits)));
 }
@@ -202,8 +201,8 @@ int ReplaceInPlace(int fd, fs::path& work, const fs::path& target, ino_t inode,
                    const struct timespec* modified) {
   if (::fsync(fd) != 0) return errno;
   const fs::path dir = work.parent_path();
-  const fs::path marked =
-      dir / (std::string(kWorkPrefix) + kInPlaceMark + std::to_string(inode) + std::string(kWorkSuffix));
+  const fs::path marked = dir / (std::string(kWorkPrefix) + kInPlaceMark + std::to_string(inode) +
+                                 std::string(kWorkSuffix));
   if (std::rename(work.c_str(), marked.c_str()) != 0) return errno;
   work = marked;
   SyncDirectory(dir);
@@ -270,13 +269,11 @@ void RefusePlantedLink(const fs::path& link, const struct stat& st) {
   const fs::path parent = link.parent_path();
   if (::stat(parent.empty() ? "." : parent.c_str(), &dir) != 0) return;
   if ((dir.st_mode & (S_IWGRP | S_IWOTH)) == 0 || st.st_uid == dir.st_uid) return;
-  throw VBError(vberr::kPermissionDenied,
-                VBErrorText(vberr::kPermissionDenied) + ": " + link.string() +
-                    " Is A Link Another User Made");
+  throw VBError(vberr::kPermissionDenied, VBErrorText(vberr::kPermissionDenied) + ": " +
+                                              link.string() + " Is A Link Another User Made");
 }
 
 thread_local DurableBatch* currentBatch = nullptr;
-
 
 }  // namespace
 
@@ -365,9 +362,8 @@ SafeRewriter::SafeRewriter(const fs::path& target, std::string_view style)
   target_ = link ? RealTarget(target) : target;
   if (link ? ::stat(target_.c_str(), &st) == 0 : found) {
     if (S_ISDIR(st.st_mode))
-      throw VBError(vberr::kPathFileAccessError,
-                    VBErrorText(vberr::kPathFileAccessError) + ": " + given_.string() +
-                        " Is A Directory");
+      throw VBError(vberr::kPathFileAccessError, VBErrorText(vberr::kPathFileAccessError) + ": " +
+                                                     given_.string() + " Is A Directory");
     if (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode)) {
       // Never renamed over: what reads the FIFO or stands behind the device gets
       // the text, as with a shell's ">".
@@ -377,9 +373,8 @@ SafeRewriter::SafeRewriter(const fs::path& target, std::string_view style)
       return;
     }
     if (!S_ISREG(st.st_mode))
-      throw VBError(vberr::kPathFileAccessError,
-                    VBErrorText(vberr::kPathFileAccessError) + ": " + given_.string() +
-                        " Is Not A Regular File");
+      throw VBError(vberr::kPathFileAccessError, VBErrorText(vberr::kPathFileAccessError) + ": " +
+                                                     given_.string() + " Is Not A Regular File");
     exists_ = true;
     mode_ = st.st_mode & 07777;
     uid_ = st.st_uid;
@@ -389,9 +384,9 @@ SafeRewriter::SafeRewriter(const fs::path& target, std::string_view style)
   }
   const fs::path dir = target_.parent_path();
   ClearDirectoryOnce(dir.empty() ? fs::path(".") : dir);
-  const std::string pattern =
-      (dir / (std::string(kWorkPrefix) + std::string(kUniqueLength, 'X') + std::string(kWorkSuffix)))
-          .string();
+  const std::string pattern = (dir / (std::string(kWorkPrefix) + std::string(kUniqueLength, 'X') +
+                                      std::string(kWorkSuffix)))
+                                  .string();
   for (int attempt = 0; fd_ < 0; ++attempt) {
     // Created exclusively under a name of its own (never through a link planted
     // under it), so two writers in one directory never share a work file.
@@ -467,7 +462,8 @@ void SafeRewriter::PutInPlace() {
   if (links_ > 1) {
     // Renaming would cut the other links off: the complete new text is copied into
     // the file itself.
-    const int err = ReplaceInPlace(fd_, work_, target_, inode_, keepModeAndTime_ ? &modified_ : nullptr);
+    const int err =
+        ReplaceInPlace(fd_, work_, target_, inode_, keepModeAndTime_ ? &modified_ : nullptr);
     ::close(fd_);
     fd_ = -1;
     if (err != 0) {
@@ -485,7 +481,8 @@ void SafeRewriter::PutInPlace() {
     throw VBErrorFromErrno(err);
   }
   if (::close(fd) != 0) throw VBErrorFromErrno(errno);
-  const int placed = noReplace_ ? RenameWithoutReplacing(work_, target_) : std::rename(work_.c_str(), target_.c_str());
+  const int placed = noReplace_ ? RenameWithoutReplacing(work_, target_)
+                                : std::rename(work_.c_str(), target_.c_str());
   if (placed != 0) {
     const int err = errno;
     if (err == EEXIST)
@@ -575,7 +572,9 @@ bool DurableBatch::RoomForMore() {
     raised.rlim_cur = limit.rlim_max == RLIM_INFINITY ? wanted : std::min(wanted, limit.rlim_max);
     if (::setrlimit(RLIMIT_NOFILE, &raised) == 0) limit = raised;
   }
-  room_ = limit.rlim_cur > kSpareDescriptors ? static_cast<size_t>(limit.rlim_cur - kSpareDescriptors) : 0;
+  room_ = limit.rlim_cur > kSpareDescriptors
+              ? static_cast<size_t>(limit.rlim_cur - kSpareDescriptors)
+              : 0;
   return pending_.size() < room_;
 }
 

@@ -9,9 +9,9 @@
 namespace lumetra {
 
 struct SystemResources {
-  int gdiPercent = 0;       // "GDI": free share of physical memory, 0..100
-  int userPercent = 0;      // "USR": free share of the process table (pid_max), 0..100
-  long long freeMemory = 0; // global heap: available memory in bytes
+  int gdiPercent = 0;        // "GDI": free share of physical memory, 0..100
+  int userPercent = 0;       // "USR": free share of the process table (pid_max), 0..100
+  long long freeMemory = 0;  // global heap: available memory in bytes
 };
 
 SystemResources ReadSystemResources();

@@ -101,7 +101,7 @@ VBError VBErrorFromErrno(int err, const std::string& file) {
   VBError error = VBErrorFromErrno(err);
   const int number = error.Number();
   if (file.empty() || (number != vberr::kFileNotFound && number != vberr::kPermissionDenied &&
-                        number != vberr::kPathFileAccessError && number != vberr::kPathNotFound))
+                       number != vberr::kPathFileAccessError && number != vberr::kPathNotFound))
     return error;
   return VBError(number, VBErrorText(number) + ": " + file);
 }

@@ -40,7 +40,7 @@ std::string VBErrorText(int number);
 
 class VBError : public std::runtime_error {
  public:
-  explicit VBError(int number);                           // text from VBErrorText
+  explicit VBError(int number);  // text from VBErrorText
   VBError(int number, const std::string& text);
   int Number() const { return number_; }
 

@@ -16,15 +16,15 @@ namespace lumetra {
 // This also serves the users' own ColumnFormats ("#0", "0.00", "##,##0.000", ...).
 std::string Format(double value, std::string_view pattern);
 std::string FormatText(std::string_view text, std::string_view pattern);  // "@" patterns; a
-                                                                         // numeric text with a
-                                                                         // number pattern is
-                                                                         // formatted as a number
+                                                                          // numeric text with a
+                                                                          // number pattern is
+                                                                          // formatted as a number
 
 // A calendar date and a time of day, as VB's Date values hold them.
 struct DateTime {
   int year = 1899, month = 12, day = 30;
   int hour = 0, minute = 0, second = 0;
-  static DateTime Now();  // local time
+  static DateTime Now();                 // local time
   static DateTime Local(std::time_t t);  // t as local time
 };
 

@@ -29,7 +29,7 @@ std::string Trim(std::string_view s);
 std::string_view LTrimView(std::string_view s);
 std::string_view RTrimView(std::string_view s);
 std::string_view TrimView(std::string_view s);
-std::string UCase(std::string_view s);   // ASCII letters only; other bytes unchanged
+std::string UCase(std::string_view s);  // ASCII letters only; other bytes unchanged
 std::string LCase(std::string_view s);
 bool StartsWith(std::string_view text, std::string_view prefix);
 bool EndsWith(std::string_view text, std::string_view suffix);

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "platform/vb_value.h"
 #include "platform/vb_text.h"
+#include "platform/vb_value.h"
 
 namespace lumetra {
 
@@ -108,11 +108,11 @@ size_t NextComma(std::string_view text, size_t pos) {
 // The procedure label's value from after nameEnd: a file name may hold a comma
 // ("Main(Mod, One.bas)"), so the value goes on over commas while a parenthesis is
 // open; pos is moved past it.
-std::string_view LabelValue(std::string_view record, size_t nameEnd, size_t valueEnd,
-                            size_t& pos) {
+std::string_view LabelValue(std::string_view record, size_t nameEnd, size_t valueEnd, size_t& pos) {
   const auto open = [&](size_t end) {
     int depth = 0;
-    for (size_t i = nameEnd + 1; i < end; ++i) depth += record[i] == '(' ? 1 : record[i] == ')' ? -1 : 0;
+    for (size_t i = nameEnd + 1; i < end; ++i)
+      depth += record[i] == '(' ? 1 : record[i] == ')' ? -1 : 0;
     return depth > 0;
   };
   while (open(valueEnd)) {

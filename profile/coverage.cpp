@@ -83,9 +83,15 @@ CoverageReport MeasureCoverage(const Session& session, const TraceProfile& profi
       else
         row.state = CoverageState::Missed;
       switch (row.state) {
-        case CoverageState::Reached: ++file.counts.reached; break;
-        case CoverageState::Missed: ++file.counts.missed; break;
-        case CoverageState::Excluded: ++file.counts.excluded; break;
+        case CoverageState::Reached:
+          ++file.counts.reached;
+          break;
+        case CoverageState::Missed:
+          ++file.counts.missed;
+          break;
+        case CoverageState::Excluded:
+          ++file.counts.excluded;
+          break;
       }
       row.procedure = std::move(p);
       file.procedures.push_back(std::move(row));
@@ -101,9 +107,12 @@ CoverageReport MeasureCoverage(const Session& session, EngineHost* host) {
 }
 
 bool ParseCoverageFormat(std::string_view text, CoverageFormat& format) {
-  if (text == "text") format = CoverageFormat::Text;
-  else if (text == "lcov") format = CoverageFormat::Lcov;
-  else return false;
+  if (text == "text")
+    format = CoverageFormat::Text;
+  else if (text == "lcov")
+    format = CoverageFormat::Lcov;
+  else
+    return false;
   return true;
 }
 
@@ -127,8 +136,12 @@ std::vector<std::string> CoverageTextLines(const CoverageReport& report) {
         case CoverageState::Reached:
           line += "reached, " + IntText(p.calls) + (p.calls == 1 ? " call" : " calls");
           break;
-        case CoverageState::Missed: line += "not reached"; break;
-        case CoverageState::Excluded: line += "excluded from tracing"; break;
+        case CoverageState::Missed:
+          line += "not reached";
+          break;
+        case CoverageState::Excluded:
+          line += "excluded from tracing";
+          break;
       }
       lines.push_back(std::move(line));
     }

@@ -37,7 +37,7 @@ struct CoverageCounts {
 struct CoverageFile {
   std::string name;  // as the project file lists it
   std::filesystem::path path;
-  bool notText = false;  // a form not saved as text: nothing in it is read
+  bool notText = false;                       // a form not saved as text: nothing in it is read
   std::vector<CoverageProcedure> procedures;  // in file order
   CoverageCounts counts;
 };

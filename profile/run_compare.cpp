@@ -93,15 +93,16 @@ RunComparison CompareRuns(const TraceProfile& oldRun, const TraceProfile& newRun
     c.verdict = Judge(c, thresholdPercent);
     result.procedures.push_back(std::move(c));
   }
-  std::stable_sort(result.procedures.begin(), result.procedures.end(),
-                   [](const ProcedureComparison& a, const ProcedureComparison& b) {
-                     const double da = std::fabs(static_cast<double>(a.newTotal) -
-                                                 static_cast<double>(a.oldTotal));
-                     const double db = std::fabs(static_cast<double>(b.newTotal) -
-                                                 static_cast<double>(b.oldTotal));
-                     if (da != db) return da > db;
-                     return a.label < b.label;
-                   });
+  std::stable_sort(
+      result.procedures.begin(), result.procedures.end(),
+      [](const ProcedureComparison& a, const ProcedureComparison& b) {
+        const double da =
+            std::fabs(static_cast<double>(a.newTotal) - static_cast<double>(a.oldTotal));
+        const double db =
+            std::fabs(static_cast<double>(b.newTotal) - static_cast<double>(b.oldTotal));
+        if (da != db) return da > db;
+        return a.label < b.label;
+      });
   return result;
 }
 
@@ -125,8 +126,9 @@ void WriteComparison(std::ostream& stream, const RunComparison& comparison, Comp
       out.Csv(c.label) << ',';
       out.Csv(c.name) << ',';
       out.Csv(c.file) << ',' << c.oldCalls << ',' << c.newCalls << ',' << c.oldSelf << ','
-                      << c.newSelf << ',' << SaturatingSub(c.newSelf, c.oldSelf) << ',' << c.oldTotal << ','
-                      << c.newTotal << ',' << SaturatingSub(c.newTotal, c.oldTotal) << ',';
+                      << c.newSelf << ',' << SaturatingSub(c.newSelf, c.oldSelf) << ','
+                      << c.oldTotal << ',' << c.newTotal << ','
+                      << SaturatingSub(c.newTotal, c.oldTotal) << ',';
       if (c.inOld && c.inNew && c.oldTotal != 0) out.Fixed(c.TotalChangePercent(), 2);
       out << ',' << VerdictText(c.verdict) << '\n';
     }

@@ -3,12 +3,12 @@
 // text. Trace text is Windows-1252 (what Visual Basic wrote); JSON gets UTF-8.
 #pragma once
 
-#include "platform/json_text.h"  // JsonString, for fragments written many times
-
 #include <exception>
 #include <ostream>
 #include <string>
 #include <string_view>
+
+#include "platform/json_text.h"  // JsonString, for fragments written many times
 
 namespace lumetra {
 

@@ -23,8 +23,8 @@ constexpr const char* kMatchCaseKey = "Match Case";
 constexpr const char* kWholeWordKey = "Match Whole Word";
 
 bool IsWordCharacter(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-         c == '_' || static_cast<unsigned char>(c) >= 0xC0;
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+         static_cast<unsigned char>(c) >= 0xC0;
 }
 
 // An occurrence of word at the position is whole when the characters beside it
@@ -32,8 +32,7 @@ bool IsWordCharacter(char c) {
 bool WholeAt(std::string_view text, size_t at, std::string_view word) {
   if (IsWordCharacter(word.front()) && at > 0 && IsWordCharacter(text[at - 1])) return false;
   const size_t end = at + word.size();
-  if (IsWordCharacter(word.back()) && end < text.size() && IsWordCharacter(text[end]))
-    return false;
+  if (IsWordCharacter(word.back()) && end < text.size() && IsWordCharacter(text[end])) return false;
   return true;
 }
 
@@ -131,8 +130,7 @@ std::string SearchTextFor(std::string_view typed, bool matchCase, bool vb56) {
     if ((EndsWith(file, ".FRM") || EndsWith(file, ".BAS") || (vb56 && IsVB56SourceName(file))) &&
         file.find(' ') == file.npos) {
       procedure = procedure.substr(0, procedure.find('('));
-      if (!procedure.empty())
-        text = std::string(procedure) + "(" + std::string(file) + ")";
+      if (!procedure.empty()) text = std::string(procedure) + "(" + std::string(file) + ")";
     }
   }
   return matchCase ? text : UCase(text);
@@ -146,8 +144,8 @@ bool IsSearchHit(std::string_view procedureCell, const SearchOptions& options) {
     capitals = UCase(procedureCell);
     text = capitals;
   }
-  for (const std::string_view wanted : {std::string_view(options.SearchText),
-                                        std::string_view(options.OtherSearchText)}) {
+  for (const std::string_view wanted :
+       {std::string_view(options.SearchText), std::string_view(options.OtherSearchText)}) {
     if (wanted.empty()) continue;
     for (size_t at = text.find(wanted); at != std::string_view::npos;
          at = text.find(wanted, at + 1)) {

@@ -4,11 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
-#include <cstdio>
-#include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -33,7 +33,7 @@ constexpr std::string_view kNameField = "ProcedureName";
 constexpr std::string_view kElapsedField = "ElapsedTime";
 constexpr std::string_view kCountField = "EntryCount(I)";
 constexpr size_t kLineWidth = 80;
-constexpr int kPageLines = 58;     // heading and details of one page
+constexpr int kPageLines = 58;  // heading and details of one page
 constexpr int kHeadingLines = 6;
 
 // Where the three field names first occur in a record (npos where one does not).
@@ -117,7 +117,7 @@ bool NumberAt(std::string_view record, size_t at, size_t fieldLength, long long&
   }
   const double number = std::nearbyint(Val(text));
   constexpr double kMax = 9.2e18;
-  value = number > kMax ? static_cast<long long>(kMax)
+  value = number > kMax    ? static_cast<long long>(kMax)
           : number < -kMax ? -static_cast<long long>(kMax)
                            : static_cast<long long>(number);
   return true;
@@ -146,9 +146,12 @@ std::vector<uint32_t> SortRanks(const std::vector<TimeRecord>& records, int key)
     const TimeRecord& x = records[a];
     const TimeRecord& y = records[b];
     switch (key) {
-      case 0: return CompareNoCase(x.ProcedureName, y.ProcedureName) < 0;
-      case 1: return x.TimeUsed > y.TimeUsed;
-      default: return x.TimesCalled > y.TimesCalled;
+      case 0:
+        return CompareNoCase(x.ProcedureName, y.ProcedureName) < 0;
+      case 1:
+        return x.TimeUsed > y.TimeUsed;
+      default:
+        return x.TimesCalled > y.TimesCalled;
     }
   };
   std::vector<uint32_t> order(n);
@@ -391,10 +394,9 @@ std::vector<std::string> TimesPageHeading(int page, const TimesReportHeading& he
 std::string TimesDetailLine(const TimeRecord& record) {
   std::string line = record.ProcedureName;
   line.resize(60, ' ');
-  line += FormatText(Format(static_cast<double>(record.TimeUsed) / 1000.0, "##,###.000"),
-                     "@@@@@@@@@@");
-  line += FormatText(Format(static_cast<double>(record.TimesCalled), "##,###,##0"),
-                     "@@@@@@@@@@");
+  line +=
+      FormatText(Format(static_cast<double>(record.TimeUsed) / 1000.0, "##,###.000"), "@@@@@@@@@@");
+  line += FormatText(Format(static_cast<double>(record.TimesCalled), "##,###,##0"), "@@@@@@@@@@");
   return line;
 }
 

@@ -33,7 +33,7 @@ struct TimeRecord {
 // What one record contributes. A record without "ElapsedTime" adds no time; one
 // without "EntryCount(I)" leaves the count as it was (0 for a new procedure).
 struct TimeSample {
-  std::string_view name;  // cut to 58 characters, not padded; views the record
+  std::string_view name;      // cut to 58 characters, not padded; views the record
   std::string_view fullName;  // the whole name, up to and including its ")"
   long long elapsed = 0;
   bool hasCount = false;

@@ -22,7 +22,9 @@ bool ReadAhead::Read(size_t index, Block& block) {
   const long long offset = static_cast<long long>(index) * static_cast<long long>(blockBytes_);
   const long long left = total_ - offset;
   const size_t wanted =
-      left <= 0 ? 0 : static_cast<size_t>(std::min<long long>(left, static_cast<long long>(blockBytes_)));
+      left <= 0
+          ? 0
+          : static_cast<size_t>(std::min<long long>(left, static_cast<long long>(blockBytes_)));
   block.bytes.resize(blockBytes_);
   size_t got = 0;
   while (got < wanted) {

@@ -58,8 +58,8 @@ std::string FitTraceColumn(const std::string& text, int width, int alignment) {
   return out;
 }
 
-TraceReportAssembler::TraceReportAssembler(const TraceReportRequest& request,
-                                           ReportOutput& output, ReportGauges* gauges)
+TraceReportAssembler::TraceReportAssembler(const TraceReportRequest& request, ReportOutput& output,
+                                           ReportGauges* gauges)
     : request_(request),
       output_(output),
       gauges_(gauges),
@@ -100,8 +100,8 @@ void TraceReportAssembler::Heading(int64_t& PrintLineNumber) {
   for (size_t c = 0; c + 1 < captions.size(); ++c) {
     for (const ColumnDefinition& entry : request_.columns) {
       if (entry.ColumnHeadings != captions[c]) continue;
-      columns += FitTraceColumn(UCase(entry.ColumnHeadings), entry.ColumnWidths,
-                                entry.ColumnAlignments);
+      columns +=
+          FitTraceColumn(UCase(entry.ColumnHeadings), entry.ColumnWidths, entry.ColumnAlignments);
       break;
     }
   }
@@ -117,9 +117,8 @@ void TraceReportAssembler::Heading(int64_t& PrintLineNumber) {
   }
 }
 
-void TraceReportAssembler::AssembleTraceReportLine(int64_t& PrintLineNumber,
-                                                   int64_t RecordNumber, std::string InRecord,
-                                                   std::string& PrintLine) {
+void TraceReportAssembler::AssembleTraceReportLine(int64_t& PrintLineNumber, int64_t RecordNumber,
+                                                   std::string InRecord, std::string& PrintLine) {
   // The values passed to the procedure never reach the report.
   const size_t passed = FindNoCase(InRecord, ",QRX");
   if (passed != std::string::npos) InRecord.erase(passed);
@@ -163,9 +162,10 @@ void TraceReportAssembler::AssembleTraceReportLine(int64_t& PrintLineNumber,
     line += RightAligned(Format(std::floor(Val(heap) / 1024), "###,##0"), 6);
     line += "  ";
     line += disk.empty() ? std::string(" ") : disk.substr(0, 1);
-    line += RightAligned(Format(Val(disk.empty() ? std::string_view() : std::string_view(disk).substr(1)),
-                                "###,###,##0"),
-                         12);
+    line += RightAligned(
+        Format(Val(disk.empty() ? std::string_view() : std::string_view(disk).substr(1)),
+               "###,###,##0"),
+        12);
     line += RightAligned(Format(Val(forms), "#0"), 3);
     line += ' ';
   }

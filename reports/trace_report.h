@@ -25,8 +25,8 @@ struct TraceReportRequest {
   std::vector<std::string> gridCaptions;  // the grid's column captions, in grid order
   ColumnTable columns;
   bool includeResources = false;
-  bool toDisk = true;        // a text file: 132 characters wide with resources, else 80
-  int printerWidth = 80;     // the printer's characters per line
+  bool toDisk = true;     // a text file: 132 characters wide with resources, else 80
+  int printerWidth = 80;  // the printer's characters per line
   std::string projectPath;
   DateTime now = DateTime::Now();
 };
@@ -46,8 +46,8 @@ class TraceReportAssembler {
   int Width() const { return width_; }
   // One record into one line; before the first (PrintLineNumber 0) the heading
   // block goes to output. PrintLineNumber counts every line output.
-  void AssembleTraceReportLine(int64_t& PrintLineNumber, int64_t RecordNumber,
-                               std::string InRecord, std::string& PrintLine);
+  void AssembleTraceReportLine(int64_t& PrintLineNumber, int64_t RecordNumber, std::string InRecord,
+                               std::string& PrintLine);
   // A line to the output: to a file as it stands; to the printer in pieces of the
   // width, each piece after the first starting at column `indent` + 1 (column 1
   // when fewer than 20 characters would be left there), so nothing is cut off.

@@ -23,12 +23,18 @@ bool TakesPartInScan(std::string_view line, const XrefRules& rules, int16_t& nam
   opens = false;
   if (line.empty()) return false;
   switch (line[0]) {
-    case 'G': return LineBegins(line, "Global ");
-    case 'D': return LineBegins(line, "Dim ");
-    case 'C': return LineBegins(line, "Const ");
-    case 'E': return rules.syntax.BeginsEnd(line) || (rules.vb56 && LineBegins(line, "Enum "));
-    case 'I': return rules.modern && LineBegins(line, "Implements ");
-    case 'T': return rules.vb56 && LineBegins(line, "Type ");
+    case 'G':
+      return LineBegins(line, "Global ");
+    case 'D':
+      return LineBegins(line, "Dim ");
+    case 'C':
+      return LineBegins(line, "Const ");
+    case 'E':
+      return rules.syntax.BeginsEnd(line) || (rules.vb56 && LineBegins(line, "Enum "));
+    case 'I':
+      return rules.modern && LineBegins(line, "Implements ");
+    case 'T':
+      return rules.vb56 && LineBegins(line, "Type ");
     case 'S':
     case 'P':
     case 'F':
@@ -37,15 +43,16 @@ bool TakesPartInScan(std::string_view line, const XrefRules& rules, int16_t& nam
       opens = rules.syntax.IsStart(line, nameStart);
       return opens || LineBegins(line, "Static ") ||
              (rules.modern && (LineBegins(line, "Public ") || LineBegins(line, "Private ")));
-    default: return false;
+    default:
+      return false;
   }
 }
 
 // A module-level statement after "Public " or "Private " that declares no
 // variable or constant: an API declaration, an event, an enumeration or a type.
 bool DeclaresNoItem(std::string_view rest) {
-  return LineBegins(rest, "Declare ") || LineBegins(rest, "Event ") ||
-         LineBegins(rest, "Enum ") || LineBegins(rest, "Type ");
+  return LineBegins(rest, "Declare ") || LineBegins(rest, "Event ") || LineBegins(rest, "Enum ") ||
+         LineBegins(rest, "Type ");
 }
 
 bool IsStandardModule(std::string_view fileName) { return EndsWith(UCase(fileName), ".BAS"); }
@@ -63,7 +70,8 @@ std::string HeaderName(std::string_view header, int16_t nameStart) {
 bool IsPublicHeader(std::string_view header, int16_t nameStart) {
   const std::string before =
       " " + std::string(header.substr(0, std::max<size_t>(nameStart, 1) - 1));
-  return before.find(" Private ") == std::string::npos && before.find(" Friend ") == std::string::npos;
+  return before.find(" Private ") == std::string::npos &&
+         before.find(" Friend ") == std::string::npos;
 }
 
 void AddDeclaration(XrefTables& tables, const std::string& fileName, int kind, uint32_t file,
@@ -111,7 +119,8 @@ struct OutsideCallers {
   void Add(XrefTables& tables, std::string_view name, XrefUse use) {
     if (name.empty()) return;
     tables.useNames.emplace_back(name);
-    prefixes.push_back({LowerXref(name) + "_", use, static_cast<uint32_t>(tables.useNames.size() - 1)});
+    prefixes.push_back(
+        {LowerXref(name) + "_", use, static_cast<uint32_t>(tables.useNames.size() - 1)});
   }
   // The use of a procedure named procedure.
   XrefUse Of(std::string_view procedure, bool publicMember, const XrefRules& rules,
@@ -185,8 +194,10 @@ std::string ProcedureKeyName(std::string_view header, int16_t nameStart,
 }
 
 bool OpensTypeOrEnum(std::string_view line) {
-  if (LineBegins(line, "Public ")) line.remove_prefix(7);
-  else if (LineBegins(line, "Private ")) line.remove_prefix(8);
+  if (LineBegins(line, "Public "))
+    line.remove_prefix(7);
+  else if (LineBegins(line, "Private "))
+    line.remove_prefix(8);
   if (!LineBegins(line, "Type ") && !LineBegins(line, "Enum ")) return false;
   // "Type Point", never a property line of a form's block ("Type = 1").
   const std::string_view name = TrimView(line.substr(5));
@@ -298,8 +309,10 @@ int64_t ScanFileDeclarations(const SourceEntry& source, uint32_t file, XrefTable
       if (rules.vb56 && OpensTypeOrEnum(line)) {
         const bool isPrivate = LineBegins(line, "Private ");
         std::string_view rest = line;
-        if (isPrivate) rest.remove_prefix(8);
-        else if (LineBegins(rest, "Public ")) rest.remove_prefix(7);
+        if (isPrivate)
+          rest.remove_prefix(8);
+        else if (LineBegins(rest, "Public "))
+          rest.remove_prefix(7);
         block = LineBegins(rest, "Type ") ? Block::Type : Block::Enum;
         rest = TrimView(rest.substr(5));
         blockName = std::string(rest.substr(0, rest.find(' ')));

@@ -60,8 +60,8 @@ const WordSet& ReservedSet() {
   return set;
 }
 
-constexpr std::array<std::string_view, 8> kBareStatements = {
-    "Do", "Loop", "Else", "End", "DoEvents", "Return", "Wend", "Next"};
+constexpr std::array<std::string_view, 8> kBareStatements = {"Do",       "Loop",   "Else", "End",
+                                                             "DoEvents", "Return", "Wend", "Next"};
 
 // find_first_of for a handful of characters without a library call per character.
 template <size_t N>
@@ -76,8 +76,17 @@ size_t FindAnyOf(std::string_view text, const char (&set)[N], size_t from = 0) {
 // × and ÷.
 constexpr bool IsHighLetter(unsigned char c) {
   switch (c) {
-    case 0x83: case 0x8A: case 0x8C: case 0x8E: case 0x9A: case 0x9C: case 0x9E: case 0x9F:
-    case 0xAA: case 0xB5: case 0xBA:
+    case 0x83:
+    case 0x8A:
+    case 0x8C:
+    case 0x8E:
+    case 0x9A:
+    case 0x9C:
+    case 0x9E:
+    case 0x9F:
+    case 0xAA:
+    case 0xB5:
+    case 0xBA:
       return true;
     default:
       return c >= 0xC0 && c != 0xD7 && c != 0xF7;
@@ -166,8 +175,7 @@ std::string& RemoveDataTypeCharacters(std::string& DataString) {
   // Most lines have no type clause: " As " needs an "A".
   if (s.find('A') == std::string::npos) return s;
   auto clauseEnd = [&s](size_t from) {
-    while (from < s.size() && s[from] != ' ' && s[from] != ',' && s[from] != ')' &&
-           s[from] != '(')
+    while (from < s.size() && s[from] != ' ' && s[from] != ',' && s[from] != ')' && s[from] != '(')
       ++from;
     return from;
   };
@@ -217,8 +225,7 @@ std::string CreateArgumentList(std::string ArgumentList, bool vb56) {
       const size_t equals = piece.find(" = ");
       if (equals != std::string_view::npos) piece = TrimView(piece.substr(0, equals));
     }
-    if (piece.size() >= 2 && piece.substr(piece.size() - 2) == "()")
-      piece.remove_suffix(2);
+    if (piece.size() >= 2 && piece.substr(piece.size() - 2) == "()") piece.remove_suffix(2);
     result += piece;
     result += '\\';
   }
@@ -301,11 +308,15 @@ struct CharClasses {
     for (int ch = 0; ch < 256; ++ch) {
       const int c = ch | 0x20;
       unsigned char k = kOther;
-      if ((ch < 128 && ((c > 64 && c < 123) || c == 127)) || IsHighLetter(static_cast<unsigned char>(ch)))
+      if ((ch < 128 && ((c > 64 && c < 123) || c == 127)) ||
+          IsHighLetter(static_cast<unsigned char>(ch)))
         k = kLetter;
-      else if (ch >= '0' && ch <= '9') k = kDigit;
-      else if (ch == ' ' || ch == ':' || ch == '(' || ch == ')' || ch == ',') k = kSeparator;
-      else if (ch == '.') k = kDot;
+      else if (ch >= '0' && ch <= '9')
+        k = kDigit;
+      else if (ch == ' ' || ch == ':' || ch == '(' || ch == ')' || ch == ',')
+        k = kSeparator;
+      else if (ch == '.')
+        k = kDot;
       of[ch] = k;
     }
   }
@@ -318,7 +329,6 @@ bool IsXrefNameCharacter(char ch) {
   const unsigned char k = kClasses.of[static_cast<unsigned char>(ch)];
   return k == kLetter || k == kDigit;
 }
-
 
 bool NextXrefWord(std::string_view& line, XrefWord& token, bool members) {
   token = XrefWord{};

@@ -3,11 +3,11 @@
 // picks the names a line refers to.
 #pragma once
 
-#include "model/source_header.h"
-
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "model/source_header.h"
 
 namespace lumetra {
 
@@ -63,7 +63,7 @@ struct XrefLowerTable {
       int lower = ch;
       if ((ch >= 'A' && ch <= 'Z') || (ch >= 0xC0 && ch <= 0xDE && ch != 0xD7)) lower = ch + 32;
       if (ch == 0x8A || ch == 0x8C || ch == 0x8E) lower = ch + 16;  // Š Œ Ž
-      if (ch == 0x9F) lower = 0xFF;                                  // Ÿ
+      if (ch == 0x9F) lower = 0xFF;                                 // Ÿ
       of[ch] = static_cast<char>(lower);
     }
   }

@@ -56,9 +56,9 @@ std::string Render(const std::string& line, int width, int pageEndGap) {
       const size_t first = rest.find(',');
       const size_t last = rest.rfind(',');
       const std::string_view time = rest.substr(0, first);
-      const std::string_view path =
-          first == std::string_view::npos || last == first ? std::string_view()
-                                                           : rest.substr(first + 1, last - first - 1);
+      const std::string_view path = first == std::string_view::npos || last == first
+                                        ? std::string_view()
+                                        : rest.substr(first + 1, last - first - 1);
       const std::string_view page =
           last == std::string_view::npos ? std::string_view() : rest.substr(last + 1);
       WriteAt(out, 1, time);

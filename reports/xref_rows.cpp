@@ -37,10 +37,17 @@ XrefRow DeclaredRow(const XrefTables& tables, const std::vector<std::string_view
   row.role = "declared";
   row.references = e.references.size();
   switch (e.use) {
-    case XrefUse::Interface: row.use = "interface"; break;
-    case XrefUse::Implements: row.use = "implements"; break;
-    case XrefUse::Events: row.use = "events"; break;
-    default: break;
+    case XrefUse::Interface:
+      row.use = "interface";
+      break;
+    case XrefUse::Implements:
+      row.use = "implements";
+      break;
+    case XrefUse::Events:
+      row.use = "events";
+      break;
+    default:
+      break;
   }
   return row;
 }

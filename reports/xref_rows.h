@@ -50,8 +50,8 @@ std::vector<size_t> XrefRowCuts(const XrefTables& tables, const XrefRowFilter& f
                                 size_t parts);
 
 std::string XrefCsvHeader();
-std::string XrefCsvLine(const XrefRow& row);  // RFC 4180 quoting where needed
+std::string XrefCsvLine(const XrefRow& row);                  // RFC 4180 quoting where needed
 void AppendXrefCsvLine(std::string& to, const XrefRow& row);  // the same, appended
-std::string XrefJsonLine(const XrefRow& row);  // one JSON object
+std::string XrefJsonLine(const XrefRow& row);                 // one JSON object
 
 }  // namespace lumetra

@@ -77,7 +77,8 @@ class BufferedStreamOutput : public ReportOutput {
  private:
   static constexpr size_t kBlock = 1 << 20;
   void Write() {
-    if (!buffer_.empty() && std::fwrite(buffer_.data(), 1, buffer_.size(), stream_) != buffer_.size())
+    if (!buffer_.empty() &&
+        std::fwrite(buffer_.data(), 1, buffer_.size(), stream_) != buffer_.size())
       throw VBError(vberr::kDeviceUnavailable);
     buffer_.clear();
   }

@@ -25,7 +25,7 @@ struct XrefRunRequest {
   bool unreferenced = false;  // only the names nothing refers to
   bool variables = true, procedures = true;
   XrefRunFormat format = XrefRunFormat::Text;
-  int width = 90;  // characters per text line
+  int width = 90;                                  // characters per text line
   OutputEncoding encoding = OutputEncoding::Utf8;  // of the text given to the stream
   DateTime now = DateTime::Now();
   // Where the reports go, opened once the work files are written (text) or while

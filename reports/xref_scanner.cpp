@@ -89,7 +89,8 @@ struct FilePart {
 // the beginning of another's), in project order and sorted as a whole.
 void JoinRuns(XrefTables& tables, std::vector<FilePart>& parts) {
   std::vector<std::string> keys(parts.size());
-  for (size_t f = 0; f < parts.size(); ++f) keys[f] = LowerXref(XrefFileKeyName(tables.files[f])) + " ";
+  for (size_t f = 0; f < parts.size(); ++f)
+    keys[f] = LowerXref(XrefFileKeyName(tables.files[f])) + " ";
   std::vector<size_t> order(parts.size());
   for (size_t f = 0; f < order.size(); ++f) order[f] = f;
   std::sort(order.begin(), order.end(), [&](size_t x, size_t y) { return keys[x] < keys[y]; });
@@ -150,9 +151,9 @@ struct FileReferences {
   // In the order found; the references of one referrer stand together, from its
   // first (firstReference) to the next one's first.
   std::vector<FoundReference> references;
-  std::vector<XrefReferrer> referrers;  // file set when merged
+  std::vector<XrefReferrer> referrers;   // file set when merged
   std::vector<uint32_t> firstReference;  // by referrer
-  uint32_t referrerBase = 0;  // where the referrers went in the tables
+  uint32_t referrerBase = 0;             // where the referrers went in the tables
   int64_t lines = 0;
   bool cancelled = false;
 };
@@ -224,10 +225,14 @@ class XrefChains {
  private:
   std::vector<XrefEntry>& Table(size_t t) const {
     switch (t) {
-      case 0: return tables_.GlobalDeclarations;
-      case 1: return tables_.ModuleDeclarations;
-      case 2: return tables_.ProcedureDeclarations;
-      default: return tables_.ProcedureTable;
+      case 0:
+        return tables_.GlobalDeclarations;
+      case 1:
+        return tables_.ModuleDeclarations;
+      case 2:
+        return tables_.ProcedureDeclarations;
+      default:
+        return tables_.ProcedureTable;
     }
   }
   XrefTables& tables_;
@@ -239,19 +244,22 @@ class XrefChains {
 struct ParseState {
   ParseState(FileReferences& found, const XrefChains& entries, const XrefTables& all,
              XrefLookup& lookups, uint32_t index)
-      : out(found), chains(entries), lookup(lookups), file(index),
+      : out(found),
+        chains(entries),
+        lookup(lookups),
+        file(index),
         fileName(LowerXref(XrefFileKeyName(all.files[index]))) {}
   FileReferences& out;
   std::vector<FoundReference>* found = nullptr;  // the thread's scratch list
   const XrefChains& chains;
   XrefLookup& lookup;
   uint32_t file;
-  std::string fileName;  // lower-cased
-  bool members = false;  // names after a dot are members (VB4 and later)
-  std::string procedure;      // the header's text before its argument list
-  std::string name;           // the procedure's own name, as its referrer (ProcedureKeyName)
-  std::string lowerName;      // its name as the procedures table lists it, lower-cased
-  std::string arguments;      // "\a\b\", lower-cased
+  std::string fileName;   // lower-cased
+  bool members = false;   // names after a dot are members (VB4 and later)
+  std::string procedure;  // the header's text before its argument list
+  std::string name;       // the procedure's own name, as its referrer (ProcedureKeyName)
+  std::string lowerName;  // its name as the procedures table lists it, lower-cased
+  std::string arguments;  // "\a\b\", lower-cased
   std::vector<std::string_view> argumentNames;  // its names ("a", "b"), views into it
   // The module's declarations are being read: references from them are filed
   // under kDeclarations, with the physical line of the file as their position.
@@ -259,7 +267,7 @@ struct ParseState {
   int32_t position = 0;
   int32_t fileLine = 0;
   int32_t headerLine = 0;
-  int64_t referrer = -1;      // index in tables.referrers, -1 until the first reference
+  int64_t referrer = -1;  // index in tables.referrers, -1 until the first reference
   XrefLookupKeys keys;
   std::string word, probe;
   std::vector<std::string_view> called;  // names before a "(" in the current line
@@ -474,9 +482,7 @@ void ParseFile(const SourceEntry& source, uint32_t file, const XrefTables& table
   int16_t headerNameStart = 0;
   int32_t joinedPosition = 0;
   bool inBlock = false;  // a Type or Enum block at module level
-  auto cancelled = [&out] {
-    out.cancelled = true;
-  };
+  auto cancelled = [&out] { out.cancelled = true; };
   while (reader.NextView(raw)) {
     ++s.fileLine;
     ++out.lines;
@@ -663,12 +669,15 @@ bool ScanXref(const XrefScanRequest& request, EngineHost& host, ReportGauges* ga
             host.LetEventsRun();
             return true;
           });
-      ParallelFor(2, [&](size_t task) {
-        if (task == 0)
-          SortXrefTable(tables.GlobalDeclarations);
-        else
-          JoinRuns(tables, parts);
-      }, workers);
+      ParallelFor(
+          2,
+          [&](size_t task) {
+            if (task == 0)
+              SortXrefTable(tables.GlobalDeclarations);
+            else
+              JoinRuns(tables, parts);
+          },
+          workers);
     }
     GaugeMeter(gauges, 0).Force(100);
   }

@@ -153,7 +153,8 @@ std::string GlobalSearchKey(std::string_view text) {
 
 std::string ProcedureNameKey(std::string_view text) {
   const size_t blank = text.find(' ');
-  return LowerXref(RTrim(blank == std::string_view::npos ? std::string_view() : text.substr(blank + 1)));
+  return LowerXref(
+      RTrim(blank == std::string_view::npos ? std::string_view() : text.substr(blank + 1)));
 }
 
 namespace {
@@ -226,7 +227,7 @@ XrefHashIndex::XrefHashIndex(const XrefTables& tables, unsigned threads, bool wi
     const std::vector<XrefEntry>* list[] = {&tables.GlobalDeclarations, &tables.ModuleDeclarations,
                                             nullptr, &tables.ProcedureTable};
     std::string (*keyOf[])(std::string_view) = {GlobalSearchKey, ProcedureLevelSearchKey, nullptr,
-                                                 ProcedureNameKey};
+                                                ProcedureNameKey};
     for (uint8_t t : {uint8_t{0}, uint8_t{1}, uint8_t{3}}) {
       for (size_t i = 0; i < list[t]->size(); ++i) {
         const std::string key = keyOf[t]((*list[t])[i].text);
@@ -243,7 +244,8 @@ XrefHashIndex::XrefHashIndex(const XrefTables& tables, unsigned threads, bool wi
       [&] { sameFile = BuildIndex(tables.ProcedureTable, SameFileKey); },
       [&] { anyFile = BuildIndex(tables.ProcedureTable, ProcedureNameKey); }, buildDeclared,
       buildMembers};
-  ParallelFor(std::size(parts), [&](size_t part) { parts[part](); }, threads <= 1 ? 0 : threads);
+  ParallelFor(
+      std::size(parts), [&](size_t part) { parts[part](); }, threads <= 1 ? 0 : threads);
   words = std::move(declared);
   for (const auto& [key, entry] : global) {
     const std::string_view word = KeyWord(key);
@@ -264,10 +266,9 @@ void XrefHashLookup::Collect(const std::vector<XrefEntry>& table, const std::str
                              char kind, std::vector<Local>& into) {
   into.clear();
   const std::string textPrefix = std::string(1, kind) + lowerPrefix;
-  auto first = std::lower_bound(table.begin(), table.end(), textPrefix,
-                                [](const XrefEntry& e, const std::string& p) {
-                                  return CompareXrefTexts(e.text, p) < 0;
-                                });
+  auto first = std::lower_bound(
+      table.begin(), table.end(), textPrefix,
+      [](const XrefEntry& e, const std::string& p) { return CompareXrefTexts(e.text, p) < 0; });
   for (auto it = first; it != table.end(); ++it) {
     if (it->text.size() < textPrefix.size() ||
         CompareXrefTexts(std::string_view(it->text).substr(0, textPrefix.size()), textPrefix) != 0)

@@ -104,7 +104,7 @@ struct XrefTables {
   std::vector<XrefEntry> ModuleDeclarations;
   std::vector<XrefEntry> ProcedureDeclarations;
   std::vector<XrefEntry> ProcedureTable;
-  std::vector<XrefReference> referenceStore;  // every entry's references, entry by entry
+  std::vector<XrefReference> referenceStore;         // every entry's references, entry by entry
   std::vector<std::string> useNames{std::string()};  // interfaces and WithEvents objects
 
   size_t DeclarationCount() const {
@@ -135,7 +135,7 @@ void ApplyXrefOrder(std::vector<XrefEntry>& table, const std::vector<uint32_t>& 
 // The search keys, lower-cased, as each table's texts are compared with a word.
 std::string ProcedureLevelSearchKey(std::string_view text);  // also module level
 std::string GlobalSearchKey(std::string_view text);
-std::string ProcedureNameKey(std::string_view text);          // the name after the file
+std::string ProcedureNameKey(std::string_view text);  // the name after the file
 std::string LowerXref(std::string_view text);
 // A file name as the tables' texts and keys hold it. Their parts are split at
 // blanks, so a blank inside a file name ("My Module.bas") stands as a control
@@ -152,10 +152,10 @@ std::string_view XrefMemberName(std::string_view key);
 // over the sorted tables; both give the same entries.
 struct XrefLookupKeys {
   // What the caller gives, lower-cased.
-  std::string filePrefix;       // file + " "
-  std::string procedurePrefix;  // file + " " + procedure + " "
-  std::string word;             // as scanned, "()" appended when used with "("
-  std::string bare;             // the word without a trailing "()"
+  std::string filePrefix;         // file + " "
+  std::string procedurePrefix;    // file + " " + procedure + " "
+  std::string word;               // as scanned, "()" appended when used with "("
+  std::string bare;               // the word without a trailing "()"
   bool procedureAllowed = false;  // the word is not the current procedure's own name
   // The keys, built by Find as far as it needs them:
   std::string procedureLevel;     // file + " " + procedure + " " + word + ":"

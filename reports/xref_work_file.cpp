@@ -109,7 +109,8 @@ void WorkFileWriter::Close() {
 }
 
 struct WorkFileReader::Impl {
-  explicit Impl(const std::filesystem::path& file) : path(file), records(file, ReportRecordLength) {}
+  explicit Impl(const std::filesystem::path& file)
+      : path(file), records(file, ReportRecordLength) {}
   std::filesystem::path path;
   RecordFile records;
 };

@@ -33,7 +33,7 @@ inline constexpr const char* kProceduresWorkFile = "PROCXREF.DAT";
 inline constexpr const char* kVariablesWorkFile = "VARXREF.DAT";
 
 struct WorkRecord {
-  char flag = 0;      // '0', '1', or 0 for a missing or empty record
+  char flag = 0;  // '0', '1', or 0 for a missing or empty record
   std::string line;
 };
 

@@ -19,10 +19,14 @@ constexpr const char* kNoReferences = "** No References **";
 // What an item nothing refers to is used by, in place of "** No References **".
 std::string UseText(const XrefTables& tables, const XrefEntry& e) {
   switch (e.use) {
-    case XrefUse::Interface: return "** Public Interface **";
-    case XrefUse::Implements: return "** Implements " + tables.useNames[e.useOf] + " **";
-    case XrefUse::Events: return "** Events Of " + tables.useNames[e.useOf] + " **";
-    default: return kNoReferences;
+    case XrefUse::Interface:
+      return "** Public Interface **";
+    case XrefUse::Implements:
+      return "** Implements " + tables.useNames[e.useOf] + " **";
+    case XrefUse::Events:
+      return "** Events Of " + tables.useNames[e.useOf] + " **";
+    default:
+      return kNoReferences;
   }
 }
 
@@ -46,7 +50,8 @@ class PageWriter {
   }
   // The title prefix + name, built in place.
   void SetTitle(std::string_view prefix, std::string_view name) {
-    if (title_.size() == prefix.size() + name.size() && title_.compare(0, prefix.size(), prefix) == 0 &&
+    if (title_.size() == prefix.size() + name.size() &&
+        title_.compare(0, prefix.size(), prefix) == 0 &&
         title_.compare(prefix.size(), name.size(), name) == 0)
       return;
     title_.assign(prefix).append(name);
@@ -100,7 +105,7 @@ class PageWriter {
   std::string time_, date_, project_;
   char flag_ = '0';
   std::string title_, titleInForce_;
-  std::string shown_;  // a line with its file names' blanks restored
+  std::string shown_;      // a line with its file names' blanks restored
   bool newTitle_ = false;  // title_ differs from titleInForce_
   int counter_ = 0;
   int page_ = 0;
@@ -175,8 +180,7 @@ std::vector<std::string> ReferringFileFields(const XrefTables& tables) {
   return fields;
 }
 
-bool WriteProcedures(const XrefTables& tables, const XrefOutputRequest& request,
-                     EngineHost& host) {
+bool WriteProcedures(const XrefTables& tables, const XrefOutputRequest& request, EngineHost& host) {
   PageWriter out(request.workDirectory / kProceduresWorkFile, request, true);
   const std::vector<XrefEntry>& procedures = tables.ProcedureTable;
   const std::vector<std::string> fields = ReferringFileFields(tables);
@@ -246,8 +250,7 @@ bool WriteProcedures(const XrefTables& tables, const XrefOutputRequest& request,
   return true;
 }
 
-void WriteVariables(const XrefTables& tables, const XrefOutputRequest& request,
-                    EngineHost& host) {
+void WriteVariables(const XrefTables& tables, const XrefOutputRequest& request, EngineHost& host) {
   PageWriter out(request.workDirectory / kVariablesWorkFile, request, false);
   const std::vector<XrefEntry>* order[] = {&tables.GlobalDeclarations, &tables.ModuleDeclarations,
                                            &tables.ProcedureDeclarations};
@@ -359,8 +362,8 @@ std::string ReferringFileField(const std::string& file) {
   return field;
 }
 
-bool WriteXrefReports(const XrefTables& tables, const XrefOutputRequest& request,
-                      EngineHost& host, ReportGauges* gauges) {
+bool WriteXrefReports(const XrefTables& tables, const XrefOutputRequest& request, EngineHost& host,
+                      ReportGauges* gauges) {
   if (request.sideBySide) {
     // Only the main thread talks to the host; the procedures thread is not cancelled.
     struct Quiet : EngineHost {

@@ -32,8 +32,8 @@ struct XrefOutputRequest {
 
 // false when the user cancelled (after the current procedure of the procedures
 // report); the work file keeps what was written. Throws VBError on a write failure.
-bool WriteXrefReports(const XrefTables& tables, const XrefOutputRequest& request,
-                      EngineHost& host, ReportGauges* gauges);
+bool WriteXrefReports(const XrefTables& tables, const XrefOutputRequest& request, EngineHost& host,
+                      ReportGauges* gauges);
 
 // The referring file as a reference line shows it: the name and ":" padded to 14
 // characters, and a blank after a name too long for them.

@@ -21,8 +21,8 @@
 #include "platform/vb_error.h"
 #include "platform/vb_format.h"
 #include "ui_common/gui_engine_host.h"
-#include "ui_common/main_window_link.h"
 #include "ui_common/left_out_note.h"
+#include "ui_common/main_window_link.h"
 #include "ui_common/tool_window_support.h"
 
 namespace lumetra {
@@ -148,8 +148,8 @@ void formProceduresByTime::Form_Resize() {
   // The note of left-out entries goes under the buttons, the grid gives up its room.
   const int noteHeight =
       labLeftOut ? PixelsToTwips(labLeftOut->heightForWidth(TwipsToPixels(gridWidth))) : 0;
-  const int gridHeight =
-      std::max(0, innerHeight - kButtonHeight - 2 * kMargin - (labLeftOut ? noteHeight + kMargin / 2 : 0));
+  const int gridHeight = std::max(
+      0, innerHeight - kButtonHeight - 2 * kMargin - (labLeftOut ? noteHeight + kMargin / 2 : 0));
   SetGeometryTwips(grdProceduresByTime, kMargin, kMargin / 2, gridWidth, gridHeight);
   const int widthPixels = grdProceduresByTime->width();
   grdProceduresByTime->SetColumnWidth(0, widthPixels * 76 / 100);
@@ -294,8 +294,11 @@ void formProceduresByTime::cmdProceduresByTime_Click(int Index) {
       SendHelpKey(this);
       grdProceduresByTime->View()->setFocus();
       break;
-    case 2: close(); break;
-    default: break;
+    case 2:
+      close();
+      break;
+    default:
+      break;
   }
 }
 

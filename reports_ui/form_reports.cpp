@@ -203,11 +203,11 @@ void formReports::BuildControls() {
   // The disk file's encoding, beside the destinations.
   ckbWindowsText = new QCheckBox(" Windows-1252 Text", frmReportDestination);
   SetGeometryTwips(ckbWindowsText, 2460, 960, 1900, 285);
-  ckbWindowsText->setToolTip("Print To Disk writes Windows-1252 text with CR LF line ends "
-                             "(for Windows) instead of UTF-8 with LF");
-  connect(ckbWindowsText, &QCheckBox::clicked, this, [this](bool on) {
-    settings_.DiskFileEncoding = on ? "Windows-1252" : "UTF-8";
-  });
+  ckbWindowsText->setToolTip(
+      "Print To Disk writes Windows-1252 text with CR LF line ends "
+      "(for Windows) instead of UTF-8 with LF");
+  connect(ckbWindowsText, &QCheckBox::clicked, this,
+          [this](bool on) { settings_.DiskFileEncoding = on ? "Windows-1252" : "UTF-8"; });
 
   frmReportStatus = new QGroupBox("Operation Status", panFrame);
   SetGeometryTwips(frmReportStatus, 120, 3180 + kCoverageRow, 4455, 1125);
@@ -222,7 +222,7 @@ void formReports::BuildControls() {
   frmReportCommands = new QGroupBox("Commands", panFrame);
   SetGeometryTwips(frmReportCommands, 4695, 60, 1740, 4245 + kCoverageRow);
   const char* captions[6] = {"Print &Report", "Cre&ate Report", "Printer S&etup",
-                             "Scree&n Setup", "&Help",         "&Close"};
+                             "Scree&n Setup", "&Help",          "&Close"};
   for (int i = 0; i < 6; ++i) {
     cmdReport[i] = new QPushButton(captions[i], frmReportCommands);
     cmdReport[i]->setAutoDefault(false);

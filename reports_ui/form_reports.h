@@ -1,8 +1,8 @@
 // formReports, the Reports Manager: chooses the report (trace report, variables or
-// procedures cross reference, coverage of the last run), its destination (screen, printer, disk file) and
-// options, creates the cross-reference work files and prints or shows a report.
-// A cross reference shown on the screen fills the whole window with the report
-// grid until its menu's "&Close".
+// procedures cross reference, coverage of the last run), its destination (screen, printer, disk
+// file) and options, creates the cross-reference work files and prints or shows a report. A cross
+// reference shown on the screen fills the whole window with the report grid until its menu's
+// "&Close".
 #pragma once
 
 #include <QDialog>

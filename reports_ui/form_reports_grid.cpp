@@ -50,7 +50,8 @@ int ReportLineWidth(VirtualGrid& grid) {
   const QFontMetricsF metrics(grid.GridFont());
   const qreal zero = std::max<qreal>(1.0, metrics.horizontalAdvance(QLatin1Char('0')));
   QStyle* style = grid.View()->style();
-  const int margins = 2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid.View()) + 1);
+  const int margins =
+      2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid.View()) + 1);
   const int usable = std::max(1, grid.ColumnWidth(0) - margins);
   return std::max(1, static_cast<int>(std::floor(usable / zero)));
 }
@@ -134,10 +135,9 @@ void formReports::ShowReportGrid() {
     // screen and the last rows are not cut off at the bottom.
     const QRect frame = frameGeometry();
     const QRect inner = geometry();
-    setGeometry(where->availableGeometry().adjusted(inner.left() - frame.left(),
-                                                   inner.top() - frame.top(),
-                                                   inner.right() - frame.right(),
-                                                   inner.bottom() - frame.bottom()));
+    setGeometry(where->availableGeometry().adjusted(
+        inner.left() - frame.left(), inner.top() - frame.top(), inner.right() - frame.right(),
+        inner.bottom() - frame.bottom()));
   }
   PlaceReportGrid();
   grdReportGrid->SetRowCount(0);

@@ -15,8 +15,8 @@
 #include "platform/vb_error.h"
 #include "reports/procedure_search.h"
 #include "ui_common/gui_engine_host.h"
-#include "ui_common/main_window_link.h"
 #include "ui_common/left_out_note.h"
+#include "ui_common/main_window_link.h"
 #include "ui_common/tool_window_support.h"
 
 namespace lumetra {
@@ -185,17 +185,19 @@ void formSearch::cmdSearch_Click(int Index) {
   Session& session = link_.session();
   switch (Index) {
     case 0:
-      session.SearchText =
-          SearchTextFor(ToWindows1252(cboProcedureList->currentText()), session.MatchCase,
-                        session.projectKind.IsVB56());
+      session.SearchText = SearchTextFor(ToWindows1252(cboProcedureList->currentText()),
+                                         session.MatchCase, session.projectKind.IsVB56());
       accept();
       break;
-    case 1: SendHelpKey(this); break;
+    case 1:
+      SendHelpKey(this);
+      break;
     case 2:
       session.SearchText.clear();
       reject();
       break;
-    default: break;
+    default:
+      break;
   }
 }
 

@@ -31,8 +31,7 @@ constexpr const char* kSection = "User Preferences";
 constexpr const char* kProjectKey = "Backup Project";
 constexpr const char* kDirectoryKey = "Backup Directory";
 
-void Warn(EngineHost& host, const std::string& text,
-          MsgIcon icon = MsgIcon::Exclamation) {
+void Warn(EngineHost& host, const std::string& text, MsgIcon icon = MsgIcon::Exclamation) {
   host.Message(text, MsgButtons::OK, icon, SoundType::Warning);
 }
 
@@ -84,9 +83,9 @@ std::string WithSeparator(std::string text) {
 // at, before the first copy.
 struct Copy {
   fs::path from, to;
-  std::string name;  // as the progress text and a failure name it
+  std::string name;                         // as the progress text and a failure name it
   enum Show { After, Before, Never } show;  // the progress text, around the copy
-  bool projectFile;  // the copy writes the project file
+  bool projectFile;                         // the copy writes the project file
 };
 
 bool SameFile(const fs::path& a, const fs::path& b) {
@@ -230,9 +229,8 @@ BackupOutcome Backup(const Session& session, EngineHost& host, const BackupReque
       copies.push_back({projectFile, target / projectFile.filename(),
                         projectFile.filename().string(), Copy::Never, true});
       for (const std::string& name : ListedFiles(projectFile))
-        copies.push_back(
-            {ResolveDosPath(name, projectDir), target / StripDirectory(name), name, Copy::Before,
-             false});
+        copies.push_back({ResolveDosPath(name, projectDir), target / StripDirectory(name), name,
+                          Copy::Before, false});
     }
   } catch (const VBError& e) {
     Warn(host, e.what());
@@ -332,10 +330,10 @@ const char* BackupModeName(BackupMode mode) {
 
 BackupChoices ReadBackupChoices(const fs::path& projectIni) {
   BackupChoices choices;
-  choices.project = ValInt(GetPrivateProfileString(kSection, kProjectKey,
-                                                   IntText(choices.project), projectIni));
-  choices.directory = ValInt(GetPrivateProfileString(kSection, kDirectoryKey,
-                                                     IntText(choices.directory), projectIni));
+  choices.project =
+      ValInt(GetPrivateProfileString(kSection, kProjectKey, IntText(choices.project), projectIni));
+  choices.directory = ValInt(
+      GetPrivateProfileString(kSection, kDirectoryKey, IntText(choices.directory), projectIni));
   return choices;
 }
 
@@ -392,8 +390,7 @@ BackupOutcome RunBackupOrRestore(const Session& session, EngineHost& host,
       return BackupOutcome::Rejected;
     }
     if (host.Message("Directory " + request.directoryText + " Does Not Exist. Create It?",
-                     MsgButtons::YesNo, MsgIcon::Question,
-                     SoundType::Warning) != MsgAnswer::Yes)
+                     MsgButtons::YesNo, MsgIcon::Question, SoundType::Warning) != MsgAnswer::Yes)
       return BackupOutcome::Rejected;
     try {
       MakeDirectory(dir);

@@ -23,7 +23,7 @@ const char* BackupModeName(BackupMode mode);
 // The two choices of the backup window, kept in the project's LUMTR96.INI
 // ("User Preferences", "Backup Project" / "Backup Directory"; check-box values 0/1).
 struct BackupChoices {
-  int16_t project = 1;    // a project file's own files are what a backup is usually for
+  int16_t project = 1;  // a project file's own files are what a backup is usually for
   int16_t directory = 0;
 };
 BackupChoices ReadBackupChoices(const std::filesystem::path& projectIni);

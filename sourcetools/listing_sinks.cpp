@@ -48,7 +48,9 @@ class ReplacingFile {
   ~ReplacingFile() {
     writer_.reset();  // its thread ends before the file closes
   }
-  void Append(std::string_view bytes) { std::memcpy(Room(bytes.size()), bytes.data(), bytes.size()); }
+  void Append(std::string_view bytes) {
+    std::memcpy(Room(bytes.size()), bytes.data(), bytes.size());
+  }
   void Commit() {
     Flush();
     writer_->Drain();

@@ -1,10 +1,11 @@
 #include "sourcetools/reformat.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <set>
 #include <unordered_set>
-#include <unistd.h>
 
 #include "model/engine_host.h"
 #include "model/error_report.h"
@@ -29,9 +30,8 @@ constexpr const char* kModule = "REFORMAT.FRM";
 
 constexpr const char* kDefaultIndent[10] = {"Case", "Do",   "Else",        "ElseIf", "For",
                                             "If",   "Open", "Select Case", "Type",   "While"};
-constexpr const char* kDefaultDedent[10] = {"Case",     "Close", "Else",       "ElseIf",
-                                            "End If",   "End Select", "End Type", "Loop",
-                                            "Next",     "Wend"};
+constexpr const char* kDefaultDedent[10] = {"Case",       "Close",    "Else", "ElseIf", "End If",
+                                            "End Select", "End Type", "Loop", "Next",   "Wend"};
 
 // Most statements differ from a keyword in their first character, which is
 // compared before anything else (these tests run for every line).
@@ -136,8 +136,7 @@ void WriteReformatSettings(const std::filesystem::path& projectIni,
   for (size_t n = 0; n < settings.selectedForms.size(); ++n)
     ini.Set(kSection, "Selected Forms" + IntText(static_cast<long long>(n)),
             settings.selectedForms[n]);
-  if (!ini.Save())
-    throw VBError(vberr::kPathFileAccessError, "Path/File access error");
+  if (!ini.Save()) throw VBError(vberr::kPathFileAccessError, "Path/File access error");
 }
 
 std::vector<std::string> ReformatFileNames(const std::filesystem::path& projectFile) {
@@ -205,7 +204,6 @@ std::string LineFormatter::Format(std::string_view line) {
   FormatInto(line, out);
   return out;
 }
-
 
 void LineFormatter::FormatInto(std::string_view line, std::string& out) {
   out.clear();
@@ -307,10 +305,9 @@ void LineFormatter::FormatContinuationLine(std::string_view line, std::string& o
 
 // The whole statement is an end keyword ("End Sub", not "End Sub: x = 1").
 bool LineFormatter::IsProcedureEnd(std::string_view statement) const {
-  return !statement.empty() &&
-         AcceptedPrefixLength(statement, [this](std::string_view s) {
-           return syntax_.BeginsEnd(s);
-         }) == statement.size();
+  return !statement.empty() && AcceptedPrefixLength(statement, [this](std::string_view s) {
+                                 return syntax_.BeginsEnd(s);
+                               }) == statement.size();
 }
 
 // A VB5/6 declaration's scope ("Public Type", "Private Enum") is not read by
@@ -369,8 +366,7 @@ std::string WithoutIndentation(std::string_view line, bool continuation) {
   if (continuation) return std::string(text);
   size_t digits = 0;
   while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') ++digits;
-  if (digits == 0 || digits == text.size() || !IsBlankOrTab(text[digits]))
-    return std::string(text);
+  if (digits == 0 || digits == text.size() || !IsBlankOrTab(text[digits])) return std::string(text);
   std::string out(text.substr(0, digits));
   out.push_back(' ');
   out.append(TrimBlanksAndTabs(text.substr(digits)));
@@ -479,8 +475,10 @@ ReformatResult ReformatSourceCode(Session& session, EngineHost& host,
             else
               progress.Count();
           }
-          if (fileChanged) changedFiles.insert(entry.name);
-          else changedFiles.erase(entry.name);
+          if (fileChanged)
+            changedFiles.insert(entry.name);
+          else
+            changedFiles.erase(entry.name);
         },
         [&](const SourceEntry& entry) { return !isRequested(entry); });
     result.filesFormatted = counts.filesRewritten;

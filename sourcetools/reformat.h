@@ -6,8 +6,6 @@
 // and its statement) ever changes: no text is joined, split or dropped.
 #pragma once
 
-#include "model/source_header.h"
-
 #include <array>
 #include <filesystem>
 #include <functional>
@@ -15,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "model/source_header.h"
 #include "model/vb_dialect.h"
 
 namespace lumetra {

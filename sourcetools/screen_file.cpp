@@ -6,8 +6,8 @@
 
 #include <cmath>
 
-#include "sourcetools/source_listing.h"
 #include "platform/vb_value.h"
+#include "sourcetools/source_listing.h"
 
 namespace lumetra {
 
@@ -46,14 +46,26 @@ long CentredColumn(int width, size_t length) {
 }
 
 bool IsProcedureNameRow(std::string_view s) {
-  static constexpr std::string_view kStarts[] = {
-      "Sub ",           "Public Sub ",           "Private Sub ",
-      "Static Sub ",    "Static Public Sub ",    "Static Private Sub ",
-      "Public Static Sub ", "Private Static Sub ", "Function ",
-      "Public Function ",   "Private Function ",   "Static Function ",
-      "Static Public Function ", "Static Private Function ", "Public Static Function ",
-      "Private Static Function ", "End Sub",      "Exit Sub",
-      "End Function",   "Exit Function"};
+  static constexpr std::string_view kStarts[] = {"Sub ",
+                                                 "Public Sub ",
+                                                 "Private Sub ",
+                                                 "Static Sub ",
+                                                 "Static Public Sub ",
+                                                 "Static Private Sub ",
+                                                 "Public Static Sub ",
+                                                 "Private Static Sub ",
+                                                 "Function ",
+                                                 "Public Function ",
+                                                 "Private Function ",
+                                                 "Static Function ",
+                                                 "Static Public Function ",
+                                                 "Static Private Function ",
+                                                 "Public Static Function ",
+                                                 "Private Static Function ",
+                                                 "End Sub",
+                                                 "Exit Sub",
+                                                 "End Function",
+                                                 "Exit Function"};
   for (std::string_view start : kStarts) {
     if (s.substr(0, start.size()) != start) continue;
     // "End Sub" and the like stand alone or before a blank or a comment.

@@ -64,8 +64,7 @@ std::array<std::string, kHeaderLines> HeaderLines(const ListingHeader& h) {
   lines[0].assign(kListingWidth, '=');
   lines[4] = lines[0];
   lines[1] = HeaderPageLine(h);
-  PlaceAt(lines[2], std::lround(40.0 - static_cast<double>(h.fileName.size()) / 2.0),
-          h.fileName);
+  PlaceAt(lines[2], std::lround(40.0 - static_cast<double>(h.fileName.size()) / 2.0), h.fileName);
   PlaceAt(lines[3], Centred(kListingWidth, h.date.size()), h.date);
   return lines;
 }
@@ -90,7 +89,7 @@ std::vector<ListingPart> BreakListingLine(std::string_view line, size_t statemen
   }();
 
   std::vector<ListingPart> parts;
-  size_t offset = 0;     // where the rest of src begins
+  size_t offset = 0;  // where the rest of src begins
   size_t prefixLength = 0;
   const std::string prefix = std::string(statementColumn, ' ') + "_";
   for (;;) {
@@ -151,9 +150,9 @@ bool IsFirstCodeStatement(std::string_view s, bool& procedure, const ProcedureSy
   procedure = syntax.IsStart(s, nameStart);
   if (procedure) return true;
   if (s[0] != 'O' && s[0] != 'D') return false;
-  static constexpr std::string_view kStarts[] = {"Option ", "DefInt ", "DefSng ", "DefLng ",
-                                                 "DefStr ", "DefDbl ", "DefCur ", "DefVar ",
-                                                 "Declare "};
+  static constexpr std::string_view kStarts[] = {"Option ", "DefInt ", "DefSng ",
+                                                 "DefLng ", "DefStr ", "DefDbl ",
+                                                 "DefCur ", "DefVar ", "Declare "};
   for (std::string_view start : kStarts)
     if (LineBegins(s, start)) return true;
   return false;
@@ -188,11 +187,10 @@ bool IsFirstCodeLine(std::string_view line, const ProcedureSyntax& syntax) {
 }
 
 bool IsProcedureEndOrExit(std::string_view statement, const ProcedureSyntax& syntax) {
-  const size_t length = AcceptedPrefixLength(statement, [&](std::string_view s) {
-    return syntax.BeginsEnd(s) || syntax.BeginsExit(s);
-  });
-  return length > 0 && (length == statement.size() || statement[length] == ' ' ||
-                        statement[length] == '\'');
+  const size_t length = AcceptedPrefixLength(
+      statement, [&](std::string_view s) { return syntax.BeginsEnd(s) || syntax.BeginsExit(s); });
+  return length > 0 &&
+         (length == statement.size() || statement[length] == ' ' || statement[length] == '\'');
 }
 
 std::vector<SourceEntry> ListingEntries(const std::filesystem::path& projectFile) {
@@ -210,8 +208,7 @@ std::string ListingTargetRefusal(const Session& session, const std::filesystem::
   return ProjectOutputRefusal(session, target, entries);
 }
 
-std::vector<std::string> ListingFileNames(const std::filesystem::path& projectFile,
-                                          int fileType) {
+std::vector<std::string> ListingFileNames(const std::filesystem::path& projectFile, int fileType) {
   return ListingFileNames(ListingEntries(projectFile), fileType);
 }
 
@@ -341,9 +338,9 @@ struct RenderRules {
 // removed) and what the run does before it and with it. Numbers, pages and the
 // breaking at the width are the run's.
 struct ListedLine {
-  size_t at = 0;       // in ListedFile::text
+  size_t at = 0;  // in ListedFile::text
   size_t length = 0;
-  size_t indent = 0;   // blanks before the statement
+  size_t indent = 0;  // blanks before the statement
   bool procedure = false;
   bool procedureRow = false;
   bool breakBefore = false;  // a page break before it (never on a file's first line)
@@ -428,7 +425,7 @@ void ListFile(const ListingJob& job, const ListingOptions& o, const ProcedureSyn
   }
   const FilePart part = job.part;
   std::string_view line;
-  bool started = false;      // a line of this file was listed
+  bool started = false;  // a line of this file was listed
   bool listing = part != FilePart::CodeOnly;
   bool seenBegin = false;
   while (reader.NextView(line)) {
@@ -446,8 +443,7 @@ void ListFile(const ListingJob& job, const ListingOptions& o, const ProcedureSyn
       started = true;
     } else if (o.procedureBreaks && o.printCode && procedure) {
       listed.breakBefore = true;
-    } else if (o.controlBreaks && o.printControls && LineBegins(statement, "Begin ") &&
-               seenBegin) {
+    } else if (o.controlBreaks && o.printControls && LineBegins(statement, "Begin ") && seenBegin) {
       listed.breakBefore = true;
     }
     // The form's own "Begin" stays on the page of the VERSION line above it.
@@ -524,8 +520,8 @@ ListingResult ProduceListing(const Session& session, EngineHost& host,
       const bool isModule = EndsWith(UCase(entry->name), ".BAS");
       if (isModule && !o.printCode) continue;
       const FilePart part = isModule || (o.printCode && o.printControls) ? FilePart::All
-                            : o.printCode                               ? FilePart::CodeOnly
-                                                                        : FilePart::ControlsOnly;
+                            : o.printCode                                ? FilePart::CodeOnly
+                                                                         : FilePart::ControlsOnly;
       jobs.push_back({entry, part});
     }
     // Without the load scan's line counts (the command line scans nothing) the run
@@ -577,10 +573,10 @@ ListingResult ProduceListing(const Session& session, EngineHost& host,
         }
         if (!file->lines.empty()) pager.StartFile(jobs[j].entry->name);
         for (size_t page = 0; page < file->pageAt.size() && file->pageAt[page] < end; ++page) {
-          const size_t to = page + 1 < file->pageAt.size() ? std::min(file->pageAt[page + 1], end)
-                                                           : end;
-          pager.EmitPage(std::string_view(file->bytes).substr(file->pageAt[page],
-                                                              to - file->pageAt[page]));
+          const size_t to =
+              page + 1 < file->pageAt.size() ? std::min(file->pageAt[page + 1], end) : end;
+          pager.EmitPage(
+              std::string_view(file->bytes).substr(file->pageAt[page], to - file->pageAt[page]));
         }
         host.LetEventsRun();
         continue;
@@ -594,9 +590,9 @@ ListingResult ProduceListing(const Session& session, EngineHost& host,
           pager.BreakPage();
         }
         std::string& text = single.text;
-        const size_t statementColumn = ListingText(
-            text, o.lineNumbers ? std::string_view(number.Next()) : std::string_view(), *file,
-            listed);
+        const size_t statementColumn =
+            ListingText(text, o.lineNumbers ? std::string_view(number.Next()) : std::string_view(),
+                        *file, listed);
         if (text.size() <= width) {
           // Most lines fit: one part, no breaking.
           single.commentAt = std::string::npos;

@@ -23,9 +23,9 @@ class EngineHost;
 struct Session;
 
 struct ListingOptions {
-  bool printCode = true;       // "Pr&ocedure Code"
-  bool printControls = true;   // "Co&ntrol Properties"
-  bool lineNumbers = true;     // " Line Numbers"
+  bool printCode = true;         // "Pr&ocedure Code"
+  bool printControls = true;     // "Co&ntrol Properties"
+  bool lineNumbers = true;       // " Line Numbers"
   bool procedureBreaks = false;  // page break before each procedure ("Procedure")
   bool controlBreaks = false;    // page break before each control ("Control")
 };
@@ -34,16 +34,16 @@ struct ListingOptions {
 // control break "Form", line numbers ticked ("1" or "0" each).
 std::string OptionDigits(const ListingOptions& options);
 
-constexpr int kListingWidth = 80;   // printer and disk lines
-constexpr int kPageLines = 60;      // lines per page, header included
+constexpr int kListingWidth = 80;  // printer and disk lines
+constexpr int kPageLines = 60;     // lines per page, header included
 constexpr int kHeaderLines = 5;
 
 // What the page header shows.
 struct ListingHeader {
-  std::string time;         // "H:MM AM/PM"
+  std::string time;  // "H:MM AM/PM"
   std::string projectPath;
-  std::string fileName;     // upper case
-  std::string date;         // "MMMM D, YYYY"
+  std::string fileName;  // upper case
+  std::string date;      // "MMMM D, YYYY"
   int page = 1;
 };
 // The five header lines of a printed or disk page, kListingWidth wide.
@@ -136,17 +136,17 @@ struct ListingResult {
   bool produced = false;   // at least one page
   bool cancelled = false;
   int pages = 0;
-  long long lines = 0;     // source lines listed
+  long long lines = 0;  // source lines listed
 };
 
 // The listing run shared by the printer, the disk file and the screen file. Files
 // are opened relative to the project's directory; forms not saved as text are
 // passed over. Procedure headers, ends and exits are those of the project's Visual
-// Basic (its detected kind, or the one its LUMTR96.INI sets). Progress against the scan's counts of the chosen files; a cancel
-// request (host.CancelRequested) ends the run after the current line. When nothing
-// was produced the host is told "No Forms Or Modules Selected.".
-// The files are read and sorted into listed lines on worker threads a few files
-// ahead; the host and the sink are called on the calling thread only, in file order.
+// Basic (its detected kind, or the one its LUMTR96.INI sets). Progress against the scan's counts of
+// the chosen files; a cancel request (host.CancelRequested) ends the run after the current line.
+// When nothing was produced the host is told "No Forms Or Modules Selected.". The files are read
+// and sorted into listed lines on worker threads a few files ahead; the host and the sink are
+// called on the calling thread only, in file order.
 ListingResult ProduceListing(const Session& session, EngineHost& host,
                              const ListingRequest& request, ListingSink& sink);
 
@@ -164,8 +164,7 @@ std::string ListingTargetRefusal(const Session& session, const std::filesystem::
 
 // The file list of the window for a file type (0 "*.bas, *.frm", 1 "*.bas", 2
 // "*.frm"): the project's entries in project-file order, in lower case.
-std::vector<std::string> ListingFileNames(const std::filesystem::path& projectFile,
-                                          int fileType);
+std::vector<std::string> ListingFileNames(const std::filesystem::path& projectFile, int fileType);
 // The same from the project's source entries read already.
 std::vector<std::string> ListingFileNames(const std::vector<SourceEntry>& entries, int fileType);
 

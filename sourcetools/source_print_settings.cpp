@@ -19,8 +19,7 @@ const char* FlagText(bool on) { return on ? "-1" : "0"; }
 }  // namespace
 
 SourcePrintSettings ReadSourcePrintSettings(const std::filesystem::path& projectIni,
-                                            const std::string& gridFontName,
-                                            double gridFontSize) {
+                                            const std::string& gridFontName, double gridFontSize) {
   const ProfileFile ini(projectIni);
   SourcePrintSettings s;
   s.fileType = ValInt(Get(ini, "FileTypes", "0"));

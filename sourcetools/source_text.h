@@ -1,6 +1,6 @@
 // Small text rules the source printer and the formatter share (beside the
-// shared ones of platform/vb_text.h): whole-word tests outside string constants, the length of a keyword the
-// model's prefix tests accept, and the progress of a run counted in lines.
+// shared ones of platform/vb_text.h): whole-word tests outside string constants, the length of a
+// keyword the model's prefix tests accept, and the progress of a run counted in lines.
 #pragma once
 
 #include <cstdint>

@@ -12,15 +12,15 @@
 
 #include "model/error_report.h"
 #include "model/session.h"
-#include "ui_common/gui_engine_host.h"
-#include "ui_common/main_window_link.h"
-#include "ui_common/left_out_note.h"
-#include "ui_common/tool_window_support.h"
 #include "platform/gui/panel3d.h"
 #include "platform/gui/twips.h"
 #include "platform/vb_error.h"
 #include "sourcetools/backup.h"
 #include "sourcetools_ui/form_backup_directory.h"
+#include "ui_common/gui_engine_host.h"
+#include "ui_common/left_out_note.h"
+#include "ui_common/main_window_link.h"
+#include "ui_common/tool_window_support.h"
 
 namespace lumetra {
 
@@ -115,8 +115,8 @@ void formBackup::optBackup_Click(int Index, bool Value) {
     session.CurrentOperation = BackupModeName(picked);
     txtDirectoryPath->setFocus();
   }
-  cmdBackup[0]->setText(
-      QString("&") + BackupModeName(BackupModeFromOperation(session.CurrentOperation)));
+  cmdBackup[0]->setText(QString("&") +
+                        BackupModeName(BackupModeFromOperation(session.CurrentOperation)));
 }
 
 void formBackup::cmdBackup_Click(int Index) {

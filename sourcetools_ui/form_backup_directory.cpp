@@ -7,17 +7,16 @@
 #include <QListWidget>
 #include <QPushButton>
 
-#include "ui_common/tool_window_support.h"
 #include "platform/gui/drive_directory_lists.h"
 #include "platform/gui/panel3d.h"
 #include "platform/gui/twips.h"
+#include "ui_common/tool_window_support.h"
 
 namespace fs = std::filesystem;
 
 namespace lumetra {
 
-formBackupDirectory::formBackupDirectory(QLineEdit& pathBox, const fs::path& start,
-                                         QWidget* parent)
+formBackupDirectory::formBackupDirectory(QLineEdit& pathBox, const fs::path& start, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint),
       pathBox_(pathBox) {

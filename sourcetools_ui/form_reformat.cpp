@@ -19,8 +19,8 @@
 #include "platform/gui/twips.h"
 #include "platform/vb_error.h"
 #include "ui_common/gui_engine_host.h"
-#include "ui_common/main_window_link.h"
 #include "ui_common/left_out_note.h"
+#include "ui_common/main_window_link.h"
 #include "ui_common/tool_window_support.h"
 
 namespace lumetra {
@@ -95,13 +95,13 @@ formReformat::formReformat(MainWindowLink& link) : QDialog(link.window()), link_
   lstReformatUnsorted = new QListWidget(frmReformat[1]);
   lstReformatUnsorted->hide();
 
-  const char* captions[6] = {"&Start", "&Defaults", "&Help", "&Close", "Select &All Forms",
-                             "Cl&ear All Selections"};
+  const char* captions[6] = {"&Start", "&Defaults",         "&Help",
+                             "&Close", "Select &All Forms", "Cl&ear All Selections"};
   frmReformat[2] = new QGroupBox(panFrame);
   SetGeometryTwips(frmReformat[2], 120, 3330, 7965, 570);
   for (int i = 0; i < 6; ++i) {
-    QWidget* parent = i < 4 ? static_cast<QWidget*>(frmReformat[2])
-                            : static_cast<QWidget*>(frmReformat[1]);
+    QWidget* parent =
+        i < 4 ? static_cast<QWidget*>(frmReformat[2]) : static_cast<QWidget*>(frmReformat[1]);
     cmdReformat[i] = new QPushButton(captions[i], parent);
     cmdReformat[i]->setAutoDefault(false);
     connect(cmdReformat[i], &QPushButton::clicked, this, [this, i] { cmdReformat_Click(i); });
@@ -297,8 +297,7 @@ void formReformat::Form_Unload() {
   try {
     WriteINIFile();
   } catch (const VBError& e) {
-    ReportError(link_.messages(), e.Number(), kModule, "Form_Unload (Cancel As Integer",
-                e.what());
+    ReportError(link_.messages(), e.Number(), kModule, "Form_Unload (Cancel As Integer", e.what());
   }
 }
 

@@ -27,8 +27,8 @@
 #include "sourcetools/screen_file.h"
 #include "sourcetools_ui/screen_view_grid.h"
 #include "ui_common/gui_engine_host.h"
-#include "ui_common/main_window_link.h"
 #include "ui_common/left_out_note.h"
+#include "ui_common/main_window_link.h"
 #include "ui_common/tool_window_support.h"
 
 namespace lumetra {
@@ -121,8 +121,9 @@ formSource::formSource(MainWindowLink& link) : QDialog(link.window()), link_(lin
   connect(cmdDiskfileName, &QPushButton::clicked, this, [this] { cmdDiskFileName_Click(); });
   ckbWindowsText = new QCheckBox(" Windows-1252 Text", frmPrintDestination);
   SetGeometryTwips(ckbWindowsText, 120, 1260, 2760, 300);
-  ckbWindowsText->setToolTip("The disk file in Windows-1252 with CR LF line ends (for Windows) "
-                             "instead of UTF-8 with LF");
+  ckbWindowsText->setToolTip(
+      "The disk file in Windows-1252 with CR LF line ends (for Windows) "
+      "instead of UTF-8 with LF");
   connect(ckbWindowsText, &QCheckBox::clicked, this, [this](bool on) {
     settings_.diskEncoding = on ? OutputEncoding::Windows1252 : OutputEncoding::Utf8;
   });
@@ -203,8 +204,9 @@ void formSource::Setup() {
   cboAppearance->setCurrentIndex(settings_.fileType);
   ckbFileSelect->setChecked(settings_.selectAll);
   cboAppearance_Click();
-  const int destination =
-      settings_.destination == "Screen" ? 0 : settings_.destination == "Disk" ? 1 : 2;
+  const int destination = settings_.destination == "Screen" ? 0
+                          : settings_.destination == "Disk" ? 1
+                                                            : 2;
   optDestination[destination]->setChecked(true);
   optDestination_Click(destination, true);
   ckbPrintCode->setChecked(settings_.options.printCode);
@@ -254,9 +256,9 @@ void formSource::optDestination_Click(int Index, bool Value) {
 }
 
 void formSource::cmdDiskFileName_Click() {
-  const QString chosen = QFileDialog::getSaveFileName(
-      this, "Disk File", QString::fromStdString(settings_.diskFile), "*.TXT (*.TXT)", nullptr,
-      QFileDialog::DontUseNativeDialog);
+  const QString chosen =
+      QFileDialog::getSaveFileName(this, "Disk File", QString::fromStdString(settings_.diskFile),
+                                   "*.TXT (*.TXT)", nullptr, QFileDialog::DontUseNativeDialog);
   if (chosen.isEmpty()) return;
   settings_.diskFile = chosen.toStdString();
   optDestination[1]->setChecked(true);
@@ -269,9 +271,9 @@ void formSource::cmdAppearance_Click(int Index) {
   start.setBold(current.bold);
   start.setItalic(current.italic);
   bool ok = false;
-  const QFont chosen = QFontDialog::getFont(&ok, start, this, cmdAppearance[Index]->text().remove('&'),
-                                            QFontDialog::MonospacedFonts |
-                                                QFontDialog::DontUseNativeDialog);
+  const QFont chosen =
+      QFontDialog::getFont(&ok, start, this, cmdAppearance[Index]->text().remove('&'),
+                           QFontDialog::MonospacedFonts | QFontDialog::DontUseNativeDialog);
   if (!ok) return;
   SetAppearanceFont(Index, TextFont{chosen.family().toStdString(), chosen.pointSizeF(),
                                     chosen.bold(), chosen.italic()});
@@ -300,7 +302,8 @@ ListingOptions formSource::CurrentOptions() const {
 std::vector<std::string> formSource::SelectedFiles() const {
   std::vector<std::string> files;
   for (int i = 0; i < lstFileList->count(); ++i)
-    if (lstFileList->item(i)->isSelected()) files.push_back(lstFileList->item(i)->text().toStdString());
+    if (lstFileList->item(i)->isSelected())
+      files.push_back(lstFileList->item(i)->text().toStdString());
   return files;
 }
 
@@ -395,9 +398,9 @@ bool formSource::RunListing(ListingSink& sink) {
 }
 
 void formSource::EnableControls(bool on) {
-  for (QWidget* w : std::initializer_list<QWidget*>{panProjectFiles, frmCodePrintOptions, frmPrintDestination,
-                                                    frmReportAppearance, cmdCommands[0],
-                                                    cmdCommands[1], cmdCommands[2]})
+  for (QWidget* w : std::initializer_list<QWidget*>{panProjectFiles, frmCodePrintOptions,
+                                                    frmPrintDestination, frmReportAppearance,
+                                                    cmdCommands[0], cmdCommands[1], cmdCommands[2]})
     w->setEnabled(on);
   cmdCommands[3]->setText(on ? "&Close" : "Cancel");
 }

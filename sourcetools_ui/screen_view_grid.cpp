@@ -43,8 +43,7 @@ class ScreenViewModel : public QAbstractTableModel {
 
   QVariant data(const QModelIndex& index, int role) const override {
     if (!index.isValid() || !reader_) return {};
-    if (role != Qt::DisplayRole && role != Qt::FontRole && role != Qt::BackgroundRole)
-      return {};
+    if (role != Qt::DisplayRole && role != Qt::FontRole && role != Qt::BackgroundRole) return {};
     const ScreenRow row = Row(index.row());
     if (role == Qt::DisplayRole) return FromWindows1252(row.text);
     if (role == Qt::BackgroundRole) {

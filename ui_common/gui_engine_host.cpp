@@ -1,7 +1,5 @@
 #include "ui_common/gui_engine_host.h"
 
-#include "platform/gui/panel3d.h"
-
 #include <QApplication>
 #include <QCoreApplication>
 #include <QCursor>
@@ -9,8 +7,9 @@
 
 #include "idelink/ide_link.h"
 #include "model/session.h"
-#include "ui_common/main_window_link.h"
 #include "platform/clock.h"
+#include "platform/gui/panel3d.h"
+#include "ui_common/main_window_link.h"
 
 namespace lumetra {
 

@@ -6,10 +6,10 @@
 #include <QRadioButton>
 
 #include "model/session.h"
-#include "ui_common/main_window_link.h"
 #include "platform/gui/center_form.h"
 #include "platform/gui/help_window.h"
 #include "platform/message_service.h"
+#include "ui_common/main_window_link.h"
 
 namespace lumetra {
 
@@ -29,7 +29,8 @@ class EnterPressesFocusedButton : public QObject {
     if (!enter || modifiers != Qt::NoModifier || key->isAutoRepeat()) return false;
     auto* window = static_cast<QWidget*>(watched);
     auto* button = qobject_cast<QAbstractButton*>(window->focusWidget());
-    if (button == nullptr || qobject_cast<QCheckBox*>(button) || qobject_cast<QRadioButton*>(button))
+    if (button == nullptr || qobject_cast<QCheckBox*>(button) ||
+        qobject_cast<QRadioButton*>(button))
       return false;
     if (button->window() != window || !button->isEnabled() || !button->isVisible()) return false;
     button->click();

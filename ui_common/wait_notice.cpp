@@ -33,7 +33,8 @@ void WaitNotice::Show(QWidget* window, const QString& awaited) {
   panel_->findChild<QLabel*>(QStringLiteral("labWaitNotice"))->setText(awaited);
   const int width = std::min(window->width() - 16, 420);
   const int height = std::max(panel_->sizeHint().height(), 48);
-  panel_->setGeometry((window->width() - width) / 2, (window->height() - height) / 2, width, height);
+  panel_->setGeometry((window->width() - width) / 2, (window->height() - height) / 2, width,
+                      height);
   panel_->show();
   panel_->raise();
   panel_->findChild<QPushButton*>(QStringLiteral("cmdWaitNotice"))->setFocus();

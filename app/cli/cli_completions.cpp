@@ -86,8 +86,8 @@ Operands AnalyseOperands(std::string_view text) {
   for (const auto& alternative : alternatives) {
     for (size_t i = 0; i < alternative.size(); ++i) {
       const std::string& token = alternative[i];
-      Completion c = IsLowerWords(token) ? Completion{Kind::Words, Blanked(token)}
-                                         : ForPlaceholder(token);
+      Completion c =
+          IsLowerWords(token) ? Completion{Kind::Words, Blanked(token)} : ForPlaceholder(token);
       if (i >= result.positions.size()) {
         result.positions.push_back(c);
       } else if (c.kind == Kind::Words && result.positions[i].kind == Kind::Words) {
@@ -203,31 +203,33 @@ std::string BashCompletion() {
     if (!valued.empty()) {
       out += "      case $prev in\n";
       for (const CliOption& o : c->options)
-        if (o.value) out += "        " + std::string(o.name) + ") " + BashAction(ForValue(o)) + "; return ;;\n";
+        if (o.value)
+          out +=
+              "        " + std::string(o.name) + ") " + BashAction(ForValue(o)) + "; return ;;\n";
       out += "      esac\n";
     }
-    out += "      if [[ $cur == -* ]]; then\n"
-           "        COMPREPLY=($(compgen -W \"" +
-           OptionNames(c->options) + (c->options.empty() ? "" : " ") +
-           "$global\" -- \"$cur\"))\n"
-           "        return\n"
-           "      fi\n"
-           "      ;;\n";
+    out +=
+        "      if [[ $cur == -* ]]; then\n"
+        "        COMPREPLY=($(compgen -W \"" +
+        OptionNames(c->options) + (c->options.empty() ? "" : " ") +
+        "$global\" -- \"$cur\"))\n"
+        "        return\n"
+        "      fi\n"
+        "      ;;\n";
   }
-  out +=
-      "    help) COMPREPLY=($(compgen -W \"" + commands +
-      "\" -- \"$cur\")); return ;;\n"
-      "    *) return ;;\n"
-      "  esac\n"
-      "  # The operand's position: the words after the command that are neither\n"
-      "  # options nor an option's value.\n"
-      "  for ((i++; i < COMP_CWORD; i++)); do\n"
-      "    word=${COMP_WORDS[i]}\n"
-      "    if ((skip)); then skip=0\n"
-      "    elif [[ $word == -* ]]; then [[ \" $valued \" == *\" $word \"* ]] && skip=1\n"
-      "    else ((pos++)); fi\n"
-      "  done\n"
-      "  case $cmd in\n";
+  out += "    help) COMPREPLY=($(compgen -W \"" + commands +
+         "\" -- \"$cur\")); return ;;\n"
+         "    *) return ;;\n"
+         "  esac\n"
+         "  # The operand's position: the words after the command that are neither\n"
+         "  # options nor an option's value.\n"
+         "  for ((i++; i < COMP_CWORD; i++)); do\n"
+         "    word=${COMP_WORDS[i]}\n"
+         "    if ((skip)); then skip=0\n"
+         "    elif [[ $word == -* ]]; then [[ \" $valued \" == *\" $word \"* ]] && skip=1\n"
+         "    else ((pos++)); fi\n"
+         "  done\n"
+         "  case $cmd in\n";
   for (const CliCommand* c : Commands()) {
     const Operands operands = AnalyseOperands(c->operands);
     if (operands.positions.empty()) continue;
@@ -313,17 +315,18 @@ std::string ZshCompletion() {
   for (const CliCommand* c : Commands())
     out += "    '" + std::string(c->name) + ":" + ZshText(c->summary) + "'\n";
   out += "    'help:the commands, or every option of one command'\n  )\n";
-  out += "  local curcontext=$curcontext state line\n"
-         "  _arguments -C" +
-         ZshOptionSpecs(GlobalOptions()) +
-         " \\\n      '1:command:->command' '*::argument:->argument'\n"
-         "  case $state in\n"
-         "    command) _describe -t commands command commands ;;\n"
-         "    argument)\n"
-         "      case $words[1] in\n";
+  out +=
+      "  local curcontext=$curcontext state line\n"
+      "  _arguments -C" +
+      ZshOptionSpecs(GlobalOptions()) +
+      " \\\n      '1:command:->command' '*::argument:->argument'\n"
+      "  case $state in\n"
+      "    command) _describe -t commands command commands ;;\n"
+      "    argument)\n"
+      "      case $words[1] in\n";
   for (const CliCommand* c : Commands()) {
-    out += "        " + std::string(c->name) + ")\n          _arguments" +
-           ZshOptionSpecs(c->options);
+    out +=
+        "        " + std::string(c->name) + ")\n          _arguments" + ZshOptionSpecs(c->options);
     const Operands operands = AnalyseOperands(c->operands);
     for (size_t i = 0; i < operands.positions.size(); ++i) {
       const bool repeats = operands.lastRepeats && i + 1 == operands.positions.size();
@@ -332,11 +335,12 @@ std::string ZshCompletion() {
     }
     out += " ;;\n";
   }
-  out += "        help) _describe -t commands command commands ;;\n"
-         "      esac ;;\n"
-         "  esac\n"
-         "}\n"
-         "_lumetra_cli \"$@\"\n";
+  out +=
+      "        help) _describe -t commands command commands ;;\n"
+      "      esac ;;\n"
+      "  esac\n"
+      "}\n"
+      "_lumetra_cli \"$@\"\n";
   return out;
 }
 
@@ -361,12 +365,16 @@ std::string FishCompletion() {
       "set -l lumetra_cli_commands" +
       names + "\n";
   for (const CliOption& o : GlobalOptions())
-    out += "complete -c lumetra-cli -l " + std::string(o.name + 2) + " -d " + FishText(o.help) + "\n";
+    out +=
+        "complete -c lumetra-cli -l " + std::string(o.name + 2) + " -d " + FishText(o.help) + "\n";
   for (const CliCommand* c : Commands())
-    out += "complete -c lumetra-cli -n \"not __fish_seen_subcommand_from $lumetra_cli_commands\" -a " +
-           std::string(c->name) + " -d " + FishText(c->summary) + "\n";
-  out += "complete -c lumetra-cli -n \"not __fish_seen_subcommand_from $lumetra_cli_commands\" -a help "
-         "-d 'the commands, or every option of one command'\n";
+    out +=
+        "complete -c lumetra-cli -n \"not __fish_seen_subcommand_from $lumetra_cli_commands\" -a " +
+        std::string(c->name) + " -d " + FishText(c->summary) + "\n";
+  out +=
+      "complete -c lumetra-cli -n \"not __fish_seen_subcommand_from $lumetra_cli_commands\" -a "
+      "help "
+      "-d 'the commands, or every option of one command'\n";
   for (const CliCommand* c : Commands()) {
     const std::string when = "-n \"__fish_seen_subcommand_from " + std::string(c->name) + "\"";
     for (const CliOption& o : c->options) {

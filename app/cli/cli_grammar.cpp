@@ -32,9 +32,8 @@ std::string ChoiceList(std::string_view choices) {
   size_t start = 0;
   while (true) {
     const size_t bar = choices.find('|', start);
-    const std::string_view word = choices.substr(start, bar == std::string_view::npos
-                                                            ? std::string_view::npos
-                                                            : bar - start);
+    const std::string_view word =
+        choices.substr(start, bar == std::string_view::npos ? std::string_view::npos : bar - start);
     if (!out.empty()) out += bar == std::string_view::npos ? " or " : ", ";
     out += word;
     if (bar == std::string_view::npos) break;
@@ -136,8 +135,8 @@ std::string RoffOperands(std::string_view operands) {
       continue;
     }
     size_t end = at;
-    while (end < operands.size() && std::string_view("[]| ").find(operands[end]) ==
-                                        std::string_view::npos &&
+    while (end < operands.size() &&
+           std::string_view("[]| ").find(operands[end]) == std::string_view::npos &&
            !(operands[end] == '.' && end + 1 < operands.size() && operands[end + 1] == '.'))
       ++end;
     const std::string_view word = operands.substr(at, end - at);
@@ -171,7 +170,8 @@ std::string OptionHelp(const CliOption& o) {
   std::string text = o.help;
   std::string values;
   if (o.choices) values = std::string(o.value) + ": " + ChoiceList(o.choices);
-  if (o.byDefault) values += (values.empty() ? "default " : "; default ") + std::string(o.byDefault);
+  if (o.byDefault)
+    values += (values.empty() ? "default " : "; default ") + std::string(o.byDefault);
   if (o.required) values += values.empty() ? "required" : "; required";
   if (!values.empty()) text += " (" + values + ")";
   return text;
@@ -186,8 +186,8 @@ std::string UsageLine(const CliCommand& c) {
 }
 
 std::string OverviewHelp() {
-  std::string out = std::string("usage: ") + kProgram + " " + kGlobalSynopsis +
-                    " COMMAND ARGS...\n\ncommands:\n";
+  std::string out =
+      std::string("usage: ") + kProgram + " " + kGlobalSynopsis + " COMMAND ARGS...\n\ncommands:\n";
   const auto line = [&out](const std::string& usage, const std::string& summary) {
     out += "  " + Wrap(usage, 6, 79, 2) + "\n      " + Wrap(summary, 6, 79, 6) + "\n";
   };

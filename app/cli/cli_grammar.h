@@ -21,7 +21,7 @@ std::string OptionSynopsis(const CliOption& option);
 // The option's help with its values and default: "the order (S: self, total or name; default self)"
 std::string OptionHelp(const CliOption& option);
 
-std::string OverviewHelp();  // lumetra-cli --help
+std::string OverviewHelp();                          // lumetra-cli --help
 std::string CommandHelp(const CliCommand& command);  // COMMAND --help
 
 // The README's command list (the lines between its markers), the man page's

@@ -1,8 +1,8 @@
 #include "app/cli/cli_host.h"
-#include "app/cli/cli_output.h"
 
 #include <cstdio>
 
+#include "app/cli/cli_output.h"
 #include "app/cli/command_registry.h"
 #include "idelink/ide_link.h"
 #include "platform/cp1252.h"
@@ -21,8 +21,8 @@ void PrintText(std::FILE* to, const std::string& text) {
 
 void PrintError(const std::string& text) {
   const CliCommand* command = Options().command;
-  PrintText(stderr, std::string("lumetra-cli: ") + (command ? command->name + std::string(": ") : "") +
-                        text);
+  PrintText(stderr, std::string("lumetra-cli: ") +
+                        (command ? command->name + std::string(": ") : "") + text);
 }
 
 int Fail(const std::string& text) {
@@ -124,9 +124,10 @@ bool CliHost::UnloadApplicationAndProceed(const std::string& fileName) {
   // The environment holds the file while the traced program runs: end the run and
   // try once more. A file still held after that is held by something else.
   if (IdeLink* ide = Ide(); ide && unloadTried_.insert(fileName).second) {
-    PrintError("Visual Basic Has The Current Project's Source Files Open. Lumetra Will Unload "
-              "The Current Project, Complete This Operation, Then Reload The Project Into The "
-              "Visual Basic Environment.");
+    PrintError(
+        "Visual Basic Has The Current Project's Source Files Open. Lumetra Will Unload "
+        "The Current Project, Complete This Operation, Then Reload The Project Into The "
+        "Visual Basic Environment.");
     return EndRunBeforeChanges();
   }
   PrintError(fileName + " is held open by another program; nothing more was changed.");

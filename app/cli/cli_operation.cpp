@@ -5,8 +5,8 @@
 
 #include "app/cli/cli_host.h"
 #include "app/cli/cli_project.h"
-#include "model/session.h"
 #include "instrument/operations.h"
+#include "model/session.h"
 
 namespace lumetra::cli {
 

@@ -9,11 +9,11 @@
 #include "model/engine_host.h"
 #include "model/output_target.h"
 #include "model/program_directory.h"
+#include "model/project_file.h"
 #include "model/project_reading.h"
 #include "model/project_scan.h"
 #include "model/session.h"
 #include "model/settings.h"
-#include "model/project_file.h"
 #include "platform/cp1252.h"
 #include "platform/file_system.h"
 #include "platform/vb_error.h"
@@ -36,7 +36,8 @@ std::string DirectoryNotProject(const fs::path& directory) {
   std::string names;
   for (const std::string& name : projects)
     names += (names.empty() ? "" : ", ") + (directory / name).string();
-  return start + (projects.size() == 1 ? " The Project File In It: " : " The Project Files In It: ") +
+  return start +
+         (projects.size() == 1 ? " The Project File In It: " : " The Project Files In It: ") +
          names + ".";
 }
 

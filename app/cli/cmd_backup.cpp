@@ -52,12 +52,15 @@ int Run(BackupMode mode, const CliArgs& args) {
 int RunBackup(const CliArgs& args) { return Run(BackupMode::Backup, args); }
 int RunRestore(const CliArgs& args) { return Run(BackupMode::Restore, args); }
 
-const CliCommand kBackup{"backup", "PROJECT DIR",
-                         {{"--project", nullptr, nullptr, nullptr, "the project's own files"},
-                          {"--directory", nullptr, nullptr, nullptr,
-                           "every file of the project's directory"}},
-                         "copy the project's files (and/or its directory) into DIR", RunBackup};
-const CliCommand kRestore{"restore", "PROJECT DIR",
+const CliCommand kBackup{
+    "backup",
+    "PROJECT DIR",
+    {{"--project", nullptr, nullptr, nullptr, "the project's own files"},
+     {"--directory", nullptr, nullptr, nullptr, "every file of the project's directory"}},
+    "copy the project's files (and/or its directory) into DIR",
+    RunBackup};
+const CliCommand kRestore{"restore",
+                          "PROJECT DIR",
                           {{"--project", nullptr, nullptr, nullptr, "the project's own files"},
                            {"--directory", nullptr, nullptr, nullptr, "every file of DIR"}},
                           "copy the project's files (and/or DIR's files) back from DIR",

@@ -26,8 +26,8 @@ namespace {
 bool ParsePercent(const std::string& text, double& value) {
   if (text.empty() || text.find_first_not_of("0123456789.") != std::string::npos) return false;
   double read = 0;
-  const auto r = std::from_chars(text.data(), text.data() + text.size(), read,
-                                 std::chars_format::fixed);
+  const auto r =
+      std::from_chars(text.data(), text.data() + text.size(), read, std::chars_format::fixed);
   if (r.ec != std::errc() || r.ptr != text.data() + text.size() || !std::isfinite(read))
     return false;
   value = read;
@@ -87,13 +87,15 @@ int RunCompare(const CliArgs& args) {
 }
 
 const CliCommand kCompare{
-    "compare", "OLD.DAT NEW.DAT",
+    "compare",
+    "OLD.DAT NEW.DAT",
     {{"--threshold", "PERCENT", nullptr, "10",
       "a procedure is slower or faster when its time changed by more than this"},
      {"--format", "F", "text|csv", "text", "the output's form"},
      {"--fail-above", "PERCENT", nullptr, nullptr,
       "exit status 1 when a procedure's total time grew by more than this (for CI)"}},
-    "two runs per procedure: slower, faster, new, gone", RunCompare};
+    "two runs per procedure: slower, faster, new, gone",
+    RunCompare};
 
 }  // namespace
 

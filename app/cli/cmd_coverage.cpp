@@ -59,9 +59,9 @@ int RunCoverage(const CliArgs& args) {
     if (format == CoverageFormat::Lcov)
       WriteCoverageLcov(text, report, session.ProjectFile.stem().string());
     else
-      WriteCoverageText(text, report,
-                        "Coverage of " + session.ProjectFile.string() +
-                            TraceDateSuffix(report.startDateTime));
+      WriteCoverageText(
+          text, report,
+          "Coverage of " + session.ProjectFile.string() + TraceDateSuffix(report.startDateTime));
     // The text report is for people; lcov is read by tools, in UTF-8.
     const OutputEncoding encoding =
         format == CoverageFormat::Lcov ? OutputEncoding::Utf8 : OutEncoding();
@@ -71,7 +71,7 @@ int RunCoverage(const CliArgs& args) {
     }
     SafeWriteFile(to, EncodeOutputText(text.str(), encoding));
     Outf("%s: %d of %d procedures reached\n", to.c_str(), report.total.reached,
-                report.total.reached + report.total.missed);
+         report.total.reached + report.total.missed);
     return 0;
   } catch (const TraceAnalysisError& e) {
     return Fail(e.what());
@@ -81,10 +81,12 @@ int RunCoverage(const CliArgs& args) {
 }
 
 const CliCommand kCoverage{
-    "coverage", "PROJECT",
+    "coverage",
+    "PROJECT",
     {{"--format", "F", "text|lcov", "text", "the output's form; lcov is a tracefile for genhtml"},
      {"--to", "FILE", nullptr, nullptr, "write into FILE instead of stdout"}},
-    "procedures the trace's run reached, per file and project", RunCoverage};
+    "procedures the trace's run reached, per file and project",
+    RunCoverage};
 
 }  // namespace
 

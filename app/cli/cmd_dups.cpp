@@ -172,8 +172,8 @@ int RunDups(const CliArgs& args) {
   if (!o.listFile.empty()) {
     const fs::path file = fs::absolute(o.listFile);
     try {
-      const size_t lines = WriteListingFile(list, ListingChoice{}, start.string(),
-                                            DateTime::Now(), file, OutEncoding());
+      const size_t lines = WriteListingFile(list, ListingChoice{}, start.string(), DateTime::Now(),
+                                            file, OutEncoding());
       OutfTo(host.Out(), "Printed %zu Lines To %s.\n", lines, file.c_str());
     } catch (const VBError& e) {
       PrintError(e.what());
@@ -217,7 +217,8 @@ int RunDups(const CliArgs& args) {
 }
 
 const CliCommand kDups{
-    "dups", "DIR",
+    "dups",
+    "DIR",
     {{"--ext", "EXT", nullptr, "VBX", "the extension searched for, such as DLL, EXE or HLP"},
      {"--mark", "RULE", "latest|duplicates", nullptr,
       "mark the latest copy of each file, or every copy but the latest"},
@@ -230,7 +231,8 @@ const CliCommand kDups{
      {"--overwrite", nullptr, nullptr, nullptr, "a move or rename replaces a file in its way"},
      {"--dry-run", nullptr, nullptr, nullptr,
       "print every move or rename it would make and change nothing"}},
-    "files of one extension in several directories: list, mark, move, rename", RunDups};
+    "files of one extension in several directories: list, mark, move, rename",
+    RunDups};
 
 }  // namespace
 

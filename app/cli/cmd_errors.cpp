@@ -13,8 +13,8 @@ int RunErrors(const CliArgs& args) {
   return RunAddRemove(args, "errors", "ErrorCode", AddErrorCode, ReMoveErrorCode, false);
 }
 
-const CliCommand kErrors{"errors", "add|remove PROJECT", {},
-                         "add or remove error-handling code", RunErrors};
+const CliCommand kErrors{
+    "errors", "add|remove PROJECT", {}, "add or remove error-handling code", RunErrors};
 
 }  // namespace
 

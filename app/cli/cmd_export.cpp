@@ -67,11 +67,13 @@ int RunExport(const CliArgs& args) {
 }
 
 const CliCommand kExport{
-    "export", "PROJECT",
+    "export",
+    "PROJECT",
     {{"--format", "F", "chrome|speedscope|folded", nullptr,
       "a trace viewer's JSON, speedscope's JSON or folded stacks for flame graphs", true},
      {"--to", "FILE", nullptr, nullptr, "write into FILE instead of stdout"}},
-    "the trace for trace viewers, speedscope or flame graphs", RunExport};
+    "the trace for trace viewers, speedscope or flame graphs",
+    RunExport};
 
 }  // namespace
 

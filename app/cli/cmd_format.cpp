@@ -125,8 +125,8 @@ int RunFormat(const CliArgs& args) {
       }
       for (const SourceEntry& entry : wanted) {
         std::vector<std::string> before, after, lineEnds;
-        if (!FormatFileInMemory(entry.path, request.keywords, margin, step, before, after,
-                                syntax, &lineEnds))
+        if (!FormatFileInMemory(entry.path, request.keywords, margin, step, before, after, syntax,
+                                &lineEnds))
           continue;
         ++checked;
         if (before == after) continue;
@@ -156,12 +156,15 @@ int RunFormat(const CliArgs& args) {
 }
 
 const CliCommand kFormat{
-    "format", "PROJECT [FILE...]",
+    "format",
+    "PROJECT [FILE...]",
     {{"--margin", "N", nullptr, "0", "blanks before every line of a procedure"},
      {"--step", "N", nullptr, "3", "blanks per level of indentation"},
-     {"--check", nullptr, nullptr, nullptr, "change nothing; exit status 1 when a file would change"},
+     {"--check", nullptr, nullptr, nullptr,
+      "change nothing; exit status 1 when a file would change"},
      {"--diff", nullptr, nullptr, nullptr, "change nothing; print the changes as a diff"}},
-    "re-indent the project's forms and modules (or the FILEs named)", RunFormat};
+    "re-indent the project's forms and modules (or the FILEs named)",
+    RunFormat};
 
 }  // namespace
 

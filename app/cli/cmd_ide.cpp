@@ -73,8 +73,8 @@ int RunIde(const CliArgs& args) {
   return UsageError();
 }
 
-const CliCommand kIde{"ide", "status | run PROJECT", {},
-                      "the Visual Basic environment's state; Run Project", RunIde};
+const CliCommand kIde{
+    "ide", "status | run PROJECT", {}, "the Visual Basic environment's state; Run Project", RunIde};
 
 }  // namespace
 

@@ -13,8 +13,8 @@ int RunLines(const CliArgs& args) {
   return RunAddRemove(args, "lines", "LineNumbers", AddLineNumbers, ReMoveLineNumbers, false);
 }
 
-const CliCommand kLines{"lines", "add|remove PROJECT", {},
-                        "add or remove line numbers in every procedure", RunLines};
+const CliCommand kLines{
+    "lines", "add|remove PROJECT", {}, "add or remove line numbers in every procedure", RunLines};
 
 }  // namespace
 

@@ -20,8 +20,8 @@ int RunLsp(const CliArgs& args) {
   return server.Run();
 }
 
-const CliCommand kLsp{"lsp", "", {},
-                      "the language server for editors, on standard input/output", RunLsp};
+const CliCommand kLsp{
+    "lsp", "", {}, "the language server for editors, on standard input/output", RunLsp};
 
 }  // namespace
 

@@ -11,13 +11,12 @@
 
 #include "app/cli/cli_host.h"
 #include "app/cli/cli_output.h"
-#include "app/cli/cli_output.h"
 #include "app/cli/cli_project.h"
 #include "app/cli/command_registry.h"
+#include "app/cli/pdf_job.h"
 #include "model/project_reading.h"
 #include "model/session.h"
 #include "platform/safe_rewrite.h"
-#include "app/cli/pdf_job.h"
 #include "platform/vb_error.h"
 #include "sourcetools/source_listing.h"
 #include "sourcetools/source_print_settings.h"
@@ -111,14 +110,16 @@ int RunPrintSource(const CliArgs& args) {
 }
 
 const CliCommand kPrintSource{
-    "print-source", "PROJECT",
+    "print-source",
+    "PROJECT",
     {{"--to", "FILE", nullptr, nullptr, "the file the listing goes into", true},
      {"--code", nullptr, nullptr, nullptr, "the code (without --controls: the code only)"},
      {"--controls", nullptr, nullptr, nullptr, "the forms' controls and their properties"},
      {"--line-numbers", nullptr, nullptr, nullptr, "number the lines"},
      {"--break", "B", "form|procedure|control", "form", "where a new page starts"},
      {"--pdf", nullptr, nullptr, nullptr, "PDF pages instead of text"}},
-    "list the project's source code into a text file (or a PDF)", RunPrintSource};
+    "list the project's source code into a text file (or a PDF)",
+    RunPrintSource};
 
 }  // namespace
 

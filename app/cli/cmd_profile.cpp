@@ -67,11 +67,13 @@ int RunProfile(const CliArgs& args) {
 }
 
 const CliCommand kProfile{
-    "profile", "PROJECT",
+    "profile",
+    "PROJECT",
     {{"--sort", "S", "self|total|calls|avg|name", "self", "the order of the procedures"},
      {"--format", "F", "text|csv|json", "text", "the output's form"},
      {"--top", "N", nullptr, nullptr, "only the first N procedures"}},
-    "calls, total and self time per procedure of the trace", RunProfile};
+    "calls, total and self time per procedure of the trace",
+    RunProfile};
 
 }  // namespace
 

@@ -10,11 +10,11 @@
 #include "app/cli/cli_output.h"
 #include "app/cli/cli_project.h"
 #include "app/cli/command_registry.h"
+#include "app/cli/pdf_job.h"
 #include "model/error_report.h"
 #include "model/session.h"
 #include "model/trace_record.h"
 #include "platform/file_system.h"
-#include "app/cli/pdf_job.h"
 #include "platform/text_device.h"
 #include "platform/vb_error.h"
 #include "reports/report_output.h"
@@ -83,11 +83,13 @@ int RunReport(const CliArgs& args) {
 }
 
 const CliCommand kReport{
-    "report", "trace PROJECT",
+    "report",
+    "trace PROJECT",
     {{"--resources", nullptr, nullptr, nullptr, "with the resources column"},
      {"--to", "FILE", nullptr, nullptr, "write into FILE instead of stdout"},
      {"--pdf", "FILE", nullptr, nullptr, "print into the PDF file FILE (not with --to)"}},
-    "the trace report, as printing it to disk writes it", RunReport};
+    "the trace report, as printing it to disk writes it",
+    RunReport};
 
 }  // namespace
 

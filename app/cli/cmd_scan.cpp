@@ -31,12 +31,12 @@ int RunScan(const CliArgs& args) {
     Outf("%s\n", note.c_str());
   for (size_t i = 0; i < scan.FileNames.size(); ++i)
     Outf("%s: procedure lines %d, leading lines %d\n", scan.FileNames[i].c_str(),
-                scan.ProcedureLines[i], scan.LeadingLines[i]);
+         scan.ProcedureLines[i], scan.LeadingLines[i]);
   return 0;
 }
 
-const CliCommand kScan{"scan", "PROJECT", {},
-                       "scan a project: procedures, widest header, lines per file", RunScan};
+const CliCommand kScan{
+    "scan", "PROJECT", {}, "scan a project: procedures, widest header, lines per file", RunScan};
 
 }  // namespace
 

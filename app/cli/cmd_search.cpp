@@ -15,8 +15,8 @@
 #include "model/trace_rows.h"
 #include "model/vb_dialect.h"
 #include "platform/cp1252.h"
-#include "platform/safe_rewrite.h"
 #include "platform/file_system.h"
+#include "platform/safe_rewrite.h"
 #include "reports/procedure_search.h"
 
 namespace lumetra::cli {
@@ -63,12 +63,11 @@ int RunSearch(const CliArgs& args) {
   options.SearchText = SearchTextFor(positional[1], matchCase, vb56);
   if (const std::string other = InOtherCodePage(positional[1]); !other.empty())
     options.OtherSearchText = SearchTextFor(other, matchCase, vb56);
-  const long long hits =
-      SearchTraceRows(session.traceFile, session.columns, options, host, 0,
-                      [&](long long, const TraceRow& row) {
-                        Out(GridRowText(row.cells, session.columns) + "\n");
-                        return true;
-                      });
+  const long long hits = SearchTraceRows(session.traceFile, session.columns, options, host, 0,
+                                         [&](long long, const TraceRow& row) {
+                                           Out(GridRowText(row.cells, session.columns) + "\n");
+                                           return true;
+                                         });
   if (std::ferror(stdout)) return 1;
   // As grep does: no row found is status 1, with stdout empty.
   if (hits == 0) {
@@ -79,10 +78,12 @@ int RunSearch(const CliArgs& args) {
 }
 
 const CliCommand kSearch{
-    "search", "PROJECT TEXT",
+    "search",
+    "PROJECT TEXT",
     {{"--match-case", nullptr, nullptr, nullptr, "upper and lower case differ"},
      {"--whole-word", nullptr, nullptr, nullptr, "TEXT matches a whole name only"}},
-    "the trace rows of the procedures that match TEXT (none: exit status 1)", RunSearch};
+    "the trace rows of the procedures that match TEXT (none: exit status 1)",
+    RunSearch};
 
 }  // namespace
 

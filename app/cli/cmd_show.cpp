@@ -11,8 +11,8 @@
 #include "app/cli/command_registry.h"
 #include "app/cli/grid_row_text.h"
 #include "model/session.h"
-#include "model/trace_rows.h"
 #include "model/trace_record.h"
+#include "model/trace_rows.h"
 #include "platform/file_system.h"
 #include "platform/record_file.h"
 
@@ -64,7 +64,9 @@ int RunShow(const CliArgs& args) {
   return 0;
 }
 
-const CliCommand kShow{"show", "PROJECT [FIRST [COUNT]]", {},
+const CliCommand kShow{"show",
+                       "PROJECT [FIRST [COUNT]]",
+                       {},
                        "print trace records as the trace grid shows them (default 1 20)",
                        RunShow};
 

@@ -25,9 +25,9 @@ constexpr const char* kNoTraceFile =
 // Thousandths as seconds with three decimals, without rounding through a double.
 std::string Seconds(long long thousandths) {
   const bool negative = thousandths < 0;
-  const unsigned long long magnitude =
-      negative ? 0ULL - static_cast<unsigned long long>(thousandths)
-               : static_cast<unsigned long long>(thousandths);
+  const unsigned long long magnitude = negative
+                                           ? 0ULL - static_cast<unsigned long long>(thousandths)
+                                           : static_cast<unsigned long long>(thousandths);
   char buf[48];
   std::snprintf(buf, sizeof buf, "%s%llu.%03llu", negative ? "-" : "", magnitude / 1000,
                 magnitude % 1000);
@@ -81,7 +81,7 @@ int RunTimes(const CliArgs& args) {
     Out("name,seconds,calls\n");
     for (const TimeRecord& r : records)
       Outf("%s,%s,%lld\n", CsvField(RTrimView(r.ProcedureName)).c_str(),
-                  Seconds(r.TimeUsed).c_str(), r.TimesCalled);
+           Seconds(r.TimeUsed).c_str(), r.TimesCalled);
   } else {
     Out(RTrim(TimesPageHeading(1, {})[5]) + "\n");
     for (const TimeRecord& r : records) Out(TimesDetailLine(r) + "\n");
@@ -89,11 +89,12 @@ int RunTimes(const CliArgs& args) {
   return 0;
 }
 
-const CliCommand kTimes{
-    "times", "PROJECT",
-    {{"--by", "K", "name|time|calls", "time", "the order of the procedures"},
-     {"--format", "F", "text|csv", "text", "the output's form"}},
-    "procedures of the trace with their total time and calls", RunTimes};
+const CliCommand kTimes{"times",
+                        "PROJECT",
+                        {{"--by", "K", "name|time|calls", "time", "the order of the procedures"},
+                         {"--format", "F", "text|csv", "text", "the output's form"}},
+                        "procedures of the trace with their total time and calls",
+                        RunTimes};
 
 }  // namespace
 

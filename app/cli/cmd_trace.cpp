@@ -9,9 +9,9 @@
 #include "app/cli/cli_operation.h"
 #include "app/cli/cli_project.h"
 #include "app/cli/command_registry.h"
-#include "model/session.h"
 #include "instrument/operations.h"
 #include "instrument/trace_module.h"
+#include "model/session.h"
 #include "platform/file_system.h"
 
 namespace lumetra::cli {
@@ -32,8 +32,8 @@ int RunModule(const CliArgs& args) {
   if (!OpenProjectForCli(args[1], session, host)) return 1;
   const std::filesystem::path module = session.projectDirectory / kTraceModuleName;
   if (!FileExists(module)) {
-    PrintError("No " + std::string(kTraceModuleName) + " In " +
-                          session.projectDirectory.string() + ": Add Trace Code First.");
+    PrintError("No " + std::string(kTraceModuleName) + " In " + session.projectDirectory.string() +
+               ": Add Trace Code First.");
     return 1;
   }
   const int errorsBefore = host.errorsShown;
@@ -43,10 +43,10 @@ int RunModule(const CliArgs& args) {
   return 0;
 }
 
-const CliCommand kTrace{"trace", "add|remove PROJECT", {},
-                        "add or remove trace code in every procedure", RunTrace};
-const CliCommand kModule{"module", "update PROJECT", {},
-                         "regenerate the project's trace module LUMTR96.BAS", RunModule};
+const CliCommand kTrace{
+    "trace", "add|remove PROJECT", {}, "add or remove trace code in every procedure", RunTrace};
+const CliCommand kModule{
+    "module", "update PROJECT", {}, "regenerate the project's trace module LUMTR96.BAS", RunModule};
 
 }  // namespace
 

@@ -34,7 +34,7 @@ struct XrefOptions {
   std::string format = "text";
   std::string to;
   std::string pdf;  // the printer's pages into this PDF file
-  int width = 90;  // a letter page in Courier New 10, as the printer gives it
+  int width = 90;   // a letter page in Courier New 10, as the printer gives it
 };
 
 // The options as the command's table declares them: a flag, or an option and its value.
@@ -118,18 +118,19 @@ int RunXref(const CliArgs& args) {
   return 0;
 }
 
-const CliCommand kXref{"xref", "PROJECT",
-                       {{"--unreferenced", nullptr, nullptr, nullptr,
-                         "only the names nothing refers to"},
-                        {"--vars", nullptr, nullptr, nullptr, "the variables only"},
-                        {"--procs", nullptr, nullptr, nullptr, "the procedures only"},
-                        {"--format", "F", "text|csv|jsonl", "text", "the output's form"},
-                        {"--to", "FILE", nullptr, nullptr, "write into FILE instead of stdout"},
-                        {"--width", "N", nullptr, "90", "characters per line of the text, 20 to 1000"},
-                        {"--pdf", "FILE", nullptr, nullptr,
-                         "print into the PDF file FILE (text only, not with --to)"}},
-                       "cross reference of variables and procedures (PROCXREF.DAT, VARXREF.DAT)",
-                       RunXref};
+const CliCommand kXref{
+    "xref",
+    "PROJECT",
+    {{"--unreferenced", nullptr, nullptr, nullptr, "only the names nothing refers to"},
+     {"--vars", nullptr, nullptr, nullptr, "the variables only"},
+     {"--procs", nullptr, nullptr, nullptr, "the procedures only"},
+     {"--format", "F", "text|csv|jsonl", "text", "the output's form"},
+     {"--to", "FILE", nullptr, nullptr, "write into FILE instead of stdout"},
+     {"--width", "N", nullptr, "90", "characters per line of the text, 20 to 1000"},
+     {"--pdf", "FILE", nullptr, nullptr,
+      "print into the PDF file FILE (text only, not with --to)"}},
+    "cross reference of variables and procedures (PROCXREF.DAT, VARXREF.DAT)",
+    RunXref};
 
 }  // namespace
 

@@ -17,7 +17,7 @@
 
 namespace lumetra::cli {
 
-using CliArgs = std::vector<std::string>;  // the arguments after the subcommand name
+using CliArgs = std::vector<std::string>;     // the arguments after the subcommand name
 using CliRun = int (*)(const CliArgs& args);  // exit status: 0 success, 1 failure, 2 usage
 
 // One option of a command.

@@ -11,9 +11,12 @@ std::string Fit(const std::string& text, const ColumnDefinition& column, bool la
   const std::string cell = text.size() > width ? text.substr(0, width) : text;
   const size_t pad = width - cell.size();
   switch (column.ColumnAlignments) {
-    case 2: return std::string(pad, ' ') + cell;
-    case 1: return std::string(pad / 2, ' ') + cell + std::string(pad - pad / 2, ' ');
-    default: return cell + std::string(pad, ' ');
+    case 2:
+      return std::string(pad, ' ') + cell;
+    case 1:
+      return std::string(pad / 2, ' ') + cell + std::string(pad - pad / 2, ' ');
+    default:
+      return cell + std::string(pad, ' ');
   }
 }
 

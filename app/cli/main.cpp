@@ -81,8 +81,9 @@ const CliOption* CliCommand::FindOption(const std::string& option) const {
 
 std::vector<const CliCommand*> Commands() {
   std::vector<const CliCommand*> sorted = Registry();
-  std::sort(sorted.begin(), sorted.end(),
-            [](const CliCommand* a, const CliCommand* b) { return std::strcmp(a->name, b->name) < 0; });
+  std::sort(sorted.begin(), sorted.end(), [](const CliCommand* a, const CliCommand* b) {
+    return std::strcmp(a->name, b->name) < 0;
+  });
   return sorted;
 }
 

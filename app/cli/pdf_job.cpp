@@ -20,7 +20,8 @@ constexpr const char* kModuleName = "liblumetra_pdf.so";
 // to the program (LUMETRA_MODULE_DIR is relative to the installed bin directory).
 std::filesystem::path ModulePath() {
   std::error_code ec;
-  const std::filesystem::path bin = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path();
+  const std::filesystem::path bin =
+      std::filesystem::read_symlink("/proc/self/exe", ec).parent_path();
   const std::filesystem::path beside = bin / kModuleName;
   if (std::filesystem::exists(beside, ec)) return beside;
   return (bin / LUMETRA_MODULE_DIR / kModuleName).lexically_normal();
@@ -32,7 +33,8 @@ OpenFunction LoadOpenFunction() {
   if (open) return open;
   const std::filesystem::path path = ModulePath();
   void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!module) throw VBError(482, "Printer error: cannot load " + path.string() + ": " + ::dlerror());
+  if (!module)
+    throw VBError(482, "Printer error: cannot load " + path.string() + ": " + ::dlerror());
   open = reinterpret_cast<OpenFunction>(::dlsym(module, "LumetraOpenPdfJob"));
   if (!open) throw VBError(482, "Printer error: " + path.string() + " has no print job entry");
   return open;

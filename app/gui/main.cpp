@@ -3,16 +3,15 @@
 
 #include "app/gui/command_line.h"
 #include "idelink/ide_link.h"
-#include "model/session.h"
 #include "mainwin/form_lumetra.h"
+#include "model/session.h"
 #include "platform/gui/qt_message_service.h"
 
 int main(int argc, char** argv) {
   if (const int status = lumetra::AnswerWithoutWindow(argc, argv); status >= 0) return status;
   QApplication app(argc, argv);
   QApplication::setApplicationName("lumetra");
-  const lumetra::StartupOptions options =
-      lumetra::StartupOptions::Parse(QApplication::arguments());
+  const lumetra::StartupOptions options = lumetra::StartupOptions::Parse(QApplication::arguments());
 
   lumetra::Session session;
   session.environmentSwitch = options.environmentSwitch;

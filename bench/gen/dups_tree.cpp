@@ -44,8 +44,8 @@ int GenerateDupsTree(const std::filesystem::path& dir) {
   for (int a = 0; a < kTop; ++a)
     for (int b = 0; b < kMiddle; ++b)
       for (int c = 0; c < kLeaves; ++c) {
-        const std::string leaf = (dir / Name("SYS", a, "") / Name("Sub", b, "") /
-                                  Name("dir", c, "")).string();
+        const std::string leaf =
+            (dir / Name("SYS", a, "") / Name("Sub", b, "") / Name("dir", c, "")).string();
         std::filesystem::create_directories(leaf, ec);
         if (ec) {
           std::fprintf(stderr, "%s: %s\n", leaf.c_str(), ec.message().c_str());
@@ -61,7 +61,9 @@ int GenerateDupsTree(const std::filesystem::path& dir) {
     if (f % (kFiles / kVbxFiles) == 0) {
       const int n = f / (kFiles / kVbxFiles);
       // Name n % 2000: its ten copies lie far apart in the tree, in three cases.
-      const char* stem = (n / kVbxNames) % 3 == 0 ? "CTL" : (n / kVbxNames) % 3 == 1 ? "ctl" : "Ctl";
+      const char* stem = (n / kVbxNames) % 3 == 0   ? "CTL"
+                         : (n / kVbxNames) % 3 == 1 ? "ctl"
+                                                    : "Ctl";
       path = leaf + Name(stem, n % kVbxNames, (n / kVbxNames) % 2 ? ".vbx" : ".VBX");
       size = 100 + static_cast<size_t>(n * 37 % 3000);
     } else {

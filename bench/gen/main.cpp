@@ -83,8 +83,8 @@ void WriteFormHeader(SourceWriter& w, const std::string& name, Random& rnd) {
   const int controls = 2 + rnd.Below(6);
   for (int c = 0; c < controls; ++c) {
     const bool button = rnd.Below(2) == 0;
-    w.Line(std::string("   Begin ") + (button ? "CommandButton cmd" : "TextBox txt") +
-           "Field" + std::to_string(c));
+    w.Line(std::string("   Begin ") + (button ? "CommandButton cmd" : "TextBox txt") + "Field" +
+           std::to_string(c));
     if (button) w.Line("      Caption         =   \"&Item " + std::to_string(c) + "\"");
     w.Line("      Height          =   375");
     w.Line("      Left            =   " + std::to_string(120 + 240 * c));
@@ -180,8 +180,7 @@ void WriteProcedure(SourceWriter& w, const std::string& file, int index, Random&
 
   w.Line("    Dim I As Integer, J As Integer, Total As Long, Text As String");
   w.Line("    ' Checks \"" + name + "\" in " + file + " - it's generated");
-  if (params > 0)
-    w.Line("    If Len(Format$(" + args[0] + ")) = 0 Then Exit " + kind);
+  if (params > 0) w.Line("    If Len(Format$(" + args[0] + ")) = 0 Then Exit " + kind);
   const int blocks = 4 + rnd.Below(8);
   for (int b = 0; b < blocks; ++b) {
     switch (rnd.Below(4)) {
@@ -231,8 +230,10 @@ int GenerateProject(const fs::path& dir, int files, int linesPerFile, bool wideO
     const std::string name = base + (form ? ".FRM" : ".BAS");
     mak << name << "\r\n";
     SourceWriter w(dir / name);
-    if (form) WriteFormHeader(w, "frm" + base, rnd);
-    else w.Line("' " + name + ": generated module");
+    if (form)
+      WriteFormHeader(w, "frm" + base, rnd);
+    else
+      w.Line("' " + name + ": generated module");
     w.Line("Option Explicit");
     w.Line("");
     if (!form && f % 8 == 0) {
@@ -268,12 +269,17 @@ int GenerateProjectVB6(const fs::path& dir, int files, int linesPerFile, bool wi
     const int kind = f % 4;  // 1 form, 3 class, else module
     const std::string base = (kind == 1 ? "frm" : kind == 3 ? "cls" : "mod") + Number(f, 5);
     const std::string name = base + (kind == 1 ? ".frm" : kind == 3 ? ".cls" : ".bas");
-    if (kind == 1) vbp << "Form=" << name << "\r\n";
-    else vbp << (kind == 3 ? "Class=" : "Module=") << base << "; " << name << "\r\n";
+    if (kind == 1)
+      vbp << "Form=" << name << "\r\n";
+    else
+      vbp << (kind == 3 ? "Class=" : "Module=") << base << "; " << name << "\r\n";
     SourceWriter w(dir / name);
-    if (kind == 1) WriteForm6Header(w, base, rnd);
-    else if (kind == 3) WriteClass6Header(w, base);
-    else w.Line("Attribute VB_Name = \"" + base + "\"");
+    if (kind == 1)
+      WriteForm6Header(w, base, rnd);
+    else if (kind == 3)
+      WriteClass6Header(w, base);
+    else
+      w.Line("Attribute VB_Name = \"" + base + "\"");
     w.Line("Option Explicit");
     w.Line("");
     for (int p = 0; w.Lines() < linesPerFile; ++p)
@@ -301,8 +307,8 @@ int GenerateTrace(const fs::path& file, long long records, int procedures) {
   long long elapsed = 0;
   for (long long r = 1; r <= records; ++r) {
     // Past the default 400, every procedure is named once before the random ones.
-    const int slot = procedures != 400 && r <= procedures ? static_cast<int>(r - 1)
-                                                          : rnd.Below(procedures);
+    const int slot =
+        procedures != 400 && r <= procedures ? static_cast<int>(r - 1) : rnd.Below(procedures);
     const bool entering = rnd.Below(2) == 0;
     (entering ? entries : exits)[slot]++;
     elapsed += rnd.Below(40);

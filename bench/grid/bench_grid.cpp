@@ -14,8 +14,8 @@
 #include <tuple>
 
 #include "idelink/ide_link.h"
-#include "model/session.h"
 #include "mainwin/form_lumetra.h"
+#include "model/session.h"
 #include "platform/gui/virtual_grid.h"
 #include "platform/message_service.h"
 
@@ -45,8 +45,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   const fs::path trace = fs::absolute(argv[1]);
-  qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen"
-                                                                   : qgetenv("QT_QPA_PLATFORM"));
+  qputenv("QT_QPA_PLATFORM",
+          qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
   QApplication app(argc, argv);
 
   // A scratch project beside nothing else: its trace file is the one given.
@@ -102,8 +102,8 @@ int main(int argc, char** argv) {
   std::printf("peak RSS: %.1f MB (goal < 150 MB)\n", PeakRssKb() / 1024.0);
   std::printf("records read to open and show rows %lld..%lld: %lld\n", first + 1, last + 1,
               openReads);
-  std::printf("records read for one page up (rows %lld..%lld, %lld shown): %lld\n",
-              pageFirst + 1, pageLast + 1, pageLast - pageFirst + 1, pageReads);
+  std::printf("records read for one page up (rows %lld..%lld, %lld shown): %lld\n", pageFirst + 1,
+              pageLast + 1, pageLast - pageFirst + 1, pageReads);
   fs::remove_all(work);
   const bool onlyShown = pageReads <= (pageLast - pageFirst + 1) + 2;
   if (!onlyShown) std::printf("FAIL: the page read more records than it shows\n");

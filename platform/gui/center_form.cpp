@@ -44,7 +44,8 @@ void KeepFormOnScreen(QWidget* form) {
   QScreen* screen = form->screen();
   if (screen == nullptr) screen = QGuiApplication::primaryScreen();
   if (screen == nullptr) return;
-  form->setGeometry(KeepOnScreen(form->geometry(), screen->availableGeometry(), FrameMarginsOf(form)));
+  form->setGeometry(
+      KeepOnScreen(form->geometry(), screen->availableGeometry(), FrameMarginsOf(form)));
 }
 
 bool FitToScreen(QWidget* form) {
@@ -127,8 +128,8 @@ void CenterTheFormFor(QWidget* form) {
     form->move(area.left() + (area.width() - outer.width()) / 2,
                area.top() + (area.height() - outer.height()) / 2);
   }
-  if (auto* frame = form->findChild<QWidget*>(QStringLiteral("panFrame"),
-                                               Qt::FindDirectChildrenOnly)) {
+  if (auto* frame =
+          form->findChild<QWidget*>(QStringLiteral("panFrame"), Qt::FindDirectChildrenOnly)) {
     frame->setGeometry(0, 0, form->width(), form->height());
   }
 }

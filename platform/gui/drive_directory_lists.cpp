@@ -3,7 +3,6 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QListWidget>
-
 #include <algorithm>
 #include <system_error>
 #include <vector>

@@ -44,7 +44,8 @@ bool HelpEngine::Parse(const QString& text, QString* error) {
       endParagraph();
       static const QRegularExpression header(QStringLiteral("^@topic\\s+(\\d+)\\s+(\\S.*)$"));
       const auto match = header.match(line.trimmed());
-      if (!match.hasMatch()) return fail(lineNumber, QStringLiteral("expected \"@topic number title\""));
+      if (!match.hasMatch())
+        return fail(lineNumber, QStringLiteral("expected \"@topic number title\""));
       HelpTopic topic;
       topic.number = match.captured(1).toInt();
       topic.title = match.captured(2).trimmed();
@@ -68,7 +69,8 @@ bool HelpEngine::Parse(const QString& text, QString* error) {
         for (const QString& word : rest.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
           bool ok = false;
           const int number = word.toInt(&ok);
-          if (!ok) return fail(lineNumber, QStringLiteral("\"%1\" is not a topic number").arg(word));
+          if (!ok)
+            return fail(lineNumber, QStringLiteral("\"%1\" is not a topic number").arg(word));
           topics.back().seeAlso.push_back(number);
         }
       } else {

@@ -19,14 +19,13 @@ Panel3D::Panel3D(QWidget* parent) : QWidget(parent) {
   // Controls on the panel draw on its grey, where the desktop's light grey for
   // disabled text would vanish: disabled captions are dark grey, as in VB.
   QPalette colours = palette();
-  for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+  for (const QPalette::ColorRole role :
+       {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
     colours.setColor(QPalette::Disabled, role, kShadow);
   setPalette(colours);
 }
 
-Panel3D::Panel3D(const QString& caption, QWidget* parent) : Panel3D(parent) {
-  caption_ = caption;
-}
+Panel3D::Panel3D(const QString& caption, QWidget* parent) : Panel3D(parent) { caption_ = caption; }
 
 void Panel3D::SetBevelOuter(Bevel bevel) {
   outer_ = bevel;
@@ -227,7 +226,8 @@ void Panel3D::mousePressEvent(QMouseEvent* event) {
 void Panel3D::mouseReleaseEvent(QMouseEvent* event) {
   const bool wasPressed = pressed_;
   pressed_ = false;
-  if (wasPressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+  if (wasPressed && event->button() == Qt::LeftButton &&
+      rect().contains(event->position().toPoint())) {
     emit Clicked();
   }
   event->accept();

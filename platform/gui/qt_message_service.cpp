@@ -1,18 +1,16 @@
 #include "platform/gui/qt_message_service.h"
 
-#include "platform/cp1252.h"
-#include "platform/gui/center_form.h"
-
-#include <cstdlib>
-#include <filesystem>
-
 #include <QApplication>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSpacerItem>
+#include <cstdlib>
+#include <filesystem>
 
+#include "platform/cp1252.h"
+#include "platform/gui/center_form.h"
 #include "platform/gui/text_1252.h"
 
 #ifdef LUMETRA_HAVE_CANBERRA
@@ -71,7 +69,8 @@ void KeepTitleWhole(QMessageBox& box) {
   bold.setBold(true);
   const QFontMetrics metrics(bold);
   constexpr int kFrameButtonsRoom = 8;  // title-bar icon and buttons, in line heights
-  const int width = metrics.horizontalAdvance(box.windowTitle()) + kFrameButtonsRoom * metrics.height();
+  const int width =
+      metrics.horizontalAdvance(box.windowTitle()) + kFrameButtonsRoom * metrics.height();
   grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
                 grid->rowCount(), 0, 1, grid->columnCount());
 }

@@ -15,8 +15,7 @@ class QtMessageService : public MessageService {
   ~QtMessageService() override;
 
   MsgAnswer Show(const std::string& text, MsgButtons buttons = MsgButtons::OK,
-                 MsgIcon icon = MsgIcon::None,
-                 const std::string& title = kProgramTitle) override;
+                 MsgIcon icon = MsgIcon::None, const std::string& title = kProgramTitle) override;
   // An event sound through the desktop's sound theme; nothing at all when sounds
   // are off, libcanberra is missing or no sound server answers.
   void Sound(SoundType type) override;

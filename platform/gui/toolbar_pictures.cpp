@@ -308,10 +308,26 @@ void Format(QPainter& p) {  // code lines indented with an arrow
 
 QIcon ToolBarPicture(int command) {
   using Painter = void (*)(QPainter&);
-  static const Painter kPainters[20] = {
-      Exit, Open, Clear, TraceCode, Watch, Search, [](QPainter& p) { Printer(p); },
-      LineNumbers, Headings, Reset, Backup, HelpBook, Run, ErrorCode, MouseHelp, Exceptions,
-      SourcePrint, Duplicates, Clock, Format};
+  static const Painter kPainters[20] = {Exit,
+                                        Open,
+                                        Clear,
+                                        TraceCode,
+                                        Watch,
+                                        Search,
+                                        [](QPainter& p) { Printer(p); },
+                                        LineNumbers,
+                                        Headings,
+                                        Reset,
+                                        Backup,
+                                        HelpBook,
+                                        Run,
+                                        ErrorCode,
+                                        MouseHelp,
+                                        Exceptions,
+                                        SourcePrint,
+                                        Duplicates,
+                                        Clock,
+                                        Format};
   if (command < 0 || command >= 20) return QIcon();
 
   QIcon icon;

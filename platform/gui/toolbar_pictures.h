@@ -6,7 +6,7 @@
 
 namespace lumetra {
 
-constexpr int kToolBarPictureWidth = 24;   // pixels at 96 DPI
+constexpr int kToolBarPictureWidth = 24;  // pixels at 96 DPI
 constexpr int kToolBarPictureHeight = 22;
 
 // An empty icon for numbers outside 0..19.

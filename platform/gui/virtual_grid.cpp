@@ -1,17 +1,17 @@
 #include "platform/gui/virtual_grid.h"
 
 #include <QAbstractTableModel>
+#include <QCoreApplication>
 #include <QEvent>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTableView>
-#include <QHBoxLayout>
 #include <QVBoxLayout>
 #include <QWheelEvent>
-#include <QCoreApplication>
 #include <algorithm>
 #include <climits>
 #include <functional>
@@ -54,9 +54,9 @@ class VirtualGridModel : public QAbstractTableModel {
   std::vector<Column> columns;
   QColor fore = Qt::black;
   QColor back = Qt::white;
-  int rows = 0;        // rows in view
-  long long top = 0;   // the grid's row shown as row 0
-  long long total = 0; // the grid's rows
+  int rows = 0;         // rows in view
+  long long top = 0;    // the grid's row shown as row 0
+  long long total = 0;  // the grid's rows
 
   int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : rows; }
   int columnCount(const QModelIndex& parent) const override {
@@ -125,9 +125,7 @@ class VirtualGridModel : public QAbstractTableModel {
     index_.clear();
   }
 
-  void ColumnChanged(int column) {
-    emit headerDataChanged(Qt::Horizontal, column, column);
-  }
+  void ColumnChanged(int column) { emit headerDataChanged(Qt::Horizontal, column, column); }
   void AllChanged() {
     if (rows > 0 && !columns.empty())
       emit dataChanged(index(0, 0), index(rows - 1, static_cast<int>(columns.size()) - 1));
@@ -160,7 +158,7 @@ class GridView : public QTableView {
   using QTableView::QTableView;
 
   std::function<void()> geometryChanged;
-  std::function<int()> fixedWidth;    // pixels the overlay covers
+  std::function<int()> fixedWidth;  // pixels the overlay covers
   std::function<int()> fixedColumns;
   VirtualGrid* grid = nullptr;
 
@@ -170,17 +168,22 @@ class GridView : public QTableView {
     using Move = VirtualGrid::RowMove;
     const bool control = modifiers & Qt::ControlModifier;
     switch (action) {
-      case MoveUp: return grid->MoveRows(Move::Up);
-      case MoveDown: return grid->MoveRows(Move::Down);
-      case MovePageUp: return grid->MoveRows(Move::PageUp);
-      case MovePageDown: return grid->MoveRows(Move::PageDown);
+      case MoveUp:
+        return grid->MoveRows(Move::Up);
+      case MoveDown:
+        return grid->MoveRows(Move::Down);
+      case MovePageUp:
+        return grid->MoveRows(Move::PageUp);
+      case MovePageDown:
+        return grid->MoveRows(Move::PageDown);
       case MoveHome:
         if (control) return grid->MoveRows(Move::First);
         break;
       case MoveEnd:
         if (control) return grid->MoveRows(Move::Last);
         break;
-      default: break;
+      default:
+        break;
     }
     return QTableView::moveCursor(action, modifiers);
   }
@@ -465,10 +468,18 @@ QModelIndex VirtualGrid::MoveRows(RowMove move) {
   long long to = from;
   int column = std::max(0, currentColumn_);
   switch (move) {
-    case RowMove::Up: to = currentRow_ < 0 ? 0 : from - 1; break;
-    case RowMove::Down: to = currentRow_ < 0 ? 0 : from + 1; break;
-    case RowMove::PageUp: to = from - FullRows(); break;
-    case RowMove::PageDown: to = from + FullRows(); break;
+    case RowMove::Up:
+      to = currentRow_ < 0 ? 0 : from - 1;
+      break;
+    case RowMove::Down:
+      to = currentRow_ < 0 ? 0 : from + 1;
+      break;
+    case RowMove::PageUp:
+      to = from - FullRows();
+      break;
+    case RowMove::PageDown:
+      to = from + FullRows();
+      break;
     case RowMove::First:
       to = 0;
       column = 0;

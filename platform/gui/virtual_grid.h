@@ -94,8 +94,8 @@ class VirtualGrid : public QWidget {
   // The column at x (grid coordinates), -1 outside the columns.
   int ColumnAt(int x) const;
 
-  QTableView* View() const;         // the view of the rows in sight
-  QTableView* FixedView() const;    // the overlay holding the fixed columns
+  QTableView* View() const;               // the view of the rows in sight
+  QTableView* FixedView() const;          // the overlay holding the fixed columns
   QScrollBar* VerticalScrollBar() const;  // over every row of the grid
   // The grid row a view's model index shows (the views hold only the rows in sight).
   long long RowOf(const QModelIndex& index) const;
@@ -138,8 +138,8 @@ class VirtualGrid : public QWidget {
   int fixedColumns_ = 0;
   QScrollBar* vbar_ = nullptr;
   QWidget* barTop_ = nullptr;  // room above the bar for the column headers
-  int settingWidth_ = 0;  // > 0 while widths change under program control
-  int syncing_ = 0;       // > 0 while the program sets the view's current index
+  int settingWidth_ = 0;       // > 0 while widths change under program control
+  int syncing_ = 0;            // > 0 while the program sets the view's current index
   long long currentRow_ = -1;
   int currentColumn_ = -1;
 };

@@ -9,8 +9,7 @@
 #include "platform/vb_error.h"
 
 extern "C" __attribute__((visibility("default"))) lumetra::TextDevice* LumetraOpenPdfJob(
-    const std::string* file, const std::string* jobName, int* errorNumber,
-    std::string* errorText) {
+    const std::string* file, const std::string* jobName, int* errorNumber, std::string* errorText) {
   try {
     lumetra::PrinterTarget target;
     target.kind = lumetra::PrinterTarget::Kind::Pdf;

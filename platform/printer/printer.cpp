@@ -2,7 +2,6 @@
 
 #include <QDialogButtonBox>
 #include <QFileDialog>
-#include <QPushButton>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QGuiApplication>
@@ -10,6 +9,7 @@
 #include <QPageLayout>
 #include <QPrintDialog>
 #include <QPrinterInfo>
+#include <QPushButton>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -97,7 +97,7 @@ std::unique_ptr<TextDevice> OpenPrintJob(const PrinterTarget& target, const std:
     } catch (const VBError& e) {
       throw VBError(482, "Printer error: cannot write " + target.pdfFile + " (" + e.what() + ")");
     }
-    const std::filesystem::path written = !pdfWork->WritesStraight()      ? pdfWork->WorkFile()
+    const std::filesystem::path written = !pdfWork->WritesStraight()   ? pdfWork->WorkFile()
                                           : IsStandardOutputName(file) ? "/dev/stdout"
                                                                        : pdfWork->Target();
     printer->setOutputFormat(QPrinter::PdfFormat);
@@ -151,9 +151,11 @@ void ShowPrinterSetup(QWidget* parent) {
   if (dialog.exec() != QDialog::Accepted) return;
   KeepPageSetup(printer.pageLayout().pageSize(), printer.pageLayout().orientation());
   if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
-    ChosenTarget() = PrinterTarget{PrinterTarget::Kind::Pdf, "", printer.outputFileName().toStdString()};
+    ChosenTarget() =
+        PrinterTarget{PrinterTarget::Kind::Pdf, "", printer.outputFileName().toStdString()};
   } else {
-    ChosenTarget() = PrinterTarget{PrinterTarget::Kind::System, printer.printerName().toStdString(), ""};
+    ChosenTarget() =
+        PrinterTarget{PrinterTarget::Kind::System, printer.printerName().toStdString(), ""};
   }
 }
 

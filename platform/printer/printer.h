@@ -4,12 +4,11 @@
 // variable or an explicit PDF file).
 #pragma once
 
+#include <QPageLayout>
+#include <QPageSize>
 #include <memory>
 #include <optional>
 #include <string>
-
-#include <QPageLayout>
-#include <QPageSize>
 
 #include "platform/text_device.h"
 

@@ -1,8 +1,8 @@
 #include "platform/printer/qt_text_device.h"
 
-#include <QFontMetricsF>
 #include <sys/statvfs.h>
 
+#include <QFontMetricsF>
 #include <cstdio>
 #include <filesystem>
 #include <string_view>
@@ -50,8 +50,8 @@ QtTextDevice::QtTextDevice(std::unique_ptr<QPrinter> printer, std::string pdfFil
                            std::unique_ptr<SafeRewriter> pdfWork)
     : printer_(std::move(printer)), pdfFile_(std::move(pdfFile)), pdfWork_(std::move(pdfWork)) {
   if (!painter_.begin(printer_.get())) {
-    std::string what = pdfFile_.empty() ? std::string("Printer error")
-                                        : "Printer error: cannot write " + pdfFile_;
+    std::string what =
+        pdfFile_.empty() ? std::string("Printer error") : "Printer error: cannot write " + pdfFile_;
     throw VBError(482, what);
   }
   open_ = true;
@@ -107,9 +107,7 @@ void QtTextDevice::NewPage() {
   y_ = 0;
 }
 
-double QtTextDevice::InnerWidth() const {
-  return printer_->pageLayout().paintRectPoints().width();
-}
+double QtTextDevice::InnerWidth() const { return printer_->pageLayout().paintRectPoints().width(); }
 
 double QtTextDevice::InnerHeight() const {
   return printer_->pageLayout().paintRectPoints().height();
@@ -137,8 +135,9 @@ void QtTextDevice::EndJob() {
     // QPrinter reports no failed write: a PDF cut short (a full disk) lacks the
     // end-of-file mark its last bytes carry.
     if (!EndsLikeAPdf(pdfWork_->WorkFile()))
-      throw LacksRoom(pdfWork_->WorkFile()) ? VBError(vberr::kDiskFull)
-                                            : VBError(482, "Printer error: cannot write " + pdfFile_);
+      throw LacksRoom(pdfWork_->WorkFile())
+          ? VBError(vberr::kDiskFull)
+          : VBError(482, "Printer error: cannot write " + pdfFile_);
   }
   if (pdfWork_) {
     pdfWork_->Commit();

@@ -39,7 +39,7 @@ TEST(DupsMove, NumberedNamesOrOverwriteAndTheListFollows) {
     MakeFile(t / "target/THREED.VB1", "in target 1", At(8, 0, 1));
     DuplicateList list = test::Search(t.path());  // the target's copy comes first (oldest)
     ASSERT_EQ(list.Count(), 3u);                  // THREED.VB1 has another extension
-    list.MarkDuplicates();          // the two older ones: the target's and src1's
+    list.MarkDuplicates();                        // the two older ones: the target's and src1's
     test::RecordingHost host;
     MoveRequest request{t / "target", overwrite, false};
     const ActionOutcome out = MoveDuplicates(list, Subject::Marked, request, host);

@@ -38,7 +38,8 @@ std::string Q(const fs::path& p) { return "'" + p.string() + "'"; }
 class DupsCli : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!fs::exists(fs::path(LUMETRA_BIN_DIR) / "lumetra-cli")) GTEST_SKIP() << "lumetra-cli not built";
+    if (!fs::exists(fs::path(LUMETRA_BIN_DIR) / "lumetra-cli"))
+      GTEST_SKIP() << "lumetra-cli not built";
     MakeFile(t / "tree/a/THREED.VBX", "new", At(13, 0));
     MakeFile(t / "tree/b/threed.vbx", "old", At(11, 0));
     fs::create_directory(t / "target");
@@ -49,8 +50,9 @@ class DupsCli : public ::testing::Test {
 TEST_F(DupsCli, ListsMarksAndWritesJson) {
   CliRun run = Cli(Q(t / "tree") + " --mark latest");
   EXPECT_EQ(run.status, 0) << run.out;
-  EXPECT_NE(run.out.find("  threed.vbx   03/05/2024 11:00a         3 " + (t / "tree/b").string() + "/\n"),
-            std::string::npos)
+  EXPECT_NE(
+      run.out.find("  threed.vbx   03/05/2024 11:00a         3 " + (t / "tree/b").string() + "/\n"),
+      std::string::npos)
       << run.out;
   EXPECT_NE(run.out.find("* THREED.VBX   03/05/2024 01:00p"), std::string::npos);
   EXPECT_NE(run.out.find("Files: 2 - Duplicates: 2 - Space: 6 - Marked: 3"), std::string::npos);
@@ -64,7 +66,8 @@ TEST_F(DupsCli, ListsMarksAndWritesJson) {
 
 TEST_F(DupsCli, DryRunChangesNothingThenTheRealRun) {
   const auto before = test::Snapshot(t.path());
-  CliRun run = Cli(Q(t / "tree") + " --mark latest --move-unmarked " + Q(t / "target") + " --dry-run");
+  CliRun run =
+      Cli(Q(t / "tree") + " --mark latest --move-unmarked " + Q(t / "target") + " --dry-run");
   EXPECT_EQ(run.status, 0) << run.out;
   EXPECT_NE(run.out.find("would move " + (t / "tree/b/threed.vbx").string() + " -> " +
                          (t / "target/threed.vbx").string()),
@@ -86,7 +89,8 @@ TEST_F(DupsCli, RefusalsExitWithFailure) {
       {"--mark newest", "--mark takes latest or duplicates", 2},
       {"--move-marked X --rename-marked Y", "only one move or rename per run", 2},
       {"--move-marked " + Q(t / "target"), "No Marked Files.", 1},
-      {"--mark latest --rename-marked vbx", "Source And Target File Extensions May Not Be The Same.", 1},
+      {"--mark latest --rename-marked vbx",
+       "Source And Target File Extensions May Not Be The Same.", 1},
       {"--mark latest --move-marked " + Q(t / "missing"), "Path not found", 1},
   };
   for (const Case& c : cases) {

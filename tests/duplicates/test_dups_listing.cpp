@@ -37,7 +37,7 @@ TEST(DupsListing, HeaderAndPagesOfSixtyOneLines) {
   EXPECT_EQ(lines[0], std::string(80, '='));
   std::string second(80, ' ');
   second.replace(31, 16, "C:\\VB\\ORDERS.MAK");  // (80 - 16) / 2 = 32: from column 32
-  second.replace(73, 6, "Page 1");                // ending at column 79
+  second.replace(73, 6, "Page 1");               // ending at column 79
   EXPECT_EQ(lines[1], second);
   EXPECT_EQ(lines[2], std::string(28, ' ') + "Duplicate Files Listing");
   EXPECT_EQ(lines[3], std::string(29, ' ') + "12/22/2026 9:05:00 AM");
@@ -123,7 +123,8 @@ TEST(DupsListing, SettingsDefaultsAndRoundTrip) {
   EXPECT_EQ(defaults.unmarkedFiles, 1);
   EXPECT_EQ(defaults.reportDestination, -1);
   WritePrintDuplicatesSettings(t / "LUMTR96.INI", {"DUPS.TXT", 0, 1, 0});
-  EXPECT_EQ(GetPrivateProfileString("Print Duplicates", "Marked Files", "", t / "LUMTR96.INI"), "0");
+  EXPECT_EQ(GetPrivateProfileString("Print Duplicates", "Marked Files", "", t / "LUMTR96.INI"),
+            "0");
   const PrintDuplicatesSettings back = ReadPrintDuplicatesSettings(t / "LUMTR96.INI");
   EXPECT_EQ(back.diskFileName, "DUPS.TXT");
   EXPECT_EQ(back.markedFiles, 0);
@@ -146,13 +147,14 @@ TEST(DupsJson, GroupsCopiesAndText) {
   EXPECT_NE(json.find("{\"name\": \"X.VBX\", \"copies\": [\n    {\"path\": " +
                       JsonString((t / "a/X.VBX").string(), JsonBytes::FileName) + ", \"size\": 1"),
             std::string::npos);
-  EXPECT_NE(json.find("\"marked\": false}, \n    {\"path\": " + JsonString((t / "b/x.vbx").string(), JsonBytes::FileName)),
+  EXPECT_NE(json.find("\"marked\": false}, \n    {\"path\": " +
+                      JsonString((t / "b/x.vbx").string(), JsonBytes::FileName)),
             std::string::npos);
   EXPECT_NE(json.find("\"marked\": true}]}"), std::string::npos);
 
   EXPECT_EQ(JsonString("a\"b\\c\n"), "\"a\\\"b\\\\c\\u000a\"");
-  EXPECT_EQ(JsonString("caf\xC3\xA9", JsonBytes::FileName), "\"caf\xC3\xA9\"");   // UTF-8 passes
-  EXPECT_EQ(JsonString("caf\xE9", JsonBytes::FileName), "\"caf\xC3\xA9\"");        // a Windows-1252 byte
+  EXPECT_EQ(JsonString("caf\xC3\xA9", JsonBytes::FileName), "\"caf\xC3\xA9\"");  // UTF-8 passes
+  EXPECT_EQ(JsonString("caf\xE9", JsonBytes::FileName), "\"caf\xC3\xA9\"");  // a Windows-1252 byte
 }
 
 }  // namespace

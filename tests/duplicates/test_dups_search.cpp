@@ -25,8 +25,8 @@ std::vector<std::string> Paths(const DuplicateList& list) {
 TEST(DupsSearch, SameNamesInAnyCaseAreGroupedAndOrderedByRealTime) {
   test::TempDir t;
   const fs::path d = t.path();
-  MakeFile(d / "a/THREED.VBX", "1", At(13, 0));       // one in the afternoon
-  MakeFile(d / "b/threed.vbx", "22", At(11, 0));      // eleven in the morning
+  MakeFile(d / "a/THREED.VBX", "1", At(13, 0));        // one in the afternoon
+  MakeFile(d / "b/threed.vbx", "22", At(11, 0));       // eleven in the morning
   MakeFile(d / "b/c/Threed.Vbx", "333", At(9, 0, 1));  // days earlier
   MakeFile(d / "a/GRID.VBX", "g", At(8, 0));
   MakeFile(d / "x/grid.VBX", "gg", At(8, 0));
@@ -99,7 +99,8 @@ TEST(DupsSearch, RecordColumnsAndTheirWideForms) {
   f.name = "a-very-long-control-name.vbx";
   f.size = 123456789;
   const RecordLayout wide = LayoutFor({f});
-  EXPECT_EQ(FileRecord(f, wide), "a-very-long-control-name.vbx 2024/03/09 11:59p 123,456,789 /w/sys/");
+  EXPECT_EQ(FileRecord(f, wide),
+            "a-very-long-control-name.vbx 2024/03/09 11:59p 123,456,789 /w/sys/");
 }
 
 TEST(DupsSearch, LinksAreNotFollowedAndUnreadableDirectoriesAreSkipped) {
@@ -107,9 +108,9 @@ TEST(DupsSearch, LinksAreNotFollowedAndUnreadableDirectoriesAreSkipped) {
   const fs::path d = t.path();
   MakeFile(d / "a/X.VBX", "1", At(9, 0));
   MakeFile(d / "b/X.VBX", "2", At(9, 0));
-  fs::create_directory_symlink(d, d / "a/loop");        // would loop for ever
+  fs::create_directory_symlink(d, d / "a/loop");         // would loop for ever
   fs::create_directory_symlink(d / "b", d / "b-again");  // would list b twice
-  fs::create_symlink(d / "a/X.VBX", d / "linked.vbx");    // a link is no copy
+  fs::create_symlink(d / "a/X.VBX", d / "linked.vbx");   // a link is no copy
   MakeFile(d / "locked/X.VBX", "3", At(9, 0));
   fs::permissions(d / "locked", fs::perms::none);
 
@@ -135,9 +136,9 @@ TEST(DupsSearch, ExtensionMatching) {
     const char* ext;
     bool match;
   } cases[] = {
-      {"THREED.VBX", "vbx", true},  {"threed.vbx", "VBX", true}, {"threed.vbx.bak", "VBX", false},
-      {"vbx", "VBX", false},        {"A.VB1", "VB?", true},      {"A.VBX", "V*", true},
-      {"README", "", true},         {"A.TXT", "", false},        {"A.XVBX", "VBX", false},
+      {"THREED.VBX", "vbx", true}, {"threed.vbx", "VBX", true}, {"threed.vbx.bak", "VBX", false},
+      {"vbx", "VBX", false},       {"A.VB1", "VB?", true},      {"A.VBX", "V*", true},
+      {"README", "", true},        {"A.TXT", "", false},        {"A.XVBX", "VBX", false},
   };
   for (const Case& c : cases)
     EXPECT_EQ(MatchesExtension(c.name, c.ext), c.match) << c.name << " / " << c.ext;
@@ -165,7 +166,8 @@ TEST(DupsSearch, ManyFilesNoFixedLimit) {
   constexpr int kNames = 17000;  // 34,000 files
   for (const char* dir : {"a", "b"}) {
     fs::create_directory(t / dir);
-    for (int i = 0; i < kNames; ++i) test::WriteBytes(t / dir / ("F" + std::to_string(i) + ".VBX"), "");
+    for (int i = 0; i < kNames; ++i)
+      test::WriteBytes(t / dir / ("F" + std::to_string(i) + ".VBX"), "");
   }
   const DuplicateList list = test::Search(t.path());
   EXPECT_EQ(list.FilesFound(), 2u * kNames);

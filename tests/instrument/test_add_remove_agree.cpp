@@ -106,8 +106,7 @@ std::vector<std::pair<std::string, std::string>> Sources(const fs::path& dir) {
 TEST(AddRemoveAgree, RoundTripOverMutatedFixtures) {
   const std::vector<Pair> pairs = {
       {"trace", AddtraceCode, RemoveTraceCode, "LUMTR96.BAS", "VBProcedureTrace "},
-      {"errors",
-       [](Session& s, EngineHost& h) { return AddErrorCodeSeeded(s, h, 1996); },
+      {"errors", [](Session& s, EngineHost& h) { return AddErrorCodeSeeded(s, h, 1996); },
        ReMoveErrorCode, "LUMERR96.BAS", "LMTErrorHandler "},
       {"lines", AddLineNumbers, ReMoveLineNumbers, nullptr, nullptr},
   };
@@ -115,12 +114,8 @@ TEST(AddRemoveAgree, RoundTripOverMutatedFixtures) {
     const char* fixture;
     const char* project;
   } projects[] = {
-      {"vb3_basic", "ORDERS.MAK"},
-      {"vb4_basic", "INVENT.VBP"},
-      {"vb6", "Shop.vbp"},
-      {"end_lines", "ENDS.MAK"},
-      {"wide_headers", "Wide.vbp"},
-      {"wide_headers", "WIDE3.MAK"},
+      {"vb3_basic", "ORDERS.MAK"},  {"vb4_basic", "INVENT.VBP"},  {"vb6", "Shop.vbp"},
+      {"end_lines", "ENDS.MAK"},    {"wide_headers", "Wide.vbp"}, {"wide_headers", "WIDE3.MAK"},
       {"wide_headers", "Many.vbp"},
   };
   constexpr unsigned kRounds = 12;

@@ -39,7 +39,8 @@ TEST(CliSafety, AddOnAProjectWithAMissingFileRefusesNamingIt) {
     test::FixtureProject p("vb3_basic", "ORDERS.MAK", false);
     test::WriteBytes(p.session.ProjectFile, "GLOBAL.BAS\r\nMAIN.FRM\r\nGONE.BAS\r\nUTIL.BAS\r\n");
     const auto before = test::Snapshot(p.project);
-    const CliRun run = RunCli(p, std::string(command) + " '" + p.session.ProjectFile.string() + "'");
+    const CliRun run =
+        RunCli(p, std::string(command) + " '" + p.session.ProjectFile.string() + "'");
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find("Cannot Find Project File GONE.BAS."), std::string::npos) << run.err;
     auto after = test::Snapshot(p.project);

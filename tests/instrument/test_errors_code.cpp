@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "model/session.h"
 #include "instrument/error_code.h"
 #include "instrument/error_module32.h"
 #include "instrument/operations.h"
+#include "model/session.h"
 #include "tests/instrument/fixture_project.h"
 #include "tests/instrument/vb_limits.h"
 #include "tests/support/test_support.h"
@@ -253,9 +253,8 @@ TEST(ErrorsCode, RemovalKeepsTheProgrammersExits) {
 }
 
 TEST(ErrorsCode, EndLineWithACommentEndsItsProcedure) {
-  const std::string original =
-      Lines({"Sub A ()", "    X = 1", "End Sub ' done", "Function B ()", "    B = 2",
-             "End Function   ' also done"});
+  const std::string original = Lines({"Sub A ()", "    X = 1", "End Sub ' done", "Function B ()",
+                                      "    B = 2", "End Function   ' also done"});
   TinyProject p({{"C.BAS", original}});
   EXPECT_EQ(AddErrorCodeSeeded(p.session, p.host, 4).message,
             "Added Error Code\r\nTo 2 Of 2 Procedures.");
@@ -325,7 +324,9 @@ TEST(ErrorsCode, AlternativeHeadersUnderIfShareOneTrap) {
     SCOPED_TRACE(traced ? "traced" : "plain");
     test::FixtureProject p("alt_headers", "ALT.VBP");
     test::RecordingHost host;
-    if (traced) { ASSERT_TRUE(AddtraceCode(p.session, host).completed); }
+    if (traced) {
+      ASSERT_TRUE(AddtraceCode(p.session, host).completed);
+    }
     const std::string before = p.Read("ALT.BAS");
     ASSERT_TRUE(AddErrorCodeSeeded(p.session, host, 11).completed);
     const std::string trapped = p.Read("ALT.BAS");
@@ -361,8 +362,8 @@ TEST(ErrorsCode, WideHeadersGetAHandlerCallVBAccepts) {
     bool continued;  // the call goes on over more lines
     bool cut;        // the signature passed ends in "..."
   } cases[] = {
-      {"VB6, 120 parameters", WideHeader("LongParameterName", 120, 10),
-       "Module=M; M.BAS\r\n", "T.VBP", true, false},
+      {"VB6, 120 parameters", WideHeader("LongParameterName", 120, 10), "Module=M; M.BAS\r\n",
+       "T.VBP", true, false},
       {"VB6, short parameters filling 25 lines", WideHeader("P", 25 * 45, 45),
        "Module=M; M.BAS\r\n", "T.VBP", true, true},
       {"VB3, one line near the limit", WideHeader("Quantity", 35, 0), "", "TEST.MAK", false, true},
@@ -386,8 +387,10 @@ TEST(ErrorsCode, WideHeadersGetAHandlerCallVBAccepts) {
       std::string passed;
       bool inString = false;
       for (char ch : statement.substr(statement.find(", ") + 2)) {
-        if (ch == '"') inString = !inString;
-        else if (inString) passed += ch;
+        if (ch == '"')
+          inString = !inString;
+        else if (inString)
+          passed += ch;
       }
       std::string signature = c.header.substr(c.header.find("Wide("));
       signature.pop_back();

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "model/session.h"
 #include "instrument/line_numbers.h"
 #include "instrument/operation_support.h"
 #include "instrument/operations.h"
+#include "model/session.h"
 #include "tests/support/test_support.h"
 
 namespace lumetra {

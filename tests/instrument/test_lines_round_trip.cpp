@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "model/session.h"
 #include "instrument/error_code.h"
 #include "instrument/operations.h"
+#include "model/session.h"
 #include "tests/support/test_support.h"
 
 namespace lumetra {

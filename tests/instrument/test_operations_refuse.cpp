@@ -52,21 +52,19 @@ struct Case {
 
 const std::vector<Case>& Cases() {
   static const std::vector<Case> cases = {
-      {"no project",
-       [](test::FixtureProject& p) { p.session.SetProject({}); },
+      {"no project", [](test::FixtureProject& p) { p.session.SetProject({}); },
        [](const test::FixtureProject&) { return std::string("No Project Selected."); }},
       {"a module given as the project",
        [](test::FixtureProject& p) { p.session.SetProject(p.File("UTIL.BAS")); },
        [](const test::FixtureProject& p) {
          return p.File("UTIL.BAS").string() + " Is Not A Visual Basic Project File.";
        }},
-      {"a missing source",
-       [](test::FixtureProject& p) { ListAfterTwo(p, "GONE.BAS"); },
-       [](const test::FixtureProject&) { return std::string("Cannot Find Project File GONE.BAS."); }},
+      {"a missing source", [](test::FixtureProject& p) { ListAfterTwo(p, "GONE.BAS"); },
+       [](const test::FixtureProject&) {
+         return std::string("Cannot Find Project File GONE.BAS.");
+       }},
       {"several missing sources, every one named",
-       [](test::FixtureProject& p) {
-         ListAfterTwo(p, "GONE.BAS\r\nA.FRM\r\nGONE2.BAS");
-       },
+       [](test::FixtureProject& p) { ListAfterTwo(p, "GONE.BAS\r\nA.FRM\r\nGONE2.BAS"); },
        [](const test::FixtureProject&) {
          return std::string("Cannot Find 3 Project Files: GONE.BAS, A.FRM, GONE2.BAS.");
        }},

@@ -76,7 +76,8 @@ TEST(OperationsSafety, AProjectStoppedBetweenFilesListsEveryModuleItsSourcesCall
   };
   for (const char* fixture : {"vb3_basic", "vb4_basic"}) {
     for (const auto& run : runs) {
-      test::FixtureProject p(fixture, fixture == std::string("vb3_basic") ? "ORDERS.MAK" : "INVENT.VBP");
+      test::FixtureProject p(fixture,
+                             fixture == std::string("vb3_basic") ? "ORDERS.MAK" : "INVENT.VBP");
       for (const Step& step : run) {
         SCOPED_TRACE(std::string(fixture) + ": " + step.name);
         ListingCheckHost host(p.session.ProjectFile);
@@ -160,7 +161,9 @@ TEST(OperationsSafety, ARewriteKeepsTheFileItsLinksAndItsOwner) {
   fs::create_hard_link(p.File("GLOBAL.BAS"), shared / "GLOBAL.BAS");
   fs::permissions(p.File("MAIN.FRM"), fs::perms(0640));
   const bool root = ::geteuid() == 0;
-  if (root) { ASSERT_EQ(::chown(p.File("CUSTOMER.FRM").c_str(), 4321, 4322), 0); }
+  if (root) {
+    ASSERT_EQ(::chown(p.File("CUSTOMER.FRM").c_str(), 4321, 4322), 0);
+  }
 
   test::RecordingHost host;
   ASSERT_TRUE(AddLineNumbers(p.session, host).completed);
@@ -201,7 +204,8 @@ TEST(OperationsSafety, ReadOnlyFilesAreCountedInTheResult) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     test::FixtureProject p("vb3_basic", "ORDERS.MAK");
-    for (const char* name : {"MAIN.FRM", "UTIL.BAS"}) fs::permissions(p.File(name), fs::perms(0444));
+    for (const char* name : {"MAIN.FRM", "UTIL.BAS"})
+      fs::permissions(p.File(name), fs::perms(0444));
     const std::string util = p.Read("UTIL.BAS");
     test::RecordingHost host;
     OperationResult first = c.add(p.session, host);

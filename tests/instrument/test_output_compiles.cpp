@@ -140,8 +140,8 @@ TEST(OutputCompiles, TheTraceModuleDeclaresNothingAProjectMayDeclare) {
       ++declares;
       continue;
     }
-    for (const char* api : {"timeGetTime", "GetFreeSystemResources", "GetFreeSpace",
-                            "DiskSpaceFree"})
+    for (const char* api :
+         {"timeGetTime", "GetFreeSystemResources", "GetFreeSpace", "DiskSpaceFree"})
       EXPECT_FALSE(std::regex_search(line, std::regex("(^|\\W)" + std::string(api) + "($|\\W)")))
           << line;
   }
@@ -178,9 +178,7 @@ TEST(OutputCompiles, TheOperationsCombineInAnyOrder) {
   std::vector<Operation> removes = {{"trace remove", RemoveTraceCode},
                                     {"lines remove", ReMoveLineNumbers},
                                     {"errors remove", ReMoveErrorCode}};
-  auto byName = [](const Operation& a, const Operation& b) {
-    return std::string(a.name) < b.name;
-  };
+  auto byName = [](const Operation& a, const Operation& b) { return std::string(a.name) < b.name; };
   std::sort(adds.begin(), adds.end(), byName);
   const auto projects = FixtureProjects();
   ASSERT_GE(projects.size(), 9u);

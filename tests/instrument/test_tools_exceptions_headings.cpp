@@ -1,8 +1,7 @@
 // The exception window's list of files and procedures, and saved arrangements.
-#include "instrument/exceptions_headings.h"
-
 #include <gtest/gtest.h>
 
+#include "instrument/exceptions_headings.h"
 #include "model/session.h"
 #include "tests/support/test_support.h"
 
@@ -45,8 +44,9 @@ TEST(Headings, ApplyShowsNamedColumnsInOrderAndKeepsTheRestHidden) {
   ColumnTable table = DefaultColumnTable();
   ApplyArrangement(table, "Enter,  procedure name, Line, Nothing");
   ASSERT_EQ(table.size(), 9u);
-  const char* order[] = {"EntryCount()", "ProcedureName", "LineNumber", "PreviousLine()",
-                         "ElapsedTime", "CumlativeTime", "Percent", "TotalTime", "ExitCount()"};
+  const char* order[] = {"EntryCount()",   "ProcedureName", "LineNumber",
+                         "PreviousLine()", "ElapsedTime",   "CumlativeTime",
+                         "Percent",        "TotalTime",     "ExitCount()"};
   for (size_t i = 0; i < table.size(); ++i) {
     EXPECT_EQ(table[i].ColumnNames, order[i]);
     EXPECT_EQ(table[i].ColumnStatus, i < 3 ? 1 : 0) << i;

@@ -1,9 +1,8 @@
 // Watch variables: the global-variable list and the column operations on the
 // default column table (three of its nine columns are hidden).
-#include "instrument/watch_variables.h"
-
 #include <gtest/gtest.h>
 
+#include "instrument/watch_variables.h"
 #include "model/session.h"
 #include "tests/support/test_support.h"
 
@@ -41,8 +40,7 @@ TEST(WatchVariables, GlobalListTakesModulesOnlyAndMarksArrays) {
   test::TempDir temp;
   const auto dir = test::CopyFixture("vb3_basic", temp.path());
   test::WriteBytes(dir / "LUMTR96.BAS", "Global TraceSlot As Integer\r\n");
-  test::WriteBytes(dir / "ORDERS.MAK",
-                   test::ReadBytes(dir / "ORDERS.MAK") + "LUMTR96.BAS\r\n");
+  test::WriteBytes(dir / "ORDERS.MAK", test::ReadBytes(dir / "ORDERS.MAK") + "LUMTR96.BAS\r\n");
   EXPECT_EQ(LoadGlobalVariablesList(dir / "ORDERS.MAK"),
             (std::vector<std::string>{"Orders()", "OrderCount", "CustomerName"}));
 }
@@ -64,7 +62,8 @@ TEST(WatchVariables, AddLandsAtItsGridPositionPastHiddenColumns) {
     SCOPED_TRACE(c.position);
     DefaultSession session;
     RecordingHost host;
-    EXPECT_FALSE(DoColumnOperation(session, host, kAddColumn, Watch("OrderCount", c.position, "W")));
+    EXPECT_FALSE(
+        DoColumnOperation(session, host, kAddColumn, Watch("OrderCount", c.position, "W")));
     EXPECT_EQ(ShownHeadings(session.columns), c.shown);
     EXPECT_EQ(session.columns.size(), 10u);
     EXPECT_TRUE(host.messages.empty());
@@ -127,7 +126,8 @@ TEST(WatchVariables, NewArrangementIsCollectedOnce) {
   ColumnFields same = *FieldsOfColumn(session.columns, "OrderCount");
   ASSERT_FALSE(DoColumnOperation(session, host, kModifyColumn, same));
   ASSERT_EQ(session.headings.size(), 3u);
-  EXPECT_EQ(session.headings[2], "Line, Prev, Time, Cum, %, ToTal, Enter, Exit, N,  Procedure Name");
+  EXPECT_EQ(session.headings[2],
+            "Line, Prev, Time, Cum, %, ToTal, Enter, Exit, N,  Procedure Name");
 }
 
 TEST(WatchVariables, EntryChecks) {

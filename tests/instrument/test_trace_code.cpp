@@ -1,20 +1,19 @@
 // Trace code: labels and passed-variable lists, inline exits, and the add and
 // remove operations on the fixture projects.
-#include "instrument/trace_code.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
-#include "model/project_scan.h"
-#include "model/session.h"
 #include "instrument/operations.h"
-#include "model/project_file.h"
-#include "model/source_lines.h"
+#include "instrument/trace_code.h"
 #include "instrument/trace_module.h"
 #include "instrument/trace_module32.h"
+#include "model/project_file.h"
+#include "model/project_scan.h"
+#include "model/session.h"
+#include "model/source_lines.h"
 #include "tests/instrument/vb_limits.h"
 #include "tests/support/test_support.h"
 
@@ -69,7 +68,8 @@ TEST(TraceCodeLine, InlineExitsGoInFrontOfTheKeywordInCodeOnly) {
     const char* line;
     const char* traced;  // nullptr: no way out in the code part
   } cases[] = {
-      {"    If Done Then Exit Sub", R"x(    If Done Then VBProcedureTrace 2, "P(A.BAS)": Exit Sub)x"},
+      {"    If Done Then Exit Sub",
+       R"x(    If Done Then VBProcedureTrace 2, "P(A.BAS)": Exit Sub)x"},
       {"    If Bad Then Exit Function Else X = 1",
        R"x(    If Bad Then VBProcedureTrace 2, "P(A.BAS)": Exit Function Else X = 1)x"},
       {R"x(    MsgBox "Exit Sub")x", nullptr},
@@ -206,7 +206,8 @@ TEST(TraceCodeAdd, EdgeFixtureGolden) {
   EXPECT_NE(module.find("TraceLabel As String, QRXA As Variant, QRX0 As Variant, QRXB As "
                         "Variant, QRX1 As Variant)\r\n"),
             std::string::npos);
-  EXPECT_NE(module.find("ThisProgramsSyncCode = \"" + p.session.SyncCode + "\""), std::string::npos);
+  EXPECT_NE(module.find("ThisProgramsSyncCode = \"" + p.session.SyncCode + "\""),
+            std::string::npos);
 
   // The progress bar rises to 95 with the lines, then takes the fixed steps.
   const std::vector<int>& bar = host.progress;
@@ -225,16 +226,22 @@ TEST(TraceCodeAdd, ExceptionsLeaveFilesAndProceduresAlone) {
   } cases[] = {
       {{"quiet.bas"}, "Added Trace Code To\n\r 4 Of 4 Procedures With 1 Exception.", false},
       {{"QUIET.BAS Mouse", "EDGE.BAS Idle"},
-       "Added Trace Code To\n\r 4 Of 6 Procedures With 2 Exceptions.", true},
+       "Added Trace Code To\n\r 4 Of 6 Procedures With 2 Exceptions.",
+       true},
       // A procedure entry ahead of it ends the file entries: the file's procedures
       // are then excepted one by one by the file name they start with.
       {{"EDGE.BAS Idle", "QUIET.BAS"},
-       "Added Trace Code To\n\r 3 Of 6 Procedures With 3 Exceptions.", false},
+       "Added Trace Code To\n\r 3 Of 6 Procedures With 3 Exceptions.",
+       false},
       // An excepted file counts before it would be skipped as read-only, and is
       // never opened.
-      {{"QUIET.BAS"}, "Added Trace Code To\n\r 4 Of 4 Procedures With 1 Exception.", false,
+      {{"QUIET.BAS"},
+       "Added Trace Code To\n\r 4 Of 4 Procedures With 1 Exception.",
+       false,
        Quiet::ReadOnly},
-      {{"QUIET.BAS"}, "Added Trace Code To\n\r 4 Of 4 Procedures With 1 Exception.", false,
+      {{"QUIET.BAS"},
+       "Added Trace Code To\n\r 4 Of 4 Procedures With 1 Exception.",
+       false,
        Quiet::Missing},
   };
   for (const Case& c : cases) {
@@ -242,8 +249,9 @@ TEST(TraceCodeAdd, ExceptionsLeaveFilesAndProceduresAlone) {
     TraceProject p("trace_edge", "TRACEDG.MAK");
     const fs::path quietPath = p.project / "QUIET.BAS";
     if (c.quietFile == Quiet::ReadOnly)
-      fs::permissions(quietPath, fs::perms::owner_write | fs::perms::group_write |
-                                     fs::perms::others_write, fs::perm_options::remove);
+      fs::permissions(quietPath,
+                      fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                      fs::perm_options::remove);
     const std::string quiet = test::ReadBytes(quietPath);
     if (c.quietFile == Quiet::Missing) fs::remove(quietPath);
     p.session.ExceptionEvents = c.exceptions;
@@ -276,7 +284,8 @@ TEST(TraceCodeAddRemove, TheResultTellsOfTheRemovedTrace) {
   const OperationResult removed = RemoveTraceCode(p.session, host);
   ASSERT_TRUE(removed.completed);
   EXPECT_NE(removed.message.find("The Previous Trace LUMTR96.DAT (1 Record) Was Removed."),
-            std::string::npos) << removed.message;
+            std::string::npos)
+      << removed.message;
   EXPECT_FALSE(fs::exists(p.session.traceFile));
 
   const OperationResult again = AddtraceCode(p.session, host);
@@ -291,8 +300,7 @@ TEST(TraceCodeAdd, AMissingMasterIsRefusedBeforeAnyWrite) {
   const OperationResult result = AddtraceCode(p.session, host);
   EXPECT_FALSE(result.completed);
   ASSERT_EQ(host.messages.size(), 1u);
-  EXPECT_EQ(host.messages[0].text,
-            "LUMTR96.BAS Must Be In " + p.session.programDirectory.string());
+  EXPECT_EQ(host.messages[0].text, "LUMTR96.BAS Must Be In " + p.session.programDirectory.string());
   EXPECT_EQ(test::Snapshot(p.project), before);
   EXPECT_EQ(host.kills, 0);
 }
@@ -318,16 +326,18 @@ TEST(TraceCodeRoundTrip, RemovalGivesBackEveryByteOfEveryFixture) {
       EXPECT_NE(fs::exists(p.project / kTraceModuleName), noSource);
       if (!noSource) {
         EXPECT_EQ(TraceModuleEntry(p.session.IsVB4Project),
-                  test::ReadBytes(p.session.ProjectFile).substr(
-                      test::ReadBytes(p.session.ProjectFile).find('\n') + 1,
-                      TraceModuleEntry(p.session.IsVB4Project).size()));
+                  test::ReadBytes(p.session.ProjectFile)
+                      .substr(test::ReadBytes(p.session.ProjectFile).find('\n') + 1,
+                              TraceModuleEntry(p.session.IsVB4Project).size()));
       }
 
       // Adding again changes nothing.
       // (A project whose entries are all skipped says so instead.)
       const OperationResult again = AddtraceCode(p.session, host);
       const bool allSkipped = again.message.rfind("No Files Changed: ", 0) == 0;
-      if (!allSkipped) { EXPECT_EQ(again.message, "All Procedures Already Contain\n\rTrace Code."); }
+      if (!allSkipped) {
+        EXPECT_EQ(again.message, "All Procedures Already Contain\n\rTrace Code.");
+      }
       EXPECT_EQ(p.Sources(), traced);
 
       test::WriteBytes(p.session.traceFile, std::string(600, ' '));
@@ -354,7 +364,8 @@ TEST(TraceCodeRemove, MessagesAndProgress) {
   test::RecordingHost removing;
   const OperationResult result = RemoveTraceCode(p.session, removing);
   const std::string count = std::to_string(p.session.scan.ProcedureCount);
-  EXPECT_EQ(result.message, "Removed Trace Code From\n\r " + count + " Of " + count + " Procedures.");
+  EXPECT_EQ(result.message,
+            "Removed Trace Code From\n\r " + count + " Of " + count + " Procedures.");
   EXPECT_EQ(removing.reloads, 1);
   EXPECT_TRUE(std::is_sorted(removing.progress.rbegin(), removing.progress.rend()));
   ASSERT_FALSE(removing.progress.empty());
@@ -423,8 +434,8 @@ TEST(TraceCodeAdd, CommentsContinuedWithAnUnderscore) {
 TEST(TraceCodeAdd, WideHeadersGiveLinesVBAccepts) {
   const struct {
     const char* project;
-    int slots;        // of the module's header
-    bool continued;   // its header goes on over more lines
+    int slots;       // of the module's header
+    bool continued;  // its header goes on over more lines
   } cases[] = {
       {"Wide.vbp", 32, true},
       {"WIDE3.MAK", TraceSlots(31, false), false},
@@ -439,16 +450,17 @@ TEST(TraceCodeAdd, WideHeadersGiveLinesVBAccepts) {
     ASSERT_TRUE(AddtraceCode(p.session, host).completed);
     test::ExpectLinesVBAccepts(p.project);
     const std::string module = test::ReadBytes(p.project / kTraceModuleName);
-    EXPECT_NE(module.find("QRX" + std::to_string(c.slots - 1) + " As Variant)"),
-              std::string::npos);
+    EXPECT_NE(module.find("QRX" + std::to_string(c.slots - 1) + " As Variant)"), std::string::npos);
     EXPECT_EQ(module.find("QRX" + std::to_string(c.slots) + " As Variant"), std::string::npos);
     EXPECT_EQ(module.find("As String, _\r\n") != std::string::npos ||
                   module.find("As Variant, _\r\n") != std::string::npos,
               c.continued);
     if (std::string(c.project) == "Many.vbp") {
       const std::string source = test::ReadBytes(p.project / "modMany.bas");
-      EXPECT_NE(source.find("    If Value001 = 0 Then VBProcedureTrace 2, \"ManyParts(modMany.bas)\", \"QRXA=\""),
-                std::string::npos)
+      EXPECT_NE(
+          source.find(
+              "    If Value001 = 0 Then VBProcedureTrace 2, \"ManyParts(modMany.bas)\", \"QRXA=\""),
+          std::string::npos)
           << source;
       EXPECT_NE(source.find(", _\r\n    \"\", \"QRXBS=\""), std::string::npos) << source;
       EXPECT_NE(source.find("\"QRXDP=\", \"\": Exit Sub\r\n"), std::string::npos) << source;

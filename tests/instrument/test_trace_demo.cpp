@@ -47,8 +47,8 @@ TEST(TraceDemo, RecordsDecodeWithTheDefaultColumns) {
     ASSERT_TRUE(view.terminated);
     ASSERT_EQ(view.fields.size(), columns.size());
     for (size_t c = 0; c < columns.size(); ++c)
-      EXPECT_TRUE(EqualsNoCase(FieldMatchKey(view.fields[c].name),
-                               FieldMatchKey(columns[c].ColumnNames)));
+      EXPECT_TRUE(
+          EqualsNoCase(FieldMatchKey(view.fields[c].name), FieldMatchKey(columns[c].ColumnNames)));
     EXPECT_EQ(view.fields[0].value, std::to_string(n + 1));  // LineNumber
     const long long total = ValLong(view.fields[5].value);
     EXPECT_GE(total, previousTotal);

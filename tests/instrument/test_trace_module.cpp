@@ -1,7 +1,5 @@
 // The trace module generator: the master's four places, the generated blocks, and
 // Update_LUMETRA_BAS on a project.
-#include "instrument/trace_module.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,8 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "model/session.h"
 #include "instrument/operations.h"
+#include "instrument/trace_module.h"
+#include "model/session.h"
 #include "platform/line_file.h"
 #include "platform/vb_error.h"
 #include "tests/support/test_support.h"
@@ -45,8 +44,8 @@ TEST(TraceModule, SlotLettersStayValidAndDistinct) {
   struct Case {
     int slot;
     const char* letters;
-  } cases[] = {{0, "A"}, {1, "B"}, {25, "Z"}, {26, "AA"}, {27, "AB"}, {51, "AZ"}, {52, "BA"},
-               {701, "ZZ"}, {702, "AAA"}};
+  } cases[] = {{0, "A"},   {1, "B"},   {25, "Z"},   {26, "AA"},  {27, "AB"},
+               {51, "AZ"}, {52, "BA"}, {701, "ZZ"}, {702, "AAA"}};
   for (const Case& c : cases) EXPECT_EQ(SlotLetters(c.slot), c.letters) << c.slot;
 }
 
@@ -68,8 +67,8 @@ TEST(TraceModule, DefaultColumnBlock) {
 
 TEST(TraceModule, ColumnStatusHeadingAndWatchVariables) {
   ColumnTable table = DefaultColumnTable();
-  table[1].ColumnStatus = 0;                   // Prev removed: not recorded
-  table[8].ColumnHeadings = "procedurename";   // renamed to the field's name: dropped
+  table[1].ColumnStatus = 0;                                // Prev removed: not recorded
+  table[8].ColumnHeadings = "procedurename";                // renamed to the field's name: dropped
   table.push_back({"Totals()", "Tot", 6, "", 2, "3", 99});  // hidden watch variable
   const std::vector<std::string> block = ColumnBlockLines(table);
   std::string text;
@@ -236,8 +235,7 @@ TEST(TraceModuleUpdate, AMissingMasterIsRefusedAndLeavesTheModule) {
   test::RecordingHost host;
   Update_LUMETRA_BAS(p.session, host);
   ASSERT_EQ(host.messages.size(), 1u);
-  EXPECT_EQ(host.messages[0].text,
-            "LUMTR96.BAS Must Be In " + p.session.programDirectory.string());
+  EXPECT_EQ(host.messages[0].text, "LUMTR96.BAS Must Be In " + p.session.programDirectory.string());
   EXPECT_EQ(test::ReadBytes(p.Module()), "previous\r\n");
 }
 

@@ -1,8 +1,6 @@
 // The 32-bit trace module: the module generated from LUMTR32.BAS (golden), which
 // master a project gets, and a model of the module's resource readings whose
 // records the grid reads as it reads the 16-bit module's.
-#include "instrument/trace_module32.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -12,6 +10,7 @@
 
 #include "instrument/operations.h"
 #include "instrument/trace_module.h"
+#include "instrument/trace_module32.h"
 #include "model/column_table.h"
 #include "model/project_file.h"
 #include "model/project_scan.h"
@@ -58,8 +57,7 @@ TEST(TraceModule32, TheHeaderIsNoDeclare) {
   test::TempDir dir;
   test::WriteBytes(dir / "MASTER.BAS",
                    test::Lines({"Private Declare Sub Sleep Lib \"kernel32\" (ByVal ms As Long)",
-                                "Public Sub VBProcedureTrace(TraceKind As Integer)",
-                                "End Sub"}));
+                                "Public Sub VBProcedureTrace(TraceKind As Integer)", "End Sub"}));
   TraceModuleOptions options{false, 1, {}, "now", true};
   GenerateTraceModule(dir / "MASTER.BAS", dir / "OUT.BAS", options);
   EXPECT_EQ(test::ReadBytes(dir / "OUT.BAS"),
@@ -164,7 +162,8 @@ TEST(TraceModule32, ModelledRecordsReadAsTheGridReadsThem) {
         "100& \\ GuiQuota\r\n",
         "   If HeapFree < 0 Then HeapFree = HeapFree + 4294967296#\r\n",
         "      DiskFree = CDbl(SectorsPerCluster) * BytesPerSector * FreeClusters\r\n",
-        "   OutRecord = OutRecord & GDIFree & \",\" & USERFree & \",\" & Format$(HeapFree, \"0\") & "
+        "   OutRecord = OutRecord & GDIFree & \",\" & USERFree & \",\" & Format$(HeapFree, \"0\") "
+        "& "
         "\",\"\r\n",
         "   OutRecord = OutRecord & DriveLetter & Format$(DiskFree, \"0\") & \",\" & FormsLoaded & "
         "\",\"\r\n",
@@ -203,8 +202,7 @@ TEST(TraceModule32, ModelledRecordsReadAsTheGridReadsThem) {
   // The cells as for any trace: the procedure column ends in the passed variable.
   const size_t last = rows[1].cells.size() - 1;
   EXPECT_EQ(rows[1].cells[0], "2");
-  EXPECT_NE(rows[1].cells[last].find("Name[Let](clsItem.cls)\"NewName=Widget"),
-            std::string::npos)
+  EXPECT_NE(rows[1].cells[last].find("Name[Let](clsItem.cls)\"NewName=Widget"), std::string::npos)
       << rows[1].cells[last];
   EXPECT_EQ(rows[3].cells[2], "20");  // Form_Load's time, entry to exit
 }

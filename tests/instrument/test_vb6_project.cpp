@@ -97,8 +97,7 @@ TEST(Vb6Project, EveryCombinationComesOutAgainByteForByte) {
       {"all three, removed in reverse",
        {AddtraceCode, AddLineNumbers, AddErrors, ReMoveErrorCode, ReMoveLineNumbers,
         RemoveTraceCode}},
-      {"errors under trace",
-       {AddErrors, AddtraceCode, RemoveTraceCode, ReMoveErrorCode}},
+      {"errors under trace", {AddErrors, AddtraceCode, RemoveTraceCode, ReMoveErrorCode}},
       {"each twice",
        {AddtraceCode, AddtraceCode, AddLineNumbers, AddLineNumbers, ReMoveLineNumbers,
         RemoveTraceCode}},
@@ -120,7 +119,8 @@ TEST(Vb6Project, EveryCombinationComesOutAgainByteForByte) {
 
 TEST(Vb6Project, MessagesCountEveryProcedure) {
   Vb6Project p;
-  EXPECT_EQ(AddtraceCode(p.session, p.host).message, "Added Trace Code To\n\r 26 Of 26 Procedures.");
+  EXPECT_EQ(AddtraceCode(p.session, p.host).message,
+            "Added Trace Code To\n\r 26 Of 26 Procedures.");
   // The empty Nothing_Here has its trace lines now: every procedure gets a trap.
   EXPECT_EQ(AddErrors(p.session, p.host).message, "Added Error Code\r\nTo 26 Of 26 Procedures.");
   EXPECT_EQ(ReMoveErrorCode(p.session, p.host).message,
@@ -301,8 +301,9 @@ TEST(Vb6Project, TheErrorModuleOfEachKind) {
   EXPECT_NE(module.find("        Msg = Msg & Chr$(13) & Chr$(10) & \"Source: \" & Source\r\n"),
             std::string::npos);
   // Everything the 16-bit module shows, the 32-bit one shows too.
-  for (const char* line : {"Msg = Msg & Error$\r\n", "Msg = Msg & \" In Line \"& Format$(ErrorLine)",
-                           "MsgBox Msg, IconStop, ProgramName\r\n"})
+  for (const char* line :
+       {"Msg = Msg & Error$\r\n", "Msg = Msg & \" In Line \"& Format$(ErrorLine)",
+        "MsgBox Msg, IconStop, ProgramName\r\n"})
     EXPECT_NE(module.find(line), std::string::npos) << line;
   EXPECT_TRUE(IsGeneratedErrorModule(module));
   EXPECT_FALSE(IsGeneratedErrorModule(module + "' mine\r\n"));

@@ -29,8 +29,7 @@ inline void ExpectLinesVBAccepts(const std::filesystem::path& dir) {
       EXPECT_LE(line.size(), kLongestLine) << file.path().filename() << " line " << number + 1;
       const bool goesOn = line.size() >= 2 && line.substr(line.size() - 2) == " _";
       continued = goesOn ? continued + 1 : 0;
-      EXPECT_LE(continued, kMostContinuations)
-          << file.path().filename() << " line " << number + 1;
+      EXPECT_LE(continued, kMostContinuations) << file.path().filename() << " line " << number + 1;
     }
   }
 }

@@ -342,8 +342,8 @@ TEST_P(IdeLinkTest, AVB6ProjectIsFoundByItsNameAndTitlesWithAnInnerWindow) {
   session_.projectKind = ProjectKind{VBVersion::VB56, true, false};
 
   // A break with the code window maximised ends, the inner window's part kept.
-  const Window env = Show("Shop Floor - Microsoft Visual Basic [break] - [modUtil (Code)]",
-                          "vb6.log");
+  const Window env =
+      Show("Shop Floor - Microsoft Visual Basic [break] - [modUtil (Code)]", "vb6.log");
   ASSERT_NE(env.id, 0u);
   EXPECT_EQ(ide_->State(), IdeState::Break);
   ide_->KillVBApplication();

@@ -55,7 +55,8 @@ class WineLinkTest : public testing::TestWithParam<bool> {
   WindowId StartNotepad() {
     EXPECT_EQ(LaunchDetached({WineCommand(), "notepad"}), 0);
     WindowId notepad = 0;
-    WaitUntil(kNotepadStart, [&] { return (notepad = desktop_->FindWindow("Untitled - Notepad")); });
+    WaitUntil(kNotepadStart,
+              [&] { return (notepad = desktop_->FindWindow("Untitled - Notepad")); });
     return notepad;
   }
 

@@ -67,9 +67,12 @@ class LspClient {
     Json params;
     params.Set("rootUri", lsp::UriOfPath(root));
     Json& caps = params.Set("capabilities", Json::Object());
-    if (utf8) caps.Set("general", Json::Object()).Set("positionEncodings", Json::Array()).Push("utf-8");
+    if (utf8)
+      caps.Set("general", Json::Object()).Set("positionEncodings", Json::Array()).Push("utf-8");
     if (lensRefresh)
-      caps.Set("workspace", Json::Object()).Set("codeLens", Json::Object()).Set("refreshSupport", true);
+      caps.Set("workspace", Json::Object())
+          .Set("codeLens", Json::Object())
+          .Set("refreshSupport", true);
     if (!options.IsNull()) params.Set("initializationOptions", std::move(options));
     Json result = Request("initialize", std::move(params));
     Notify("initialized", Json::Object());

@@ -46,9 +46,9 @@ TEST(LspServer, AnswersOnTheDemo) {
   const std::string main = client.Open(demo / "INVMAIN.FRM");
 
   const Json symbols = client.Request("textDocument/documentSymbol", LspClient::At(util))["result"];
-  EXPECT_EQ(Names(symbols), (std::vector<std::string>{"FindItem", "StockValue", "StockStatus",
-                                                      "AdjustStock", "ReorderQuantity",
-                                                      "FormatMoney"}));
+  EXPECT_EQ(Names(symbols),
+            (std::vector<std::string>{"FindItem", "StockValue", "StockStatus", "AdjustStock",
+                                      "ReorderQuantity", "FormatMoney"}));
   EXPECT_EQ(symbols.items[3]["kind"].Int(), 6);   // a Sub
   EXPECT_EQ(symbols.items[0]["kind"].Int(), 12);  // a Function
   const Json mainSymbols =
@@ -122,7 +122,8 @@ TEST(LspServer, ColumnsAfterWindows1252Letters) {
     EXPECT_EQ(init["result"]["capabilities"]["positionEncoding"].text, utf8 ? "utf-8" : "utf-16");
     const std::string uri = client.Open(dir / "M.BAS");
     const int column = utf8 ? 30 : 27;
-    EXPECT_EQ(Where(client.Request("textDocument/definition", LspClient::At(uri, 3, column + 2))["result"]),
+    EXPECT_EQ(Where(client.Request("textDocument/definition",
+                                   LspClient::At(uri, 3, column + 2))["result"]),
               "M.BAS:1:7");
     Json refs = LspClient::At(uri, 1, 8);
     refs.Set("context", Json::Object()).Set("includeDeclaration", false);
@@ -184,10 +185,12 @@ TEST(LspServer, ProtocolFaultsGetErrorsNotAnExit) {
   EXPECT_EQ(client.Request("textDocument/definition", noPosition)["error"]["code"].Int(),
             lsp::kInvalidParams);
   // A notification that cannot be taken is passed over; unknown ones too.
-  EXPECT_TRUE(client.Send(R"({"jsonrpc":"2.0","method":"textDocument/didChange","params":1})").empty());
+  EXPECT_TRUE(
+      client.Send(R"({"jsonrpc":"2.0","method":"textDocument/didChange","params":1})").empty());
   EXPECT_TRUE(client.Send(R"({"jsonrpc":"2.0","method":"$/unknown"})").empty());
   EXPECT_FALSE(client.server().Exited());
-  EXPECT_EQ(client.Request("textDocument/codeLens", LspClient::At(util))["result"].items.size(), 6u);
+  EXPECT_EQ(client.Request("textDocument/codeLens", LspClient::At(util))["result"].items.size(),
+            6u);
   client.Request("shutdown");
   EXPECT_EQ(client.Request("textDocument/codeLens", LspClient::At(util))["error"]["code"].Int(),
             lsp::kInvalidRequest);
@@ -251,7 +254,8 @@ TEST(LspServer, LensesFollowTheTraceFile) {
   const Json lenses = client.Request("textDocument/codeLens", LspClient::At(util))["result"];
   EXPECT_EQ(client.Taken("workspace/codeLens/refresh").size(), 1u);
   ASSERT_EQ(lenses.items.size(), 6u);
-  EXPECT_EQ(lenses.items[1]["command"]["title"].text, "10 calls \xC2\xB7 16 ms \xC2\xB7 self 16 ms");
+  EXPECT_EQ(lenses.items[1]["command"]["title"].text,
+            "10 calls \xC2\xB7 16 ms \xC2\xB7 self 16 ms");
 }
 
 TEST(LspServer, DiagnosticsOfTheText) {
@@ -284,7 +288,8 @@ TEST(LspServer, DiagnosticsOfTheText) {
 // within it and none outside.
 TEST(LspServer, FormattingMatchesTheFormatCommand) {
   std::vector<fs::path> projects;
-  for (const fs::path& root : {fs::path(LUMETRA_FIXTURES), fs::path(LUMETRA_SOURCE_DIR) / "examples"})
+  for (const fs::path& root :
+       {fs::path(LUMETRA_FIXTURES), fs::path(LUMETRA_SOURCE_DIR) / "examples"})
     for (const auto& dir : fs::directory_iterator(root))
       if (dir.is_directory())
         for (const auto& f : fs::directory_iterator(dir.path())) {

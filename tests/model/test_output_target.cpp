@@ -1,10 +1,9 @@
 // An output the user names must never be a file of the project.
-#include "model/output_target.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
+#include "model/output_target.h"
 #include "model/project_reading.h"
 #include "model/session.h"
 #include "platform/safe_rewrite.h"
@@ -28,16 +27,25 @@ TEST(ProjectOutputRefusal, RefusesEveryFileOfTheProjectUnderAnyName) {
     fs::path output;
     bool refused;
   } cases[] = {
-      {dir / "DEMO.MAK", true},     {dir / "INVMAIN.FRM", true},  {dir / "lib" / "UTIL.BAS", true},
-      {dir / "LUMTR96.DAT", true},  {dir / "LUMTR96.INI", true},  {dir / "LUMERR96.BAS", true},
-      {dir / "LUMTR96.BAS", true},  {dir / "link.txt", true},     {dir / "lib" / ".." / "DEMO.MAK", true},
-      {dir / "REPORT.TXT", false},  {"-", false},                 {dir / "lib" / "DEMO.MAK", false},
+      {dir / "DEMO.MAK", true},
+      {dir / "INVMAIN.FRM", true},
+      {dir / "lib" / "UTIL.BAS", true},
+      {dir / "LUMTR96.DAT", true},
+      {dir / "LUMTR96.INI", true},
+      {dir / "LUMERR96.BAS", true},
+      {dir / "LUMTR96.BAS", true},
+      {dir / "link.txt", true},
+      {dir / "lib" / ".." / "DEMO.MAK", true},
+      {dir / "REPORT.TXT", false},
+      {"-", false},
+      {dir / "lib" / "DEMO.MAK", false},
   };
   for (const Case& c : cases) {
     const std::string refusal = ProjectOutputRefusal(session, c.output);
     EXPECT_EQ(!refusal.empty(), c.refused) << c.output << ": " << refusal;
     if (c.refused) {
-      EXPECT_EQ(refusal, c.output.string() + " Is A File Of The Project; The Report Would Replace It.");
+      EXPECT_EQ(refusal,
+                c.output.string() + " Is A File Of The Project; The Report Would Replace It.");
     }
   }
 }

@@ -1,11 +1,11 @@
 // The procedures of a source file as the project's syntax reads them, and the
 // exception list's file and procedure entries.
-#include "model/procedure_list.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "model/procedure_list.h"
 
 namespace lumetra {
 namespace {
@@ -25,24 +25,31 @@ TEST(ProcedureList, ReadsHeadersKindsAndEnds) {
     std::vector<std::string> lines;
     std::vector<Expected> expected;
   } cases[] = {
-      {"VB3 sub and function, line number and blanks before them", vb3,
-       {"Option Explicit", "Sub Form_Load ()", "End Sub", "10  Function Twice% (x)", "End Function"},
+      {"VB3 sub and function, line number and blanks before them",
+       vb3,
+       {"Option Explicit", "Sub Form_Load ()", "End Sub", "10  Function Twice% (x)",
+        "End Function"},
        {{"Form_Load", "Form_Load", ProcedureKind::Sub, 1, 4, 2},
         {"Twice", "Twice%", ProcedureKind::Function, 3, 13, 4}}},
-      {"comment lines and a header continued over lines", vb56,
+      {"comment lines and a header continued over lines",
+       vb56,
        {"' Sub NotOne()", "Public Function Sum(a As Long, _", "    b As Long) As Long",
         "  ' End Function", "End Function"},
        {{"Sum", "Sum", ProcedureKind::Function, 1, 16, 4}}},
-      {"VB5/6 properties apart by their kind", vb56,
+      {"VB5/6 properties apart by their kind",
+       vb56,
        {"Private mName As String", "Public Property Get Name() As String", "End Property",
         "Public Property Let Name(v As String)", "End Property",
         "Friend Property Set Owner(o As Object)", "End Property"},
        {{"Name", "Name[Get]", ProcedureKind::PropertyGet, 1, 20, 2},
         {"Name", "Name[Let]", ProcedureKind::PropertyLet, 3, 20, 4},
         {"Owner", "Owner[Set]", ProcedureKind::PropertySet, 5, 20, 6}}},
-      {"a procedure without its end runs to the last line", vb3,
-       {"Sub A ()", "  x = 1", ""}, {{"A", "A", ProcedureKind::Sub, 0, 4, 2}}},
-      {"the form description is no code", vb56,
+      {"a procedure without its end runs to the last line",
+       vb3,
+       {"Sub A ()", "  x = 1", ""},
+       {{"A", "A", ProcedureKind::Sub, 0, 4, 2}}},
+      {"the form description is no code",
+       vb56,
        {"VERSION 5.00", "Begin VB.Form Form1", "   Caption = \"Sub X\"", "End",
         "Attribute VB_Name = \"Form1\"", "Private Sub Form_Click()", "End Sub"},
        {{"Form_Click", "Form_Click", ProcedureKind::Sub, 5, 12, 6}}},
@@ -63,8 +70,7 @@ TEST(ProcedureList, ReadsHeadersKindsAndEnds) {
 }
 
 TEST(ProcedureList, ExceptionEntries) {
-  const std::vector<std::string> exceptions = {"UTIL.BAS", "c.cls", "MAIN.FRM Timer1_",
-                                               "LATE.BAS"};
+  const std::vector<std::string> exceptions = {"UTIL.BAS", "c.cls", "MAIN.FRM Timer1_", "LATE.BAS"};
   EXPECT_TRUE(IsExceptedFile(exceptions, "util.bas", false));
   EXPECT_TRUE(IsExceptedFile(exceptions, "C.CLS", true));
   // A class entry names no file in a 16-bit project and ends the file entries; a

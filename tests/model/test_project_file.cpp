@@ -1,15 +1,13 @@
 // Project files: source entries, module entries, and the source-file iteration
 // with its skips and its retry on a locked file.
-#include "model/project_file.h"
-
 #include <gtest/gtest.h>
-
 #include <signal.h>
 
 #include <cctype>
 
-#include "model/session.h"
+#include "model/project_file.h"
 #include "model/project_rewrite.h"
+#include "model/session.h"
 #include "platform/interrupt.h"
 #include "platform/safe_rewrite.h"
 #include "platform/vb_error.h"
@@ -44,8 +42,7 @@ TEST(ReadSourceEntries, Vb3AndVb4Projects) {
 
   const fs::path vb4 = test::FixturePath("vb4_basic/INVENT.VBP");
   const std::vector<SourceEntry> vb4Entries = ReadSourceEntries(vb4);
-  EXPECT_EQ(Names(vb4Entries),
-            (std::vector<std::string>{"FORM1.FRM", "UTILS.BAS", "GLOBALS.BAS"}));
+  EXPECT_EQ(Names(vb4Entries), (std::vector<std::string>{"FORM1.FRM", "UTILS.BAS", "GLOBALS.BAS"}));
   EXPECT_EQ(vb4Entries[1].line, "Module=Utils; UTILS.BAS");
   EXPECT_TRUE(vb4Entries[1].isVB4);
   EXPECT_TRUE(ProjectIsVB4(vb4));
@@ -63,12 +60,12 @@ TEST(ReadSourceEntries, ModuleFiltersCaseAndDosNames) {
   WriteBytes(dir / "Main.frm", "VERSION 2.00\r\n");
   WriteBytes(dir / "common" / "Util.bas", "Option Explicit\r\n");
   const fs::path project = dir / "P.MAK";
-  WriteBytes(project, "MAIN.FRM\r\nLumTr96.BAS\r\nCOMMON\\UTIL.BAS\r\nLUMERR96.BAS\r\n"
-                      "lower.bas\r\nC:\\VB\\GRID.VBX\r\n");
+  WriteBytes(project,
+             "MAIN.FRM\r\nLumTr96.BAS\r\nCOMMON\\UTIL.BAS\r\nLUMERR96.BAS\r\n"
+             "lower.bas\r\nC:\\VB\\GRID.VBX\r\n");
 
   const std::vector<SourceEntry> all = ReadSourceEntries(project);
-  EXPECT_EQ(Names(all),
-            (std::vector<std::string>{"MAIN.FRM", "COMMON\\UTIL.BAS", "LUMERR96.BAS"}));
+  EXPECT_EQ(Names(all), (std::vector<std::string>{"MAIN.FRM", "COMMON\\UTIL.BAS", "LUMERR96.BAS"}));
   EXPECT_EQ(all[0].path, dir / "Main.frm");
   EXPECT_EQ(all[1].path, dir / "common" / "Util.bas");
 
@@ -146,8 +143,8 @@ TEST(ModuleEntries, AddThenRemoveKeepsAMissingFinalLineEnd) {
     const fs::path project = dir / "P.MAK";
     WriteBytes(project, original);
     AddModuleEntry(project, TraceModuleEntry(false), "LUMTR96.BAS");
-    EXPECT_EQ(ReadSourceEntries(project, {false}).size(),
-              ReadSourceEntries(project).size() + 1) << original;
+    EXPECT_EQ(ReadSourceEntries(project, {false}).size(), ReadSourceEntries(project).size() + 1)
+        << original;
     RemoveModuleEntry(project, "LUMTR96.BAS", true);
     EXPECT_EQ(ReadBytes(project), original) << original;
   }
@@ -160,8 +157,8 @@ struct IterationProject {
   IterationProject() {
     WriteBytes(dir / "A.BAS", "Sub A ()\r\nEnd Sub\r\n");
     WriteBytes(dir / "RO.BAS", "Sub R ()\r\nEnd Sub\r\n");
-    fs::permissions(dir / "RO.BAS", fs::perms::owner_write | fs::perms::group_write |
-                                        fs::perms::others_write,
+    fs::permissions(dir / "RO.BAS",
+                    fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                     fs::perm_options::remove);
     WriteBytes(dir / "BIN.FRM", std::string("\xFC\x01Sub B ()\r\n"));
     WriteBytes(dir / "P.MAK", "A.BAS\r\nRO.BAS\r\nBIN.FRM\r\nLUMTR96.BAS\r\n");
@@ -204,7 +201,7 @@ TEST(ForEachSourceFile, TellsTheHostTheFileConcernedUntilItIsDone) {
   ForEachSourceFile(p.session, host, {}, Uppercase);
   // BIN.FRM, a form not saved as text, is opened and left alone.
   EXPECT_EQ(host.filesConcerned, (std::vector<std::string>{(p.dir / "A.BAS").string(), "",
-                                                          (p.dir / "BIN.FRM").string(), ""}));
+                                                           (p.dir / "BIN.FRM").string(), ""}));
 
   RecordingHost failing;
   EXPECT_THROW(ForEachSourceFile(p.session, failing, {},
@@ -244,10 +241,11 @@ TEST(ForEachSourceFile, LockedFileStopsWhenRefusedAndOtherErrorsPassThrough) {
     RecordingHost host;
     host.unloadAnswer = c.unloadAnswer;
     try {
-      ForEachSourceFile(p.session, host, {}, [&](const SourceEntry& e, LineReader& r, SafeRewriter& w) {
-        Uppercase(e, r, w);
-        throw VBError(c.error);
-      });
+      ForEachSourceFile(p.session, host, {},
+                        [&](const SourceEntry& e, LineReader& r, SafeRewriter& w) {
+                          Uppercase(e, r, w);
+                          throw VBError(c.error);
+                        });
       FAIL() << "error " << c.error << " was swallowed";
     } catch (const VBError& e) {
       EXPECT_EQ(e.Number(), c.error);

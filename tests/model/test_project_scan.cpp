@@ -1,9 +1,8 @@
 // The project-load scan: counts per file, the widest header, the once-per-file
 // warnings and a missing file.
-#include "model/project_scan.h"
-
 #include <gtest/gtest.h>
 
+#include "model/project_scan.h"
 #include "model/session.h"
 #include "platform/profile.h"
 #include "tests/support/test_support.h"
@@ -37,14 +36,24 @@ TEST(ScanProject, CountsOnTheFixtures) {
     std::vector<FileCount> files;
     std::vector<std::string> warnings;
   } cases[] = {
-      {"vb3_basic", "ORDERS.MAK", 10, 4,
+      {"vb3_basic",
+       "ORDERS.MAK",
+       10,
+       4,
        {{"GLOBAL.BAS", 0, 1}, {"MAIN.FRM", 30, 30}, {"CUSTOMER.FRM", 8, 23}, {"UTIL.BAS", 25, 1}},
        {"WARNING!. CUSTOMER.FRM" + kOptionExplicitWarning}},
-      {"vb4_basic", "INVENT.VBP", 9, 3,
+      {"vb4_basic",
+       "INVENT.VBP",
+       9,
+       3,
        {{"FORM1.FRM", 20, 33}, {"UTILS.BAS", 40, 1}, {"GLOBALS.BAS", 0, 1}},
        {}},
       {"lf_endings", "LFTEST.MAK", 2, 2, {{"LFMAIN.BAS", 9, 0}}, {}},
-      {"binary_form", "BINTEST.MAK", 1, 1, {{"BINFORM.FRM", 0, 0}, {"TEXTMOD.BAS", 3, 0}},
+      {"binary_form",
+       "BINTEST.MAK",
+       1,
+       1,
+       {{"BINFORM.FRM", 0, 0}, {"TEXTMOD.BAS", 3, 0}},
        {"WARNING! BINFORM.FRM Was Not Saved In ASCII Format. Lumetra 96 Ignores Forms Not "
         "Saved In ASCII Format."}},
   };
@@ -164,8 +173,8 @@ TEST(ScanProject, WidestHeaderAndLineRules) {
        "End Sub\r\n",
        3, 3, 0, 0},
       {"lines between Option Explicit and the first procedure are not leading",
-       "' one\r\n'two\r\nOption Explicit\r\nDim X\r\n\r\nFunction F ()\r\nEnd Function  \r\n",
-       1, 2, 2, 0},
+       "' one\r\n'two\r\nOption Explicit\r\nDim X\r\n\r\nFunction F ()\r\nEnd Function  \r\n", 1, 2,
+       2, 0},
       {"a procedure without an end runs to the end of the file",
        "Option Explicit\r\nSub A ()\r\n  X = 1\r\n  Y = 2", 1, 3, 0, 0},
       {"Option Explicit after the first procedure is too late",

@@ -1,7 +1,5 @@
 // The settings store: AccessINIFile, the load and save of CURPROJ.INI and
 // LUMTR96.INI, and the default column table.
-#include "model/settings.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +7,7 @@
 
 #include "model/column_table.h"
 #include "model/session.h"
+#include "model/settings.h"
 #include "tests/support/test_support.h"
 
 namespace lumetra {
@@ -101,8 +100,7 @@ TEST(ColumnTable, DefaultsAndFieldExpressions) {
   const HeadingsCollection headings = DefaultHeadingsCollection();
   ASSERT_EQ(headings.size(), 2u);
   EXPECT_EQ(headings[0], "Line, Prev, Time, Enter, Exit,  Procedure Name");
-  EXPECT_EQ(headings[1],
-            "Line, Prev, Time, Cum, %, ToTal, Enter, Exit,  Procedure Name");
+  EXPECT_EQ(headings[1], "Line, Prev, Time, Cum, %, ToTal, Enter, Exit,  Procedure Name");
 
   struct Case {
     const char* name;
@@ -147,8 +145,11 @@ TEST(ProjectSettings, ShorterColumnTableEndsWhereItShould) {
   session.columns.erase(session.columns.begin() + 3, session.columns.begin() + 5);  // 7 left
   SaveSettings(session);
 
-  const std::vector<std::string> keys = KeysOf(session.ProjectIni(), "Lumetra Grid Column Configuration");
-  auto has = [&](const std::string& k) { return std::find(keys.begin(), keys.end(), k) != keys.end(); };
+  const std::vector<std::string> keys =
+      KeysOf(session.ProjectIni(), "Lumetra Grid Column Configuration");
+  auto has = [&](const std::string& k) {
+    return std::find(keys.begin(), keys.end(), k) != keys.end();
+  };
   EXPECT_FALSE(has("ColumnNames7"));
   EXPECT_TRUE(has("ColumnHeadings7"));  // stale, never read
   EXPECT_TRUE(has("ColumnStatus8"));
@@ -261,17 +262,20 @@ TEST(SaveSettings, WritesCurProjIniInItsOrderAndKeepsAnOldSpelling) {
   SaveSettings(session);
 
   const std::vector<std::string> expected = {
-      "FormWidth", "FormLeft", "FormTop", "FormHeight", "Grid Text Color",
-      "Grid Background Color", "Grid Font Name", "Grid Font Size", "Grid Font Bold", "ToolBar",
-      "ToolBarAlignment", "ToolBarTop", "ButtonBar", "ButtonBarTop", "ButtonBarAlignment",
-      "StatusBar", "StatusBarTop", "StatusBarAlignment", "Fixed Columns", "Confirm On Exit",
-      "MultipleInstances", "AutoReLoad", "WindowsSounds", "BalloonHelp", "Prompt For Backup"};
+      "FormWidth",        "FormLeft",         "FormTop",
+      "FormHeight",       "Grid Text Color",  "Grid Background Color",
+      "Grid Font Name",   "Grid Font Size",   "Grid Font Bold",
+      "ToolBar",          "ToolBarAlignment", "ToolBarTop",
+      "ButtonBar",        "ButtonBarTop",     "ButtonBarAlignment",
+      "StatusBar",        "StatusBarTop",     "StatusBarAlignment",
+      "Fixed Columns",    "Confirm On Exit",  "MultipleInstances",
+      "AutoReLoad",       "WindowsSounds",    "BalloonHelp",
+      "Prompt For Backup"};
   EXPECT_EQ(KeysOf(session.CurProjIni(), "User Preferences"), expected);
   EXPECT_TRUE(FileHoldsLine(session.CurProjIni(), "Grid Font Size=8.25"));
   EXPECT_TRUE(FileHoldsLine(session.CurProjIni(), "Grid Background Color=16777215"));
   EXPECT_TRUE(FileHoldsLine(session.CurProjIni(), "FormWidth=9600"));
-  EXPECT_TRUE(FileHoldsLine(session.CurProjIni(),
-                            "Project Name=" + session.ProjectFile.string()));
+  EXPECT_TRUE(FileHoldsLine(session.CurProjIni(), "Project Name=" + session.ProjectFile.string()));
   EXPECT_EQ(KeysOf(session.ProjectIni(), "Lumetra Grid Column Configuration").front(), "SyncCode");
 
   // A file that already spells the key "AutoReload" keeps that line and spelling.

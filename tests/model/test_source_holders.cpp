@@ -1,15 +1,14 @@
 // A source held by another process: record locks (fcntl) found with the process
 // that holds them; the same file free once it ends.
-#include "model/source_holders.h"
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
-#include <gtest/gtest.h>
 
+#include "model/source_holders.h"
 #include "tests/support/test_support.h"
 
 namespace lumetra {

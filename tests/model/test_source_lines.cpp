@@ -1,7 +1,7 @@
 // Line classifiers and reductions shared by every rewriter.
-#include "model/source_lines.h"
-
 #include <gtest/gtest.h>
+
+#include "model/source_lines.h"
 
 namespace lumetra {
 namespace {
@@ -18,7 +18,7 @@ TEST(StripVB4Stuff, ReducesProjectLinesToFileNames) {
       {"Form=FORM1.FRM", "FORM1.FRM", "FORM1.FRM", true},
       {"Module=Utils; UTILS.BAS", "UTILS.BAS", " UTILS.BAS", true},
       {"Module=LUMETRA; LUMTR96.BAS", "LUMTR96.BAS", " LUMTR96.BAS", true},
-      {"A;B.BAS", "B.BAS", "B.BAS", true},  // a semicolon alone marks VB4 too
+      {"A;B.BAS", "B.BAS", "B.BAS", true},           // a semicolon alone marks VB4 too
       {"Form=X=Y.FRM", "X=Y.FRM", "X=Y.FRM", true},  // only the first "=" counts
   };
   for (const Case& c : cases) {
@@ -87,8 +87,8 @@ TEST(LineNumbers, LeadingRunOfDigitsAndTheCharacterAfterIt) {
     const char* removed;
   } cases[] = {
       {"100 Total = 0", "100", "Total = 0"},
-      {"0 Total = 0", "", "0 Total = 0"},   // "0" does not start a number
-      {"30001X = 1", "30001", " = 1"},       // the digits and the letter after them
+      {"0 Total = 0", "", "0 Total = 0"},  // "0" does not start a number
+      {"30001X = 1", "30001", " = 1"},     // the digits and the letter after them
       {"9", "9", ""},
       {"10\tX = 1", "10", "X = 1"},
       {"1050:", "1050", ""},
@@ -114,16 +114,15 @@ TEST(Reductions, EachInItsOwnStepOrder) {
       {"  Exit Sub  ", "Exit Sub", "Exit Sub", "EXIT SUB  ", "Exit Sub"},
       {"100 Exit Sub", "Exit Sub", "Exit Sub", "EXIT SUB", "100 Exit Sub"},
       // The apostrophe cut ignores quotes.
-      {"MsgBox \"Don't\" ' why", "MsgBox \"Don", "MsgBox \"Don't\" ' why",
-       "MSGBOX \"DON'T\" ' WHY", "MsgBox \"Don"},
+      {"MsgBox \"Don't\" ' why", "MsgBox \"Don", "MsgBox \"Don't\" ' why", "MSGBOX \"DON'T\" ' WHY",
+       "MsgBox \"Don"},
       // Blanks then a line number: only the reductions that trim first see it.
       {"  200 End Sub", "End Sub", "200 End Sub", "END SUB", "200 End Sub"},
       {"\t  \tExit Function", "Exit Function", "Exit Function", "\t  \tEXIT FUNCTION",
        "Exit Function"},
       // Trim removes blanks only, so a tab after the number's separator stays
       // wherever no tab loop follows.
-      {"300\t \tReturn ' done", "Return ", "\tReturn ' done", " \tRETURN ' DONE",
-       "300\t \tReturn"},
+      {"300\t \tReturn ' done", "Return ", "\tReturn ' done", " \tRETURN ' DONE", "300\t \tReturn"},
       {"' comment only", "", "' comment only", "' COMMENT ONLY", ""},
       {"", "", "", "", ""},
   };

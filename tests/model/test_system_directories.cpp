@@ -1,10 +1,9 @@
 // The Windows, system and VB directories and the setup-kit check.
-#include "model/system_directories.h"
-
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include "model/session.h"
+#include "model/system_directories.h"
 #include "tests/support/test_support.h"
 
 namespace lumetra {

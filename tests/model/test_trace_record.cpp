@@ -1,7 +1,7 @@
 // The trace record codec: what the trace module writes and what the readers take.
-#include "model/trace_record.h"
-
 #include <gtest/gtest.h>
+
+#include "model/trace_record.h"
 
 namespace lumetra {
 namespace {
@@ -9,7 +9,9 @@ namespace {
 TraceRecordData SampleData() {
   TraceRecordData data;
   data.startDateTime = "12/22/2026 9:05:00 AM";
-  data.fields = {{"LineNumber", "1"}, {"PreviousLine(I)", "0"}, {"EntryCount(I)", "1"},
+  data.fields = {{"LineNumber", "1"},
+                 {"PreviousLine(I)", "0"},
+                 {"EntryCount(I)", "1"},
                  {"ProcedureName", "Form_Load(FORM1.FRM)"}};
   data.gdi = 81;
   data.user = 77;
@@ -72,7 +74,8 @@ TEST(TraceRecord, ALabelWhoseFileNameHoldsACommaIsOneValue) {
 
 TEST(TraceRecord, TerminatorAndValuesAreBlankTrimmed) {
   // Values written with Str$ may carry blanks; the terminator is found through them.
-  const TraceRecordView view = ParseTraceRecord("ElapsedTime, 35 , \\ ,\\ ,50,60,1,D2,1,Main(A.BAS)   ");
+  const TraceRecordView view =
+      ParseTraceRecord("ElapsedTime, 35 , \\ ,\\ ,50,60,1,D2,1,Main(A.BAS)   ");
   ASSERT_EQ(view.fields.size(), 1u);
   EXPECT_EQ(view.fields[0].value, " 35");
   EXPECT_TRUE(view.terminated);
@@ -104,9 +107,12 @@ TEST(TraceRecord, FieldMatchKeys) {
   struct Case {
     const char* name;
     const char* key;
-  } cases[] = {{"EntryCount(I)", "EntryCount("}, {"EntryCount()", "EntryCount("},
-               {"LineNumber", "LineNumber"},     {"Totals(3)", "Totals("},
-               {"", ""},                         {"(", "("}};
+  } cases[] = {{"EntryCount(I)", "EntryCount("},
+               {"EntryCount()", "EntryCount("},
+               {"LineNumber", "LineNumber"},
+               {"Totals(3)", "Totals("},
+               {"", ""},
+               {"(", "("}};
   for (const Case& c : cases) EXPECT_EQ(FieldMatchKey(c.name), c.key) << c.name;
 }
 

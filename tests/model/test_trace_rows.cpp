@@ -1,19 +1,22 @@
 // The grid row, caption suffix and status readings one trace record gives.
-#include "model/trace_rows.h"
-
 #include <gtest/gtest.h>
 
 #include "model/trace_record.h"
+#include "model/trace_rows.h"
 
 namespace lumetra {
 namespace {
 
 TraceRecordData DefaultRecord() {
   TraceRecordData data;
-  data.fields = {{"LineNumber", "12"},        {"PreviousLine(I)", "7"},
-                 {"ElapsedTime", "35"},       {"CumlativeTime", "120"},
-                 {"Percent", "4.6"},          {"TotalTime", "900"},
-                 {"EntryCount(I)", "3"},      {"ExitCount(I)", "2"},
+  data.fields = {{"LineNumber", "12"},
+                 {"PreviousLine(I)", "7"},
+                 {"ElapsedTime", "35"},
+                 {"CumlativeTime", "120"},
+                 {"Percent", "4.6"},
+                 {"TotalTime", "900"},
+                 {"EntryCount(I)", "3"},
+                 {"ExitCount(I)", "2"},
                  {"ProcedureName", "Form_Load(FORM1.FRM)"}};
   data.gdi = 49;
   data.user = 72;
@@ -28,8 +31,8 @@ TraceRecordData DefaultRecord() {
 TEST(TraceRows, DefaultColumnsFromAFullRecord) {
   const TraceRow row = BuildTraceRow(BuildTraceRecord(DefaultRecord()), DefaultColumnTable());
   // Shown: Line, Prev, Time, Enter, Exit, Procedure Name; hidden pairs are skipped.
-  const std::vector<std::string> expected = {"12", "7", "35", "3", "2",
-                                             ".Form_Load(FORM1.FRM)\"Index=2"};
+  const std::vector<std::string> expected = {"12", "7", "35",
+                                             "3",  "2", ".Form_Load(FORM1.FRM)\"Index=2"};
   EXPECT_EQ(row.cells, expected);
   EXPECT_FALSE(row.hasHeader);
   EXPECT_TRUE(row.dateSuffix.empty());
@@ -62,8 +65,11 @@ TEST(TraceRows, FormatsAndMatchingByKey) {
   TraceRecordData data = DefaultRecord();
   // Upper-case field names still match; "Line" alone is another variable, not
   // the LineNumber column.
-  data.fields = {{"LINENUMBER", "12"}, {"Percent", "4.6"}, {"Line", "99"},
-                 {"entrycount(J)", "8"}, {"Unknown", "x"}};
+  data.fields = {{"LINENUMBER", "12"},
+                 {"Percent", "4.6"},
+                 {"Line", "99"},
+                 {"entrycount(J)", "8"},
+                 {"Unknown", "x"}};
   const TraceRow row = BuildTraceRow(BuildTraceRecord(data), table);
   ASSERT_EQ(row.cells.size(), 7u);
   EXPECT_EQ(row.cells[0], "0012");
@@ -80,9 +86,9 @@ TEST(TraceRows, ColumnsSharingAHeadingOrAKeyEachGetTheirOwnValue) {
   table.insert(table.end() - 1, {"Counter()", "C", 5, "", 2, "I", 1});
   table.insert(table.end() - 1, {"Counter()", "C", 5, "", 2, "I", 1});
   TraceRecordData data = DefaultRecord();
-  data.fields = {{"LineNumber", "1"},   {"Totals(3)", "30"}, {"Totals(1)", "10"},
-                 {"Counter(I)", "first"}, {"Counter(I)", "second"},
-                 {"ProcedureName", "Main(MOD.BAS)"}};
+  data.fields = {{"LineNumber", "1"},      {"Totals(3)", "30"},
+                 {"Totals(1)", "10"},      {"Counter(I)", "first"},
+                 {"Counter(I)", "second"}, {"ProcedureName", "Main(MOD.BAS)"}};
   const TraceRow row = BuildTraceRow(BuildTraceRecord(data), table);
   ASSERT_EQ(row.cells.size(), 10u);
   EXPECT_EQ(row.cells[5], "10");  // Totals(1) by its full expression
@@ -125,8 +131,8 @@ TEST(TraceRows, RecordWithoutTerminatorHasNoReadings) {
 TEST(TraceRows, LevelColoursAndIconRules) {
   struct Case {
     int percent, status, icon;
-  } cases[] = {{0, kLevelRed, kLevelRed},       {19, kLevelRed, kLevelRed},
-               {20, kLevelRed, kLevelYellow},   {21, kLevelYellow, kLevelYellow},
+  } cases[] = {{0, kLevelRed, kLevelRed},        {19, kLevelRed, kLevelRed},
+               {20, kLevelRed, kLevelYellow},    {21, kLevelYellow, kLevelYellow},
                {49, kLevelYellow, kLevelYellow}, {50, kLevelGreen, kLevelGreen},
                {100, kLevelGreen, kLevelGreen}};
   for (const Case& c : cases) {

@@ -1,7 +1,5 @@
 // Which Visual Basic a project is for, the VB5/6 source entries and procedure
 // headers, and the load scan of a VB6 project.
-#include "model/vb_dialect.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,6 +8,7 @@
 #include "model/project_file.h"
 #include "model/project_scan.h"
 #include "model/session.h"
+#include "model/vb_dialect.h"
 #include "tests/support/test_support.h"
 
 namespace lumetra {
@@ -42,13 +41,13 @@ TEST(VBDialect, DetectionFromTheProjectAndItsSources) {
        "VERSION 4.00\r\n", vb4},
       {"modules only", "P.VBP", test::Lines({"Module=M; M.BAS", "Name=\"P\""}), "", vb4},
       {"form missing", "P.VBP", test::Lines({"Form=NONE.FRM"}), "", vb4},
-      {".MAK in VB4's form", "P.MAK", test::Lines({"Form=FORM1.FRM", "Module=M; M.BAS"}), "",
-       vb4},
+      {".MAK in VB4's form", "P.MAK", test::Lines({"Form=FORM1.FRM", "Module=M; M.BAS"}), "", vb4},
       {".MAK of a VB4 form", "P.MAK", test::Lines({"FORM1.FRM"}), "VERSION 4.00\r\n", vb4},
       {".MAK of a VB3 form", "P.MAK", test::Lines({"FORM1.FRM"}), "VERSION 2.00\r\n", vb3},
       {"32-bit control", "P.VBP",
-       test::Lines({"Form=FORM1.FRM", "Object={F9043C88-F6F2-101A-A3C9-08002B2F49FB}#1.0#0; "
-                                      "comdlg32.ocx"}),
+       test::Lines({"Form=FORM1.FRM",
+                    "Object={F9043C88-F6F2-101A-A3C9-08002B2F49FB}#1.0#0; "
+                    "comdlg32.ocx"}),
        "VERSION 4.00\r\n", vb4x32},
       {"32-bit library", "P.VBP",
        test::Lines({"Module=M; M.BAS",
@@ -56,15 +55,15 @@ TEST(VBDialect, DetectionFromTheProjectAndItsSources) {
                     "SYSTEM\\OLEPRO32.DLL#Standard OLE Types"}),
        "", vb4x32},
       {"library under SYSTEM32", "P.VBP",
-       test::Lines({"Module=M; M.BAS",
-                    "Reference=*\\G{0}#2.0#0#C:\\WINDOWS\\SYSTEM32\\STDOLE2.TLB#OLE"}),
+       test::Lines(
+           {"Module=M; M.BAS", "Reference=*\\G{0}#2.0#0#C:\\WINDOWS\\SYSTEM32\\STDOLE2.TLB#OLE"}),
        "", vb4x32},
-      {"ExeName32", "P.VBP", test::Lines({"Module=M; M.BAS", "ExeName32=\"P.EXE\""}), "",
-       vb4x32},
+      {"ExeName32", "P.VBP", test::Lines({"Module=M; M.BAS", "ExeName32=\"P.EXE\""}), "", vb4x32},
       {"Path32", "P.MAK", test::Lines({"Module=M; M.BAS", "Path32=\"C:\\VB\""}), "", vb4x32},
       {"16-bit control", "P.VBP",
-       test::Lines({"Module=M; M.BAS", "Object={F9043C88-F6F2-101A-A3C9-08002B2F49FB}#1.0#0; "
-                                       "COMDLG16.OCX"}),
+       test::Lines({"Module=M; M.BAS",
+                    "Object={F9043C88-F6F2-101A-A3C9-08002B2F49FB}#1.0#0; "
+                    "COMDLG16.OCX"}),
        "", vb4},
   };
   for (const Case& c : cases) {
@@ -84,18 +83,30 @@ TEST(VBDialect, TheProjectsSettingOverridesTheDetection) {
     std::string ini;
     ProjectKind expected;
   } cases[] = {
-      {"P.VBP", test::Lines({"Form=F.FRM"}), "[Visual Basic Project]\r\nBits=32\r\n",
+      {"P.VBP",
+       test::Lines({"Form=F.FRM"}),
+       "[Visual Basic Project]\r\nBits=32\r\n",
        {VBVersion::VB4, true, true}},
-      {"P.VBP", test::Lines({"Form=F.FRM"}), "[visual basic project]\r\nversion=6\r\n",
+      {"P.VBP",
+       test::Lines({"Form=F.FRM"}),
+       "[visual basic project]\r\nversion=6\r\n",
        {VBVersion::VB56, true, true}},
-      {"P.VBP", test::Lines({"Type=Exe"}), "[Visual Basic Project]\r\nVersion=4\r\n",
+      {"P.VBP",
+       test::Lines({"Type=Exe"}),
+       "[Visual Basic Project]\r\nVersion=4\r\n",
        {VBVersion::VB4, false, true}},
       // The same as detected is no override; a VB3 project stays 16-bit; nonsense is ignored.
-      {"P.VBP", test::Lines({"Type=Exe"}), "[Visual Basic Project]\r\nVersion=5\r\n",
+      {"P.VBP",
+       test::Lines({"Type=Exe"}),
+       "[Visual Basic Project]\r\nVersion=5\r\n",
        {VBVersion::VB56, true, false}},
-      {"P.MAK", test::Lines({"F.FRM"}), "[Visual Basic Project]\r\nBits=32\r\n",
+      {"P.MAK",
+       test::Lines({"F.FRM"}),
+       "[Visual Basic Project]\r\nBits=32\r\n",
        {VBVersion::VB3, false, false}},
-      {"P.MAK", test::Lines({"F.FRM"}), "[Visual Basic Project]\r\nVersion=7\r\nBits=8\r\n",
+      {"P.MAK",
+       test::Lines({"F.FRM"}),
+       "[Visual Basic Project]\r\nVersion=7\r\nBits=8\r\n",
        {VBVersion::VB3, false, false}},
   };
   for (const Case& c : cases) {
@@ -162,7 +173,7 @@ TEST(VBDialect, VB56SourceEntries) {
       {"PropertyPage=ppgGeneral.pag", true},
       {"UserDocument=docMain.dob", true},
       {"usercontrol=CTLGRID.CTL", true},
-      {"Form=frmMain.frx", false},     // the binary part of a form
+      {"Form=frmMain.frx", false},  // the binary part of a form
       {"Module=modMain; modMain.cls", false},
       {"Designer=dsrReport.Dsr", false},
       {"ResFile32=\"Shop.res\"", false},
@@ -208,7 +219,9 @@ TEST(VBDialect, VB56ProcedureHeaders) {
     ProcedureType type = ProcedureType::Sub;
     EXPECT_EQ(IsVB56ProcedureStart(c.line, nameStart, &type), c.nameStart != 0);
     EXPECT_EQ(nameStart, c.nameStart);
-    if (c.nameStart != 0) { EXPECT_EQ(type, c.type); }
+    if (c.nameStart != 0) {
+      EXPECT_EQ(type, c.type);
+    }
   }
   // The VB3/VB4 rules stay as they were: no Friend, no Property.
   const ProcedureSyntax vb4 = SyntaxFor({VBVersion::VB4, true, false});
@@ -230,7 +243,7 @@ TEST(VBDialect, SourceEntriesOfEachKindOfProject) {
   std::vector<std::string> names;
   for (const SourceEntry& e : ReadSourceEntries(vb6 / "Shop.vbp")) names.push_back(e.name);
   EXPECT_EQ(names, (std::vector<std::string>{"frmMain.frm", "modUtil.bas", "clsItem.cls",
-                                              "ctlGrid.ctl", "modLf.Bas"}));
+                                             "ctlGrid.ctl", "modLf.Bas"}));
 
   // In a VB3 project a lower-case entry is still no source; in a VB4 one it is, and
   // a class is not.

@@ -16,7 +16,7 @@ TEST(Cp1252, ConvertsBothWaysAndTellsUtf8Apart) {
     const char* cp1252;
     const char* utf8;
   } cases[] = {
-      {"CAF\xC9.BAS", "CAF\xC3\x89.BAS"},            // É
+      {"CAF\xC9.BAS", "CAF\xC3\x89.BAS"},                    // É
       {"\x80 \x9F \xFF", "\xE2\x82\xAC \xC5\xB8 \xC3\xBF"},  // € Ÿ ÿ
       {"PLAIN.FRM", "PLAIN.FRM"},
   };
@@ -25,12 +25,12 @@ TEST(Cp1252, ConvertsBothWaysAndTellsUtf8Apart) {
     EXPECT_EQ(Cp1252ToUtf8(c.cp1252), c.utf8);
     EXPECT_EQ(Utf8ToCp1252(c.utf8), std::optional<std::string>(c.cp1252));
     EXPECT_TRUE(IsValidUtf8(c.utf8));
-    EXPECT_EQ(DisplayText(c.utf8), c.utf8);   // already UTF-8: as it is
+    EXPECT_EQ(DisplayText(c.utf8), c.utf8);    // already UTF-8: as it is
     EXPECT_EQ(DisplayText(c.cp1252), c.utf8);  // read as Windows-1252
   }
-  EXPECT_FALSE(IsValidUtf8("\xC0\xAF"));         // overlong
-  EXPECT_FALSE(IsValidUtf8("\xED\xA0\x80"));     // a surrogate
-  EXPECT_FALSE(IsValidUtf8("\xE2\x82"));         // cut short
+  EXPECT_FALSE(IsValidUtf8("\xC0\xAF"));                  // overlong
+  EXPECT_FALSE(IsValidUtf8("\xED\xA0\x80"));              // a surrogate
+  EXPECT_FALSE(IsValidUtf8("\xE2\x82"));                  // cut short
   EXPECT_EQ(Utf8ToCp1252("\xE4\xB8\xAD"), std::nullopt);  // a character 1252 lacks
   EXPECT_EQ(Cp1252ToUtf8("\x81"), "\xEF\xBF\xBD");        // unassigned byte
 }

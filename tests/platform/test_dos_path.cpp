@@ -32,7 +32,10 @@ class DosPathTest : public ::testing::Test {
     WriteBytes(prefix_ / "drive_c" / "VB" / "Global.bas", "");
     WriteBytes(root_ / "data" / "Projects" / "Demo" / "Form1.frm", "");
     WriteBytes(root_ / "data" / "Projects" / "Common" / "util.bas", "");
-    WriteBytes(root_ / "data" / "Projects" / "Demo" / "M\xC3\x93" "DULO1.BAS", "");  // UTF-8 "MÓDULO1.BAS"
+    WriteBytes(root_ / "data" / "Projects" / "Demo" /
+                   "M\xC3\x93"
+                   "DULO1.BAS",
+               "");  // UTF-8 "MÓDULO1.BAS"
     setenv("WINEPREFIX", prefix_.c_str(), 1);
   }
   void TearDown() override {
@@ -67,8 +70,14 @@ TEST_F(DosPathTest, ResolvesDosNames) {
       {"MISSING\\FORM1.FRM", demo / "MISSING" / "FORM1.FRM"},
       {"Z:\\", "/"},
       // Windows-1252 letters in either case, the name in Windows-1252 or UTF-8.
-      {"M\xF3" "dulo1.bas", demo / "M\xC3\x93" "DULO1.BAS"},
-      {"m\xC3\xB3" "dulo1.BAS", demo / "M\xC3\x93" "DULO1.BAS"},
+      {"M\xF3"
+       "dulo1.bas",
+       demo / "M\xC3\x93"
+              "DULO1.BAS"},
+      {"m\xC3\xB3"
+       "dulo1.BAS",
+       demo / "M\xC3\x93"
+              "DULO1.BAS"},
   };
   for (const auto& c : cases) EXPECT_EQ(ResolveDosPath(c.name, demo), c.expected) << c.name;
   EXPECT_FALSE(fs::exists(ResolveDosPath("Q:\\X.BAS", demo)));

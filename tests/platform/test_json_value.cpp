@@ -1,19 +1,19 @@
 // The JSON reader and writer: what is refused, escapes and surrogate pairs,
 // nesting, and values written back as they were read.
-#include "platform/json_value.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "platform/json_value.h"
 
 namespace lumetra {
 namespace {
 
 TEST(JsonValue, RefusesWhatIsNotOneValue) {
   const char* bad[] = {
-      "",           "{",         "{\"a\":1,}",  "[1,]",      "[1 2]",         "{'a':1}",
-      "\"abc",      "\"a\x01\"", "\"\\x\"",     "\"\\u12\"", "01",            "1.",
-      "-",          "tru",       "{\"a\" 1}",   "[1] 2",     "\"\\ud800\\u0041\"", "/* c */ 1",
+      "",          "{",       "{\"a\":1,}",         "[1,]",      "[1 2]", "{'a':1}", "\"abc",
+      "\"a\x01\"", "\"\\x\"", "\"\\u12\"",          "01",        "1.",    "-",       "tru",
+      "{\"a\" 1}", "[1] 2",   "\"\\ud800\\u0041\"", "/* c */ 1",
   };
   for (const char* text : bad) EXPECT_THROW(ParseJson(text), JsonError) << text;
   EXPECT_THROW(ParseJson(std::string(kMaxJsonDepth + 1, '[') + std::string(kMaxJsonDepth + 1, ']')),
@@ -32,7 +32,10 @@ TEST(JsonValue, ReadsEscapesAsUtf8) {
 TEST(JsonValue, WritesBackWhatItRead) {
   const char* texts[] = {
       R"({"a":[1,-2.5,true,false,null],"b":{"c":"d\n\u0001"},"e":1e+300})",
-      R"([])", R"({})", R"("\u00e9")", R"(12345678901)",
+      R"([])",
+      R"({})",
+      R"("\u00e9")",
+      R"(12345678901)",
   };
   for (const char* text : texts) {
     const Json once = ParseJson(text);

@@ -126,11 +126,12 @@ TEST(LineFile, ViewsMatchCopies) {
   ASSERT_EQ(expected.size(), 5u);
   const long long size = static_cast<long long>(bytes.size());
   for (long long hint : {-2LL, 0LL, 5LL, size, size + 100}) {
-    auto reader = hint == -2 ? std::make_unique<LineReader>(file)
-                             : std::make_unique<LineReader>(file, hint);
+    auto reader =
+        hint == -2 ? std::make_unique<LineReader>(file) : std::make_unique<LineReader>(file, hint);
     std::vector<Line> lines;
     std::string_view view;
-    while (reader->NextView(view)) lines.push_back({std::string(view), std::string(reader->LastEol())});
+    while (reader->NextView(view))
+      lines.push_back({std::string(view), std::string(reader->LastEol())});
     EXPECT_EQ(lines, expected) << "hint " << hint;
     EXPECT_EQ(reader->BytesRead(), size) << "hint " << hint;
     EXPECT_EQ(reader->Style(), "\r\n") << "hint " << hint;

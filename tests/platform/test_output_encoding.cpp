@@ -18,12 +18,28 @@ TEST(OutputEncoding, MixedTextLeavesInOneEncoding) {
     const char* windows;
   } cases[] = {
       {"ascii", "Form_Load\n", "Form_Load\n", "Form_Load\r\n"},
-      {"1252 name", "Pr\xFC" "fe\n", "Pr\xC3\xBC" "fe\n", "Pr\xFC" "fe\r\n"},
-      {"utf-8 path", "/tmp/M\xC3\xB3" "dulo1.bas", "/tmp/M\xC3\xB3" "dulo1.bas",
-       "/tmp/M\xF3" "dulo1.bas"},
+      {"1252 name",
+       "Pr\xFC"
+       "fe\n",
+       "Pr\xC3\xBC"
+       "fe\n",
+       "Pr\xFC"
+       "fe\r\n"},
+      {"utf-8 path",
+       "/tmp/M\xC3\xB3"
+       "dulo1.bas",
+       "/tmp/M\xC3\xB3"
+       "dulo1.bas",
+       "/tmp/M\xF3"
+       "dulo1.bas"},
       // One line of both: the path in UTF-8, the name in Windows-1252.
-      {"both", "/home/j\xC3\xB6rg: Pr\xFC" "fe\r\n", "/home/j\xC3\xB6rg: Pr\xC3\xBC" "fe\n",
-       "/home/j\xF6rg: Pr\xFC" "fe\r\n"},
+      {"both",
+       "/home/j\xC3\xB6rg: Pr\xFC"
+       "fe\r\n",
+       "/home/j\xC3\xB6rg: Pr\xC3\xBC"
+       "fe\n",
+       "/home/j\xF6rg: Pr\xFC"
+       "fe\r\n"},
       {"euro 1252", "\x80 5", "\xE2\x82\xAC 5", "\x80 5"},
       {"euro utf-8", "\xE2\x82\xAC 5", "\xE2\x82\xAC 5", "\x80 5"},
       {"not in 1252", "\xE4\xB8\xAD", "\xE4\xB8\xAD", "?"},
@@ -45,7 +61,10 @@ TEST(OutputEncoding, MixedTextLeavesInOneEncoding) {
 }
 
 TEST(OutputEncoding, PiecesSplitInsideACharacterOrALineEnd) {
-  const std::string text = "Pr\xC3\xBC" "fe\r\nM\xF3" "dulo\r\n\xE2\x82\xAC\n";
+  const std::string text =
+      "Pr\xC3\xBC"
+      "fe\r\nM\xF3"
+      "dulo\r\n\xE2\x82\xAC\n";
   const std::string whole = EncodeOutputText(text, OutputEncoding::Windows1252);
   for (size_t cut = 0; cut <= text.size(); ++cut) {
     SCOPED_TRACE(cut);

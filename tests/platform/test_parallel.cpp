@@ -1,7 +1,5 @@
 // The parallel shapes: order kept whatever the workers' timing, an end found by
 // the producer, errors carried to the caller, early stops, and the serial queue.
-#include "platform/parallel.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -9,6 +7,8 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "platform/parallel.h"
 
 namespace lumetra {
 namespace {
@@ -74,7 +74,8 @@ TEST(Parallel, AnErrorComesOutAtItsItemsTurnAndEndsTheRun) {
 TEST(Parallel, ParallelForRunsEveryTaskOnceSideBySideAndGivesTheFirstError) {
   for (unsigned workers : {0u, 1u, 4u}) {
     std::vector<std::atomic<int>> runs(300);
-    ParallelFor(runs.size(), [&](size_t i) { UnevenPause(i), ++runs[i]; }, workers);
+    ParallelFor(
+        runs.size(), [&](size_t i) { UnevenPause(i), ++runs[i]; }, workers);
     for (size_t i = 0; i < runs.size(); ++i) EXPECT_EQ(runs[i].load(), 1) << i;
   }
   // Three tasks on three workers each wait until all have started: they only

@@ -1,8 +1,6 @@
 // The one way files are written: locks that keep a second operation out, work
 // files of their own, a replace that leaves the old text or the new one, and the
 // targets that must never be renamed over.
-#include "platform/safe_rewrite.h"
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -19,6 +17,7 @@
 #include <thread>
 
 #include "platform/interrupt.h"
+#include "platform/safe_rewrite.h"
 #include "platform/vb_error.h"
 #include "tests/support/test_support.h"
 
@@ -32,10 +31,10 @@ TEST(SafeRewrite, WorkFileNames) {
     const char* name;
     bool ours;
   } cases[] = {
-      {"TempFile.$$$", true},        {"TEMPFILE.$$$", true},       {"TempFile.a1B2c3.$$$", true},
-      {"tempfile.ZZZZZZ.$$$", true}, {"TempFile.a1B2c.$$$", false}, {"TempFile.a1B2c3.$$", false},
+      {"TempFile.$$$", true},         {"TEMPFILE.$$$", true},        {"TempFile.a1B2c3.$$$", true},
+      {"tempfile.ZZZZZZ.$$$", true},  {"TempFile.a1B2c.$$$", false}, {"TempFile.a1B2c3.$$", false},
       {"TempFile.a1-2c3.$$$", false}, {"MyTempFile.$$$", false},     {"TempFile.a1B2c3.BAS", false},
-      {"TempFile.#1234.$$$", true},   {"TempFile.#.$$$", false},      {"TempFile.#12a.$$$", false},
+      {"TempFile.#1234.$$$", true},   {"TempFile.#.$$$", false},     {"TempFile.#12a.$$$", false},
   };
   for (const Case& c : cases) EXPECT_EQ(IsWorkFileName(c.name), c.ours) << c.name;
 }
@@ -238,7 +237,8 @@ TEST(SafeRewrite, TargetsThatCannotBeWrittenAreRefusedByName) {
     ADD_FAILURE() << "a directory was written";
   } catch (const VBError& e) {
     EXPECT_EQ(e.Number(), vberr::kPathFileAccessError);
-    EXPECT_NE(std::string(e.what()).find((dir / "REPORTS").string()), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find((dir / "REPORTS").string()), std::string::npos)
+        << e.what();
   }
   EXPECT_TRUE(fs::is_directory(dir / "REPORTS"));
 }
@@ -274,7 +274,9 @@ TEST(SafeRewrite, TheTargetKeepsOwnerModeAndAttributes) {
   if (::setxattr(file.c_str(), "user.origin", "ide", 3, 0) != 0)
     GTEST_SKIP() << "no user attributes on this file system";
   const bool root = ::geteuid() == 0;
-  if (root) { ASSERT_EQ(::chown(file.c_str(), 65534, 65534), 0); }
+  if (root) {
+    ASSERT_EQ(::chown(file.c_str(), 65534, 65534), 0);
+  }
   SafeWriteFile(file, "new\r\n");
   char value[8] = {};
   EXPECT_EQ(::getxattr(file.c_str(), "user.origin", value, sizeof value), 3);
@@ -282,7 +284,9 @@ TEST(SafeRewrite, TheTargetKeepsOwnerModeAndAttributes) {
   struct stat st;
   ASSERT_EQ(::stat(file.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0604u);
-  if (root) { EXPECT_EQ(st.st_uid, 65534u); }
+  if (root) {
+    EXPECT_EQ(st.st_uid, 65534u);
+  }
 }
 
 // In a directory others may write, a link another user made there is not followed:
@@ -342,13 +346,15 @@ TEST(SafeRewrite, ABatchPutsItsFilesInPlaceAtTheEnd) {
 TEST(SafeRewrite, ABatchBeyondTheDescriptorLimitStillWaitsForFinish) {
   struct rlimit saved;
   ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
-  if (saved.rlim_max != RLIM_INFINITY && saved.rlim_max < 1024) GTEST_SKIP() << "hard limit too low";
+  if (saved.rlim_max != RLIM_INFINITY && saved.rlim_max < 1024)
+    GTEST_SKIP() << "hard limit too low";
   struct rlimit low = saved;
   low.rlim_cur = 200;
   ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
   test::TempDir dir;
   constexpr int kFiles = 400;
-  for (int i = 0; i < kFiles; ++i) test::WriteBytes(dir / ("F" + std::to_string(i) + ".BAS"), "old");
+  for (int i = 0; i < kFiles; ++i)
+    test::WriteBytes(dir / ("F" + std::to_string(i) + ".BAS"), "old");
   {
     DurableBatch batch;
     for (int i = 0; i < kFiles; ++i) SafeWriteFile(dir / ("F" + std::to_string(i) + ".BAS"), "new");

@@ -111,8 +111,8 @@ TEST(FormatText, NumbersDatesAndOtherTexts) {
 TEST(Format, NumbersIgnoreTheLocaleOfTheCLibrary) {
   test::TempDir locales;
   const bool made = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr || [&] {
-    const std::string command = "localedef -i de_DE -f UTF-8 '" +
-                                (locales / "de_DE.UTF-8").string() + "' >/dev/null 2>&1";
+    const std::string command =
+        "localedef -i de_DE -f UTF-8 '" + (locales / "de_DE.UTF-8").string() + "' >/dev/null 2>&1";
     if (std::system(command.c_str()) != 0) return false;
     ::setenv("LOCPATH", locales.path().c_str(), 1);
     return std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;

@@ -63,7 +63,8 @@ TEST_F(PrinterTest, PrintsPagesIntoAPdfFile) {
   EXPECT_EQ(device->Page(), 3);
   device->EndJob();
 
-  EXPECT_NE(CommandOutput("pdfinfo " + target.pdfFile).find("Pages:           3"), std::string::npos);
+  EXPECT_NE(CommandOutput("pdfinfo " + target.pdfFile).find("Pages:           3"),
+            std::string::npos);
   std::string text = CommandOutput("pdftotext -layout " + target.pdfFile + " -");
   EXPECT_NE(text.find("First line \xC3\xA9t\xC3\xA9"), std::string::npos) << text;
   EXPECT_NE(text.find("code ' comment"), std::string::npos);

@@ -1,13 +1,12 @@
 // Coverage of a run: the project's procedures matched with the trace's labels,
 // exceptions reported as excluded, counts per file and project, the lcov form.
-#include "profile/coverage.h"
-
 #include <gtest/gtest.h>
 
 #include <sstream>
 
 #include "model/session.h"
 #include "profile/call_profile.h"
+#include "profile/coverage.h"
 #include "tests/profile/made_up_traces.h"
 
 namespace lumetra {
@@ -20,9 +19,8 @@ class CoverageTest : public ::testing::Test {
  protected:
   void SetUp() override {
     test::WriteBytes(dir_ / "P.MAK", Lines({"MAIN.FRM", "UTIL.BAS", "SKIP.BAS"}));
-    test::WriteBytes(dir_ / "MAIN.FRM",
-                     Lines({"Sub Form_Load ()", "End Sub", "Sub Timer1_Timer ()", "End Sub",
-                            "Sub cmdGo_Click ()", "End Sub"}));
+    test::WriteBytes(dir_ / "MAIN.FRM", Lines({"Sub Form_Load ()", "End Sub", "Sub Timer1_Timer ()",
+                                               "End Sub", "Sub cmdGo_Click ()", "End Sub"}));
     test::WriteBytes(dir_ / "UTIL.BAS", Lines({"Option Explicit", "Function Twice (x)",
                                                "End Function", "Sub Unused ()", "End Sub"}));
     test::WriteBytes(dir_ / "SKIP.BAS", Lines({"Sub Quiet ()", "End Sub"}));

@@ -144,7 +144,10 @@ TEST(ProfileCalls, TimesNearTheEndOfTheRangeStayThereInsteadOfWrapping) {
   constexpr long long kHuge = 9000000000000000000LL;
   constexpr long long kMax = std::numeric_limits<long long>::max();
   MadeUpTrace t;
-  t.Enter("A(MAIN.BAS)", 0).Enter("B(MAIN.BAS)", 1).Leave("B(MAIN.BAS)", kHuge).Leave("A(MAIN.BAS)", kHuge);
+  t.Enter("A(MAIN.BAS)", 0)
+      .Enter("B(MAIN.BAS)", 1)
+      .Leave("B(MAIN.BAS)", kHuge)
+      .Leave("A(MAIN.BAS)", kHuge);
   t.Restart().Enter("A(MAIN.BAS)", 0).Leave("A(MAIN.BAS)", kHuge);
   const TraceProfile profile = ProfileTrace(t.Write());
   EXPECT_EQ(profile.walk.runs, 2);

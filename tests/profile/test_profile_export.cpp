@@ -7,12 +7,12 @@
 #include <map>
 #include <sstream>
 
+#include "platform/json_value.h"
 #include "platform/line_file.h"
 #include "platform/safe_rewrite.h"
 #include "profile/call_profile.h"
 #include "profile/export_file.h"
 #include "profile/trace_export.h"
-#include "platform/json_value.h"
 #include "tests/profile/made_up_traces.h"
 
 namespace lumetra {
@@ -76,7 +76,9 @@ TEST_F(ProfileExport, ChromeEventsAreBalancedInTimeOrderOnOneThread) {
         continue;
       }
       ASSERT_TRUE(ph == "B" || ph == "E" || ph == "C") << ph;  // never "X"
-      if (ph != "C") { EXPECT_EQ(e["tid"].number, 1); }  // counters belong to the process
+      if (ph != "C") {
+        EXPECT_EQ(e["tid"].number, 1);
+      }  // counters belong to the process
       EXPECT_GE(e["ts"].number, lastTs);
       lastTs = e["ts"].number;
       if (ph == "B") {
@@ -125,8 +127,8 @@ TEST_F(ProfileExport, ChromeTextIsUtf8AndEscaped) {
   t.Enter("Caf\xE9(MAIN.FRM)", 0, {{"Price=", "\x80 5"}, {"Path=", "C:\\A\\B"}})
       .Leave("Caf\xE9(MAIN.FRM)", 3);
   const Json doc = ParseJson(Export(t.Write(), ExportFormat::Chrome,
-                                          "PR\xC9"
-                                          "CIS"));
+                                    "PR\xC9"
+                                    "CIS"));
   for (const Json& e : doc["traceEvents"].items) {
     if (e.Has("name") && e["name"].text == "process_name") {
       EXPECT_EQ(e["args"]["name"].text,

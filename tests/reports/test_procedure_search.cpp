@@ -1,13 +1,12 @@
 // Procedure search: the search text, the match of a row, the procedure list and
 // the two settings, and the scan of the trace rows.
-#include "reports/procedure_search.h"
-
 #include <gtest/gtest.h>
 
 #include "model/column_table.h"
 #include "model/session.h"
 #include "model/trace_record.h"
 #include "model/trace_rows.h"
+#include "reports/procedure_search.h"
 #include "tests/support/test_support.h"
 #include "tests/support/trace_writer.h"
 
@@ -39,8 +38,7 @@ TEST(ProcedureSearch, SearchTextFromTheTextBox) {
       {"MAIN.FRM ", true, "MAIN.FRM "},
       {"", false, ""},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(SearchTextFor(c.typed, c.matchCase), c.expected) << c.typed;
+  for (const Case& c : cases) EXPECT_EQ(SearchTextFor(c.typed, c.matchCase), c.expected) << c.typed;
 }
 
 TEST(ProcedureSearch, HitsByCaseAndWholeWord) {
@@ -75,7 +73,7 @@ TEST(ProcedureSearch, HitsByCaseAndWholeWord) {
 TEST(ProcedureSearch, ListHoldsEveryProcedureOfTheFormsAndModules) {
   TempDir dir;
   WriteBytes(dir / "SEARCH.MAK", Lines({"MAIN.FRM", "LUMTR96.BAS", "UTIL.BAS", "extra.bas",
-                                       "GONE.BAS", "BINARY.FRM", "C:\\VB\\GRID.VBX"}));
+                                        "GONE.BAS", "BINARY.FRM", "C:\\VB\\GRID.VBX"}));
   // A form not saved as text: its bytes are no source lines.
   WriteBytes(dir / "BINARY.FRM", "\xFC\x01\r\nSub Garbage ()\r\n");
   WriteBytes(dir / "MAIN.FRM", Lines({"VERSION 2.00", "Sub Form_Load ()", "End Sub",
@@ -137,13 +135,13 @@ TEST(ProcedureSearch, ScansTheTraceRowsInOrder) {
   options.SearchText = SearchTextFor("form_", false);
   RecordingHost host;
   std::vector<long long> rows;
-  const long long hits = SearchTraceRows(dir / "LUMTR96.DAT", DefaultColumnTable(), options, host,
-                                         0, [&](long long row, const TraceRow& decoded) {
-                                           rows.push_back(row);
-                                           EXPECT_NE(ProcedureCell(decoded).find("Form_"),
-                                                     std::string::npos);
-                                           return true;
-                                         });
+  const long long hits =
+      SearchTraceRows(dir / "LUMTR96.DAT", DefaultColumnTable(), options, host, 0,
+                      [&](long long row, const TraceRow& decoded) {
+                        rows.push_back(row);
+                        EXPECT_NE(ProcedureCell(decoded).find("Form_"), std::string::npos);
+                        return true;
+                      });
   EXPECT_EQ(hits, 4);
   EXPECT_EQ(rows, (std::vector<long long>{0, 1, 4, 5}));
 

@@ -20,9 +20,9 @@ TEST(ProcedureSearchVB6, ListsEveryKindOfSourceByItsLabels) {
   test::RecordingHost host;
   const std::vector<std::string> entries = LoadSearchProcedures(session, host);
   EXPECT_EQ(entries.size(), 26u);
-  for (const char* wanted : {"clsItem.cls Name[Get]", "clsItem.cls Name[Let]",
-                             "clsItem.cls Describe", "ctlGrid.ctl picCells_MouseDown",
-                             "modLf.Bas Twice", "frmMain.frm Form_Load"})
+  for (const char* wanted :
+       {"clsItem.cls Name[Get]", "clsItem.cls Name[Let]", "clsItem.cls Describe",
+        "ctlGrid.ctl picCells_MouseDown", "modLf.Bas Twice", "frmMain.frm Form_Load"})
     EXPECT_NE(std::find(entries.begin(), entries.end(), wanted), entries.end()) << wanted;
   // The entry finds the rows of that property procedure's trace label.
   EXPECT_EQ(SearchTextFor("clsItem.cls Name[Let]", true, true), "Name[Let](clsItem.cls)");

@@ -1,11 +1,9 @@
 // Procedures by time: reading the trace into one line per procedure, the three
 // sort orders and the printed list.
-#include "reports/procedures_by_time.h"
-
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cctype>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <random>
@@ -13,6 +11,7 @@
 #include "model/trace_record.h"
 #include "platform/text_device.h"
 #include "platform/vb_value.h"
+#include "reports/procedures_by_time.h"
 #include "tests/support/test_support.h"
 #include "tests/support/trace_writer.h"
 
@@ -27,11 +26,10 @@ std::string Record(const std::string& procedure, const std::string& elapsed,
                    const std::string& entries, bool header = false) {
   TraceRecordData data;
   if (header) data.startDateTime = "12/22/2026 9:05:00 AM";
-  data.fields = {{"LineNumber", "1"},       {"PreviousLine(I)", "0"},
-                 {"ElapsedTime", elapsed},  {"CumlativeTime", "0"},
-                 {"Percent", "0"},          {"TotalTime", "0"},
-                 {"EntryCount(I)", entries}, {"ExitCount(I)", "0"},
-                 {"ProcedureName", procedure}};
+  data.fields = {
+      {"LineNumber", "1"},        {"PreviousLine(I)", "0"}, {"ElapsedTime", elapsed},
+      {"CumlativeTime", "0"},     {"Percent", "0"},         {"TotalTime", "0"},
+      {"EntryCount(I)", entries}, {"ExitCount(I)", "0"},    {"ProcedureName", procedure}};
   data.procedurePart = procedure;
   return BuildTraceRecord(data);
 }
@@ -47,8 +45,7 @@ std::string Padded(std::string name) {
   return name;
 }
 
-std::vector<TimeRecord> Picture(const std::vector<std::string>& records,
-                                bool wholeNames = false) {
+std::vector<TimeRecord> Picture(const std::vector<std::string>& records, bool wholeNames = false) {
   TempDir dir;
   test::WriteTraceFile(dir / "LUMTR96.DAT", records);
   RecordingHost host;
@@ -84,12 +81,10 @@ TEST(ProceduresByTime, RecordsGiveNameTimeAndCount) {
        true},
       {"half rounds to even", Record("A()", "62.5", "2.5"), true, "A()", 62, 2, true},
       {"counts past 16 bits", Record("A()", "7", "40000"), true, "A()", 7, 40000, true},
-      {"times past 32 bits", Record("A()", "3000000000", "1"), true, "A()", 3000000000LL, 1,
-       true},
-      {"blanks and a fraction", "ProcedureName,A(),ElapsedTime, 1 2.6,", true, "A()", 13, 0,
-       false},
-      {"name up to the first )", "ProcedureName,Pick(Start)x),ElapsedTime,5,", true,
-       "Pick(Start)", 5, 0, false},
+      {"times past 32 bits", Record("A()", "3000000000", "1"), true, "A()", 3000000000LL, 1, true},
+      {"blanks and a fraction", "ProcedureName,A(),ElapsedTime, 1 2.6,", true, "A()", 13, 0, false},
+      {"name up to the first )", "ProcedureName,Pick(Start)x),ElapsedTime,5,", true, "Pick(Start)",
+       5, 0, false},
       {"no elapsed time", "ProcedureName,A(),EntryCount(I),4,", true, "A()", 0, 4, true},
       {"no procedure field", "LineNumber,1,ElapsedTime,5,\\,\\,", false, "", 0, 0, false},
       {"no comma after the field", "LineNumber,1,ProcedureName", false, "", 0, 0, false},
@@ -158,9 +153,16 @@ TEST(ProceduresByTime, HashIndexGivesTheLinearSearchResult) {
   };
   const std::string stem = std::string(50, 'p');
   std::vector<std::string> pool = {
-      "Main(UTIL.BAS)", "MAIN(UTIL.BAS)", "Main(util.bas)", stem + "1234567()",
+      "Main(UTIL.BAS)",
+      "MAIN(UTIL.BAS)",
+      "Main(util.bas)",
+      stem + "1234567()",
       stem + "1234567(X)",  // equal to the one before in its first 58 characters
-      stem + "123456 ()", stem + "123456 (Y)", "A()", "A ()", "Form_Load(MAIN.FRM)"};
+      stem + "123456 ()",
+      stem + "123456 (Y)",
+      "A()",
+      "A ()",
+      "Form_Load(MAIN.FRM)"};
   // And enough other names for the index to grow a few times.
   for (int i = 0; i < 300; ++i) pool.push_back("P" + std::to_string(i) + "(M.BAS)");
   std::vector<std::string> records;
@@ -183,7 +185,8 @@ TEST(ProceduresByTime, HashIndexGivesTheLinearSearchResult) {
       "/*12/22/2026 ProcedureName,T(),ElapsedTime,2,EntryCount(I),3,ProcedureName,U(),",
       "ProcedureName,V(),ElapsedTime,2.5,EntryCount(I), 4 ,",
   };
-  for (int i = 0; i < 200; ++i) records.push_back(Blank(odd[next(static_cast<uint32_t>(odd.size()))]));
+  for (int i = 0; i < 200; ++i)
+    records.push_back(Blank(odd[next(static_cast<uint32_t>(odd.size()))]));
 
   // The reference: each field looked for from the start of the record, the numbers
   // read by Val, and a search of the list from its first element.
@@ -265,9 +268,8 @@ TEST(ProceduresByTime, ReadsAsManyRecordsAsAskedAndNothingWithoutATrace) {
   }
 
   // Times of 9e18 ms add up to the largest total, not a wrapped negative one.
-  test::WriteTraceFile(dir / "LUMTR96.DAT",
-                       {Record("A()", "9000000000000000000", "1"),
-                        Record("A()", "9000000000000000000", "2")});
+  test::WriteTraceFile(dir / "LUMTR96.DAT", {Record("A()", "9000000000000000000", "1"),
+                                             Record("A()", "9000000000000000000", "2")});
   TimeRecordList huge;
   ReadProcedureTimes(dir / "LUMTR96.DAT", -1, host, huge);
   ASSERT_EQ(huge.Records().size(), 1u);
@@ -275,9 +277,9 @@ TEST(ProceduresByTime, ReadsAsManyRecordsAsAskedAndNothingWithoutATrace) {
 }
 
 TEST(ProceduresByTime, SortsByNameTimeAndCallsAsNumbers) {
-  const std::vector<TimeRecord> list = {
-      Make("beta()", 99999000, 9), Make("Alpha()", 100000000, 40000), Make("gamma()", 5, 32767),
-      Make("ALPHA2()", 120, 100000)};
+  const std::vector<TimeRecord> list = {Make("beta()", 99999000, 9),
+                                        Make("Alpha()", 100000000, 40000),
+                                        Make("gamma()", 5, 32767), Make("ALPHA2()", 120, 100000)};
   std::vector<TimeRecord> byName = list, byTime = list, byCalls = list;
   SortTimeRecords(byName, 0);
   SortTimeRecords(byTime, 1);
@@ -285,8 +287,7 @@ TEST(ProceduresByTime, SortsByNameTimeAndCallsAsNumbers) {
   EXPECT_EQ(Names(byName), (std::vector<std::string>{"Alpha()", "ALPHA2()", "beta()", "gamma()"}));
   // 100000 seconds is more than 99999 seconds, though "100000.000" < "99999.000".
   EXPECT_EQ(Names(byTime), (std::vector<std::string>{"Alpha()", "beta()", "ALPHA2()", "gamma()"}));
-  EXPECT_EQ(Names(byCalls),
-            (std::vector<std::string>{"ALPHA2()", "Alpha()", "gamma()", "beta()"}));
+  EXPECT_EQ(Names(byCalls), (std::vector<std::string>{"ALPHA2()", "Alpha()", "gamma()", "beta()"}));
 }
 
 TEST(ProceduresByTime, EqualKeysEndInTheExchangeProceduresOrder) {
@@ -387,12 +388,11 @@ TEST(ProceduresByTime, PageHeadingAndDetailLayout) {
   // "Tuesday, December 22, 2026": 26 characters from column 27.
   EXPECT_EQ(heading[3], std::string(26, ' ') + "Tuesday, December 22, 2026" + std::string(28, ' '));
   EXPECT_EQ(heading[4], std::string(80, '='));
-  EXPECT_EQ(heading[5], "PROCEDURE NAME" + std::string(47, ' ') + "TIME USED" +
-                            std::string(4, ' ') + "CALLED");
+  EXPECT_EQ(heading[5],
+            "PROCEDURE NAME" + std::string(47, ' ') + "TIME USED" + std::string(4, ' ') + "CALLED");
 
   const std::string name58 = std::string(57, 'N') + ")";
-  EXPECT_EQ(TimesDetailLine(Make(name58, 1234567, 40000)),
-            name58 + "   1,234.567    40,000");
+  EXPECT_EQ(TimesDetailLine(Make(name58, 1234567, 40000)), name58 + "   1,234.567    40,000");
   EXPECT_EQ(TimesDetailLine(Make("A()", 0, 0)), Padded("A()") + "  " + "      .000" + "         0");
 
   // A path wider than the page starts at the first column and is cut at the 80th.

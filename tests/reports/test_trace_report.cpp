@@ -35,9 +35,9 @@ struct Gauges : ReportGauges {
 std::string Record(bool header, const std::string& procedure, long long line = 1) {
   TraceRecordData data;
   if (header) data.startDateTime = "12/22/2026 9:05:00 AM";
-  data.fields = {{"LineNumber", std::to_string(line)}, {"PreviousLine(I)", "0"},
-                 {"ElapsedTime", "15"},                {"CumlativeTime(I)", "40"},
-                 {"EntryCount(I)", "1"},                {"ExitCount(I)", "0"}};
+  data.fields = {
+      {"LineNumber", std::to_string(line)}, {"PreviousLine(I)", "0"}, {"ElapsedTime", "15"},
+      {"CumlativeTime(I)", "40"},           {"EntryCount(I)", "1"},   {"ExitCount(I)", "0"}};
   data.gdi = 82;
   data.user = 79;
   data.heap = 14680064;

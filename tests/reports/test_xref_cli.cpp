@@ -23,8 +23,8 @@ struct CliRun {
 CliRun Cli(const test::TempDir& home, const std::string& arguments) {
   const fs::path err = home / "stderr.txt";
   const std::string command = "LUMETRA_HOME='" + home.path().string() + "' '" +
-                              std::string(LUMETRA_BIN_DIR) + "/lumetra-cli' " + arguments +
-                              " 2>'" + err.string() + "'";
+                              std::string(LUMETRA_BIN_DIR) + "/lumetra-cli' " + arguments + " 2>'" +
+                              err.string() + "'";
   CliRun run;
   std::FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return run;
@@ -45,32 +45,36 @@ TEST(XrefCli, FormatsFiltersAndFiles) {
   CliRun csv = Cli(home, "xref " + mak + " --format csv");
   ASSERT_EQ(csv.status, 0) << csv.err;
   EXPECT_EQ(csv.out.rfind("name,kind,scope,file,procedure,line,role,references\n", 0), 0u);
-  EXPECT_NE(csv.out.find("\nCounter,variable,global,GLOBALS.BAS,,6,declared,4\n"), std::string::npos);
+  EXPECT_NE(csv.out.find("\nCounter,variable,global,GLOBALS.BAS,,6,declared,4\n"),
+            std::string::npos);
   EXPECT_NE(csv.out.find("\nCounter,variable,global,SUB\\LONGUTIL.BAS,UseCounter,4,referenced,4\n"),
             std::string::npos);
   EXPECT_NE(csv.out.find("\nA,constant,global,GLOBALS.BAS,,4,declared,0\n"), std::string::npos);
-  EXPECT_NE(csv.out.find("\nPick,procedure,module,GLOBALS.BAS,Pick,12,declared,3\n"), std::string::npos);
+  EXPECT_NE(csv.out.find("\nPick,procedure,module,GLOBALS.BAS,Pick,12,declared,3\n"),
+            std::string::npos);
 
   CliRun json = Cli(home, "xref " + mak + " --procs --unreferenced --format jsonl");
   ASSERT_EQ(json.status, 0) << json.err;
-  EXPECT_EQ(json.out,
-            "{\"name\":\"Helper\",\"kind\":\"procedure\",\"scope\":\"module\",\"file\":\"MY_UTILS.BAS\","
-            "\"procedure\":\"Helper\",\"line\":3,\"role\":\"declared\",\"references\":0}\n"
-            "{\"name\":\"UseCounter\",\"kind\":\"procedure\",\"scope\":\"module\",\"file\":"
-            "\"SUB\\\\LONGUTIL.BAS\",\"procedure\":\"UseCounter\",\"line\":3,\"role\":\"declared\","
-            "\"references\":0}\n");
+  EXPECT_EQ(
+      json.out,
+      "{\"name\":\"Helper\",\"kind\":\"procedure\",\"scope\":\"module\",\"file\":\"MY_UTILS.BAS\","
+      "\"procedure\":\"Helper\",\"line\":3,\"role\":\"declared\",\"references\":0}\n"
+      "{\"name\":\"UseCounter\",\"kind\":\"procedure\",\"scope\":\"module\",\"file\":"
+      "\"SUB\\\\LONGUTIL.BAS\",\"procedure\":\"UseCounter\",\"line\":3,\"role\":\"declared\","
+      "\"references\":0}\n");
 
   // Text as the disk destination writes it: LF lines, or CR LF for Windows.
   CliRun text = Cli(home, "xref " + mak + " --vars --unreferenced --width 80 --to '" +
-                           (temp / "V.TXT").string() + "'");
+                              (temp / "V.TXT").string() + "'");
   ASSERT_EQ(text.status, 0) << text.err;
   const std::string file = test::ReadBytes(temp / "V.TXT");
   EXPECT_EQ(file.substr(0, 81), std::string(80, '=') + "\n");
   EXPECT_NE(file.find("\nGlobal: Unused\n"), std::string::npos);
   EXPECT_EQ(file.find('\r'), std::string::npos);
   EXPECT_EQ(file.find("Cross Reference"), std::string::npos);
-  text = Cli(home, "--encoding windows-1252 xref " + mak + " --vars --unreferenced --width 80 --to '" +
-                       (temp / "V.TXT").string() + "'");
+  text =
+      Cli(home, "--encoding windows-1252 xref " + mak + " --vars --unreferenced --width 80 --to '" +
+                    (temp / "V.TXT").string() + "'");
   ASSERT_EQ(text.status, 0) << text.err;
   const std::string windows = test::ReadBytes(temp / "V.TXT");
   EXPECT_EQ(windows.substr(0, 82), std::string(80, '=') + "\r\n");
@@ -78,7 +82,8 @@ TEST(XrefCli, FormatsFiltersAndFiles) {
 
   // Nothing unreferenced: said so.
   const fs::path events = test::CopyFixture("xref/events_only", temp.path());
-  CliRun none = Cli(home, "xref '" + (events / "EVENTS.MAK").string() + "' --unreferenced --format csv");
+  CliRun none =
+      Cli(home, "xref '" + (events / "EVENTS.MAK").string() + "' --unreferenced --format csv");
   EXPECT_EQ(none.status, 0);
   EXPECT_EQ(none.out, "name,kind,scope,file,procedure,line,role,references\n");
   EXPECT_NE(none.err.find("No UnReferenced Procedures Found."), std::string::npos);
@@ -131,23 +136,24 @@ TEST(XrefCli, PrintedIntoAPdfFile) {
   test::TempDir temp, home;
   const fs::path dir = test::CopyFixture("xref/basic", temp.path());
   const fs::path pdf = temp / "procs.pdf";
-  CliRun run = Cli(home, "xref '" + (dir / "XREF.MAK").string() + "' --procs --pdf '" +
-                             pdf.string() + "'");
+  CliRun run =
+      Cli(home, "xref '" + (dir / "XREF.MAK").string() + "' --procs --pdf '" + pdf.string() + "'");
   ASSERT_EQ(run.status, 0) << run.err;
   ASSERT_TRUE(fs::exists(pdf));
   if (std::system("command -v pdftotext >/dev/null 2>&1") != 0) GTEST_SKIP() << "no pdftotext";
   test::TempDir out;
-  ASSERT_EQ(std::system(("pdftotext -layout '" + pdf.string() + "' '" + (out / "p.txt").string() +
-                         "'")
-                            .c_str()),
-            0);
+  ASSERT_EQ(
+      std::system(
+          ("pdftotext -layout '" + pdf.string() + "' '" + (out / "p.txt").string() + "'").c_str()),
+      0);
   const std::string text = test::ReadBytes(out / "p.txt");
   EXPECT_NE(text.find("UnReferenced Procedures"), std::string::npos);
   EXPECT_NE(text.find("GLOBALS.BAS: Pick:"), std::string::npos);
   size_t pages = 0;
   for (char c : text) pages += c == '\f';
   EXPECT_EQ(pages, 5u);
-  EXPECT_EQ(Cli(home, "xref '" + (dir / "XREF.MAK").string() + "' --pdf x.pdf --format csv").status, 2);
+  EXPECT_EQ(Cli(home, "xref '" + (dir / "XREF.MAK").string() + "' --pdf x.pdf --format csv").status,
+            2);
 }
 
 TEST(XrefCli, TraceReport) {

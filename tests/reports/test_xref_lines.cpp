@@ -60,9 +60,9 @@ TEST(XrefLines, CreateArgumentListAndParentheses) {
   EXPECT_EQ(CreateArgumentList("(a)"), "\\a\\");
   EXPECT_EQ(CreateArgumentList("(ByVal a, Items(), Optional c)"), "\\a\\Items\\c\\");
   // VB5/6: the words in front in any order, default values.
-  EXPECT_EQ(CreateArgumentList("(Optional ByVal Width = 10, Optional ByRef Fill, ParamArray v())",
-                               true),
-            "\\Width\\Fill\\v\\");
+  EXPECT_EQ(
+      CreateArgumentList("(Optional ByVal Width = 10, Optional ByRef Fill, ParamArray v())", true),
+      "\\Width\\Fill\\v\\");
   EXPECT_EQ(CreateArgumentList("(ByVal Text, Optional Prefix = \"\")", true), "\\Text\\Prefix\\");
   EXPECT_EQ(CollapseParentheses("Dim a(10), b(1 To 5) As Long"), "Dim a(), b() As Long");
   EXPECT_EQ(CollapseParentheses("Sub X (a() As Integer)"), "Sub X ()");
@@ -109,7 +109,11 @@ TEST(XrefLines, WordScannerWithMembers) {
       {"Debug.Print Rec.Name; Count", W{"Debug", ".Print", "Rec", ".Name", "Count"}},
       {"Wait Timeout:=m_lTimeout, 2", W{"Wait", "=Timeout", "m_lTimeout"}},
       {"x = .5 + y", W{"x", "y"}},
-      {"Z\xE4hler = Gr\xF6\xDF" "e", W{"Z\xE4hler", "Gr\xF6\xDF" "e"}},
+      {"Z\xE4hler = Gr\xF6\xDF"
+       "e",
+       W{"Z\xE4hler",
+         "Gr\xF6\xDF"
+         "e"}},
   };
   for (const auto& c : cases) {
     std::string_view rest = c.line;
@@ -117,7 +121,10 @@ TEST(XrefLines, WordScannerWithMembers) {
     W words;
     while (NextXrefWord(rest, token, true)) {
       if (token.text.empty()) continue;
-      words.push_back((token.member ? "." : token.namedArgument ? "=" : "") + std::string(token.text));
+      words.push_back((token.member          ? "."
+                       : token.namedArgument ? "="
+                                             : "") +
+                      std::string(token.text));
     }
     EXPECT_EQ(words, c.words) << c.line;
   }
@@ -145,7 +152,9 @@ TEST(XrefLines, WhatDeclarationsUse) {
     std::string_view items;
     const bool declares = DeclarationItems(c.statement, true, items);
     EXPECT_EQ(declares, c.uses != nullptr) << c.statement;
-    if (declares) { EXPECT_EQ(DeclarationUses(items), c.uses) << c.statement; }
+    if (declares) {
+      EXPECT_EQ(DeclarationUses(items), c.uses) << c.statement;
+    }
   }
   EXPECT_EQ(ArgumentDefaults("(ByVal a, Optional b = DEF, Optional c = (X + 1))"), "DEF (X + 1)");
   const std::vector<std::string_view> statements = SplitStatements("Dim m: Wait T:=m: m = 1");

@@ -30,14 +30,16 @@ void WriteClashingProject(const fs::path& dir, unsigned seed) {
     const std::string file = (f % 2 ? "F" : "M") + std::to_string(f) + (f % 2 ? ".FRM" : ".BAS");
     mak += file + "\r\n";
     std::string text = "Option Explicit\r\n";
-    if (f == 0) text += "Global " + name() + "\r\nGlobal " + name() + "(5)\r\nGlobal Const " + name() + " = 1\r\n";
+    if (f == 0)
+      text += "Global " + name() + "\r\nGlobal " + name() + "(5)\r\nGlobal Const " + name() +
+              " = 1\r\n";
     text += "Dim " + name() + ", " + name() + "\r\n";
     for (int p = 0; p < 5; ++p) {
       text += "Sub " + name() + std::to_string(p % 3) + " (" + name() + " As Integer)\r\n";
       text += "    Dim " + name() + "\r\n";
       for (int l = 0; l < 6; ++l)
-        text += "    " + name() + " = " + name() + "(" + name() + ") + " + name() + std::to_string(l % 3) +
-                "\r\n";
+        text += "    " + name() + " = " + name() + "(" + name() + ") + " + name() +
+                std::to_string(l % 3) + "\r\n";
       text += "End Sub\r\n";
     }
     test::WriteBytes(dir / file, text);
@@ -49,16 +51,11 @@ TEST(XrefLookup, HashIndexesGiveTheLinearSearchesReports) {
   struct Project {
     std::string fixture, mak;
   };
-  const Project projects[] = {{"xref/basic", "XREF.MAK"},
-                              {"vb3_basic", "ORDERS.MAK"},
-                              {"vb4_basic", "INVENT.VBP"},
-                              {"vb6", "Shop.vbp"},
-                              {"xref/vb6", "Stock.vbp"},
-                              {"xref/members", "Members.vbp"},
-                              {"xref/arrays", "Arrays.vbp"},
-                              {"xref/activex_dll", "Api.vbp"},
-                              {"xref/reserved_names", "Doc.vbp"},
-                              {"", "CLASH.MAK"}};
+  const Project projects[] = {{"xref/basic", "XREF.MAK"},         {"vb3_basic", "ORDERS.MAK"},
+                              {"vb4_basic", "INVENT.VBP"},        {"vb6", "Shop.vbp"},
+                              {"xref/vb6", "Stock.vbp"},          {"xref/members", "Members.vbp"},
+                              {"xref/arrays", "Arrays.vbp"},      {"xref/activex_dll", "Api.vbp"},
+                              {"xref/reserved_names", "Doc.vbp"}, {"", "CLASH.MAK"}};
   for (unsigned seed = 1; seed <= 6; ++seed) {
     for (const Project& p : projects) {
       if (!p.fixture.empty() && seed > 1) continue;
@@ -75,8 +72,10 @@ TEST(XrefLookup, HashIndexesGiveTheLinearSearchesReports) {
       test::RunXref(b / p.mak, /*linearLookup=*/false);
       test::RunXref(c / p.mak, /*linearLookup=*/false, /*threads=*/3);
       for (const char* work : {kProceduresWorkFile, kVariablesWorkFile}) {
-        EXPECT_EQ(ReadBytes(a / work), ReadBytes(b / work)) << p.mak << " seed " << seed << " " << work;
-        EXPECT_EQ(ReadBytes(a / work), ReadBytes(c / work)) << p.mak << " seed " << seed << " " << work;
+        EXPECT_EQ(ReadBytes(a / work), ReadBytes(b / work))
+            << p.mak << " seed " << seed << " " << work;
+        EXPECT_EQ(ReadBytes(a / work), ReadBytes(c / work))
+            << p.mak << " seed " << seed << " " << work;
       }
     }
   }
@@ -91,7 +90,8 @@ TEST(XrefLookup, FastSortKeepsTheShellSortsOrder) {
     for (int i = 0; i < n; ++i) {
       XrefEntry e;
       const int v = std::rand() % (ties ? 12 : 100000);
-      e.text = "4F.BAS P " + std::string(v % 3 == 0 ? "TOTAL" : "Total") + std::to_string(ties ? v / 3 : v);
+      e.text = "4F.BAS P " + std::string(v % 3 == 0 ? "TOTAL" : "Total") +
+               std::to_string(ties ? v / 3 : v);
       e.declaredLine = i;  // tells equal texts apart
       table.push_back(e);
     }
@@ -108,8 +108,8 @@ TEST(XrefLookup, FastSortKeepsTheShellSortsOrder) {
 
 TEST(XrefLookup, DifferentCaseIsOneKeyAndTheFirstSortedEntryIsFound) {
   TempDir temp;
-  test::WriteBytes(temp / "CASE.BAS",
-                   test::Lines({"Global TOTAL", "Global Total", "Sub Run ()", "    Total = 1", "End Sub"}));
+  test::WriteBytes(temp / "CASE.BAS", test::Lines({"Global TOTAL", "Global Total", "Sub Run ()",
+                                                   "    Total = 1", "End Sub"}));
   test::WriteBytes(temp / "CASE.MAK", test::Lines({"CASE.BAS"}));
   const XrefTables tables = test::RunXref(temp / "CASE.MAK");
   ASSERT_EQ(tables.GlobalDeclarations.size(), 2u);

@@ -180,8 +180,7 @@ TEST(XrefOracle, NothingUnreferencedIsNamedElsewhere) {
         for (const SourceLine& l : lines) {
           if (l.file != declaring) continue;
           if (l.number < row.line && IsHeader(l.code)) from = l.number;
-          if (l.number > row.line && IsEnd(l.code) && l.number < to)
-            to = l.number;
+          if (l.number > row.line && IsEnd(l.code) && l.number < to) to = l.number;
         }
       }
       // A procedure: its own lines (its result, the other halves of a property)
@@ -208,7 +207,8 @@ TEST(XrefOracle, NothingUnreferencedIsNamedElsewhere) {
         if (l.file == declaring && (l.number == row.line || inOwn(l))) continue;
         if (row.scope == "procedure" && (l.file != declaring || l.number < from || l.number > to))
           continue;
-        if (Names(l.code, folded)) found.push_back(l.file + ":" + std::to_string(l.number) + " " + l.code);
+        if (Names(l.code, folded))
+          found.push_back(l.file + ":" + std::to_string(l.number) + " " + l.code);
       }
       if (found.empty()) return;
       for (const Exception& e : kExceptions) {
@@ -224,7 +224,8 @@ TEST(XrefOracle, NothingUnreferencedIsNamedElsewhere) {
   }
   // Every exception is still needed.
   for (const Exception& e : kExceptions)
-    EXPECT_TRUE(used.count(std::string(e.project) + " " + e.name)) << "no longer needed: " << e.name;
+    EXPECT_TRUE(used.count(std::string(e.project) + " " + e.name))
+        << "no longer needed: " << e.name;
 }
 
 }  // namespace

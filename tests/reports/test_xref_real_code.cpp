@@ -33,8 +33,8 @@ std::vector<std::string> Unreferenced(const XrefTables& tables) {
   return names;
 }
 
-XrefTables RunFixture(const std::string& fixture, const std::string& project, fs::path* dir = nullptr,
-               TempDir* temp = nullptr) {
+XrefTables RunFixture(const std::string& fixture, const std::string& project,
+                      fs::path* dir = nullptr, TempDir* temp = nullptr) {
   TempDir own;
   TempDir& where = temp ? *temp : own;
   const fs::path copy = CopyFixture("xref/" + fixture, where.path());
@@ -147,8 +147,8 @@ TEST(XrefRealCode, NamesAfterADotAreMembersOfThatName) {
 
   // In VB3 a name after a dot is no word: Form1.Caption refers to nothing.
   TempDir temp;
-  test::WriteBytes(temp / "DOT.BAS", test::Lines({"Dim Caption", "Sub Run ()", "    Form1.Caption = 1",
-                                                 "End Sub"}));
+  test::WriteBytes(temp / "DOT.BAS",
+                   test::Lines({"Dim Caption", "Sub Run ()", "    Form1.Caption = 1", "End Sub"}));
   test::WriteBytes(temp / "DOT.MAK", test::Lines({"DOT.BAS"}));
   const XrefTables vb3 = test::RunXref(temp / "DOT.MAK");
   ASSERT_EQ(vb3.ModuleDeclarations.size(), 1u);
@@ -163,9 +163,12 @@ TEST(XrefRealCode, AComponentsInterfaceIsListedAsSuch) {
     const char* text;
     XrefUse use;
   } procedures[] = {
-      {"clsApi.cls Start", XrefUse::Interface},  {"clsApi.cls Count", XrefUse::Interface},
-      {"IWorker.cls Run", XrefUse::Interface},    {"clsApi.cls IWorker_Run", XrefUse::Implements},
-      {"clsApi.cls mTimer_Tick", XrefUse::Events}, {"clsApi.cls Helper", XrefUse::None},
+      {"clsApi.cls Start", XrefUse::Interface},
+      {"clsApi.cls Count", XrefUse::Interface},
+      {"IWorker.cls Run", XrefUse::Interface},
+      {"clsApi.cls IWorker_Run", XrefUse::Implements},
+      {"clsApi.cls mTimer_Tick", XrefUse::Events},
+      {"clsApi.cls Helper", XrefUse::None},
       // clsTimer is not public: its Public members are the DLL's own.
       {"clsTimer.cls Go", XrefUse::None},
   };
@@ -185,26 +188,26 @@ TEST(XrefRealCode, AComponentsInterfaceIsListedAsSuch) {
   });
   EXPECT_NE(startRow.find(",\"use\":\"interface\"}"), std::string::npos) << startRow;
   const std::string report = test::PrintedReport(dir / kProceduresWorkFile, false);
-  for (const char* lines :
-       {"clsApi.cls: IWorker_Run:\n   ** Implements IWorker **\n",
-        "clsApi.cls: mTimer_Tick:\n   ** Events Of mTimer **\n",
-        "clsApi.cls: Start:\n   ** Public Interface **\n", "clsApi.cls: Helper:\n   ** No References **\n"})
+  for (const char* lines : {"clsApi.cls: IWorker_Run:\n   ** Implements IWorker **\n",
+                            "clsApi.cls: mTimer_Tick:\n   ** Events Of mTimer **\n",
+                            "clsApi.cls: Start:\n   ** Public Interface **\n",
+                            "clsApi.cls: Helper:\n   ** No References **\n"})
     EXPECT_NE(report.find(lines), std::string::npos) << lines << report;
   const std::string variables = test::PrintedReport(dir / kVariablesWorkFile, false);
   EXPECT_NE(variables.find("clsApi.cls Version:\n   ** Public Interface **\n"), std::string::npos)
       << variables;
 
   // A control project's public classes are its interface too.
-  test::WriteBytes(dir / "Api.vbp", test::Lines({"Type=Control", "Class=clsApi; clsApi.cls",
-                                                 "Class=IWorker; IWorker.cls",
-                                                 "Class=clsTimer; clsTimer.cls"}));
+  test::WriteBytes(dir / "Api.vbp",
+                   test::Lines({"Type=Control", "Class=clsApi; clsApi.cls",
+                                "Class=IWorker; IWorker.cls", "Class=clsTimer; clsTimer.cls"}));
   EXPECT_EQ(Unreferenced(test::RunXref(dir / "Api.vbp")),
             (std::vector<std::string>{"Helper", "Go"}));
 
   // The same classes in a standard EXE: nothing outside calls them.
-  test::WriteBytes(dir / "Api.vbp", test::Lines({"Type=Exe", "Class=clsApi; clsApi.cls",
-                                                 "Class=IWorker; IWorker.cls",
-                                                 "Class=clsTimer; clsTimer.cls"}));
+  test::WriteBytes(dir / "Api.vbp",
+                   test::Lines({"Type=Exe", "Class=clsApi; clsApi.cls",
+                                "Class=IWorker; IWorker.cls", "Class=clsTimer; clsTimer.cls"}));
   const XrefTables exe = test::RunXref(dir / "Api.vbp");
   EXPECT_EQ(Unreferenced(exe),
             (std::vector<std::string>{"Version", "Count", "Helper", "Start", "Go", "Run"}));
@@ -213,7 +216,8 @@ TEST(XrefRealCode, AComponentsInterfaceIsListedAsSuch) {
 TEST(XrefRealCode, AlternativesAreOneItemAndContinuedDeclarationsAll) {
   const XrefTables t = RunFixture("conditional", "Cond.vbp");
   std::vector<std::string> module;
-  for (const XrefEntry& e : t.ModuleDeclarations) module.emplace_back(e.Declaration(t.files[e.file]));
+  for (const XrefEntry& e : t.ModuleDeclarations)
+    module.emplace_back(e.Declaration(t.files[e.file]));
   EXPECT_EQ(module, (std::vector<std::string>{"hLib", "mFirst", "mSecond"}));
   ASSERT_EQ(t.ProcedureTable.size(), 2u);
   EXPECT_EQ(t.ProcedureTable[0].procedure, "Handle");
@@ -234,7 +238,9 @@ TEST(XrefRealCode, VB4ModuleLevelVariablesAndWindows1252Names) {
   // "ZÄHLER" and "Zähler" are one name.
   const XrefTables letters = RunFixture("letters", "Letters.vbp");
   EXPECT_EQ(ReferencesTo(letters, letters.ModuleDeclarations, "Z\xE4hler").size(), 2u);
-  EXPECT_EQ(ReferencesTo(letters, letters.ProcedureTable, "Gr\xF6\xDF" "e"),
+  EXPECT_EQ(ReferencesTo(letters, letters.ProcedureTable,
+                         "Gr\xF6\xDF"
+                         "e"),
             std::vector<std::string>{"modCount.bas Main 7"});
 }
 

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/vb_error.h"
 #include "platform/text_device.h"
+#include "platform/vb_error.h"
 #include "reports/report_gauges.h"
 #include "reports/report_output.h"
 #include "reports/xref_report.h"
@@ -208,9 +208,9 @@ TEST(XrefReport, LongReferenceLinesGoOnInsteadOfBeingCut) {
 
 TEST(XrefReport, HeaderWithoutABlankBeforeItsArguments) {
   TempDir temp;
-  WriteBytes(temp / "NB.BAS", Lines({"Global Start", "Sub Pick(Start As Integer, ByVal Index As Long)",
-                                    "    Index = Start", "End Sub", "Sub Run ()", "    Pick 1, 2",
-                                    "End Sub"}));
+  WriteBytes(temp / "NB.BAS",
+             Lines({"Global Start", "Sub Pick(Start As Integer, ByVal Index As Long)",
+                    "    Index = Start", "End Sub", "Sub Run ()", "    Pick 1, 2", "End Sub"}));
   WriteBytes(temp / "NB.MAK", Lines({"NB.BAS"}));
   const XrefTables tables = RunXref(temp / "NB.MAK");
   ASSERT_EQ(tables.GlobalDeclarations.size(), 1u);

@@ -26,10 +26,14 @@ enum Table { kGlobal, kModule, kProcedureLevel, kProcedures };
 
 const std::vector<XrefEntry>& TableOf(const XrefTables& tables, Table t) {
   switch (t) {
-    case kGlobal: return tables.GlobalDeclarations;
-    case kModule: return tables.ModuleDeclarations;
-    case kProcedureLevel: return tables.ProcedureDeclarations;
-    default: return tables.ProcedureTable;
+    case kGlobal:
+      return tables.GlobalDeclarations;
+    case kModule:
+      return tables.ModuleDeclarations;
+    case kProcedureLevel:
+      return tables.ProcedureDeclarations;
+    default:
+      return tables.ProcedureTable;
   }
 }
 
@@ -131,10 +135,11 @@ TEST(XrefVB6, CreateReportOnTheShopProject) {
     EXPECT_EQ(Entries(tables, kProcedures, procedure).size(), 1u) << procedure;
   const std::vector<const XrefEntry*> name = Entries(tables, kModule, "3clsItem.cls mName:");
   ASSERT_EQ(name.size(), 1u);
-  EXPECT_EQ(Referrers(tables, *name[0]),
-            (std::vector<std::string>{"clsItem.cls Name[Get] 26", "clsItem.cls Name[Let] 30",
-                                      "clsItem.cls Name[Let] 31", "clsItem.cls Describe 48",
-                                      "clsItem.cls Reset 52", "clsItem.cls IComparable_CompareTo 57"}));
+  EXPECT_EQ(
+      Referrers(tables, *name[0]),
+      (std::vector<std::string>{"clsItem.cls Name[Get] 26", "clsItem.cls Name[Let] 30",
+                                "clsItem.cls Name[Let] 31", "clsItem.cls Describe 48",
+                                "clsItem.cls Reset 52", "clsItem.cls IComparable_CompareTo 57"}));
   EXPECT_EQ(Entries(tables, kModule, "3frmMain.frm mTimer:").size(), 1u);
   // Private Declares declare no global; the Public Enum's members are global
   // constants.
@@ -155,9 +160,9 @@ TEST(XrefVB6, CreateReportOnTheShopProject) {
 // Every VB5/6 fixture source: its header is the lines before "Option Explicit",
 // whatever its kind; an "Attribute" line after the header is not part of it.
 TEST(XrefVB6, HeaderBlocksAreTheLinesBeforeTheCode) {
-  for (const char* file : {"vb6/clsItem.cls", "vb6/frmMain.frm", "vb6/ctlGrid.ctl", "vb6/modUtil.bas",
-                           "vb6/modLf.Bas", "xref/vb6/clsStock.cls", "xref/vb6/frmStock.frm",
-                           "xref/vb6/modStock.bas"}) {
+  for (const char* file :
+       {"vb6/clsItem.cls", "vb6/frmMain.frm", "vb6/ctlGrid.ctl", "vb6/modUtil.bas", "vb6/modLf.Bas",
+        "xref/vb6/clsStock.cls", "xref/vb6/frmStock.frm", "xref/vb6/modStock.bas"}) {
     LineReader reader(test::FixturePath(file));
     SourceFileHeader header;
     std::string line;

@@ -1,7 +1,5 @@
 // Backup and restore: what lands where, the messages, the refusals, and that a copy
 // that fails never replaces a good file.
-#include "sourcetools/backup.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +9,7 @@
 
 #include "model/session.h"
 #include "platform/safe_rewrite.h"
+#include "sourcetools/backup.h"
 #include "tests/support/test_support.h"
 
 namespace fs = std::filesystem;
@@ -59,12 +58,11 @@ TEST(Backup, ProjectGoesFlatIntoNewDirectoryAfterYes) {
   ASSERT_EQ(host.messages.size(), 2u);
   EXPECT_EQ(host.messages[0].text, "Directory " + target + " Does Not Exist. Create It?");
   EXPECT_EQ(host.messages[0].buttons, MsgButtons::YesNo);
-  EXPECT_EQ(host.messages[1].text, "Backed Up 3 Files From " + p.dir.string() + " To " +
-                                       target + "/.");
+  EXPECT_EQ(host.messages[1].text,
+            "Backed Up 3 Files From " + p.dir.string() + " To " + target + "/.");
   EXPECT_EQ(ReadBytes(p.temp / "SAVE" / "SHOP.MAK"), ReadBytes(p.dir / "SHOP.MAK"));
   EXPECT_EQ(ReadBytes(p.temp / "SAVE" / "MAIN.FRM"), ReadBytes(p.dir / "MAIN.FRM"));
-  EXPECT_EQ(ReadBytes(p.temp / "SAVE" / "shared.bas"),
-            ReadBytes(p.temp / "COMMON" / "shared.bas"));
+  EXPECT_EQ(ReadBytes(p.temp / "SAVE" / "shared.bas"), ReadBytes(p.temp / "COMMON" / "shared.bas"));
   EXPECT_FALSE(fs::exists(p.temp / "SAVE" / "NOTES.TXT"));
   EXPECT_EQ(host.statuses.front(), "Backuping Up MAIN.FRM");
 }
@@ -107,14 +105,15 @@ TEST(Backup, RestorePutsEachFileBackWhereTheProjectNamesIt) {
   fs::remove(p.temp / "COMMON" / "shared.bas");
 
   host.messages.clear();
-  EXPECT_EQ(RunBackupOrRestore(p.session, host, p.Request(BackupMode::Restore, 1, 0, save.string())),
-            BackupOutcome::Done);
+  EXPECT_EQ(
+      RunBackupOrRestore(p.session, host, p.Request(BackupMode::Restore, 1, 0, save.string())),
+      BackupOutcome::Done);
   EXPECT_EQ(ReadBytes(p.dir / "MAIN.FRM"), form);
   EXPECT_EQ(ReadBytes(p.temp / "COMMON" / "shared.bas"), module);
   EXPECT_FALSE(fs::exists(p.dir / "shared.bas"));
   ASSERT_EQ(host.messages.size(), 1u);
-  EXPECT_EQ(host.messages[0].text, "Restored 3 Files From " + save.string() + "/*.* To " +
-                                       p.dir.string() + ".");
+  EXPECT_EQ(host.messages[0].text,
+            "Restored 3 Files From " + save.string() + "/*.* To " + p.dir.string() + ".");
 }
 
 TEST(Backup, RefusalsCopyNothing) {
@@ -140,8 +139,7 @@ TEST(Backup, RefusalsCopyNothing) {
     SCOPED_TRACE(c.name);
     RecordingHost host;
     const std::string path = *c.path ? (p.temp / c.path).string() : "";
-    EXPECT_EQ(RunBackupOrRestore(p.session, host,
-                                 p.Request(c.mode, c.project, c.directory, path)),
+    EXPECT_EQ(RunBackupOrRestore(p.session, host, p.Request(c.mode, c.project, c.directory, path)),
               BackupOutcome::Rejected);
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_EQ(host.messages[0].text, c.message);
@@ -157,8 +155,9 @@ TEST(Backup, RestoreRefusesAFileMissingFromTheBackupBeforeAnyCopy) {
   WriteBytes(save / "SHOP.MAK", ReadBytes(p.dir / "SHOP.MAK"));
   WriteBytes(save / "MAIN.FRM", "from backup");
   const std::string form = ReadBytes(p.dir / "MAIN.FRM");
-  EXPECT_EQ(RunBackupOrRestore(p.session, host, p.Request(BackupMode::Restore, 1, 0, save.string())),
-            BackupOutcome::Rejected);
+  EXPECT_EQ(
+      RunBackupOrRestore(p.session, host, p.Request(BackupMode::Restore, 1, 0, save.string())),
+      BackupOutcome::Rejected);
   ASSERT_EQ(host.messages.size(), 1u);
   EXPECT_EQ(host.messages[0].text, "Cannot Find " + save.string() + "/shared.bas.");
   EXPECT_EQ(ReadBytes(p.dir / "MAIN.FRM"), form);  // nothing half-done
@@ -248,12 +247,19 @@ TEST(Backup, CommandLineBacksUpAndRestores) {
   const std::string save = (p.temp / "SAVE").string();
   const std::string project = (p.dir / "SHOP.MAK").string();
   // The directory is missing: "Create It?" is answered on the command line.
-  EXPECT_EQ(std::system((cli + " backup '" + project + "' '" + save + "' --project --yes >/dev/null").c_str()), 0);
+  EXPECT_EQ(
+      std::system(
+          (cli + " backup '" + project + "' '" + save + "' --project --yes >/dev/null").c_str()),
+      0);
   EXPECT_TRUE(fs::exists(p.temp / "SAVE" / "shared.bas"));
   fs::remove(p.dir / "MAIN.FRM");
-  EXPECT_EQ(std::system((cli + " restore '" + project + "' '" + save + "' --project >/dev/null").c_str()), 0);
+  EXPECT_EQ(
+      std::system((cli + " restore '" + project + "' '" + save + "' --project >/dev/null").c_str()),
+      0);
   EXPECT_TRUE(fs::exists(p.dir / "MAIN.FRM"));
-  EXPECT_NE(std::system((cli + " restore '" + project + "' '" + save + "X' --project 2>/dev/null").c_str()), 0);
+  EXPECT_NE(std::system(
+                (cli + " restore '" + project + "' '" + save + "X' --project 2>/dev/null").c_str()),
+            0);
 }
 
 TEST(Backup, RefusedForANonProjectOrWhileAnotherOperationRuns) {
@@ -264,9 +270,9 @@ TEST(Backup, RefusedForANonProjectOrWhileAnotherOperationRuns) {
     RecordingHost host;
     Session notAProject = p.session;
     notAProject.SetProject(p.dir / "NOTES.TXT");
-    EXPECT_EQ(RunBackupOrRestore(notAProject, host,
-                                 p.Request(BackupMode::Backup, 1, 1, save.string())),
-              BackupOutcome::Rejected);
+    EXPECT_EQ(
+        RunBackupOrRestore(notAProject, host, p.Request(BackupMode::Backup, 1, 1, save.string())),
+        BackupOutcome::Rejected);
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_EQ(host.messages[0].text,
               (p.dir / "NOTES.TXT").string() + " Is Not A Visual Basic Project File.");
@@ -298,8 +304,9 @@ TEST(Backup, WorkFilesOfAKilledRunAreNeverCopied) {
   EXPECT_FALSE(fs::exists(p.dir / "TempFile.Ab12Cd.$$$")) << "removed by the next operation";
   EXPECT_FALSE(fs::exists(save / "TempFile.$$$")) << "nor left in the backup directory";
   WriteBytes(save / "TempFile.Zz99Yy.$$$", "half a file");
-  ASSERT_EQ(RunBackupOrRestore(p.session, host, p.Request(BackupMode::Restore, 0, 1, save.string())),
-            BackupOutcome::Done);
+  ASSERT_EQ(
+      RunBackupOrRestore(p.session, host, p.Request(BackupMode::Restore, 0, 1, save.string())),
+      BackupOutcome::Done);
   EXPECT_FALSE(fs::exists(p.dir / "TempFile.Zz99Yy.$$$"));
 }
 
@@ -329,10 +336,9 @@ TEST(Backup, RestoreRefusesAnEntryOutsideTheProjectBeforeAnyWrite) {
   setenv("WINEPREFIX", wine.c_str(), 1);
   const fs::path outside = p.temp / "OUTSIDE" / "X.BAS";
   const std::string entries[] = {
-      "..\\OUTSIDE\\X.BAS",
-      "SUBDIR\\..\\..\\OUTSIDE\\X.BAS",
-      Dos(outside),          // absolute, on the project's drive
-      "Z:" + Dos(outside),   // absolute, with a drive
+      "..\\OUTSIDE\\X.BAS",  "SUBDIR\\..\\..\\OUTSIDE\\X.BAS",
+      Dos(outside),           // absolute, on the project's drive
+      "Z:" + Dos(outside),    // absolute, with a drive
       "..\\PROJ2\\MAIN.FRM",  // a sibling whose name starts like the project directory's
   };
   WriteBytes(p.temp / "PROJ2" / "MAIN.FRM", "a sibling project\r\n");
@@ -347,14 +353,18 @@ TEST(Backup, RestoreRefusesAnEntryOutsideTheProjectBeforeAnyWrite) {
     WriteBytes(save / "NOTES.TXT", "from the backup\r\n");
     const auto before = Contents(p.temp.path());
     RecordingHost host;
-    EXPECT_EQ(RunBackupOrRestore(p.session, host, p.Request(BackupMode::Restore, 1, 1, save.string())),
-              BackupOutcome::Rejected);
+    EXPECT_EQ(
+        RunBackupOrRestore(p.session, host, p.Request(BackupMode::Restore, 1, 1, save.string())),
+        BackupOutcome::Rejected);
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_EQ(host.messages[0].text,
               entry + " Is Outside The Project Directory; Nothing Was Restored.");
     EXPECT_EQ(Contents(p.temp.path()), before);
   }
-  if (oldPrefix) setenv("WINEPREFIX", kept.c_str(), 1); else unsetenv("WINEPREFIX");
+  if (oldPrefix)
+    setenv("WINEPREFIX", kept.c_str(), 1);
+  else
+    unsetenv("WINEPREFIX");
 }
 
 // A backup is flat: two files of one name from different directories would end in
@@ -404,8 +414,9 @@ TEST(Backup, RestoreRefusesOneBackupFileForTwoListedOnes) {
   WriteBytes(save / "UTIL.BAS", "from the backup\r\n");
   const auto before = Contents(p.temp.path());
   RecordingHost host;
-  EXPECT_EQ(RunBackupOrRestore(p.session, host, p.Request(BackupMode::Restore, 1, 0, save.string())),
-            BackupOutcome::Rejected);
+  EXPECT_EQ(
+      RunBackupOrRestore(p.session, host, p.Request(BackupMode::Restore, 1, 0, save.string())),
+      BackupOutcome::Rejected);
   ASSERT_EQ(host.messages.size(), 1u);
   EXPECT_EQ(host.messages[0].text,
             "UTIL.BAS And ..\\LIB\\UTIL.BAS Have One File Name; Nothing Was Restored.");
@@ -435,8 +446,9 @@ class ListingHost : public RecordingHost {
 // the current one lacks; then those come first and the project file before the rest.
 TEST(Backup, ARestoreStoppedAtAnyFileListsEveryModuleItsSourcesCall) {
   const std::string plain = ReadBytes(fs::path(LUMETRA_FIXTURES) / "vb3_basic" / "MAIN.FRM");
-  const std::string traced = "Sub Form_Load ()\r\nVBProcedureTrace 1, \"Form_Load(MAIN.FRM)\"\r\n"
-                             "VBProcedureTrace 2, \"Form_Load(MAIN.FRM)\"\r\nEnd Sub\r\n";
+  const std::string traced =
+      "Sub Form_Load ()\r\nVBProcedureTrace 1, \"Form_Load(MAIN.FRM)\"\r\n"
+      "VBProcedureTrace 2, \"Form_Load(MAIN.FRM)\"\r\nEnd Sub\r\n";
   const std::string listing = "MAIN.FRM\r\n..\\COMMON\\shared.bas\r\n";
   const std::string listingTraced = "MAIN.FRM\r\nLUMTR96.BAS\r\n..\\COMMON\\shared.bas\r\n";
   struct Case {
@@ -456,10 +468,12 @@ TEST(Backup, ARestoreStoppedAtAnyFileListsEveryModuleItsSourcesCall) {
     WriteBytes(save / "LUMTR96.BAS", "Sub VBProcedureTrace ()\r\nEnd Sub\r\n");
     WriteBytes(p.dir / "SHOP.MAK", c.nowListing);
     WriteBytes(p.dir / "MAIN.FRM", c.nowForm);
-    if (c.nowListing == listingTraced) WriteBytes(p.dir / "LUMTR96.BAS", "Sub VBProcedureTrace ()\r\nEnd Sub\r\n");
+    if (c.nowListing == listingTraced)
+      WriteBytes(p.dir / "LUMTR96.BAS", "Sub VBProcedureTrace ()\r\nEnd Sub\r\n");
     ListingHost host(p.dir);
-    ASSERT_EQ(RunBackupOrRestore(p.session, host, p.Request(BackupMode::Restore, 1, 0, save.string())),
-              BackupOutcome::Done);
+    ASSERT_EQ(
+        RunBackupOrRestore(p.session, host, p.Request(BackupMode::Restore, 1, 0, save.string())),
+        BackupOutcome::Done);
     EXPECT_EQ(host.faults, std::vector<std::string>{});
     EXPECT_EQ(ReadBytes(p.dir / "SHOP.MAK"), c.backupListing);
     EXPECT_EQ(ReadBytes(p.dir / "MAIN.FRM"), c.backupForm);

@@ -1,8 +1,6 @@
 // The source listing: page headers, pages of 60 lines, line breaking, which lines
 // of which files are listed, page breaks, the printer's fonts, the screen file and
 // the printer's settings.
-#include "sourcetools/source_listing.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -13,6 +11,7 @@
 #include "model/project_scan.h"
 #include "model/session.h"
 #include "sourcetools/screen_file.h"
+#include "sourcetools/source_listing.h"
 #include "sourcetools/source_print_settings.h"
 #include "tests/support/test_support.h"
 
@@ -64,7 +63,7 @@ TEST(ListingHeader, FiveLinesEightyWide) {
   ListingHeader h;
   h.time = "9:05 PM";
   h.projectPath = "C:\\VB\\LISTING.MAK";  // 17 characters: column (80 - 17) / 2 = 31.5 -> 32
-  h.fileName = "CTRLS.FRM";             // column 40 - 4.5 = 35.5 -> 36
+  h.fileName = "CTRLS.FRM";               // column 40 - 4.5 = 35.5 -> 36
   h.date = "December 22, 2026";
   h.page = 12;
   const auto lines = HeaderLines(h);
@@ -109,22 +108,28 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         BreakCase{"ShortLineWhole", "    x = 1   ", 4, {"    x = 1"}},
         // A 100-character line without blanks: 80 characters and a continuation.
-        BreakCase{"HundredWithoutBlanks", kLong100, 0,
+        BreakCase{"HundredWithoutBlanks",
+                  kLong100,
+                  0,
                   {std::string(80, 'A'), "_" + std::string(20, 'A')}},
         // The "_" stands under the statement's first character, after the number
         // and the indentation; the break falls at the last blank that fits.
-        BreakCase{"NumberedAndIndented", "10005     " + kWords, 10,
+        BreakCase{"NumberedAndIndented",
+                  "10005     " + kWords,
+                  10,
                   {"10005     Total = FirstValue + SecondValue + ThirdValue + FourthValue +",
                    "          _FifthValue + SixthValue"}},
         // The number and the indentation never stand alone on a part, and no part
         // is made of blanks.
-        BreakCase{"IndentedLongWord", "10000" + std::string(10, ' ') + kLong100, 15,
+        BreakCase{"IndentedLongWord",
+                  "10000" + std::string(10, ' ') + kLong100,
+                  15,
                   {"10000" + std::string(10, ' ') + std::string(65, 'A'),
                    std::string(15, ' ') + "_" + std::string(35, 'A')}},
-        BreakCase{"DeepIndentationCut", std::string(75, ' ') + "x = " + std::string(30, 'b'),
+        BreakCase{"DeepIndentationCut",
+                  std::string(75, ' ') + "x = " + std::string(30, 'b'),
                   75,
-                  {std::string(60, ' ') + "x =",
-                   std::string(60, ' ') + "_" + std::string(19, 'b'),
+                  {std::string(60, ' ') + "x =", std::string(60, ' ') + "_" + std::string(19, 'b'),
                    std::string(60, ' ') + "_" + std::string(11, 'b')}}),
     [](const testing::TestParamInfo<BreakCase>& info) { return std::string(info.param.name); });
 
@@ -300,7 +305,8 @@ TEST(Listing, ManyFilesInOrderAndAMissingOneEndsTheRun) {
     if (line.size() > 5 && line[0] == '1' && line[5] == ' ') numbered.push_back(line);
   ASSERT_EQ(numbered.size(), 120u);
   for (int i = 0; i < 40; ++i) {
-    EXPECT_EQ(numbered[3 * i], std::to_string(10000 + 3 * i) + " Sub P" + std::to_string(i) + " ()");
+    EXPECT_EQ(numbered[3 * i],
+              std::to_string(10000 + 3 * i) + " Sub P" + std::to_string(i) + " ()");
     EXPECT_EQ(numbered[3 * i + 1].substr(0, 5), std::to_string(10001 + 3 * i));
   }
 
@@ -449,7 +455,10 @@ TEST(ListingScreen, FixedRecordsWithHeaderRecords) {
   ScreenFileReader reader(screen);
   ASSERT_EQ(reader.RowCount(), 5 + 3 + 5 + 8);
   EXPECT_EQ(reader.Record(0), "\\=0");
-  EXPECT_EQ(reader.Record(1), "\\=1" "9:05 PM," + p.session.ProjectFile.string() + ",Page 1");
+  EXPECT_EQ(reader.Record(1),
+            "\\=1"
+            "9:05 PM," +
+                p.session.ProjectFile.string() + ",Page 1");
   EXPECT_EQ(reader.Record(2), "\\=2LASTDECL.BAS");
   EXPECT_EQ(reader.Record(5), "10000 ' declarations only; the last line is a Declare");
   EXPECT_EQ(reader.Record(99), "");
@@ -457,7 +466,10 @@ TEST(ListingScreen, FixedRecordsWithHeaderRecords) {
   const ScreenRow rule = DecodeScreenRecord(reader.Record(0), 20);
   EXPECT_EQ(rule.kind, ScreenRowKind::Header);
   EXPECT_EQ(rule.text, std::string(20, '='));
-  EXPECT_EQ(DecodeScreenRecord("\\=1" "9:05 PM,C:\\A,B.MAK,Page 3", 30).text,
+  EXPECT_EQ(DecodeScreenRecord("\\=1"
+                               "9:05 PM,C:\\A,B.MAK,Page 3",
+                               30)
+                .text,
             "9:05 PM  C:\\A,B.MAK    Page 3 ");
   EXPECT_EQ(DecodeScreenRecord("\\=2ABC.BAS", 20).text, "      ABC.BAS");
   struct Kind {

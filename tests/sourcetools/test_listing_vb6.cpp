@@ -1,8 +1,6 @@
 // The source listing of a Visual Basic 5/6 project: page breaks before Property
 // and Friend procedures, their headers in the procedure-name font, their rows in
 // the screen view; and a VB4 project's Property lines, which stay ordinary code.
-#include "sourcetools/source_listing.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -13,6 +11,7 @@
 #include "model/project_scan.h"
 #include "model/session.h"
 #include "sourcetools/screen_file.h"
+#include "sourcetools/source_listing.h"
 #include "tests/support/test_support.h"
 
 namespace fs = std::filesystem;
@@ -60,7 +59,8 @@ struct Project {
     std::vector<std::string> starts;
     const std::string rule(80, '=');
     for (size_t i = 0; i + 5 < lines.size(); ++i)
-      if (lines[i] == rule && lines[i + 4] == rule && lines[i + 1].find("Page ") != std::string::npos)
+      if (lines[i] == rule && lines[i + 4] == rule &&
+          lines[i + 1].find("Page ") != std::string::npos)
         starts.push_back(lines[i + 5]);
     return starts;
   }
@@ -112,8 +112,8 @@ TEST(ListingVB6, ScreenViewShowsPropertyRowsAsProcedureRows) {
   Project p("vb6", "Shop.vbp");
   // A header wider than a screen row, whose first blank past column 250 comes
   // just before the row's end: it still comes out whole, mark and all.
-  const std::string header = "Public Property Let Wide(ByVal " + std::string(222, 'A') +
-                             " As Long, ByVal B As Long)";
+  const std::string header =
+      "Public Property Let Wide(ByVal " + std::string(222, 'A') + " As Long, ByVal B As Long)";
   WriteBytes(p.dir / "modLf.Bas",
              "Attribute VB_Name = \"modLf\"\n" + header + "\nExit Property\nEnd Property\n");
   const fs::path screen = p.temp / "SCREEN.TXT";
@@ -174,14 +174,10 @@ struct EndCase {
 };
 
 TEST(ListingVB6, EndAndExitRowsByTheProjectsRules) {
-  const EndCase cases[] = {{"End Sub", true, true},
-                           {"Exit Function ' early", true, true},
-                           {"End Property", false, true},
-                           {"Exit Property", false, true},
-                           {"End Sub: x = 1", false, false},
-                           {"End Subroutine", false, false},
-                           {"End If", false, false},
-                           {"Ending = 1", false, false}};
+  const EndCase cases[] = {{"End Sub", true, true},          {"Exit Function ' early", true, true},
+                           {"End Property", false, true},    {"Exit Property", false, true},
+                           {"End Sub: x = 1", false, false}, {"End Subroutine", false, false},
+                           {"End If", false, false},         {"Ending = 1", false, false}};
   for (const EndCase& c : cases) {
     EXPECT_EQ(IsProcedureEndOrExit(c.statement, ProcedureSyntax{false}), c.vb34) << c.statement;
     EXPECT_EQ(IsProcedureEndOrExit(c.statement, ProcedureSyntax{true}), c.vb56) << c.statement;

@@ -1,7 +1,5 @@
 // The formatter: the line rules on tables of cases, the golden edge-case module,
 // the keyword lists and their settings, and the run over a project.
-#include "sourcetools/reformat.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -13,6 +11,7 @@
 #include "platform/profile.h"
 #include "platform/safe_rewrite.h"
 #include "platform/vb_error.h"
+#include "sourcetools/reformat.h"
 #include "tests/support/test_support.h"
 
 namespace fs = std::filesystem;
@@ -25,9 +24,9 @@ using test::RecordingHost;
 using test::TempDir;
 using test::WriteBytes;
 
-std::vector<std::string> FormatLines(const std::vector<std::string>& lines, int margin = 0,
-                                     int step = 3,
-                                     const ReformatKeywords& keywords = ReformatKeywords::Defaults()) {
+std::vector<std::string> FormatLines(
+    const std::vector<std::string>& lines, int margin = 0, int step = 3,
+    const ReformatKeywords& keywords = ReformatKeywords::Defaults()) {
   LineFormatter formatter(keywords, margin, step);
   std::vector<std::string> out;
   for (const std::string& line : lines) out.push_back(formatter.Format(line));
@@ -69,7 +68,8 @@ INSTANTIATE_TEST_SUITE_P(
         LinesCase{"StepZeroPutsEverythingAtTheMargin",
                   {"Sub A ()", "If x Then", "100 y = 1", "End If", "End Sub"},
                   {"  Sub A ()", "  If x Then", "100   y = 1", "  End If", "  End Sub"},
-                  2, 0},
+                  2,
+                  0},
         // The comment starts at the first apostrophe outside a string: none of the
         // text after a double quote in the comment is lost.
         LinesCase{"CommentHoldingDoubleQuoteKeptWhole",
@@ -86,7 +86,8 @@ INSTANTIATE_TEST_SUITE_P(
         LinesCase{"NumberedCommentWithMargin",
                   {"100 ' numbered comment", "x = 1"},
                   {"  100 ' numbered comment", "     x = 1"},
-                  2, 3},
+                  2,
+                  3},
         LinesCase{"KeywordsInCommentsDoNotCount",
                   {"Sub A ()", "If a = 1 Then ' the \"one\" case", "Select Case b",
                    "End Select ' leaves \"select\"", "End If", "End Sub"},
@@ -111,9 +112,8 @@ INSTANTIATE_TEST_SUITE_P(
                   {" \tx = 1", "\t y = 2   ", "\t"},
                   {"   x = 1", "   y = 2", "   "}},
         // A surplus of closing keywords eats into the margin, never below column 1.
-        LinesCase{"SurplusDedentsStopAtColumnOne",
-                  {"Loop", "Loop", "x = 1"},
-                  {"Loop", "Loop", "x = 1"}}),
+        LinesCase{
+            "SurplusDedentsStopAtColumnOne", {"Loop", "Loop", "x = 1"}, {"Loop", "Loop", "x = 1"}}),
     [](const testing::TestParamInfo<LinesCase>& info) { return std::string(info.param.name); });
 
 TEST(Formatter, EmptySlotHidesTheKeywordsAfterIt) {
@@ -122,7 +122,7 @@ TEST(Formatter, EmptySlotHidesTheKeywordsAfterIt) {
   keywords.lists[1][1].clear();  // "Close"
   LineFormatter formatter(keywords, 0, 3);
   EXPECT_EQ(formatter.Format("Case 1"), "Case 1");  // "Case" (slot 0) still dedents
-  EXPECT_EQ(formatter.Format("Do"), "   Do");  // and indents; "Do" is gone
+  EXPECT_EQ(formatter.Format("Do"), "   Do");       // and indents; "Do" is gone
   EXPECT_EQ(formatter.Format("While x"), "   While x");
   EXPECT_EQ(formatter.Format("Loop"), "   Loop");
   EXPECT_EQ(formatter.Format("x = 1"), "   x = 1");
@@ -163,16 +163,17 @@ TEST(Formatter, LeavesTheHeaderVisualBasicReadsBackAsItStands) {
   EXPECT_EQ(FormatLines(form), expected);
   EXPECT_EQ(FormatLines(expected), expected);
   // A module that begins with its Attribute line; "VERSION" later on is code.
-  EXPECT_EQ(FormatLines({"Attribute VB_Name = \"Util\"", "Dim x", "VERSION = 1"}),
-            (std::vector<std::string>{"Attribute VB_Name = \"Util\"", "   Dim x", "   VERSION = 1"}));
+  EXPECT_EQ(
+      FormatLines({"Attribute VB_Name = \"Util\"", "Dim x", "VERSION = 1"}),
+      (std::vector<std::string>{"Attribute VB_Name = \"Util\"", "   Dim x", "   VERSION = 1"}));
 }
 
 TEST(Formatter, GoldenEdgeModule) {
   TempDir temp;
   const fs::path project = test::CopyFixture("reformat_edge", temp.path());
   std::vector<std::string> before, after;
-  ASSERT_TRUE(FormatFileInMemory(project / "EDGES.BAS", ReformatKeywords::Defaults(), 0, 3,
-                                 before, after));
+  ASSERT_TRUE(
+      FormatFileInMemory(project / "EDGES.BAS", ReformatKeywords::Defaults(), 0, 3, before, after));
   std::string joined;
   for (const std::string& line : after) joined += line + "\r\n";
   EXPECT_EQ(joined, ReadBytes(test::FixturePath("reformat_edge/golden/EDGES.BAS")));
@@ -220,14 +221,18 @@ TEST(FormatterSpacing, ValuesFromTheBoxes) {
     const char* text;
     bool ok;
     int value;
-  } cases[] = {{"3", true, 3}, {"", true, 0}, {"abc", true, 0}, {"2.6", true, 3},
+  } cases[] = {{"3", true, 3},   {"", true, 0},    {"abc", true, 0}, {"2.6", true, 3},
                {" 4x", true, 4}, {"-1", false, 0}, {"81", false, 0}};
   for (const Case& c : cases) {
     int value = -7;
     std::string message;
     EXPECT_EQ(SpacingValue(c.text, value, message), c.ok) << c.text;
-    if (c.ok) { EXPECT_EQ(value, c.value) << c.text; }
-    if (!c.ok) { EXPECT_FALSE(message.empty()); }
+    if (c.ok) {
+      EXPECT_EQ(value, c.value) << c.text;
+    }
+    if (!c.ok) {
+      EXPECT_FALSE(message.empty());
+    }
   }
 }
 
@@ -329,8 +334,8 @@ TEST(FormatterRun, IndentationPastAVisualBasicLineIsRefusedNamingTheFile) {
 
 TEST(FormatterRun, ReplacesTheFileByRenameKeepingItsPermissions) {
   FormatProject p;
-  fs::permissions(p.dir / "A.BAS", fs::perms::owner_read | fs::perms::owner_write |
-                                       fs::perms::group_read);
+  fs::permissions(p.dir / "A.BAS",
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   RecordingHost host;
   ReformatRequest request;
   request.keywords = ReformatKeywords::Defaults();

@@ -61,7 +61,8 @@ TEST(FormatCli, CheckAndDiffChangeNothing) {
 
   CliRun format = Cli(p.temp, "format '" + p.project + "' A.BAS --step 2");
   EXPECT_EQ(format.status, 0) << format.out;
-  EXPECT_EQ(ReadBytes(p.dir / "A.BAS"), "Sub A ()\r\n  If x Then\r\n    y = 1\r\n  End If\r\nEnd Sub\r\n");
+  EXPECT_EQ(ReadBytes(p.dir / "A.BAS"),
+            "Sub A ()\r\n  If x Then\r\n    y = 1\r\n  End If\r\nEnd Sub\r\n");
   EXPECT_EQ(Cli(p.temp, "format '" + p.project + "' --step 2 --check").status, 1);  // B.BAS
   EXPECT_EQ(Cli(p.temp, "format '" + p.project + "' --step 2 A.BAS --check").status, 0);
 }
@@ -91,7 +92,7 @@ TEST(PrintSourceCli, TextListingAndPdfPages) {
   SmallProject p;
   const fs::path text = p.temp / "listing.txt";
   CliRun run = Cli(p.temp, "print-source '" + p.project + "' --to '" + text.string() +
-                            "' --line-numbers --break procedure");
+                               "' --line-numbers --break procedure");
   ASSERT_EQ(run.status, 0) << run.out;
   EXPECT_EQ(run.out, "Listed 8 lines on 2 pages.\n");
   const std::string listing = ReadBytes(text);
@@ -111,7 +112,8 @@ TEST(PrintSourceCli, TextListingAndPdfPages) {
   run = Cli(p.temp, "print-source '" + p.project + "' --to '" + pdf.string() + "' --pdf --code");
   ASSERT_EQ(run.status, 0) << run.out;
   const fs::path pages = p.temp / "pages.txt";
-  if (std::system(("pdftotext -layout '" + pdf.string() + "' '" + pages.string() + "'").c_str()) != 0)
+  if (std::system(("pdftotext -layout '" + pdf.string() + "' '" + pages.string() + "'").c_str()) !=
+      0)
     GTEST_SKIP() << "pdftotext is not installed";
   const std::string read = ReadBytes(pages);
   EXPECT_NE(read.find("A.BAS"), std::string::npos);
@@ -125,13 +127,13 @@ TEST(PrintSourceCli, BadInputIsRefusedWithAMessage) {
     std::string args;
     int status;
     const char* message;
-  } cases[] = {{"print-source '" + p.project + "'", 2, "usage:"},
-               {"print-source '" + p.project + "' --to x.txt --break page", 2, "--break takes"},
-               {"print-source '" + p.project + "' --to /no/such/dir/x.txt", 1, "does not exist"},
-               {"print-source '" + p.project + "' --to '" + (p.dir / "A.BAS").string() + "'", 1,
-                "Is A File Of The Project"},
-               {"print-source '" + p.project + "' --to '" + p.project + "'", 1,
-                "Is A File Of The Project"}};
+  } cases[] = {
+      {"print-source '" + p.project + "'", 2, "usage:"},
+      {"print-source '" + p.project + "' --to x.txt --break page", 2, "--break takes"},
+      {"print-source '" + p.project + "' --to /no/such/dir/x.txt", 1, "does not exist"},
+      {"print-source '" + p.project + "' --to '" + (p.dir / "A.BAS").string() + "'", 1,
+       "Is A File Of The Project"},
+      {"print-source '" + p.project + "' --to '" + p.project + "'", 1, "Is A File Of The Project"}};
   for (const Case& c : cases) {
     const CliRun run = Cli(p.temp, c.args);
     EXPECT_EQ(run.status, c.status) << c.args;

@@ -96,10 +96,10 @@ void CheckProject(const fs::path& project, const fs::path& original, int margin,
   ASSERT_TRUE(ReformatSourceCode(session, again, request).completed);
   EXPECT_EQ(Snapshot(project.parent_path()), once) << "formatting twice differs from once";
 
-  const std::string command = std::string("LUMETRA_HOME='") + (original.parent_path() / "home").string() +
-                              "' '" LUMETRA_BIN_DIR "/lumetra-cli' format '" + project.string() +
-                              "' --margin " + std::to_string(margin) + " --step " +
-                              std::to_string(step) + " --check >/dev/null";
+  const std::string command =
+      std::string("LUMETRA_HOME='") + (original.parent_path() / "home").string() +
+      "' '" LUMETRA_BIN_DIR "/lumetra-cli' format '" + project.string() + "' --margin " +
+      std::to_string(margin) + " --step " + std::to_string(step) + " --check >/dev/null";
   fs::create_directories(original.parent_path() / "home");
   // A check of a project with nothing to format fails, saying so.
   EXPECT_EQ(std::system(command.c_str()), checked > 0 ? 0 : 256) << command;

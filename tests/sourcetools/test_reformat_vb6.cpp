@@ -2,8 +2,6 @@
 // (Property, Friend, End Property), the class header and the procedure Attribute
 // lines Visual Basic keeps for itself, and the same lines under the VB3/VB4 rules,
 // which stay as they were.
-#include "sourcetools/reformat.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -13,6 +11,7 @@
 #include "model/project_scan.h"
 #include "model/session.h"
 #include "platform/line_file.h"
+#include "sourcetools/reformat.h"
 #include "tests/support/test_support.h"
 
 namespace fs = std::filesystem;
@@ -73,83 +72,83 @@ INSTANTIATE_TEST_SUITE_P(
         // under the header stays at column 1 where Visual Basic wrote it; an End
         // Property with a comment still ends the procedure, and the next header
         // starts again one step in whatever was left open.
-        SyntaxCase{"PropertyGetLetPair", kVB56, kPropertyPair,
-                   {"     Private mName As String",
-                    "  Public Property Get Name() As String",
-                    "Attribute Name.VB_UserMemId = 0",
-                    "     Name = mName",
-                    "  End Property",
+        SyntaxCase{"PropertyGetLetPair",
+                   kVB56,
+                   kPropertyPair,
+                   {"     Private mName As String", "  Public Property Get Name() As String",
+                    "Attribute Name.VB_UserMemId = 0", "     Name = mName", "  End Property",
                     "  Public Property Let Name(ByVal NewName As String)",
-                    "     If NewName = mName Then Exit Property",
-                    "     If Len(NewName) > 8 Then",
-                    "        mName = Left$(NewName, 8)",
-                    "  End Property ' left inside an If",
-                    "  Friend Sub Reset()",
-                    "     mName = \"\""},
-                   2, 3},
+                    "     If NewName = mName Then Exit Property", "     If Len(NewName) > 8 Then",
+                    "        mName = Left$(NewName, 8)", "  End Property ' left inside an If",
+                    "  Friend Sub Reset()", "     mName = \"\""},
+                   2,
+                   3},
         // The same lines in a VB4 project: Property lines are ordinary statements,
         // the attribute line is indented like any other.
-        SyntaxCase{"PropertyPairUnderVB4Rules", kVB34, kPropertyPair,
-                   {"     Private mName As String",
-                    "     Public Property Get Name() As String",
-                    "     Attribute Name.VB_UserMemId = 0",
-                    "     Name = mName",
-                    "     End Property",
-                    "     Public Property Let Name(ByVal NewName As String)",
-                    "     If NewName = mName Then Exit Property",
-                    "     If Len(NewName) > 8 Then",
-                    "        mName = Left$(NewName, 8)",
-                    "        End Property ' left inside an If",
-                    "        Friend Sub Reset()",
-                    "        mName = \"\""},
-                   2, 3},
-        SyntaxCase{"FriendAndModifiersInAnyOrder", kVB56,
-                   {"If a Then", "Friend Function Describe() As String", "Describe = mName",
-                    "End Function", "Static Private Sub Count()", "n = n + 1", "End Sub",
-                    "Public Event Changed()", "Private Declare Sub Sleep Lib \"kernel32\" ()"},
-                   {"   If a Then", "Friend Function Describe() As String", "   Describe = mName",
-                    "End Function", "Static Private Sub Count()", "   n = n + 1", "End Sub",
-                    "   Public Event Changed()",
-                    "   Private Declare Sub Sleep Lib \"kernel32\" ()"}},
+        SyntaxCase{"PropertyPairUnderVB4Rules",
+                   kVB34,
+                   kPropertyPair,
+                   {"     Private mName As String", "     Public Property Get Name() As String",
+                    "     Attribute Name.VB_UserMemId = 0", "     Name = mName",
+                    "     End Property", "     Public Property Let Name(ByVal NewName As String)",
+                    "     If NewName = mName Then Exit Property", "     If Len(NewName) > 8 Then",
+                    "        mName = Left$(NewName, 8)", "        End Property ' left inside an If",
+                    "        Friend Sub Reset()", "        mName = \"\""},
+                   2,
+                   3},
+        SyntaxCase{
+            "FriendAndModifiersInAnyOrder",
+            kVB56,
+            {"If a Then", "Friend Function Describe() As String", "Describe = mName",
+             "End Function", "Static Private Sub Count()", "n = n + 1", "End Sub",
+             "Public Event Changed()", "Private Declare Sub Sleep Lib \"kernel32\" ()"},
+            {"   If a Then", "Friend Function Describe() As String", "   Describe = mName",
+             "End Function", "Static Private Sub Count()", "   n = n + 1", "End Sub",
+             "   Public Event Changed()", "   Private Declare Sub Sleep Lib \"kernel32\" ()"}},
         // A header continued with " _": its first line goes to the margin and the
         // continuation keeps its distance from it; the body is one step in.
-        SyntaxCase{"ContinuedHeader", kVB56,
+        SyntaxCase{"ContinuedHeader",
+                   kVB56,
                    {"    Public Property Let Cell(ByVal Row As Long, _",
-                    "                             ByVal Value As Variant)",
-                    "mCells(Row) = Value", "    End Property"},
+                    "                             ByVal Value As Variant)", "mCells(Row) = Value",
+                    "    End Property"},
                    {"Public Property Let Cell(ByVal Row As Long, _",
                     "                         ByVal Value As Variant)", "   mCells(Row) = Value",
                     "End Property"}},
         // A class's header ("BEGIN" and "END" alone, in capitals) and its Attribute
         // lines stay as written; the code after them is formatted. An attribute
         // line under a WithEvents declaration stays as well.
-        SyntaxCase{"ClassHeaderKept", kVB56,
+        SyntaxCase{"ClassHeaderKept",
+                   kVB56,
                    {"VERSION 1.0 CLASS", "BEGIN", "  MultiUse = -1  'True",
-                    "  Persistable = 0  'NotPersistable", "END",
-                    "Attribute VB_Name = \"clsItem\"", "Attribute VB_Exposed = False",
-                    "Option Explicit", "Private WithEvents mTimer As clsTimer",
-                    "Attribute mTimer.VB_VarHelpID = -1", "Private mCount As Long"},
+                    "  Persistable = 0  'NotPersistable", "END", "Attribute VB_Name = \"clsItem\"",
+                    "Attribute VB_Exposed = False", "Option Explicit",
+                    "Private WithEvents mTimer As clsTimer", "Attribute mTimer.VB_VarHelpID = -1",
+                    "Private mCount As Long"},
                    {"VERSION 1.0 CLASS", "BEGIN", "  MultiUse = -1  'True",
-                    "  Persistable = 0  'NotPersistable", "END",
-                    "Attribute VB_Name = \"clsItem\"", "Attribute VB_Exposed = False",
-                    "   Option Explicit", "   Private WithEvents mTimer As clsTimer",
+                    "  Persistable = 0  'NotPersistable", "END", "Attribute VB_Name = \"clsItem\"",
+                    "Attribute VB_Exposed = False", "   Option Explicit",
+                    "   Private WithEvents mTimer As clsTimer",
                     "Attribute mTimer.VB_VarHelpID = -1", "   Private mCount As Long"}},
         // An end is the whole statement, in either rules.
-        SyntaxCase{"EndMustBeTheWholeStatement", kVB56,
-                   {"Property Get A()", "End Property: x = 1", "End Propertyx", "End Property"},
-                   {"Property Get A()", "   End Property: x = 1", "   End Propertyx",
-                    "End Property"}},
-        SyntaxCase{"EndMustBeTheWholeStatementUnderVB3Rules", kVB34,
+        SyntaxCase{
+            "EndMustBeTheWholeStatement",
+            kVB56,
+            {"Property Get A()", "End Property: x = 1", "End Propertyx", "End Property"},
+            {"Property Get A()", "   End Property: x = 1", "   End Propertyx", "End Property"}},
+        SyntaxCase{"EndMustBeTheWholeStatementUnderVB3Rules",
+                   kVB34,
                    {"Sub A ()", "End Sub: x = 1", "End Subx", "End Sub"},
                    {"Sub A ()", "   End Sub: x = 1", "   End Subx", "End Sub"}},
         // "End Type" dedents, so "Private Type" must indent: the lines after the
         // block do not drift left.
-        SyntaxCase{"ScopedTypeBlock", kVB56,
-                   {"Private Type Cell", "Row As Long", "End Type", "Public Type Grid",
-                    "Cells() As Cell", "End Type", "Dim mGrid As Grid"},
-                   {"   Private Type Cell", "      Row As Long", "   End Type",
-                    "   Public Type Grid", "      Cells() As Cell", "   End Type",
-                    "   Dim mGrid As Grid"}}),
+        SyntaxCase{
+            "ScopedTypeBlock",
+            kVB56,
+            {"Private Type Cell", "Row As Long", "End Type", "Public Type Grid", "Cells() As Cell",
+             "End Type", "Dim mGrid As Grid"},
+            {"   Private Type Cell", "      Row As Long", "   End Type", "   Public Type Grid",
+             "      Cells() As Cell", "   End Type", "   Dim mGrid As Grid"}}),
     [](const testing::TestParamInfo<SyntaxCase>& info) { return std::string(info.param.name); });
 
 std::vector<std::string> FileLines(const fs::path& file) {

@@ -70,7 +70,8 @@ void WriteBytes(const fs::path& file, const std::string& bytes) {
 std::vector<std::pair<std::string, std::string>> Snapshot(const fs::path& dir) {
   std::vector<std::pair<std::string, std::string>> files;
   for (const auto& e : fs::recursive_directory_iterator(dir)) {
-    if (e.is_regular_file()) files.emplace_back(fs::relative(e.path(), dir).string(), ReadBytes(e.path()));
+    if (e.is_regular_file())
+      files.emplace_back(fs::relative(e.path(), dir).string(), ReadBytes(e.path()));
   }
   std::sort(files.begin(), files.end());
   return files;

@@ -56,16 +56,26 @@ std::string TraceRunModel::Call(int kind, const std::string& label, long long ti
     if (column.ColumnStatus == 0 || EqualsNoCase(column.ColumnHeadings, "ProcedureName")) continue;
     const std::string field = FieldExpression(column);
     std::string value;
-    if (field == "LineNumber") value = IntText(lineNumber_);
-    else if (field == "PreviousLine(I)") value = IntText(slot.previousLine);
-    else if (field == "ElapsedTime") value = IntText(elapsed);
-    else if (field == "CumlativeTime") value = IntText(slot.time);
-    else if (field == "Percent") value = IntText(percent);
-    else if (field == "TotalTime") value = IntText(total);
-    else if (field == "EntryCount(I)") value = IntText(slot.entries);
-    else if (field == "ExitCount(I)") value = IntText(slot.exits);
-    else if (field == "ProcedureName") value = label;
-    else if (auto it = watchValues.find(field); it != watchValues.end()) value = it->second;
+    if (field == "LineNumber")
+      value = IntText(lineNumber_);
+    else if (field == "PreviousLine(I)")
+      value = IntText(slot.previousLine);
+    else if (field == "ElapsedTime")
+      value = IntText(elapsed);
+    else if (field == "CumlativeTime")
+      value = IntText(slot.time);
+    else if (field == "Percent")
+      value = IntText(percent);
+    else if (field == "TotalTime")
+      value = IntText(total);
+    else if (field == "EntryCount(I)")
+      value = IntText(slot.entries);
+    else if (field == "ExitCount(I)")
+      value = IntText(slot.exits);
+    else if (field == "ProcedureName")
+      value = label;
+    else if (auto it = watchValues.find(field); it != watchValues.end())
+      value = it->second;
     data.fields.push_back({field, value});
   }
   data.gdi = resources.gdi;

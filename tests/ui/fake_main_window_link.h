@@ -6,12 +6,12 @@
 #include <memory>
 
 #include "idelink/ide_link.h"
-#include "model/session.h"
-#include "ui_common/main_window_link.h"
 #include "model/project_scan.h"
+#include "model/session.h"
 #include "model/settings.h"
 #include "platform/message_service.h"
 #include "tests/support/test_support.h"
+#include "ui_common/main_window_link.h"
 
 namespace lumetra::test {
 

@@ -17,11 +17,11 @@
 #include <QTest>
 #include <QTimer>
 
-#include "platform/gui/drive_directory_lists.h"
 #include "duplicates_ui/form_duplicates.h"
 #include "duplicates_ui/form_print_duplicates.h"
 #include "duplicates_ui/form_rename.h"
 #include "duplicates_ui/form_zip_move.h"
+#include "platform/gui/drive_directory_lists.h"
 #include "platform/gui/panel3d.h"
 #include "platform/profile.h"
 #include "tests/duplicates/dups_tree.h"

@@ -5,14 +5,14 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTimer>
 
-#include "model/session.h"
 #include "mainwin/form_about.h"
 #include "mainwin/form_bar_setup.h"
 #include "mainwin/form_scan_panel.h"
+#include "model/session.h"
 #include "platform/gui/panel3d.h"
 #include "platform/message_service.h"
 #include "platform/profile.h"
@@ -95,7 +95,7 @@ TEST(GuikitBarSetup, OkKeepsTheChangesAndASmallWindowKeepsTheGridHeight) {
   EXPECT_EQ(host.grid, 1200);
   form.optStatusBar[0]->click();  // 1800 - 375 - 540 = 885 still
   EXPECT_EQ(host.grid, 1200);
-  form.optToolBar[0]->click();    // 1800 - 540 = 1260: enough again
+  form.optToolBar[0]->click();  // 1800 - 540 = 1260: enough again
   EXPECT_EQ(host.grid, 1260);
 
   form.cmdSetup[0]->click();
@@ -127,8 +127,8 @@ TEST(GuikitAbout, ShowsMegabytesWithThreeDecimalsAndTheReadings) {
   EXPECT_TRUE(form.labAboutGlobalMemory->text().endsWith(QStringLiteral(" MB Free.")));
   EXPECT_TRUE(form.labAboutGDIMemory->text().endsWith(QStringLiteral("% Free.")));
   EXPECT_TRUE(form.labAboutUserMemory->text().endsWith(QStringLiteral("% Free.")));
-  EXPECT_TRUE(form.labAboutDiskSpace->text().contains(QRegularExpression(
-      QStringLiteral("^[0-9,]+\\.\\d{3} MB Free\\.$"))));
+  EXPECT_TRUE(form.labAboutDiskSpace->text().contains(
+      QRegularExpression(QStringLiteral("^[0-9,]+\\.\\d{3} MB Free\\.$"))));
   EXPECT_EQ(form.labAbout[9]->text().size(), QStringLiteral("Space On Drive X").size());
   EXPECT_TRUE(messages.shown.empty());
   unsetenv("LUMETRA_WINDOWS_DIR");

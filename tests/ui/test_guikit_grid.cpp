@@ -68,8 +68,8 @@ TEST_F(GuikitGrid, AMillionRowsAskOnlyForTheRowsPaintedAndCacheThem) {
   EXPECT_EQ(asked.size(), source.requests.size());
   EXPECT_LE(asked.size(), static_cast<size_t>(last - first + 1));
   EXPECT_LT(elapsed, 2000) << "jump to the last row and paint took " << elapsed << " ms";
-  std::cout << "[ measured ] last row of 1,000,000 shown in " << elapsed << " ms, "
-            << asked.size() << " rows asked for\n";
+  std::cout << "[ measured ] last row of 1,000,000 shown in " << elapsed << " ms, " << asked.size()
+            << " rows asked for\n";
 
   source.requests.clear();
   Paint();
@@ -152,7 +152,7 @@ TEST_F(GuikitGrid, ACellWiderThanTheViewAndPartlyInSightIsNotScrolledToSideways)
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
   Paint();
   QScrollBar* sideways = grid.View()->horizontalScrollBar();
-  grid.SetCurrentCell(3, 2);   // a click on it
+  grid.SetCurrentCell(3, 2);  // a click on it
   EXPECT_EQ(sideways->value(), 0);
   grid.SetCurrentCell(80, 2);  // a search hit far down: only up or down
   EXPECT_EQ(sideways->value(), 0);
@@ -200,8 +200,7 @@ TEST_F(GuikitGrid, TheViewsHoldOnlyTheRowsInSightAndTheKeysReachEveryRow) {
   const int inSight = grid.View()->model()->rowCount();
   EXPECT_GT(inSight, 5);
   EXPECT_LT(inSight, 40);
-  EXPECT_EQ(grid.VerticalScrollBar()->maximum() + grid.VerticalScrollBar()->pageStep(),
-            40'000'000);
+  EXPECT_EQ(grid.VerticalScrollBar()->maximum() + grid.VerticalScrollBar()->pageStep(), 40'000'000);
 
   std::vector<std::pair<long long, int>> changes;  // the cell left, per change
   QObject::connect(&grid, &VirtualGrid::RowColChange,
@@ -227,9 +226,8 @@ TEST_F(GuikitGrid, TheViewsHoldOnlyTheRowsInSightAndTheKeysReachEveryRow) {
   grid.VerticalScrollBar()->setValue(1'000);
   EXPECT_EQ(grid.VisibleRows().first, 1'000);
   EXPECT_FALSE(grid.View()->currentIndex().isValid());  // not in sight
-  QWheelEvent down(QPointF(10, 10), grid.View()->viewport()->mapToGlobal(QPointF(10, 10)),
-                   QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
-                   false);
+  QWheelEvent down(QPointF(10, 10), grid.View()->viewport()->mapToGlobal(QPointF(10, 10)), QPoint(),
+                   QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
   QApplication::sendEvent(grid.View()->viewport(), &down);
   EXPECT_GT(grid.VisibleRows().first, 1'000);
   EXPECT_EQ(grid.CurrentRow(), afterPage - 1);

@@ -51,8 +51,7 @@ TEST(GuikitHelpFile, EveryTopicNumberInTheSourcesExists) {
   const HelpEngine engine = LoadedEngine();
   const std::regex call(R"((?:InstallHelpKey\s*\([^,;()]+,|ShowTopic\s*\()\s*(\d{1,5})\s*\))");
   int calls = 0;
-  for (const auto& entry :
-       std::filesystem::recursive_directory_iterator(LUMETRA_SOURCE_DIR)) {
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(LUMETRA_SOURCE_DIR)) {
     const std::string path = entry.path().string();
     if (!entry.is_regular_file() || entry.path().extension() != ".cpp" ||
         path.find("/build") != std::string::npos || path.find("/tests/") != std::string::npos) {
@@ -103,9 +102,10 @@ TEST(GuikitHelpFile, SearchFindsKeywordsFirstThenWords) {
 
 TEST(GuikitHelpFile, ParsesParagraphsListsAndRejectsBrokenFiles) {
   HelpEngine engine;
-  ASSERT_TRUE(engine.Parse(QStringLiteral("; note\r\n@topic 7 Seven\r\n@keywords a; b ;\r\n"
-                                          "First line\r\n  continued.\r\n\r\n- item one\r\n"
-                                          "- item two\r\n= Heading\r\nLast.\r\n@see 7\r\n")));
+  ASSERT_TRUE(
+      engine.Parse(QStringLiteral("; note\r\n@topic 7 Seven\r\n@keywords a; b ;\r\n"
+                                  "First line\r\n  continued.\r\n\r\n- item one\r\n"
+                                  "- item two\r\n= Heading\r\nLast.\r\n@see 7\r\n")));
   const HelpTopic* topic = engine.Topic(7);
   ASSERT_NE(topic, nullptr);
   EXPECT_EQ(topic->keywords, QStringList({QStringLiteral("a"), QStringLiteral("b")}));

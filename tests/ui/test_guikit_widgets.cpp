@@ -2,10 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QMouseEvent>
-
 #include <QDialog>
 #include <QGuiApplication>
+#include <QMouseEvent>
 #include <QScreen>
 
 #include "platform/gui/center_form.h"
@@ -24,8 +23,8 @@ TEST(GuikitPanel3D, CaptionTurnsWhiteOnceTheFloodPassesFortyNine) {
     QColor expected;
   };
   const QColor fore = QBQColor(1);
-  const Case cases[] = {{true, 0, fore},       {true, 49, fore},       {true, 50, Qt::white},
-                        {true, 100, Qt::white}, {false, 100, fore},     {true, 150, Qt::white}};
+  const Case cases[] = {{true, 0, fore},        {true, 49, fore},   {true, 50, Qt::white},
+                        {true, 100, Qt::white}, {false, 100, fore}, {true, 150, Qt::white}};
   for (const Case& c : cases) {
     Panel3D panel;
     panel.SetForeColor(fore);
@@ -67,8 +66,8 @@ TEST(GuikitPanel3D, ReportsClicksAndPaints) {
   QObject::connect(&panel, &Panel3D::Clicked, [&clicks] { ++clicks; });
   QMouseEvent press(QEvent::MouseButtonPress, QPointF(10, 10), QPointF(10, 10), Qt::LeftButton,
                     Qt::LeftButton, Qt::NoModifier);
-  QMouseEvent release(QEvent::MouseButtonRelease, QPointF(10, 10), QPointF(10, 10),
-                      Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+  QMouseEvent release(QEvent::MouseButtonRelease, QPointF(10, 10), QPointF(10, 10), Qt::LeftButton,
+                      Qt::NoButton, Qt::NoModifier);
   QCoreApplication::sendEvent(&panel, &press);
   QCoreApplication::sendEvent(&panel, &release);
   EXPECT_EQ(clicks, 1);
@@ -84,8 +83,8 @@ TEST(GuikitPanel3D, ReportsClicksAndPaints) {
   panel.SetFloodColor(QColor(0, 0, 255));
   panel.SetFloodPercent(50);
   const QImage image = panel.grab().toImage();
-  EXPECT_EQ(image.pixelColor(5, 15), QColor(0, 0, 255));    // inside the flood
-  EXPECT_NE(image.pixelColor(75, 15), QColor(0, 0, 255));   // beyond it
+  EXPECT_EQ(image.pixelColor(5, 15), QColor(0, 0, 255));   // inside the flood
+  EXPECT_NE(image.pixelColor(75, 15), QColor(0, 0, 255));  // beyond it
 }
 
 TEST(GuikitTwips, ConvertsAtTheScreenDpiAndBetweenColourForms) {
@@ -137,8 +136,7 @@ TEST(GuikitToolBarPictures, EveryCommandHasItsOwnPicture) {
   for (int command = 0; command < 20; ++command) {
     const QIcon icon = ToolBarPicture(command);
     ASSERT_FALSE(icon.isNull()) << command;
-    const QImage image =
-        icon.pixmap(QSize(kToolBarPictureWidth, kToolBarPictureHeight)).toImage();
+    const QImage image = icon.pixmap(QSize(kToolBarPictureWidth, kToolBarPictureHeight)).toImage();
     EXPECT_EQ(image.size(), QSize(kToolBarPictureWidth, kToolBarPictureHeight));
     for (size_t other = 0; other < images.size(); ++other) {
       EXPECT_NE(image, images[other]) << command << " looks like " << other;

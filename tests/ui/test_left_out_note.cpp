@@ -35,7 +35,8 @@ std::vector<QString> Overlapped(QLabel* label) {
     if (other == label || !other->isVisibleTo(label->window()) || other->isAncestorOf(label))
       continue;
     const QRect rect(other->mapTo(label->window(), QPoint(0, 0)), other->size());
-    if (rect.intersects(at)) hit.push_back(other->objectName() + " " + other->metaObject()->className());
+    if (rect.intersects(at))
+      hit.push_back(other->objectName() + " " + other->metaObject()->className());
   }
   return hit;
 }

@@ -16,8 +16,8 @@ namespace {
 TEST(MainCommands, EveryCommandHasCaptionBalloonTopicAndRoutine) {
   HelpEngine help;
   QString error;
-  ASSERT_TRUE(help.Load(std::filesystem::path(LUMETRA_SOURCE_DIR) / "resources" / "LUMTR96.HLP",
-                        &error))
+  ASSERT_TRUE(
+      help.Load(std::filesystem::path(LUMETRA_SOURCE_DIR) / "resources" / "LUMTR96.HLP", &error))
       << error.toStdString();
   std::set<std::string> captions, balloons;
   for (std::size_t i = 0; i < MainCommands().size(); ++i) {

@@ -1,22 +1,22 @@
 // The trace, run, look cycle beside the Visual Basic environment as the main window
 // lives it: coming back, rewrites under a running project, reopening, a trace file
 // that changes while shown, the column headings, single instance, window placement.
-#include <QCryptographicHash>
-#include <QDialog>
-#include <QHeaderView>
-#include <QLabel>
-#include <QPushButton>
-#include <QLocalServer>
-#include <QLocalSocket>
-#include <QMessageBox>
-#include <QScreen>
-#include <QTableView>
-#include <QTest>
-#include <QTimer>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QCryptographicHash>
+#include <QDialog>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
 #include <map>
 
 #include "instrument/operations.h"
@@ -41,7 +41,8 @@ constexpr const char* kStillRunning =
 std::map<std::string, std::string> Snapshot(const fs::path& dir) {
   std::map<std::string, std::string> files;
   for (const auto& entry : fs::recursive_directory_iterator(dir))
-    if (entry.is_regular_file()) files[fs::relative(entry.path(), dir).string()] = ReadBytes(entry.path());
+    if (entry.is_regular_file())
+      files[fs::relative(entry.path(), dir).string()] = ReadBytes(entry.path());
   return files;
 }
 
@@ -318,8 +319,10 @@ TEST(CycleHostTest, EveryRewriteWaitsForTheEndOfTheRun) {
   const struct {
     const char* name;
     Operation run;
-  } operations[] = {{"RemoveTraceCode", RemoveTraceCode},   {"AddLineNumbers", AddLineNumbers},
-                    {"ReMoveLineNumbers", ReMoveLineNumbers}, {"AddErrorCode", AddErrorCode},
+  } operations[] = {{"RemoveTraceCode", RemoveTraceCode},
+                    {"AddLineNumbers", AddLineNumbers},
+                    {"ReMoveLineNumbers", ReMoveLineNumbers},
+                    {"AddErrorCode", AddErrorCode},
                     {"ReMoveErrorCode", ReMoveErrorCode}};
   for (const auto& op : operations) {
     SCOPED_TRACE(op.name);
@@ -365,9 +368,10 @@ TEST(CycleHostTest, AReopenThatCouldNotBeDoneIsSaid) {
   GuiEngineHost host(p.link);
   p.link.ide_.reopens = false;
   EXPECT_TRUE(AddLineNumbers(p.link.session_, host).completed);
-  EXPECT_EQ(p.link.Texts(),
-            std::vector<std::string>{
-                "The Project Could Not Be Reopened In Visual Basic. Reopen It There Before Saving."});
+  EXPECT_EQ(
+      p.link.Texts(),
+      std::vector<std::string>{
+          "The Project Could Not Be Reopened In Visual Basic. Reopen It There Before Saving."});
 }
 
 // --- single instance ------------------------------------------------------------
@@ -386,10 +390,11 @@ TEST(SingleInstanceTest, TheSocketLivesInAPrivateDirectoryAndAnImpostorIsNotHear
       << name.toStdString();
 
   // Someone else takes the name the program used to use in /tmp and answers "OK".
-  const QByteArray hash = QCryptographicHash::hash(
-      QByteArray::fromStdString(fs::weakly_canonical(program).string()), QCryptographicHash::Sha1)
-                              .toHex()
-                              .left(16);
+  const QByteArray hash =
+      QCryptographicHash::hash(QByteArray::fromStdString(fs::weakly_canonical(program).string()),
+                               QCryptographicHash::Sha1)
+          .toHex()
+          .left(16);
   const QString oldName =
       QStringLiteral("lumetra-%1-%2").arg(static_cast<qulonglong>(getuid())).arg(hash);
   QLocalServer impostor;

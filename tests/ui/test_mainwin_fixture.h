@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "idelink/ide_link.h"
-#include "model/session.h"
 #include "mainwin/form_lumetra.h"
+#include "model/session.h"
 #include "model/trace_record.h"
 #include "platform/message_service.h"
 #include "tests/support/test_support.h"
@@ -52,7 +52,6 @@ class NullIde : public IdeLink {
 
 class MainWindowTest : public ::testing::Test {
  protected:
-
   void SetUp() override {
     program = dir / "program";
     config = dir / "config";
@@ -114,10 +113,14 @@ class MainWindowTest : public ::testing::Test {
     for (int i = 0; i < n; ++i) {
       TraceRecordData data;
       if (i == 0) data.startDateTime = "12/22/2026 9:05:00 AM";
-      data.fields = {{"LineNumber", std::to_string(i + 1)}, {"PreviousLine(I)", "0"},
-                     {"ElapsedTime", "5"},     {"CumlativeTime", "5"},
-                     {"Percent", "1"},         {"TotalTime", "5"},
-                     {"EntryCount(I)", "1"},   {"ExitCount(I)", "0"},
+      data.fields = {{"LineNumber", std::to_string(i + 1)},
+                     {"PreviousLine(I)", "0"},
+                     {"ElapsedTime", "5"},
+                     {"CumlativeTime", "5"},
+                     {"Percent", "1"},
+                     {"TotalTime", "5"},
+                     {"EntryCount(I)", "1"},
+                     {"ExitCount(I)", "0"},
                      {"ProcedureName", "Main(UTIL.BAS)"}};
       data.gdi = i == 0 ? 15 : 80;
       data.user = 35;

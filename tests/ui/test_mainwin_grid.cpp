@@ -3,12 +3,12 @@
 #include <QFontMetricsF>
 #include <QFrame>
 #include <QHeaderView>
+#include <QLabel>
+#include <QMouseEvent>
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QTableView>
-#include <QMouseEvent>
 #include <QTest>
-#include <QLabel>
 #include <QTimer>
 #include <QToolButton>
 #include <cmath>
@@ -211,9 +211,9 @@ TEST_F(MainWindowGridTest, DispatchFollowUps) {
   // Multiple Instances is written at once.
   w.mnuUser_Click(4);
   EXPECT_TRUE(w.MenuItem("mnuUser", 4)->isChecked());
-  EXPECT_EQ(GetPrivateProfileString("User Preferences", "MultipleInstances", "",
-                                    config / "CURPROJ.INI"),
-            "-1");
+  EXPECT_EQ(
+      GetPrivateProfileString("User Preferences", "MultipleInstances", "", config / "CURPROJ.INI"),
+      "-1");
 }
 
 TEST_F(MainWindowGridTest, BalloonAnchors) {
@@ -319,8 +319,10 @@ TEST_F(MainWindowGridTest, StoredWidthsChangeOnlyByTheUser) {
     w.mnuSetup_Click(0);
     ASSERT_TRUE(w.close());
   }
-  EXPECT_EQ(GetPrivateProfileString("Lumetra Grid Column Configuration", "ColumnWidths0", "", ini), "5");
-  EXPECT_EQ(GetPrivateProfileString("Lumetra Grid Column Configuration", "ColumnWidths1", "", ini), "5");
+  EXPECT_EQ(GetPrivateProfileString("Lumetra Grid Column Configuration", "ColumnWidths0", "", ini),
+            "5");
+  EXPECT_EQ(GetPrivateProfileString("Lumetra Grid Column Configuration", "ColumnWidths1", "", ini),
+            "5");
 
   window.reset();
   formLumetra& w = Start();
@@ -329,11 +331,13 @@ TEST_F(MainWindowGridTest, StoredWidthsChangeOnlyByTheUser) {
   const int padding = grid->CellPadding();
   const double digit = QFontMetricsF(grid->GridFont()).horizontalAdvance(QLatin1Char('0'));
   // As a drag does.
-  grid->View()->horizontalHeader()->resizeSection(1, static_cast<int>(std::lround(7 * digit)) + padding);
+  grid->View()->horizontalHeader()->resizeSection(
+      1, static_cast<int>(std::lround(7 * digit)) + padding);
   EXPECT_EQ(session.columns[1].ColumnWidths, 7);
   EXPECT_EQ(session.columns[0].ColumnWidths, 5);
   ASSERT_TRUE(w.close());
-  EXPECT_EQ(GetPrivateProfileString("Lumetra Grid Column Configuration", "ColumnWidths1", "", ini), "7");
+  EXPECT_EQ(GetPrivateProfileString("Lumetra Grid Column Configuration", "ColumnWidths1", "", ini),
+            "7");
 }
 
 TEST_F(MainWindowGridTest, GridFontFallbackAndTheCourierRule) {

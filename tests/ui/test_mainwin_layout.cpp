@@ -3,11 +3,11 @@
 #include <QFontMetrics>
 #include <QToolButton>
 
-#include "ui_common/gui_engine_host.h"
 #include "platform/gui/panel3d.h"
 #include "platform/gui/twips.h"
 #include "platform/gui/virtual_grid.h"
 #include "tests/ui/test_mainwin_fixture.h"
+#include "ui_common/gui_engine_host.h"
 
 namespace lumetra::test {
 namespace {
@@ -19,11 +19,14 @@ TEST_F(MainWindowTest, MenusKeepTheirNumbering) {
     const char* menu;
     int index;
     const char* caption;  // nullptr: a separator stands there
-  } cases[] = {{"mnuFile", 0, "&1 Select A Project"},   {"mnuFile", 1, nullptr},
-               {"mnuFile", 5, "E&xit Lumetra"},         {"mnuOperation", 8, nullptr},
+  } cases[] = {{"mnuFile", 0, "&1 Select A Project"},
+               {"mnuFile", 1, nullptr},
+               {"mnuFile", 5, "E&xit Lumetra"},
+               {"mnuOperation", 8, nullptr},
                {"mnuOperation", 10, "&6 Clear The Listing"},
                {"mnuOperation", 17, "&0 Print Source Code"},
-               {"mnuUser", 10, "&6 Toolbar Setup"},     {"mnuSetup", 0, "&1 Grid Font Type && Size"},
+               {"mnuUser", 10, "&6 Toolbar Setup"},
+               {"mnuSetup", 0, "&1 Grid Font Type && Size"},
                {"mnuHelp", 7, "&5 About Lumetra"}};
   for (const Case& c : cases) {
     QAction* action = w.MenuItem(c.menu, c.index);
@@ -83,8 +86,7 @@ TEST_F(MainWindowTest, BarTextsStayWholeOnOneLineAtTheDesignSize) {
     const QFontMetrics metrics(panel->DisplayFont());
     EXPECT_TRUE(panel->SingleLine()) << panel->objectName().toStdString();
     EXPECT_LE(metrics.horizontalAdvance(panel->DisplayText()), panel->TextRect().width())
-        << panel->objectName().toStdString() << " \"" << panel->DisplayText().toStdString()
-        << "\"";
+        << panel->objectName().toStdString() << " \"" << panel->DisplayText().toStdString() << "\"";
   }
 }
 

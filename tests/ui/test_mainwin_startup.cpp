@@ -4,8 +4,8 @@
 #include <QThread>
 #include <QToolButton>
 
-#include "model/settings.h"
 #include "mainwin/single_instance.h"
+#include "model/settings.h"
 #include "platform/gui/panel3d.h"
 #include "platform/gui/twips.h"
 #include "platform/gui/virtual_grid.h"
@@ -92,13 +92,12 @@ TEST_F(MainWindowTest, NoUsableStoredSizeGivesTheWholeScreenWithItsFrameInSight)
     const char* name;
     const char* sizeKeys;
     bool wholeScreen;
-  } cases[] = {
-      {"height of 1000", "FormLeft=300\r\nFormTop=300\r\nFormWidth=9600\r\nFormHeight=1000\r\n",
-       true},
-      {"width below 1000", "FormWidth=999\r\nFormHeight=7200\r\n", true},
-      {"first run: no size", "", true},
-      {"a stored size", "FormLeft=300\r\nFormTop=450\r\nFormWidth=9600\r\nFormHeight=7200\r\n",
-       false}};
+  } cases[] = {{"height of 1000",
+                "FormLeft=300\r\nFormTop=300\r\nFormWidth=9600\r\nFormHeight=1000\r\n", true},
+               {"width below 1000", "FormWidth=999\r\nFormHeight=7200\r\n", true},
+               {"first run: no size", "", true},
+               {"a stored size",
+                "FormLeft=300\r\nFormTop=450\r\nFormWidth=9600\r\nFormHeight=7200\r\n", false}};
   for (const Case& c : cases) {
     WriteBytes(config / "CURPROJ.INI",
                std::string("[User Preferences]\r\nWindowsSounds=0\r\n") + c.sizeKeys);
@@ -121,8 +120,7 @@ TEST_F(MainWindowTest, RememberedProjectLoadsWithItsTrace) {
   EXPECT_TRUE(messages.shown.empty());
   EXPECT_EQ(w.RowCount(), 3);
   EXPECT_EQ(w.panStatus(3)->Caption(), "Lines: 3");
-  EXPECT_EQ(w.GridCaption().toStdString(),
-            project.string() + " - December 22, 2026 9:05 AM");
+  EXPECT_EQ(w.GridCaption().toStdString(), project.string() + " - December 22, 2026 9:05 AM");
   EXPECT_EQ(scans, 1);
   // Loading the same project again in this run shows no load panel.
   EXPECT_TRUE(w.OpenProject());
@@ -153,14 +151,16 @@ class FirstCopy {
     thread_.start();
     instance_ = new SingleInstance;
     instance_->moveToThread(&thread_);
-    QMetaObject::invokeMethod(instance_, [this, name] { listening_ = instance_->Listen(name); },
-                              Qt::BlockingQueuedConnection);
-    QObject::connect(instance_, &SingleInstance::ShowRequested, instance_, [this] { ++shown_; },
-                     Qt::DirectConnection);
+    QMetaObject::invokeMethod(
+        instance_, [this, name] { listening_ = instance_->Listen(name); },
+        Qt::BlockingQueuedConnection);
+    QObject::connect(
+        instance_, &SingleInstance::ShowRequested, instance_, [this] { ++shown_; },
+        Qt::DirectConnection);
   }
   ~FirstCopy() {
-    QMetaObject::invokeMethod(instance_, [this] { delete instance_; },
-                              Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        instance_, [this] { delete instance_; }, Qt::BlockingQueuedConnection);
     thread_.quit();
     thread_.wait();
   }

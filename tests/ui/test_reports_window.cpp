@@ -5,16 +5,16 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QFontInfo>
 #include <QFontMetricsF>
-#include <QCoreApplication>
 #include <QGroupBox>
 #include <QMenuBar>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTableView>
 #include <QStandardPaths>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 
@@ -86,11 +86,12 @@ struct ReportsProject {
 
 TEST(ReportsWindow, CaptionsAndTheTypeRulesWithoutATrace) {
   ReportsProject r;
-  WritePrivateProfileString("Reports Setup", "Report Type", "TraceReport", r.p.link.session_.ProjectIni());
+  WritePrivateProfileString("Reports Setup", "Report Type", "TraceReport",
+                            r.p.link.session_.ProjectIni());
   formReports& f = r.Open();
   EXPECT_EQ(f.windowTitle(), "Lumetra 96  -  Reports Manager");
   const char* buttons[6] = {"Print &Report", "Cre&ate Report", "Printer S&etup",
-                            "Scree&n Setup", "&Help",         "&Close"};
+                            "Scree&n Setup", "&Help",          "&Close"};
   for (int i = 0; i < 6; ++i) EXPECT_EQ(f.Button(i)->text(), buttons[i]);
   EXPECT_EQ(f.UnReferencedProceduresOnly()->text(), " UnReferenced &Only");
   EXPECT_EQ(f.StatusFrame()->title(), "Report Status");
@@ -398,9 +399,9 @@ TEST(ReportsWindow, TraceReportToDiskAndCrossReferenceToAPdfFile) {
   f.DestinationOption(1)->click();
   f.cmdReport_Click(0);
   // Each job says when it is done.
-  EXPECT_EQ(r.p.link.Texts(),
-            (std::vector<std::string>{"Report Written To " + (r.p.temp / "TRACE.TXT").string() + ".",
-                                      "Report Created.", "Report Printed."}));
+  EXPECT_EQ(r.p.link.Texts(), (std::vector<std::string>{
+                                  "Report Written To " + (r.p.temp / "TRACE.TXT").string() + ".",
+                                  "Report Created.", "Report Printed."}));
   ASSERT_TRUE(fs::exists(pdf));
   if (QStandardPaths::findExecutable("pdftotext").isEmpty()) GTEST_SKIP() << "no pdftotext";
   QProcess reader;
@@ -482,7 +483,8 @@ TEST(ReportsWindow, CoverageThroughThePrinterLayer) {
   r.fileAnswers = {r.p.link.session_.ProjectFile.string()};
   f.optReportDestination_MouseDown(2);
   f.cmdReport_Click(0);
-  EXPECT_NE(r.Texts().back().find("Is A File Of The Project"), std::string::npos) << r.Texts().back();
+  EXPECT_NE(r.Texts().back().find("Is A File Of The Project"), std::string::npos)
+      << r.Texts().back();
   EXPECT_EQ(ReadBytes(r.p.link.session_.ProjectFile), before);
   EXPECT_EQ(asked, 2);
   r.fileAnswers = {(r.p.temp / "COVER.TXT").string()};

@@ -7,9 +7,9 @@
 #include <QTimer>
 
 #include "model/column_table.h"
+#include "platform/gui/virtual_grid.h"
 #include "tests/support/trace_writer.h"
 #include "tests/ui/test_mainwin_fixture.h"
-#include "platform/gui/virtual_grid.h"
 
 namespace lumetra::test {
 namespace {
@@ -35,7 +35,7 @@ class SearchKeysTest : public MainWindowTest {
     session.configDirectory = config;
     MainWindowServices services = Services();
     services.openTool = [this, text, matchCase, wholeWord, earlyKeys](ToolWindow tool,
-                                                                     MainWindowLink& link) {
+                                                                      MainWindowLink& link) {
       tools.push_back({tool, link.session().CurrentOperation});
       if (tool != ToolWindow::ProcedureSearch) return;
       link.session().SearchText = text;

@@ -1,8 +1,6 @@
 // The source printer and the format manager driven offscreen.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -12,6 +10,7 @@
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QTest>
+#include <algorithm>
 #include <cstdlib>
 
 #include "platform/gui/panel3d.h"
@@ -63,8 +62,8 @@ TEST(SourcePrinter, RefusesAListingOfNothing) {
   form.PrintCode()->setChecked(false);
   form.PrintControls()->setChecked(false);
   form.cmdCommands_Click(0);
-  EXPECT_EQ(p.link.Texts(),
-            std::vector<std::string>{"You Must Select 'Procedure Code', 'Control Properties' Or Both."});
+  EXPECT_EQ(p.link.Texts(), std::vector<std::string>{
+                                "You Must Select 'Procedure Code', 'Control Properties' Or Both."});
 }
 
 TEST(SourcePrinter, DiskListingAndTheSettingsWrittenAtClosing) {
@@ -81,7 +80,8 @@ TEST(SourcePrinter, DiskListingAndTheSettingsWrittenAtClosing) {
     EXPECT_EQ(form.Command(3)->text(), "&Close");
     // The listing says where it went when it is done.
     ASSERT_FALSE(p.link.Texts().empty());
-    EXPECT_EQ(p.link.Texts().back().rfind("Source Code Written To " + listing.string() + ": ", 0), 0u);
+    EXPECT_EQ(p.link.Texts().back().rfind("Source Code Written To " + listing.string() + ": ", 0),
+              0u);
     form.close();
   }
   const std::string text = ReadBytes(listing);
@@ -101,8 +101,7 @@ TEST(SourcePrinter, DiskListingAndTheSettingsWrittenAtClosing) {
   EXPECT_EQ(std::count(windows.begin(), windows.end(), '\n'),
             std::count(windows.begin(), windows.end(), '\r'));
   EXPECT_NE(windows.find("GLOBAL.BAS\r\n"), std::string::npos);
-  EXPECT_EQ(GetPrivateProfileString("Source Code", "Disk File Encoding", "", ini),
-            "Windows-1252");
+  EXPECT_EQ(GetPrivateProfileString("Source Code", "Disk File Encoding", "", ini), "Windows-1252");
   EXPECT_EQ(GetPrivateProfileString("Source Code", "Report Destination", "", ini), "Disk");
   EXPECT_EQ(GetPrivateProfileString("Source Code", "Disk Report File Name", "", ini),
             listing.string());
@@ -195,7 +194,8 @@ TEST(SourcePrinter, AFontThePrinterRefusesIsReportedAndNotKept) {
   EXPECT_EQ(p.link.Texts(), std::vector<std::string>{"Font Name Not Allowable."});
   EXPECT_EQ(Items(form.Appearance(3))[0], "Courier New");
   form.SetAppearanceFont(3, TextFont{"Courier New", 12, false, true});
-  EXPECT_EQ(Items(form.Appearance(3)), (std::vector<std::string>{"Courier New", "12.00", "Italic"}));
+  EXPECT_EQ(Items(form.Appearance(3)),
+            (std::vector<std::string>{"Courier New", "12.00", "Italic"}));
 }
 
 TEST(FormatManager, FilesKeywordsDuplicatesAndTheRun) {
@@ -239,8 +239,8 @@ TEST(FormatManager, FilesKeywordsDuplicatesAndTheRun) {
   EXPECT_GE(p.link.ide_.kills, 2);  // at opening and before the run
   // Formatted with a step of 2: formatting again with 2 changes nothing.
   std::vector<std::string> before, after;
-  ASSERT_TRUE(FormatFileInMemory(p.dir / "GLOBAL.BAS", ReformatKeywords::Defaults(), 0, 2, before,
-                                 after));
+  ASSERT_TRUE(
+      FormatFileInMemory(p.dir / "GLOBAL.BAS", ReformatKeywords::Defaults(), 0, 2, before, after));
   EXPECT_EQ(before, after);
 
   formReformat again(p.link);

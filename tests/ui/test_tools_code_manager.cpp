@@ -6,10 +6,10 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include "instrument_ui/form_add_code.h"
+#include "mainwin/tool_windows.h"
 #include "model/project_scan.h"
 #include "model/settings.h"
-#include "mainwin/tool_windows.h"
-#include "instrument_ui/form_add_code.h"
 #include "platform/gui/panel3d.h"
 #include "tests/support/test_support.h"
 #include "tests/ui/fake_main_window_link.h"
@@ -74,7 +74,8 @@ TEST(ToolsCodeManager, AnAddTellsOfTheTraceItRemoved) {
   QTest::mouseClick(form.Button(0), Qt::LeftButton);
   const std::string caption = form.MessagePanel()->Caption().toStdString();
   EXPECT_NE(caption.find("The Previous Trace LUMTR96.DAT (2 Records) Was Removed."),
-            std::string::npos) << caption;
+            std::string::npos)
+      << caption;
   EXPECT_FALSE(std::filesystem::exists(p.link.session_.traceFile));
 }
 
@@ -85,7 +86,7 @@ TEST(ToolsCodeManager, ARemoveCancelledUnderARunningProjectSaysNothingChanged) {
   form.show();
   QTest::mouseClick(form.Button(0), Qt::LeftButton);
   const auto traced = Sources(p.dir);
-  p.link.ide_.stillRunningKills = 1000;            // the environment never ends the run
+  p.link.ide_.stillRunningKills = 1000;  // the environment never ends the run
   p.link.messages_.Answer(MsgAnswer::Cancel);
   QTest::mouseClick(form.Button(1), Qt::LeftButton);
   EXPECT_EQ(Sources(p.dir), traced);

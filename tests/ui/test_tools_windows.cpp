@@ -10,12 +10,12 @@
 #include <QRadioButton>
 #include <QTest>
 
-#include "mainwin/tool_windows.h"
 #include "instrument/operations.h"
 #include "instrument_ui/form_columns.h"
 #include "instrument_ui/form_exceptions.h"
 #include "instrument_ui/form_headings.h"
 #include "instrument_ui/wrapping_button.h"
+#include "mainwin/tool_windows.h"
 #include "platform/profile.h"
 #include "sourcetools_ui/form_backup.h"
 #include "tests/support/test_support.h"
@@ -193,8 +193,8 @@ TEST(ToolsExceptions, LongCaptionsBreakAtTheBlankNearestTheMiddle) {
       {"Unbreakable", 5, "Unbreakable"},
   };
   for (const Case& c : cases) {
-    const QString shown = WrappedCaption(
-        c.caption, [&](const QString& text) { return text.size() <= c.room; });
+    const QString shown =
+        WrappedCaption(c.caption, [&](const QString& text) { return text.size() <= c.room; });
     EXPECT_EQ(shown.toStdString(), c.shown) << c.caption;
   }
 

@@ -9,6 +9,7 @@
 #include <QGroupBox>
 #include <QKeySequence>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -21,8 +22,6 @@
 #include "duplicates_ui/form_print_duplicates.h"
 #include "duplicates_ui/form_rename.h"
 #include "duplicates_ui/form_zip_move.h"
-#include <QLineEdit>
-
 #include "instrument/operations.h"
 #include "instrument_ui/form_add_code.h"
 #include "instrument_ui/form_columns.h"
