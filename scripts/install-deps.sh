@@ -2,7 +2,7 @@
 # Installs the Debian packages Lumetra needs to build, run and test, when missing.
 set -euo pipefail
 packages=(
-  cmake ninja-build g++ pkg-config
+  cmake ninja-build g++ pkg-config clang-format
   qt6-base-dev libgl-dev libx11-dev libxtst-dev libcanberra-dev
   libgtest-dev libgmock-dev
   xvfb xauth openbox imagemagick poppler-utils xdotool time desktop-file-utils
