@@ -23,27 +23,17 @@ namespace lumetra::cli {
 
 namespace {
 
+extern const CliCommand kCoverage;
+
 int RunCoverage(const CliArgs& args) {
-  std::string project, to;
+  const ParsedArgs parsed = ParseArgs(kCoverage, args);
   CoverageFormat format = CoverageFormat::Text;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (a == "--format" || a == "--to") {
-      if (i + 1 >= args.size()) return UsageError(a + " needs a value");
-      const std::string& v = args[++i];
-      if (a == "--to") {
-        if (v.empty()) return UsageError("--to needs a file name");
-        to = v;
-      } else if (!ParseCoverageFormat(v, format)) {
-        return UsageError("--format takes text or lcov, not " + v);
-      }
-    } else if (a.rfind("--", 0) == 0 || !project.empty()) {
-      return UsageError("unexpected argument " + a);
-    } else {
-      project = a;
-    }
-  }
-  if (project.empty()) return UsageError();
+  if (parsed.operands.size() != 1 ||
+      !ParseCoverageFormat(parsed.Value(kCoverage, "--format", "text"), format))
+    return UsageError();
+  const std::string& project = parsed.operands[0];
+  const std::string to = parsed.Value(kCoverage, "--to");
+  if (parsed.Has("--to") && to.empty()) return UsageError("--to needs a file name");
 
   CliHost host;
   Session session;

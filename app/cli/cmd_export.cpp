@@ -18,30 +18,16 @@ namespace lumetra::cli {
 
 namespace {
 
+extern const CliCommand kExport;
+
 int RunExport(const CliArgs& args) {
-  std::string project, to;
-  bool haveFormat = false;
+  const ParsedArgs parsed = ParseArgs(kExport, args);
   ExportFormat format = ExportFormat::Chrome;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (a == "--format" || a == "--to") {
-      if (i + 1 >= args.size()) return UsageError(a + " needs a value");
-      const std::string& v = args[++i];
-      if (a == "--to") {
-        if (v.empty()) return UsageError("--to needs a file name");
-        to = v;
-      } else if (!ParseExportFormat(v, format)) {
-        return UsageError("--format takes chrome, speedscope or folded, not " + v);
-      } else {
-        haveFormat = true;
-      }
-    } else if (a.rfind("--", 0) == 0 || !project.empty()) {
-      return UsageError("unexpected argument " + a);
-    } else {
-      project = a;
-    }
-  }
-  if (project.empty() || !haveFormat) return UsageError();
+  if (parsed.operands.size() != 1 || !ParseExportFormat(parsed.Value(kExport, "--format"), format))
+    return UsageError();
+  const std::string& project = parsed.operands[0];
+  const std::string to = parsed.Value(kExport, "--to");
+  if (parsed.Has("--to") && to.empty()) return UsageError("--to needs a file name");
 
   CliHost host;
   Session session;

@@ -19,32 +19,24 @@ namespace lumetra::cli {
 
 namespace {
 
+extern const CliCommand kProfile;
+
 int RunProfile(const CliArgs& args) {
-  std::string project;
+  const ParsedArgs parsed = ParseArgs(kProfile, args);
   ProfileSort sort = ProfileSort::Self;
   ProfileFormat format = ProfileFormat::Text;
+  if (parsed.operands.size() != 1 ||
+      !ParseProfileSort(parsed.Value(kProfile, "--sort", "self"), sort) ||
+      !ParseProfileFormat(parsed.Value(kProfile, "--format", "text"), format))
+    return UsageError();
+  const std::string& project = parsed.operands[0];
   long long top = -1;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (a == "--sort" || a == "--format" || a == "--top") {
-      if (i + 1 >= args.size()) return UsageError(a + " needs a value");
-      const std::string& v = args[++i];
-      if (a == "--sort" && !ParseProfileSort(v, sort))
-        return UsageError("--sort takes self, total, calls, avg or name, not " + v);
-      if (a == "--format" && !ParseProfileFormat(v, format))
-        return UsageError("--format takes text, csv or json, not " + v);
-      if (a == "--top") {
-        const auto r = std::from_chars(v.data(), v.data() + v.size(), top);
-        if (r.ec != std::errc() || r.ptr != v.data() + v.size() || top < 1)
-          return UsageError("--top takes a whole number of 1 or more, not " + v);
-      }
-    } else if (a.rfind("--", 0) == 0 || !project.empty()) {
-      return UsageError("unexpected argument " + a);
-    } else {
-      project = a;
-    }
+  if (parsed.Has("--top")) {
+    const std::string v = parsed.Value(kProfile, "--top");
+    const auto r = std::from_chars(v.data(), v.data() + v.size(), top);
+    if (r.ec != std::errc() || r.ptr != v.data() + v.size() || top < 1)
+      return UsageError("--top takes a whole number of 1 or more, not " + v);
   }
-  if (project.empty()) return UsageError();
 
   CliHost host;
   Session session;

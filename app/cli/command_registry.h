@@ -12,6 +12,7 @@
 // are taken out of the arguments wherever they stand.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,19 @@ struct CliCommand {
 
   const CliOption* FindOption(const std::string& name) const;
 };
+
+// A command's arguments read by its table: the operands in order and each option
+// given (a flag with an empty value; for an option given twice, the last value).
+// main() has already refused what the table does not allow.
+struct ParsedArgs {
+  std::vector<std::string> operands;
+  std::map<std::string, std::string> options;
+  bool Has(const std::string& name) const { return options.count(name) > 0; }
+  // The option's value, else its declared default, else fallback.
+  std::string Value(const CliCommand& command, const std::string& name,
+                    const std::string& fallback = "") const;
+};
+ParsedArgs ParseArgs(const CliCommand& command, const CliArgs& args);
 
 // Every registered command, sorted by name.
 std::vector<const CliCommand*> Commands();

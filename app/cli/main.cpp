@@ -79,6 +79,29 @@ const CliOption* CliCommand::FindOption(const std::string& option) const {
   return nullptr;
 }
 
+ParsedArgs ParseArgs(const CliCommand& command, const CliArgs& args) {
+  ParsedArgs parsed;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const CliOption* option = command.FindOption(args[i]);
+    if (!option) {
+      parsed.operands.push_back(args[i]);
+    } else if (!option->value) {
+      parsed.options[args[i]];
+    } else if (i + 1 < args.size()) {
+      parsed.options[args[i]] = args[i + 1];
+      ++i;
+    }
+  }
+  return parsed;
+}
+
+std::string ParsedArgs::Value(const CliCommand& command, const std::string& name,
+                              const std::string& fallback) const {
+  if (const auto found = options.find(name); found != options.end()) return found->second;
+  const CliOption* option = command.FindOption(name);
+  return option && option->byDefault ? option->byDefault : fallback;
+}
+
 std::vector<const CliCommand*> Commands() {
   std::vector<const CliCommand*> sorted = Registry();
   std::sort(sorted.begin(), sorted.end(), [](const CliCommand* a, const CliCommand* b) {
