@@ -27,7 +27,7 @@ TEST(ProcedureSearchVB6, ListsEveryKindOfSourceByItsLabels) {
   // The entry finds the rows of that property procedure's trace label.
   EXPECT_EQ(SearchTextFor("clsItem.cls Name[Let]", true, true), "Name[Let](clsItem.cls)");
   EXPECT_EQ(SearchTextFor("modLf.Bas Twice", false, true), "TWICE(MODLF.BAS)");
-  // In a VB3 or VB4 project such a text is searched as typed, as it always was.
+  // In a VB3 or VB4 project such a text is searched as typed.
   EXPECT_EQ(SearchTextFor("clsItem.cls Name", true), "clsItem.cls Name");
 }
 
