@@ -2,22 +2,6 @@
 
 namespace lumetra {
 
-MsgAnswer ScriptedMessages::Show(const std::string& text, MsgButtons buttons, MsgIcon icon,
-                                 const std::string& title) {
-  shown.push_back({text, buttons, icon, title});
-  if (!answers.empty()) {
-    MsgAnswer a = answers.front();
-    answers.pop_front();
-    return a;
-  }
-  return (buttons == MsgButtons::YesNo || buttons == MsgButtons::YesNoCancel) ? MsgAnswer::Yes
-                                                                              : MsgAnswer::OK;
-}
-
-void ScriptedMessages::Sound(SoundType type) {
-  if (SoundsOn()) sounds.push_back(type);
-}
-
 std::string NormaliseLineBreaks(const std::string& text) {
   std::string out;
   out.reserve(text.size());

@@ -1,9 +1,8 @@
 // Message boxes with the program's title, and the system sounds before them. The
 // desktop program shows them with Qt (platform/gui); the CLI prints them; tests use
-// ScriptedMessages, which records every text and gives the answers it was given.
+// tests/fakes/scripted_messages.h, which records every text and gives set answers.
 #pragma once
 
-#include <deque>
 #include <string>
 #include <vector>
 
@@ -33,25 +32,6 @@ class MessageService {
 
  protected:
   bool soundsOn_ = true;
-};
-
-// For tests: records texts and sounds; answers from a queue (Yes / OK by default).
-class ScriptedMessages : public MessageService {
- public:
-  struct Shown {
-    std::string text;
-    MsgButtons buttons;
-    MsgIcon icon;
-    std::string title;
-  };
-  MsgAnswer Show(const std::string& text, MsgButtons buttons, MsgIcon icon,
-                 const std::string& title) override;
-  void Sound(SoundType type) override;
-  void Answer(MsgAnswer a) { answers.push_back(a); }
-
-  std::vector<Shown> shown;
-  std::vector<SoundType> sounds;  // only those played (sounds on)
-  std::deque<MsgAnswer> answers;
 };
 
 // Normalises CR, LF, CR LF and LF CR to "\n" for display or printing.

@@ -18,17 +18,10 @@
 #include "model/session.h"
 #include "platform/gui/virtual_grid.h"
 #include "platform/message_service.h"
+#include "tests/fakes/fake_ide_link.h"
+#include "tests/fakes/scripted_messages.h"
 
 namespace {
-
-class NoIde : public lumetra::IdeLink {
- public:
-  bool KillVBApplication() override { return true; }
-  bool ReloadCurrentProject() override { return true; }
-  bool RunProject(std::string&) override { return true; }
-  lumetra::IdeState State(std::string*) override { return lumetra::IdeState::None; }
-  void SetOwnWindow(unsigned long) override {}
-};
 
 long PeakRssKb() {
   rusage usage{};
@@ -63,7 +56,7 @@ int main(int argc, char** argv) {
   session.programDirectory = fs::path(argv[0]).parent_path();
   session.configDirectory = work;
   lumetra::ScriptedMessages messages;
-  NoIde ide;
+  lumetra::test::FakeIdeLink ide;
   lumetra::MainWindowServices services;  // no dialogs, no tool windows, no load panel
   lumetra::formLumetra window(session, messages, ide, services);
 

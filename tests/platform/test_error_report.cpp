@@ -4,6 +4,7 @@
 #include "model/error_report.h"
 #include "platform/message_service.h"
 #include "platform/vb_error.h"
+#include "tests/fakes/scripted_messages.h"
 #include "tests/support/test_support.h"
 
 namespace lumetra {

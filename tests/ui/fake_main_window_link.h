@@ -10,30 +10,12 @@
 #include "model/session.h"
 #include "model/settings.h"
 #include "platform/message_service.h"
+#include "tests/fakes/fake_ide_link.h"
+#include "tests/fakes/scripted_messages.h"
 #include "tests/support/test_support.h"
 #include "ui_common/main_window_link.h"
 
 namespace lumetra::test {
-
-class NullIdeLink : public IdeLink {
- public:
-  bool KillVBApplication() override {
-    ++kills;
-    return kills > stillRunningKills;
-  }
-  bool ReloadCurrentProject() override {
-    ++reloads;
-    return reopens;
-  }
-  void KeepOwnWindowAbove(bool above) override { keptAbove = above; }
-  bool RunProject(std::string&) override { return false; }
-  IdeState State(std::string*) override { return IdeState::None; }
-  void SetOwnWindow(unsigned long) override {}
-  int kills = 0, reloads = 0;
-  // The run goes on through this many attempts to end it.
-  int stillRunningKills = 0;
-  bool reopens = true, keptAbove = false;
-};
 
 class FakeMainWindowLink : public MainWindowLink {
  public:
@@ -48,7 +30,7 @@ class FakeMainWindowLink : public MainWindowLink {
 
   Session session_;
   ScriptedMessages messages_;
-  NullIdeLink ide_;
+  FakeIdeLink ide_;
   int traceCleared = 0, columnRebuilds = 0, refreshes = 0;
   std::vector<ToolWindow> opened;  // tool windows asked for, in order
 

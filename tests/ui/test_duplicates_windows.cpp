@@ -25,6 +25,7 @@
 #include "platform/gui/panel3d.h"
 #include "platform/profile.h"
 #include "tests/duplicates/dups_tree.h"
+#include "tests/fakes/scripted_messages.h"
 #include "tests/ui/fake_main_window_link.h"
 #include "tests/ui/test_mainwin_fixture.h"
 

@@ -16,6 +16,7 @@
 #include "platform/gui/panel3d.h"
 #include "platform/message_service.h"
 #include "platform/profile.h"
+#include "tests/fakes/scripted_messages.h"
 #include "tests/support/test_support.h"
 
 namespace lumetra {

@@ -15,40 +15,13 @@
 #include "model/session.h"
 #include "model/trace_record.h"
 #include "platform/message_service.h"
+#include "tests/fakes/fake_ide_link.h"
+#include "tests/fakes/scripted_messages.h"
 #include "tests/support/test_support.h"
 
 namespace lumetra::test {
 
-class NullIde : public IdeLink {
- public:
-  bool KillVBApplication() override {
-    ++kills;
-    return kills > stillRunningKills;
-  }
-  bool ReloadCurrentProject() override {
-    ++reloads;
-    return reopens;
-  }
-  void KeepOwnWindowAbove(bool above) override { keptAbove = above; }
-  void SetStatusSink(std::function<void(const std::string&)> sink) override {
-    status = std::move(sink);
-  }
-  void SetWaitCancel(std::function<bool()> cancelled) override { cancel = std::move(cancelled); }
-  std::function<void(const std::string&)> status;
-  std::function<bool()> cancel;
-  bool RunProject(std::string& failureMessage) override {
-    ++runs;
-    failureMessage = runFailure;
-    return runFailure.empty();
-  }
-  std::string runFailure;  // Run Project fails with this message when not empty
-  IdeState State(std::string* title) override { return IdeState::None; }
-  void SetOwnWindow(unsigned long) override {}
-  int kills = 0, reloads = 0, runs = 0;
-  // The run goes on through this many attempts to end it.
-  int stillRunningKills = 0;
-  bool reopens = true, keptAbove = false;
-};
+using NullIde = FakeIdeLink;
 
 class MainWindowTest : public ::testing::Test {
  protected:

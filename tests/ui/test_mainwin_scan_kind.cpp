@@ -8,6 +8,7 @@
 #include "mainwin/form_scan_panel.h"
 #include "model/session.h"
 #include "platform/message_service.h"
+#include "tests/fakes/scripted_messages.h"
 #include "tests/support/test_support.h"
 
 namespace lumetra {
