@@ -128,13 +128,13 @@ bool IsTraceEntry(std::string_view reduced) {
 }
 
 // A header continued over several lines, read as one: each " _" joins the next line.
-std::string JoinContinued(std::string_view joined, std::string_view nextReduced) {
-  std::string text = RTrim(joined);
+// Joined in place, so a header of many lines costs its length, not its square.
+void JoinContinued(std::string& text, std::string_view nextReduced) {
+  text.resize(RTrimView(text).size());
   if (!text.empty() && text.back() == '_') text.pop_back();
-  text = RTrim(text);
+  text.resize(RTrimView(text).size());
   text += ' ';
   text += nextReduced;
-  return text;
 }
 
 // The header from its name up to, not including, the first ")" after it.
@@ -192,24 +192,49 @@ std::vector<std::string> HandlerCallLines(const std::string& indentation, std::s
   std::vector<std::string> lines = {head + QuotedLiteral(signature) + std::string(kTail)};
   if (lines.front().size() <= kLongestLine) return lines;
   const std::vector<std::string_view> parts = SignatureParts(signature);
-  for (size_t kept = parts.size(); kept-- > 0;) {
-    const bool whole = kept + 1 == parts.size();
-    std::string cut;
-    for (size_t i = 0; i <= kept; ++i) cut += parts[i];
-    if (!whole) cut += "...";
-    lines = {head + QuotedLiteral(cut) + std::string(kTail)};
-    if (lines.front().size() <= kLongestLine) return lines;
-    if (!continuations) continue;
+  if (parts.empty()) return lines;
+  // The signature's first kept + 1 parameters, with "..." when some are left out.
+  const auto cut = [&](size_t kept) {
+    std::string text;
+    for (size_t i = 0; i <= kept; ++i) text += parts[i];
+    if (kept + 1 < parts.size()) text += "...";
+    return text;
+  };
+  const auto oneLine = [&](size_t kept) {
+    return std::vector<std::string>{head + QuotedLiteral(cut(kept)) + std::string(kTail)};
+  };
+  const auto continued = [&](size_t kept) {
     std::string statement = head;
     for (size_t i = 0; i <= kept; ++i) {
       if (i > 0) statement += " & ";
-      statement += QuotedLiteral(std::string(parts[i]) + (i == kept && !whole ? "..." : ""));
+      const bool last = i == kept && kept + 1 < parts.size();
+      statement += QuotedLiteral(std::string(parts[i]) + (last ? "..." : ""));
     }
     statement += kTail;
-    lines = WrapStatement(statement, indentation + "    ");
-    if (LinesVBAccepts(lines)) return lines;
-  }
-  return lines;
+    return WrapStatement(statement, indentation + "    ");
+  };
+  // Each form grows with the parameters kept, so the most that fit is found by
+  // halving (a header of thousands of parameters costs n log n, not n squared).
+  const auto most = [&](auto fits) -> std::optional<size_t> {
+    if (!fits(0)) return std::nullopt;
+    size_t low = 0, high = parts.size() - 1;  // fits(low) holds
+    while (low < high) {
+      const size_t mid = low + (high - low + 1) / 2;
+      if (fits(mid))
+        low = mid;
+      else
+        high = mid - 1;
+    }
+    return low;
+  };
+  const std::optional<size_t> single =
+      most([&](size_t kept) { return oneLine(kept).front().size() <= kLongestLine; });
+  std::optional<size_t> wrapped;
+  if (continuations) wrapped = most([&](size_t kept) { return LinesVBAccepts(continued(kept)); });
+  // The most parameters either form keeps; at a tie the one line.
+  if (single && (!wrapped || *single >= *wrapped)) return oneLine(*single);
+  if (wrapped) return continued(*wrapped);
+  return continuations ? continued(0) : oneLine(0);
 }
 
 std::string LeadingBlanks(std::string_view line) {
@@ -275,7 +300,7 @@ class ErrorCodeAdder {
       steps_.Step();
       buffer_.Append(line, reader_.LastEol());
       ++headerLines;
-      header = JoinContinued(header, ErrorCodeReductionView(line));
+      JoinContinued(header, ErrorCodeReductionView(line));
       continued = IsContinued(line);
     }
     const std::string signature = SignatureText(header, nameStart);
