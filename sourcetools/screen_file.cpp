@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "model/source_lines.h"
 #include "platform/vb_value.h"
 #include "sourcetools/source_listing.h"
 
@@ -45,32 +46,16 @@ long CentredColumn(int width, size_t length) {
   return std::lround((static_cast<double>(width) - static_cast<double>(length)) / 2.0);
 }
 
+// A header (the model's sixteen VB3/VB4 procedure prefixes) or an end or exit line.
 bool IsProcedureNameRow(std::string_view s) {
-  static constexpr std::string_view kStarts[] = {"Sub ",
-                                                 "Public Sub ",
-                                                 "Private Sub ",
-                                                 "Static Sub ",
-                                                 "Static Public Sub ",
-                                                 "Static Private Sub ",
-                                                 "Public Static Sub ",
-                                                 "Private Static Sub ",
-                                                 "Function ",
-                                                 "Public Function ",
-                                                 "Private Function ",
-                                                 "Static Function ",
-                                                 "Static Public Function ",
-                                                 "Static Private Function ",
-                                                 "Public Static Function ",
-                                                 "Private Static Function ",
-                                                 "End Sub",
-                                                 "Exit Sub",
-                                                 "End Function",
-                                                 "Exit Function"};
-  for (std::string_view start : kStarts) {
-    if (s.substr(0, start.size()) != start) continue;
+  int16_t nameStart = 0;
+  if (IsProcedureStart(s, nameStart)) return true;
+  static constexpr std::string_view kEnds[] = {"End Sub", "Exit Sub", "End Function",
+                                               "Exit Function"};
+  for (std::string_view end : kEnds) {
     // "End Sub" and the like stand alone or before a blank or a comment.
-    if (start.back() == ' ' || s.size() == start.size() || s[start.size()] == ' ' ||
-        s[start.size()] == '\'')
+    if (LineBegins(s, end) &&
+        (s.size() == end.size() || s[end.size()] == ' ' || s[end.size()] == '\''))
       return true;
   }
   return false;
