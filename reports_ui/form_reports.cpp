@@ -304,6 +304,20 @@ void formReports::EnableControls(bool on) {
 
 // While a report is created or printed the last button reads "&Cancel" and stops
 // it; otherwise it reads "&Close" and closes the window.
+bool formReports::OpenReportOutput(bool toDisk, const std::string& fileName, const char* jobName,
+                                   std::unique_ptr<TextDevice>& device,
+                                   std::unique_ptr<ReportOutput>& output) {
+  if (toDisk) {
+    output = DiskFileOutput(fileName, settings_.DiskEncoding());
+    return true;
+  }
+  if (!dialogs_.openPrintJob) return false;
+  device = dialogs_.openPrintJob(this, jobName);
+  if (!device) return false;  // the user cancelled the choice of a PDF file
+  output = PrinterOutput(*device);
+  return true;
+}
+
 void formReports::ShowCloseAsCancel(bool cancels) {
   closeCancels_ = cancels;
   cmdReport[5]->setText(cancels ? "&Cancel" : "&Close");
@@ -472,14 +486,9 @@ void formReports::PrintReport() {
   }
   std::unique_ptr<TextDevice> device;
   std::unique_ptr<ReportOutput> output;
-  if (toDisk) {
-    output = DiskFileOutput(fileName, settings_.DiskEncoding());
-  } else {
-    if (!dialogs_.openPrintJob) return;
-    device = dialogs_.openPrintJob(this, trace ? "Trace Report" : "Cross Reference Report");
-    if (!device) return;  // the user cancelled the choice of a PDF file
-    output = PrinterOutput(*device);
-  }
+  if (!OpenReportOutput(toDisk, fileName, trace ? "Trace Report" : "Cross Reference Report", device,
+                        output))
+    return;
   // Printing a long trace takes a while: the window shows its progress, and
   // "&Cancel" (or closing the window) stops it as it stops Create Report.
   Hourglass(true);

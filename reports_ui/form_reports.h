@@ -28,6 +28,7 @@ class MainWindowLink;
 class Panel3D;
 struct Session;
 class TextDevice;
+class ReportOutput;
 class VirtualGrid;
 
 // The font the "Scree&n Setup" box starts with, and the font taken from its
@@ -112,6 +113,10 @@ class formReports : public QDialog {
   QFont ReportFont() const;
   void Hourglass(bool on);
   void ShowCloseAsCancel(bool cancels);
+  // The disk file or a print job called jobName, for a report; false when the user
+  // cancelled the choice of a PDF file (or the window has no printer).
+  bool OpenReportOutput(bool toDisk, const std::string& fileName, const char* jobName,
+                        std::unique_ptr<TextDevice>& device, std::unique_ptr<ReportOutput>& output);
 
   MainWindowLink& link_;
   Dialogs dialogs_;

@@ -72,14 +72,7 @@ void formReports::PrintCoverage() {
   }
   std::unique_ptr<TextDevice> device;
   std::unique_ptr<ReportOutput> output;
-  if (toDisk) {
-    output = DiskFileOutput(fileName, settings_.DiskEncoding());
-  } else {
-    if (!dialogs_.openPrintJob) return;
-    device = dialogs_.openPrintJob(this, "Coverage Report");
-    if (!device) return;  // the user cancelled the choice of a PDF file
-    output = PrinterOutput(*device);
-  }
+  if (!OpenReportOutput(toDisk, fileName, "Coverage Report", device, output)) return;
   output->Line(title);
   output->Line("");
   for (const std::string& line : lines) output->Line(line);
