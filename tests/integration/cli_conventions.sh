@@ -6,15 +6,9 @@
 set -uo pipefail
 cli="$1"
 src="$2/tests/fixtures/vb3_basic"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-export LUMETRA_HOME="$work/home"
-mkdir -p "$LUMETRA_HOME"
-cp "$(dirname "$cli")"/LUMTR96.BAS "$(dirname "$cli")"/LUMTR96.HLP "$LUMETRA_HOME/"
-cp -r "$src" "$work/project"
-project="$work/project/ORDERS.MAK"
+. "$(dirname "$0")/cli_lib.sh"
+copy_project "$src" project ORDERS.MAK
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
 # run ARGS...: sets status, out (stdout) and err (stderr).
 run() {
   "$cli" "$@" >"$work/out" 2>"$work/err"

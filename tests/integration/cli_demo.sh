@@ -5,19 +5,8 @@
 #   cli_demo.sh LUMETRA_CLI SOURCE_DIR
 set -euo pipefail
 cli="$1"
-src="$2/examples/demo"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-export LUMETRA_HOME="$work/home"
-mkdir -p "$LUMETRA_HOME"
-cp "$(dirname "$cli")"/LUMTR96.BAS "$(dirname "$cli")"/LUMTR96.HLP "$LUMETRA_HOME/"
-cp -r "$src" "$work/demo"
-project="$work/demo/DEMO.MAK"
-
-fail() { echo "FAIL: $*" >&2; exit 1; }
-expect_line() {  # expect_line OUTPUT LINE
-  grep -qxF -- "$2" <<<"$1" || fail "expected line '$2' in:"$'\n'"$1"
-}
+. "$(dirname "$0")/cli_lib.sh"
+copy_project "$2/examples/demo" demo DEMO.MAK
 
 out="$("$cli" scan "$project" 2>/dev/null)"
 expect_line "$out" "Procedures: 23"

@@ -6,11 +6,7 @@
 set -euo pipefail
 cli="$1"
 src="$2/tests/fixtures/vb3_basic"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-export LUMETRA_HOME="$work/home" XDG_CONFIG_HOME="$work/home"
-mkdir -p "$LUMETRA_HOME"
-fail() { echo "FAIL: $*" >&2; exit 1; }
+. "$(dirname "$0")/cli_lib.sh"
 
 for kind in fifo device; do
   rm -rf "$work/p"

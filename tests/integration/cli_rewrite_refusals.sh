@@ -7,14 +7,10 @@
 set -euo pipefail
 cli="$1"
 src="$2/tests/fixtures/vb3_basic"
-work="$(mktemp -d)"
+. "$(dirname "$0")/cli_lib.sh"
 chmod 755 "$work"
 holder=""
 trap '[ -z "$holder" ] || kill "$holder" 2>/dev/null; chmod -R u+w "$work"; rm -rf "$work"' EXIT
-export LUMETRA_HOME="$work/home" XDG_CONFIG_HOME="$work/home"
-mkdir -p "$LUMETRA_HOME"
-cp "$(dirname "$cli")"/LUMTR96.BAS "$LUMETRA_HOME/"
-fail() { echo "FAIL: $*" >&2; exit 1; }
 
 fresh() {
   rm -rf "$work/p" "$work/ro" "$work/orig"

@@ -5,19 +5,9 @@
 #   cli_times_search.sh LUMETRA_CLI SOURCE_DIR
 set -euo pipefail
 cli="$1"
-src="$2/examples/demo"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-export LUMETRA_HOME="$work/home"
-mkdir -p "$LUMETRA_HOME"
-cp "$(dirname "$cli")"/LUMTR96.BAS "$(dirname "$cli")"/LUMTR96.HLP "$LUMETRA_HOME/"
-cp -r "$src" "$work/demo"
-project="$work/demo/DEMO.MAK"
+. "$(dirname "$0")/cli_lib.sh"
+copy_project "$2/examples/demo" demo DEMO.MAK
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
-expect_line() {  # expect_line OUTPUT LINE
-  grep -qxF -- "$2" <<<"$1" || fail "expected line '$2' in:"$'\n'"$1"
-}
 first_entry() { sed -n 2p <<<"$1" | cut -c1-30 | sed 's/ *$//'; }
 
 out="$("$cli" times "$project")"

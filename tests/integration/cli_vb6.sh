@@ -5,20 +5,8 @@
 #   cli_vb6.sh LUMETRA_CLI SOURCE_DIR
 set -euo pipefail
 cli="$1"
-src="$2/tests/fixtures/vb6"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-export LUMETRA_HOME="$work/home"
-mkdir -p "$LUMETRA_HOME"
-cp "$(dirname "$cli")"/LUMTR96.BAS "$(dirname "$cli")"/LUMTR32.BAS "$(dirname "$cli")"/LUMTR96.HLP \
-  "$LUMETRA_HOME/"
-cp -r "$src" "$work/shop"
-project="$work/shop/Shop.vbp"
-
-fail() { echo "FAIL: $*" >&2; exit 1; }
-expect_line() {  # expect_line OUTPUT LINE
-  grep -qxF -- "$2" <<<"$1" || fail "expected line '$2' in:"$'\n'"$1"
-}
+. "$(dirname "$0")/cli_lib.sh"
+copy_project "$2/tests/fixtures/vb6" shop Shop.vbp
 
 out="$("$cli" scan "$project" 2>/dev/null)"
 expect_line "$out" "Project: Visual Basic 5/6, 32-bit: has Type="

@@ -6,15 +6,8 @@
 #   coverage_cli.sh LUMETRA_CLI SOURCE_DIR
 set -euo pipefail
 cli="$1"
-src="$2/examples/demo"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-export LUMETRA_HOME="$work/home" XDG_CONFIG_HOME="$work/home"
-mkdir -p "$LUMETRA_HOME"
-cp "$(dirname "$cli")"/LUMTR96.BAS "$(dirname "$cli")"/LUMTR96.HLP "$LUMETRA_HOME/"
-cp -r "$src" "$work/demo"
-project="$work/demo/DEMO.MAK"
-fail() { echo "FAIL: $*" >&2; exit 1; }
+. "$(dirname "$0")/cli_lib.sh"
+copy_project "$2/examples/demo" demo DEMO.MAK
 
 out="$("$cli" coverage "$project")"
 grep -q "^Coverage of .*DEMO.MAK - March 14, 1996 10:42 AM$" <<<"$out" || fail "title: $out"

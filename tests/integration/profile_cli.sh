@@ -6,22 +6,8 @@
 #   profile_cli.sh LUMETRA_CLI SOURCE_DIR
 set -euo pipefail
 cli="$1"
-src="$2/examples/demo"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-export LUMETRA_HOME="$work/home" XDG_CONFIG_HOME="$work/home"
-mkdir -p "$LUMETRA_HOME"
-cp "$(dirname "$cli")"/LUMTR96.BAS "$(dirname "$cli")"/LUMTR96.HLP "$LUMETRA_HOME/"
-cp -r "$src" "$work/demo"
-project="$work/demo/DEMO.MAK"
-
-fail() { echo "FAIL: $*" >&2; exit 1; }
-fails_with() {  # fails_with TEXT COMMAND...: exit status 1 and TEXT on stderr
-  local text="$1" err
-  shift
-  if err="$("$@" 2>&1 >/dev/null)"; then fail "succeeded: $*"; fi
-  grep -qF -- "$text" <<<"$err" || fail "expected '$text' from $*, got: $err"
-}
+. "$(dirname "$0")/cli_lib.sh"
+copy_project "$2/examples/demo" demo DEMO.MAK
 
 out="$("$cli" profile "$project" --sort total --top 3)"
 grep -q "^Profile of .*DEMO.MAK - March 14, 1996 10:42 AM$" <<<"$out" || fail "title: $out"
