@@ -1,7 +1,6 @@
 #include "reports/xref_lines.h"
 
 #include <array>
-#include <cstring>
 #include <string>
 #include <unordered_set>
 
@@ -376,9 +375,10 @@ bool NextXrefWord(std::string_view& line, XrefWord& token, bool members) {
       continue;
     }
     if (k == kDot) {
-      // A member name after the dot is not a word of its own.
-      const void* blank = std::memchr(p + i, ' ', n - i);
-      i = blank ? static_cast<size_t>(static_cast<const char*>(blank) - p) + 1 : n;
+      // A member name after the dot is not a word of its own; what follows it
+      // ("a.b(c)", "a.b, c") is read on.
+      ++i;
+      while (i < n && kClasses.of[static_cast<unsigned char>(p[i])] != kSeparator) ++i;
       if (length > 0) break;
       continue;
     }

@@ -87,6 +87,10 @@ TEST(XrefLines, WordScanner) {
   } cases[] = {
       {"x=y", W{}},
       {"Form1.Caption = x", W{"Form1", "x"}},
+      // The arguments of a member written with parentheses are words.
+      {"List1.Selected(Row) = Grid.Cell(Row, Col).Text + Tail",
+       W{"List1", "Row", "Grid", "Row", "Col", "Tail"}},
+      {"a.b.c(d):e.f", W{"a", "d", "e"}},
       {"If a(1) = b Then c", W{"If", "a", "b", "Then", "c"}},
       {"Total = Total + I2", W{"Total", "Total", "I2"}},
       {"x = 12 + 3y", W{"x"}},

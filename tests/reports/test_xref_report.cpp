@@ -220,6 +220,20 @@ TEST(XrefReport, HeaderWithoutABlankBeforeItsArguments) {
   EXPECT_EQ(tables.ProcedureTable[0].references.size(), 1u);
 }
 
+TEST(XrefReport, NamesInsideAMembersParenthesesAreReferences) {
+  TempDir temp;
+  WriteBytes(temp / "MA.BAS", Lines({"Global Row As Integer", "Global Col As Integer", "Sub Run ()",
+                                     "    List1.Selected(Row) = True",
+                                     "    Grid1.Cell(Row, Col).Text = \"\"", "End Sub"}));
+  WriteBytes(temp / "MA.MAK", Lines({"MA.BAS"}));
+  const XrefTables tables = RunXref(temp / "MA.MAK");
+  ASSERT_EQ(tables.GlobalDeclarations.size(), 2u);
+  for (const XrefEntry& e : tables.GlobalDeclarations) {
+    const size_t expected = e.text.find("Row") != std::string::npos ? 2u : 1u;
+    EXPECT_EQ(e.references.size(), expected) << e.text;
+  }
+}
+
 TEST(XrefReport, PrinterPagesFollowTheFormFeedsAndTheWidth) {
   TempDir temp;
   const fs::path dir = CopyFixture("xref/basic", temp.path());
