@@ -13,11 +13,7 @@ set -euo pipefail
 big="$(bench_project big)"
 describe_project "$big" "project"
 trace_project 1m
-traced="$home/traced"
-mkdir -p "$traced"
-cp "$big/BENCH.MAK" "$traced/"
-for f in $(source_files "$big"); do ln -s "$f" "$traced/"; done
-ln -s "$trace" "$traced/LUMTR96.DAT"
+traced_project "$big"
 
 profile() { measured "${cli[@]}" profile "$traced/BENCH.MAK"; }
 operation=(coverage "$traced/BENCH.MAK")

@@ -16,12 +16,7 @@ need_built "lumetra-cli" "$bin/lumetra-cli"
 big="$(bench_project big)"
 describe_project "$big" "project"
 trace_project 1m
-# The project's sources and the trace, in a directory of the bench's own.
-traced="$home/traced"
-mkdir -p "$traced"
-cp "$big/BENCH.MAK" "$traced/"
-for f in $(source_files "$big"); do ln -s "$f" "$traced/"; done
-ln -s "$trace" "$traced/LUMTR96.DAT"
+traced_project "$big"
 mapfile -t sources < <(source_files "$big")
 
 cat_sources() { measured cat "${sources[@]}"; }

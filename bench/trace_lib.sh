@@ -2,6 +2,8 @@
 #   trace_project SIZE   makes $project, a project whose LUMTR96.DAT links to the
 #                        generated trace of SIZE (100k or 1m records, or 200kp: 1m
 #                        records of 200,000 procedures), and sets $trace
+#   traced_project DIR   makes $traced, a project of its own whose sources link to
+#                        DIR's and whose LUMTR96.DAT links to $trace
 #   trace_pairs LABEL GOAL [OUTPUT]
 #                        pairs of `cat $trace` and `lumetra-cli ${operation[@]}`,
 #                        then the tool's ratio to its I/O floor: reading the trace
@@ -25,6 +27,14 @@ trace_project() {
   ln -sf "$trace" "$project/LUMTR96.DAT"
   cat "$trace" >/dev/null  # the page cache warm, as after the traced program wrote it
   echo "trace $1: $(stat -c %s "$trace") bytes"
+}
+
+traced_project() {
+  traced="$home/traced"
+  mkdir -p "$traced"
+  cp "$1/BENCH.MAK" "$traced/"
+  for f in $(source_files "$1"); do ln -s "$f" "$traced/"; done
+  ln -s "$trace" "$traced/LUMTR96.DAT"
 }
 
 cat_trace() { measured cat "$trace"; }
