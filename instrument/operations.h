@@ -30,8 +30,15 @@ OperationResult ReMoveLineNumbers(Session& session, EngineHost& host);
 OperationResult AddErrorCode(Session& session, EngineHost& host);
 OperationResult ReMoveErrorCode(Session& session, EngineHost& host);
 
+// A trace-module regeneration ends a run of the traced program before it writes and
+// again once the module is written; a change of watch variables (the column window)
+// ends it only before.
+enum class RunEnding { BeforeAndAfter, BeforeOnly };
+
 // Regenerates the project's LUMTR96.BAS from the master and saves the settings;
-// does nothing when the project has no LUMTR96.BAS.
-void Update_LUMETRA_BAS(Session& session, EngineHost& host);
+// does nothing (and succeeds) when the project has no LUMTR96.BAS. False when the
+// operation was refused or the regeneration failed; the host has been told why.
+bool Update_LUMETRA_BAS(Session& session, EngineHost& host,
+                        RunEnding ending = RunEnding::BeforeAndAfter);
 
 }  // namespace lumetra

@@ -685,7 +685,8 @@ OperationResult AddtraceCode(Session& session, EngineHost& runner) {
     std::string removedTrace;
     if (anySource) {
       removedTrace = RemoveRecordedTrace(session, host);
-      if (!RegenerateTraceModule(session, host)) return result;  // reported
+      if (!RegenerateTraceModule(session, host, RunEnding::BeforeAndAfter))
+        return result;  // reported
       WithRetryOn75(host, session.ProjectFile.filename().string(), [&] {
         AddModuleEntry(session.ProjectFile, TraceModuleEntry(session.IsVB4Project),
                        kTraceModuleName);

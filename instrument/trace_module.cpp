@@ -214,7 +214,8 @@ std::string RemoveRecordedTrace(const Session& session, EngineHost& host) {
          std::to_string(records) + (records == 1 ? " Record" : " Records") + ") Was Removed.";
 }
 
-bool RegenerateTraceModule(Session& session, EngineHost& host, std::string* removed) {
+bool RegenerateTraceModule(Session& session, EngineHost& host, RunEnding ending,
+                           std::string* removed) {
   const std::filesystem::path module = session.projectDirectory / kTraceModuleName;
   bool done = false;
   if (!host.EndRunBeforeChanges()) return false;
@@ -238,7 +239,7 @@ bool RegenerateTraceModule(Session& session, EngineHost& host, std::string* remo
                         options);
     host.LetEventsRun();
 
-    if (session.CurrentOperation != "WatchVariables") host.KillVBApplication();
+    if (ending == RunEnding::BeforeAndAfter) host.KillVBApplication();
     host.TraceFileCleared();
     SaveSettings(session);
     host.ColumnsChanged();
@@ -253,18 +254,20 @@ bool RegenerateTraceModule(Session& session, EngineHost& host, std::string* remo
   return done;
 }
 
-void Update_LUMETRA_BAS(Session& session, EngineHost& host) {
+bool Update_LUMETRA_BAS(Session& session, EngineHost& host, RunEnding ending) {
   const std::filesystem::path module = session.projectDirectory / kTraceModuleName;
-  if (session.projectDirectory.empty() || !FileExists(module)) return;
+  if (session.projectDirectory.empty() || !FileExists(module)) return true;
   ProjectNeeds needs;
   needs.master = true;
   needs.rewritesSources = false;  // only LUMTR96.BAS is written
   ProjectOperation guard(session, host, needs);
-  if (guard.Refused()) return;
+  if (guard.Refused()) return false;
   std::string removed;
+  if (!RegenerateTraceModule(session, host, ending, &removed)) return false;
   // The user changed the configuration, not the trace: losing it is told.
-  if (RegenerateTraceModule(session, host, &removed) && !removed.empty())
+  if (!removed.empty())
     host.Message(removed, MsgButtons::OK, MsgIcon::Information, SoundType::Default);
+  return true;
 }
 
 }  // namespace lumetra

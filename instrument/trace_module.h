@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "instrument/operations.h"
 #include "model/column_table.h"
 
 namespace lumetra {
@@ -78,7 +79,8 @@ void GenerateTraceModule(const std::filesystem::path& master, const std::filesys
 // A failure is reported as Update_LUMETRA_BAS reports it; false then. A recorded
 // trace is removed (its records no longer match the module); removed, when given,
 // then receives RemoveRecordedTrace's sentence.
-bool RegenerateTraceModule(Session& session, EngineHost& host, std::string* removed = nullptr);
+bool RegenerateTraceModule(Session& session, EngineHost& host, RunEnding ending,
+                           std::string* removed = nullptr);
 
 // Deletes the project's trace file, if there is one, and tells the host. Gives the
 // sentence that says so ("The Previous Trace LUMTR96.DAT (346 Records) Was

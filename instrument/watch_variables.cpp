@@ -215,7 +215,7 @@ std::optional<ColumnProblem> DoColumnOperation(Session& session, EngineHost& hos
       break;
     }
   }
-  Update_LUMETRA_BAS(session, host);
+  Update_LUMETRA_BAS(session, host, RunEnding::BeforeOnly);
 
   const std::string arrangement = ArrangementOfColumns(table);
   if (std::find(session.headings.begin(), session.headings.end(), arrangement) ==

@@ -36,9 +36,7 @@ int RunModule(const CliArgs& args) {
                ": Add Trace Code First.");
     return 1;
   }
-  const int errorsBefore = host.errorsShown;
-  Update_LUMETRA_BAS(session, host);  // saves the settings itself
-  if (host.errorsShown != errorsBefore) return 1;
+  if (!Update_LUMETRA_BAS(session, host)) return 1;  // saves the settings itself
   PrintText(stdout, std::string(kTraceModuleName) + " Updated.");
   return 0;
 }

@@ -214,10 +214,9 @@ TEST(TraceModuleUpdate, RegeneratesSavesAndClearsTheTrace) {
   EXPECT_NE(ini.find(p.session.SyncCode), std::string::npos);
 
   // A second generation differs only in the sync code.
-  p.session.CurrentOperation = "WatchVariables";
   test::RecordingHost again;
   p.session.SyncCode.clear();
-  Update_LUMETRA_BAS(p.session, again);
+  Update_LUMETRA_BAS(p.session, again, RunEnding::BeforeOnly);
   EXPECT_EQ(again.kills, 1);
   EXPECT_TRUE(again.messages.empty()) << "no trace, nothing to tell: " << again.messages[0].text;
   std::string first = module, second = test::ReadBytes(p.Module());
