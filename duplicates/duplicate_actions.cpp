@@ -49,18 +49,18 @@ bool TakesPart(const DuplicateList& list, size_t i, Subject subject) {
 bool ConfirmSubject(const DuplicateList& list, Subject subject, EngineHost& host) {
   if (subject == Subject::Marked) {
     if (list.MarkedCount() == 0) {
-      host.Message("No Marked Files.", MsgButtons::OK, MsgIcon::None, SoundType::Question);
+      host.user.Message("No Marked Files.", MsgButtons::OK, MsgIcon::None, SoundType::Question);
       return false;
     }
     return true;
   }
   if (list.MarkedCount() == list.Count()) {
-    host.Message("No Unmarked Files.", MsgButtons::OK, MsgIcon::None, SoundType::Question);
+    host.user.Message("No Unmarked Files.", MsgButtons::OK, MsgIcon::None, SoundType::Question);
     return false;
   }
   if (list.MarkedCount() == 0)
-    return host.Message("All Files Are Unmarked. Proceed?", MsgButtons::YesNo, MsgIcon::Question,
-                        SoundType::Question) == MsgAnswer::Yes;
+    return host.user.Message("All Files Are Unmarked. Proceed?", MsgButtons::YesNo,
+                             MsgIcon::Question, SoundType::Question) == MsgAnswer::Yes;
   return true;
 }
 
@@ -74,7 +74,7 @@ std::string NumberedName(const std::string& name, int step) {
 ActionOutcome MoveDuplicates(DuplicateList& list, Subject subject, const MoveRequest& request,
                              EngineHost& host) {
   ActionOutcome outcome;
-  ProgressMeter meter(host);
+  ProgressMeter meter(host.run);
   const std::string target = WithSlash(request.targetDirectory.string());
   // Names this run has put into the target: a later copy of the same name never
   // replaces one of them, even with overwriting on, since both are files the
@@ -90,7 +90,7 @@ ActionOutcome MoveDuplicates(DuplicateList& list, Subject subject, const MoveReq
   const size_t count = list.Count();
   for (size_t n = 0; n < count; ++n) {
     const size_t i = count - 1 - n;
-    host.LetEventsRun();
+    host.run.LetEventsRun();
     if (TakesPart(list, i, subject) && !SameDirectory(list.Item(i).directory, target)) {
       const FoundFile& item = list.Item(i);
       const fs::path from = item.Path();
@@ -150,11 +150,11 @@ std::string ReplaceExtension(const std::string& name, const std::string& extensi
 ActionOutcome RenameDuplicates(const DuplicateList& list, Subject subject,
                                const RenameRequest& request, EngineHost& host) {
   ActionOutcome outcome;
-  ProgressMeter meter(host);
+  ProgressMeter meter(host.run);
   std::set<std::string> made;  // targets this run created: never replaced by a later one
   const size_t count = list.Count();
   for (size_t i = 0; i < count; ++i) {
-    host.LetEventsRun();
+    host.run.LetEventsRun();
     if (TakesPart(list, i, subject)) {
       const FoundFile& item = list.Item(i);
       const std::string from = item.directory + item.name;

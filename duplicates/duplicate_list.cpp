@@ -99,7 +99,7 @@ DuplicateList DuplicateList::FromSearch(std::vector<FoundFile> found, EngineHost
       list.totalSize_ += keyed[i].file->size;
       list.items_.push_back(std::move(*keyed[i].file));
     }
-    if (i % 256 == 0) host.LetEventsRun();
+    if (i % 256 == 0) host.run.LetEventsRun();
   }
   list.marks_.assign(list.items_.size(), false);
   list.layout_ = LayoutFor(list.items_);

@@ -181,14 +181,14 @@ bool ListToDiskFile(const DuplicateList& list, ListingChoice choice, const std::
                     const fs::path& directory, const std::string& fileName, EngineHost& host,
                     OutputEncoding encoding) {
   if (fileName.empty()) {
-    host.Message("To Print The Report To A Disk File, You Must Enter A Disk File Name.",
-                 MsgButtons::OK, MsgIcon::Exclamation, SoundType::Warning);
+    host.user.Message("To Print The Report To A Disk File, You Must Enter A Disk File Name.",
+                      MsgButtons::OK, MsgIcon::Exclamation, SoundType::Warning);
     return false;
   }
   for (char c : fileName) {
     if (RefusedInFileName(c) || c == '\0') {
-      host.Message("A Disk File Name May Not Contain \\ ? * , Or /.", MsgButtons::OK,
-                   MsgIcon::Exclamation, SoundType::Warning);
+      host.user.Message("A Disk File Name May Not Contain \\ ? * , Or /.", MsgButtons::OK,
+                        MsgIcon::Exclamation, SoundType::Warning);
       return false;
     }
   }
@@ -197,10 +197,10 @@ bool ListToDiskFile(const DuplicateList& list, ListingChoice choice, const std::
   path += fileName;
   const size_t lines = WriteListingFile(list, choice, headerPath, DateTime::Now(), path, encoding);
   if (lines == 0)
-    host.Message("No Files To Print.", MsgButtons::OK, MsgIcon::None, SoundType::Warning);
+    host.user.Message("No Files To Print.", MsgButtons::OK, MsgIcon::None, SoundType::Warning);
   else
-    host.Message("Printed " + std::to_string(lines) + " Lines To " + path + ".", MsgButtons::OK,
-                 MsgIcon::None, SoundType::Question);
+    host.user.Message("Printed " + std::to_string(lines) + " Lines To " + path + ".",
+                      MsgButtons::OK, MsgIcon::None, SoundType::Question);
   return true;
 }
 

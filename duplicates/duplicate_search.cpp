@@ -124,8 +124,8 @@ class TreeWalk {
   }
 
   bool CheckCancel() {
-    host_.LetEventsRun();
-    if (host_.CancelRequested()) cancelled_ = true;
+    host_.run.LetEventsRun();
+    if (host_.run.CancelRequested()) cancelled_ = true;
     return cancelled_;
   }
 

@@ -49,7 +49,7 @@ struct SearchResult {
   std::vector<FoundFile> files;  // in the order found
   uint64_t directoriesRead = 0;
   uint64_t directoriesSkipped = 0;  // could not be read
-  bool cancelled = false;           // host.CancelRequested() ended it; files is empty
+  bool cancelled = false;           // host.run.CancelRequested() ended it; files is empty
 };
 
 // Searches the tree under start (which may itself be a symbolic link). Throws

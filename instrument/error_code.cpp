@@ -728,7 +728,7 @@ OperationResult AddErrorCodeSeeded(Session& session, EngineHost& runner, uint32_
   ProjectOperation guard(session, runner, ProjectNeeds(kErrorFilter));
   if (guard.Refused()) return {false, guard.Refusal()};
   return RunOperation(runner, "AddErrorCode", [&](RetryWatchingHost& host) -> OperationResult {
-    if (!host.EndRunBeforeChanges()) return {false, ""};
+    if (!host.vb.EndRunBeforeChanges()) return {false, ""};
     session.projectKind = DetectProjectKind(session.ProjectFile);
     const ProcedureSyntax syntax = SyntaxFor(session.projectKind);
     OperationSteps steps(host, ProgressTotal(session), false);
@@ -766,7 +766,7 @@ OperationResult AddErrorCodeSeeded(Session& session, EngineHost& runner, uint32_
                         });
     session.AddedLineCount += state.addedLines;
     steps.SetBar(100);
-    if (state.given > 0) host.ReloadCurrentProject();
+    if (state.given > 0) host.vb.ReloadAfterChanges();
 
     std::string message;
     if (state.given == 0) {
@@ -774,7 +774,7 @@ OperationResult AddErrorCodeSeeded(Session& session, EngineHost& runner, uint32_
     } else if (state.given == 1) {
       message = "Added Error Code To One Procedure.";
     } else {
-      host.Status("Module LUMERR96.BAS Added To Project.");
+      host.run.Status("Module LUMERR96.BAS Added To Project.");
       message = "Added Error Code\r\nTo " + IntText(state.given) + " Of " + IntText(state.seen) +
                 " Procedures.";
     }
@@ -791,7 +791,7 @@ OperationResult ReMoveErrorCode(Session& session, EngineHost& runner) {
   ProjectOperation guard(session, runner, ProjectNeeds(kErrorFilter));
   if (guard.Refused()) return {false, guard.Refusal()};
   return RunOperation(runner, "ReMoveErrorCode", [&](RetryWatchingHost& host) -> OperationResult {
-    if (!host.EndRunBeforeChanges()) return {false, ""};
+    if (!host.vb.EndRunBeforeChanges()) return {false, ""};
     const ProcedureSyntax syntax = SyntaxFor(DetectProjectKind(session.ProjectFile));
     OperationSteps steps(host, ProgressTotal(session), true);
     RemoveState state;
@@ -819,11 +819,11 @@ OperationResult ReMoveErrorCode(Session& session, EngineHost& runner) {
       session.AddedLineCount -= kErrorModuleLines;
     }
     steps.SetBar(0);
-    if (state.removed > 0) host.ReloadCurrentProject();
+    if (state.removed > 0) host.vb.ReloadAfterChanges();
 
     std::string message = "No Error Code Found.";
     if (state.removed > 0) {
-      host.Status("Module LUMERR96.BAS Removed From Project.");
+      host.run.Status("Module LUMERR96.BAS Removed From Project.");
       message = "Removed Error Code\r\nFrom " + IntText(state.removed) + " Of " +
                 IntText(state.seen) + " Procedures.";
     }

@@ -52,7 +52,7 @@ size_t InsertSorted(std::vector<std::string>& list, const std::string& entry) {
 std::vector<std::string> LoadProcedureNames(const Session& session, EngineHost& host,
                                             const std::vector<std::string>& excepted) {
   std::vector<std::string> entries;
-  ProgressMeter meter(host);
+  ProgressMeter meter(host.run);
   const long long total = static_cast<long long>(session.scan.TotalProcedureLines) +
                           session.scan.TotalLeadingLines + session.AddedLineCount;
   long long count = 0;
@@ -90,7 +90,7 @@ std::vector<std::string> LoadProcedureNames(const Session& session, EngineHost& 
         if (!HoldsProcedure(excepted, entry) && (!syntax.vb56 || listed.insert(Trim(entry)).second))
           entries.push_back(entry);
       }
-      host.LetEventsRun();
+      host.run.LetEventsRun();
     }
   }
 

@@ -280,7 +280,7 @@ OperationResult AddLineNumbers(Session& session, EngineHost& runner) {
   ProjectOperation guard(session, runner, ProjectNeeds(kLinesFilter));
   if (guard.Refused()) return {false, guard.Refusal()};
   return RunOperation(runner, "AddLineNumbers", [&](RetryWatchingHost& host) -> OperationResult {
-    if (!host.EndRunBeforeChanges()) return {false, ""};
+    if (!host.vb.EndRunBeforeChanges()) return {false, ""};
     const ProcedureSyntax syntax = SyntaxFor(DetectProjectKind(session.ProjectFile));
     OperationSteps steps(host, ProgressTotal(session), false);
     NumberingState state;
@@ -292,7 +292,7 @@ OperationResult AddLineNumbers(Session& session, EngineHost& runner) {
     steps.SetBar(100);
     // Renumbering can change lines while the net count stays 0; the environment
     // must not keep its old copy then either.
-    if (state.changedLines != 0) host.ReloadCurrentProject();
+    if (state.changedLines != 0) host.vb.ReloadAfterChanges();
     return CompletedResult(session, counts, AddedMessage(state.net), state.net == 0,
                            "All Other Lines Already Numbered");
   });
@@ -302,7 +302,7 @@ OperationResult ReMoveLineNumbers(Session& session, EngineHost& runner) {
   ProjectOperation guard(session, runner, ProjectNeeds(kLinesRemovalFilter));
   if (guard.Refused()) return {false, guard.Refusal()};
   return RunOperation(runner, "ReMoveLineNumbers", [&](RetryWatchingHost& host) -> OperationResult {
-    if (!host.EndRunBeforeChanges()) return {false, ""};
+    if (!host.vb.EndRunBeforeChanges()) return {false, ""};
     OperationSteps steps(host, ProgressTotal(session), true);
     RemovalState state;
     state.steps = steps.Count();
@@ -312,7 +312,7 @@ OperationResult ReMoveLineNumbers(Session& session, EngineHost& runner) {
                           UnnumberFile(reader, writer, state, steps);
                         });
     steps.SetBar(0);
-    if (state.removed != 0) host.ReloadCurrentProject();
+    if (state.removed != 0) host.vb.ReloadAfterChanges();
     return CompletedResult(session, counts, RemovedMessage(state.removed), state.removed == 0);
   });
 }

@@ -11,7 +11,7 @@ namespace lumetra {
 
 OperationSteps::OperationSteps(EngineHost& host, long long total, bool countDown, int upperLimit)
     : host_(host),
-      meter_(host),
+      meter_(host.run),
       total_(total),
       count_(countDown ? total : 0),
       countDown_(countDown),
@@ -36,7 +36,7 @@ void OperationSteps::ShowCount() {
   if (percent == lastPercent_) return;
   lastPercent_ = percent;
   if (percent >= 0 && percent <= upperLimit_) meter_.Show(static_cast<double>(percent));
-  host_.LetEventsRun();
+  host_.run.LetEventsRun();
 }
 
 // The nearest count, in the direction of counting, whose percentage differs from
@@ -55,7 +55,7 @@ long long ProgressTotal(const Session& session) {
 }
 
 bool RetryWatchingHost::UnloadApplicationAndProceed(const std::string& fileName) {
-  bool retry = host_.UnloadApplicationAndProceed(fileName);
+  bool retry = vb_.UnloadApplicationAndProceed(fileName);
   if (retry)
     retryPending_ = true;
   else

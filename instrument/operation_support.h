@@ -52,36 +52,25 @@ class OperationSteps {
 // The progress total of the code-manager operations.
 long long ProgressTotal(const Session& session);
 
-// Passes everything on to the runner's host and remembers how the user answered a
-// locked file (run-time error 75), so that a rewriter can undo the counts of a
+// The runner's host with its environment watched: remembers how the user answered
+// a locked file (run-time error 75), so that a rewriter can undo the counts of a
 // file whose rewrite is tried again, and knows the user was already told when he
 // declined.
-class RetryWatchingHost : public EngineHost {
+class RetryWatchingHost : public VbEnvironment, public EngineHost {
  public:
-  explicit RetryWatchingHost(EngineHost& host) : host_(host) {}
+  explicit RetryWatchingHost(EngineHost& host)
+      : EngineHost(host.run, host.user, *this, host.mainWindow), vb_(host.vb) {}
 
-  void Progress(int percent) override { host_.Progress(percent); }
-  void Status(const std::string& text) override { host_.Status(text); }
-  void LetEventsRun() override { host_.LetEventsRun(); }
-  bool CancelRequested() override { return host_.CancelRequested(); }
-  MsgAnswer Message(const std::string& text, MsgButtons buttons, MsgIcon icon,
-                    SoundType sound) override {
-    return host_.Message(text, buttons, icon, sound);
-  }
-  void KillVBApplication() override { host_.KillVBApplication(); }
-  bool EndRunBeforeChanges() override { return host_.EndRunBeforeChanges(); }
-  void ReloadCurrentProject() override { host_.ReloadCurrentProject(); }
+  void EndRun() override { vb_.EndRun(); }
+  bool EndRunBeforeChanges() override { return vb_.EndRunBeforeChanges(); }
+  void ReloadAfterChanges() override { vb_.ReloadAfterChanges(); }
   bool UnloadApplicationAndProceed(const std::string& fileName) override;
-  void TraceFileCleared() override { host_.TraceFileCleared(); }
-  void FileConcerned(const std::string& path) override { host_.FileConcerned(path); }
-  void ColumnsChanged() override { host_.ColumnsChanged(); }
-  void Busy(bool on) override { host_.Busy(on); }
 
   bool TakeRetry();  // true once after the user agreed to a retry
   bool Declined() const { return declined_; }
 
  private:
-  EngineHost& host_;
+  VbEnvironment& vb_;
   bool retryPending_ = false;
   bool declined_ = false;
 };

@@ -667,7 +667,7 @@ OperationResult AddtraceCode(Session& session, EngineHost& runner) {
 
   RetryWatchingHost host(runner);
   OperationResult result;
-  if (!host.EndRunBeforeChanges()) return result;
+  if (!host.vb.EndRunBeforeChanges()) return result;
   session.projectKind = DetectProjectKind(session.ProjectFile);
   AddCounts counts;
   PerFileState<AddCounts> perFile(host, counts);
@@ -715,7 +715,7 @@ OperationResult AddtraceCode(Session& session, EngineHost& runner) {
     progress.SetBar(98);
     progress.SetBar(100);
 
-    if (counts.traced > 0) host.ReloadCurrentProject();
+    if (counts.traced > 0) host.vb.ReloadAfterChanges();
     result = CompletedResult(
         session, files, AddResultMessage(counts), counts.traced == 0,
         "All Other Procedures Already Contain" + std::string(kLineBreak) + "Trace Code.");
@@ -740,7 +740,7 @@ OperationResult RemoveTraceCode(Session& session, EngineHost& runner) {
   if (guard.Refused()) return {false, guard.Refusal()};
   RetryWatchingHost host(runner);
   OperationResult result;
-  if (!host.EndRunBeforeChanges()) return result;
+  if (!host.vb.EndRunBeforeChanges()) return result;
   RemoveCounts counts;
   PerFileState<RemoveCounts> perFile(host, counts);
   bool filesDone = false;
@@ -810,7 +810,7 @@ OperationResult RemoveTraceCode(Session& session, EngineHost& runner) {
     const std::string removedTrace = RemoveRecordedTrace(session, host);
 
     progress.SetBar(0);
-    if (counts.removed > 0) host.ReloadCurrentProject();
+    if (counts.removed > 0) host.vb.ReloadAfterChanges();
     result = CompletedResult(session, files,
                              RemoveResultMessage(counts.removed, session.scan.ProcedureCount),
                              counts.removed == 0);

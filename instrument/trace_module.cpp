@@ -208,7 +208,7 @@ std::string RemoveRecordedTrace(const Session& session, EngineHost& host) {
   const long long length = FileLength(session.traceFile);
   if (length < 0) return {};
   DeleteFile(session.traceFile);
-  host.TraceFileCleared();
+  host.mainWindow.TraceFileCleared();
   const long long records = length / static_cast<long long>(TraceRecordLength);
   return "The Previous Trace " + session.traceFile.filename().string() + " (" +
          std::to_string(records) + (records == 1 ? " Record" : " Records") + ") Was Removed.";
@@ -218,8 +218,8 @@ bool RegenerateTraceModule(Session& session, EngineHost& host, RunEnding ending,
                            std::string* removed) {
   const std::filesystem::path module = session.projectDirectory / kTraceModuleName;
   bool done = false;
-  if (!host.EndRunBeforeChanges()) return false;
-  host.Busy(true);
+  if (!host.vb.EndRunBeforeChanges()) return false;
+  host.run.Busy(true);
   try {
     const std::string note = RemoveRecordedTrace(session, host);
     if (removed && !note.empty()) *removed = note;
@@ -237,12 +237,12 @@ bool RegenerateTraceModule(Session& session, EngineHost& host, RunEnding ending,
     options.syncCode = session.SyncCode;
     GenerateTraceModule(TraceModuleMaster(session.programDirectory, session.projectKind), module,
                         options);
-    host.LetEventsRun();
+    host.run.LetEventsRun();
 
-    if (ending == RunEnding::BeforeAndAfter) host.KillVBApplication();
-    host.TraceFileCleared();
+    if (ending == RunEnding::BeforeAndAfter) host.vb.EndRun();
+    host.mainWindow.TraceFileCleared();
     SaveSettings(session);
-    host.ColumnsChanged();
+    host.mainWindow.ColumnsChanged();
     done = true;
   } catch (const VBError& e) {
     ReportError(host, e.Number(), "VBCODE.BAS", "Update_LUMETRA_BAS (", e.what());
@@ -250,7 +250,7 @@ bool RegenerateTraceModule(Session& session, EngineHost& host, RunEnding ending,
     const VBError error = VBErrorFromErrno(e.code().value());
     ReportError(host, error.Number(), "VBCODE.BAS", "Update_LUMETRA_BAS (", error.what());
   }
-  host.Busy(false);
+  host.run.Busy(false);
   return done;
 }
 
@@ -266,7 +266,7 @@ bool Update_LUMETRA_BAS(Session& session, EngineHost& host, RunEnding ending) {
   if (!RegenerateTraceModule(session, host, ending, &removed)) return false;
   // The user changed the configuration, not the trace: losing it is told.
   if (!removed.empty())
-    host.Message(removed, MsgButtons::OK, MsgIcon::Information, SoundType::Default);
+    host.user.Message(removed, MsgButtons::OK, MsgIcon::Information, SoundType::Default);
   return true;
 }
 

@@ -181,7 +181,7 @@ std::optional<ColumnProblem> DoColumnOperation(Session& session, EngineHost& hos
                        " Operation, The Allowable " + "Column Number Range Is 1 To " +
                        IntText(highest + 1) + ".";
     if (!add) text += "  The Procedure Name Column May Not Be Modified.";
-    host.LetEventsRun();
+    host.run.LetEventsRun();
     problem = ColumnProblem{text, FieldFocus::Position};
   }
   // A heading in use is told even when the position is out of range too; the focus
@@ -199,7 +199,7 @@ std::optional<ColumnProblem> DoColumnOperation(Session& session, EngineHost& hos
     }
   }
   if (problem) {
-    host.Message(problem->text, MsgButtons::OK, MsgIcon::Exclamation, SoundType::Warning);
+    host.user.Message(problem->text, MsgButtons::OK, MsgIcon::Exclamation, SoundType::Warning);
     return problem;
   }
 
@@ -221,7 +221,7 @@ std::optional<ColumnProblem> DoColumnOperation(Session& session, EngineHost& hos
   if (std::find(session.headings.begin(), session.headings.end(), arrangement) ==
       session.headings.end())
     session.headings.push_back(arrangement);
-  host.ColumnsChanged();
+  host.mainWindow.ColumnsChanged();
   return std::nullopt;
 }
 

@@ -330,7 +330,7 @@ void formColumns::Form_Unload() {
   unloaded_ = true;
   if (!columnsChanged_) return;
   Session& session = link_.session();
-  host_->ReloadCurrentProject();
+  host_->ReloadAfterChanges();
   // Into the project's own LUMTR96.INI, whatever file the shared request last named.
   ProfileFile ini(session.ProjectIni());
   for (size_t i = 0; i < session.headings.size(); ++i)

@@ -22,12 +22,18 @@ namespace lumetra::lsp {
 namespace {
 
 // The engines' messages while indexing: the first error is what the load reports.
-class IndexHost : public EngineHost {
+class IndexHost : public NoProgress,
+                  public UserMessages,
+                  public NoVbEnvironment,
+                  public NoMainWindow,
+                  public EngineHost {
  public:
+  IndexHost() : EngineHost(*this, *this, *this, *this) {}
   MsgAnswer Message(const std::string& text, MsgButtons, MsgIcon icon, SoundType) override {
     if (first.empty() && (icon == MsgIcon::Critical || icon == MsgIcon::Exclamation)) first = text;
     return MsgAnswer::OK;
   }
+  void FileConcerned(const std::string&) override {}
   std::string first;
 };
 

@@ -170,7 +170,7 @@ void formLumetra::ResetAll() {
   InitializeColumnProperties();
   Update_LUMETRA_BAS(session_, host_);
   if (session_.prefs.AutoReload != 0 && FileExists(session_.projectDirectory / "LUMTR96.BAS"))
-    host_.ReloadCurrentProject();
+    host_.ReloadAfterChanges();
 }
 
 void formLumetra::ExceptionEventsCommand() {

@@ -48,12 +48,21 @@ class SearchKeyPreview : public QObject {
 
 // The scan's host: events run every few milliseconds; afterEvents then says
 // whether the scan goes on (it pauses there for Esc).
-class ScanHost : public EngineHost {
+class ScanHost : public OperationProgress,
+                 public UserMessages,
+                 public NoVbEnvironment,
+                 public NoMainWindow,
+                 public EngineHost {
  public:
-  explicit ScanHost(std::function<bool()> afterEvents) : afterEvents_(std::move(afterEvents)) {}
+  explicit ScanHost(std::function<bool()> afterEvents)
+      : EngineHost(*this, *this, *this, *this), afterEvents_(std::move(afterEvents)) {}
   MsgAnswer Message(const std::string&, MsgButtons, MsgIcon, SoundType) override {
     return MsgAnswer::OK;
   }
+  void FileConcerned(const std::string&) override {}
+  void Progress(int) override {}
+  void Status(const std::string&) override {}
+  void Busy(bool) override {}
   void LetEventsRun() override {
     const uint32_t now = TimeGetTime();
     if (ended_ || now - lastEvents_ < kEventsIntervalMs) return;

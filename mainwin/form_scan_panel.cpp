@@ -34,10 +34,19 @@ constexpr int kKindHeight = 300;
 constexpr uint32_t kEventsIntervalMs = 5;
 
 // The scan's host: progress and caption to the panel, messages with the sound first.
-class ScanPanelHost : public EngineHost {
+// The scan needs nothing more of the environment: the panel has ended the run
+// already, before its pause.
+class ScanPanelHost : public OperationProgress,
+                      public UserMessages,
+                      public NoVbEnvironment,
+                      public NoMainWindow,
+                      public EngineHost {
  public:
   ScanPanelHost(Panel3D& panel, Session& session, MessageService& messages)
-      : panel_(panel), session_(session), messages_(messages) {}
+      : EngineHost(*this, *this, *this, *this),
+        panel_(panel),
+        session_(session),
+        messages_(messages) {}
 
   void Progress(int percent) override {
     panel_.SetFloodPercent(percent);
@@ -58,8 +67,9 @@ class ScanPanelHost : public EngineHost {
     if (session_.prefs.WindowsSounds != 0) messages_.Sound(sound);
     return messages_.Show(text, buttons, icon);
   }
-  // The panel has ended the run already, before its pause.
-  void KillVBApplication() override {}
+  void FileConcerned(const std::string&) override {}
+  bool CancelRequested() override { return false; }
+  void Busy(bool) override {}
 
  private:
   Panel3D& panel_;

@@ -23,8 +23,8 @@ void ReportError(MessageService& messages, int number, const std::string& module
 
 void ReportError(EngineHost& host, int number, const std::string& module, const std::string& header,
                  const std::string& text, long line) {
-  host.Message(ErrorReportText(number, module, header, text, line), MsgButtons::OK,
-               MsgIcon::Critical, SoundType::Warning);
+  host.user.Message(ErrorReportText(number, module, header, text, line), MsgButtons::OK,
+                    MsgIcon::Critical, SoundType::Warning);
 }
 
 }  // namespace lumetra

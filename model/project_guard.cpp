@@ -113,7 +113,7 @@ ProjectOperation::ProjectOperation(const Session& session, EngineHost& host,
   if (refusal_.empty() && needs.master) refusal_ = MasterRefusal(session);
   if (!refusal_.empty()) {
     locks_.Release();
-    host_.Message(refusal_, MsgButtons::OK, MsgIcon::Exclamation, SoundType::Warning);
+    host_.user.Message(refusal_, MsgButtons::OK, MsgIcon::Exclamation, SoundType::Warning);
     return;
   }
   for (const fs::path& dir : locks_.Held()) RemoveLeftoverWorkFiles(dir);
@@ -122,7 +122,7 @@ ProjectOperation::ProjectOperation(const Session& session, EngineHost& host,
 bool ProjectOperation::AlsoLock(const fs::path& dir) {
   if (!locks_.TryLock({dir})) {
     refusal_ = kAnotherOperationRunning;
-    host_.Message(refusal_, MsgButtons::OK, MsgIcon::Exclamation, SoundType::Warning);
+    host_.user.Message(refusal_, MsgButtons::OK, MsgIcon::Exclamation, SoundType::Warning);
     return false;
   }
   RemoveLeftoverWorkFiles(dir);

@@ -57,7 +57,7 @@ void WithRetryOn75(EngineHost& host, const std::string& fileName,
       return;
     } catch (const VBError& e) {
       if (e.Number() != vberr::kPathFileAccessError || retries >= kMaxRetriesOn75) throw;
-      if (!host.UnloadApplicationAndProceed(fileName)) throw;
+      if (!host.vb.UnloadApplicationAndProceed(fileName)) throw;
     }
   }
 }
@@ -98,7 +98,7 @@ RewriteCounts ForEachSourceFile(Session& session, EngineHost& host, EntryFilter 
       continue;
     }
     bool rewritten = false;
-    host.FileConcerned(entry.path.string());
+    host.user.FileConcerned(entry.path.string());
     try {
       WithRetryOn75(host, entry.name, [&] {
         LineReader reader(entry.path);
@@ -111,7 +111,7 @@ RewriteCounts ForEachSourceFile(Session& session, EngineHost& host, EntryFilter 
     } catch (const OperationInterrupted&) {
       throw OperationInterrupted(done - 1, total);  // this file is left as it was
     }
-    host.FileConcerned({});
+    host.user.FileConcerned({});
     if (rewritten) {
       ++counts.filesRewritten;
       if (FindNoCase(entry.line, "LUMTR96.BAS") != std::string::npos ||
@@ -121,7 +121,7 @@ RewriteCounts ForEachSourceFile(Session& session, EngineHost& host, EntryFilter 
       ++counts.filesSkipped;  // a form not saved as text
       ++counts.binaryForms;
     }
-    host.LetEventsRun();
+    host.run.LetEventsRun();
   }
   batch.Finish();
   return counts;

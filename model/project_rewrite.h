@@ -35,7 +35,7 @@ bool AnyFileHas(const std::vector<std::filesystem::path>& files,
                 const std::function<bool(std::string_view)>& has);
 
 // transform(entry, reader, writer) copies or changes every line of one file.
-// A VBError 75 (file held open) on a file goes to host.UnloadApplicationAndProceed;
+// A VBError 75 (file held open) on a file goes to host.vb.UnloadApplicationAndProceed;
 // when it answers true the file's rewrite is tried again from its start, otherwise
 // the VBError is rethrown (every file is then either old or new). Other errors are
 // thrown to the caller. Events run after every file. skip(entry), when given, is

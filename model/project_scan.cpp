@@ -73,10 +73,10 @@ FileCounts ScanSourceFile(const SourceEntry& entry, long long length, Session& s
   LineReader reader(entry.path, length);
   if (reader.IsBinaryForm()) {
     if (warnings.NotYetWarned(kAsciiWarnings, entry.name)) {
-      host.Message("WARNING! " + entry.name +
-                       " Was Not Saved In ASCII Format. Lumetra 96 Ignores Forms Not Saved "
-                       "In ASCII Format.",
-                   MsgButtons::OK, MsgIcon::Exclamation, SoundType::Warning);
+      host.user.Message("WARNING! " + entry.name +
+                            " Was Not Saved In ASCII Format. Lumetra 96 Ignores Forms Not Saved "
+                            "In ASCII Format.",
+                        MsgButtons::OK, MsgIcon::Exclamation, SoundType::Warning);
       warnings.Remember(kAsciiWarnings, entry.name);
     }
     // Never rewritten, so nothing in it counts (on later loads as on the first).
@@ -94,7 +94,7 @@ FileCounts ScanSourceFile(const SourceEntry& entry, long long length, Session& s
   while (reader.NextView(raw)) {
     if (++sinceEvents == kLinesPerEventPass) {
       sinceEvents = 0;
-      host.LetEventsRun();
+      host.run.LetEventsRun();
     }
     std::string_view line = raw;
     // Trailing blanks removed (npos + 1 is 0: an all-blank line becomes empty).
@@ -124,8 +124,8 @@ FileCounts ScanSourceFile(const SourceEntry& entry, long long length, Session& s
     } else if (header) {
       if (!seenProcedure && !seenOptionExplicit &&
           warnings.NotYetWarned(kOptionExplicitWarnings, entry.name)) {
-        host.Message(OptionExplicitWarning(entry.name), MsgButtons::OK, MsgIcon::Exclamation,
-                     SoundType::Question);
+        host.user.Message(OptionExplicitWarning(entry.name), MsgButtons::OK, MsgIcon::Exclamation,
+                          SoundType::Question);
         warnings.Remember(kOptionExplicitWarnings, entry.name);
       }
       seenProcedure = true;
@@ -152,11 +152,11 @@ std::string OptionExplicitWarning(const std::string& fileName) {
 }
 
 bool ScanProject(Session& session, EngineHost& host) {
-  host.KillVBApplication();
+  host.vb.EndRun();
   session.scan = ScanResults{};
   session.projectKind = DetectProjectKind(session.ProjectFile);
   const ProcedureSyntax syntax = SyntaxFor(session.projectKind);
-  host.Status("Scanning\r\n" + session.ProjectFile.string());
+  host.run.Status("Scanning\r\n" + session.ProjectFile.string());
 
   // First pass: every listed file must exist; their lengths weigh the progress.
   const std::vector<SourceEntry> entries = ReadSourceEntries(session.ProjectFile);
@@ -173,13 +173,13 @@ bool ScanProject(Session& session, EngineHost& host) {
   if (!missing.empty()) {
     // Every missing file is named; else a FIFO or device among them is.
     const std::string refusal = SourceFilesRefusal(entries);
-    host.Message(refusal.empty() ? MissingFilesMessage(missing) : refusal, MsgButtons::OK,
-                 MsgIcon::Exclamation, SoundType::Warning);
+    host.user.Message(refusal.empty() ? MissingFilesMessage(missing) : refusal, MsgButtons::OK,
+                      MsgIcon::Exclamation, SoundType::Warning);
     return false;
   }
 
   WarningMemory warnings(session.ProjectIni(), session.rememberScanWarnings);
-  ProgressMeter meter(host);
+  ProgressMeter meter(host.run);
   int progress = 0;
   int maxCommas = 0;
   ScanResults& scan = session.scan;
@@ -202,7 +202,7 @@ bool ScanProject(Session& session, EngineHost& host) {
     // Set as the scan goes, so that a scan ended by an error leaves the widest
     // header found so far.
     scan.MaxPassedVariables = Saturated16(maxCommas + 1LL);
-    host.LetEventsRun();
+    host.run.LetEventsRun();
   }
   scan.MaxPassedVariables = Saturated16(maxCommas + 1LL);
   return true;

@@ -208,7 +208,7 @@ CallWalk WalkTraceCalls(const std::filesystem::path& traceFile, CallVisitor& vis
                              VBErrorFromErrno(error).what() + ".");
   const long long length = FileLength(traceFile);
   std::unique_ptr<ProgressMeter> meter;
-  if (host) meter = std::make_unique<ProgressMeter>(*host);
+  if (host) meter = std::make_unique<ProgressMeter>(host->run);
 
   CallWalk walk;
   Walker walker(visitor, walk);
@@ -228,8 +228,8 @@ CallWalk WalkTraceCalls(const std::filesystem::path& traceFile, CallVisitor& vis
       if (length > 0)
         meter->Show(100.0 * static_cast<double>(std::min(done, length)) /
                     static_cast<double>(length));
-      host->LetEventsRun();
-      if (host->CancelRequested()) throw TraceAnalysisCancelled();
+      host->run.LetEventsRun();
+      if (host->run.CancelRequested()) throw TraceAnalysisCancelled();
     }
   }
   if (reader.ReadError() != 0)

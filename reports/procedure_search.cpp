@@ -49,7 +49,7 @@ IniRequest& SearchRequest(Session& session, const char* key) {
 
 std::vector<std::string> LoadSearchProcedures(const Session& session, EngineHost& host) {
   std::vector<std::string> entries;
-  ProgressMeter meter(host);
+  ProgressMeter meter(host.run);
   const long long total =
       static_cast<long long>(session.scan.TotalProcedureLines) + session.scan.TotalLeadingLines;
   long long count = 0;
@@ -85,7 +85,7 @@ std::vector<std::string> LoadSearchProcedures(const Session& session, EngineHost
         else if (!procedure.empty())
           entries.push_back(name + " " + std::string(procedure));
       }
-      host.LetEventsRun();
+      host.run.LetEventsRun();
     }
   }
   return entries;
@@ -165,7 +165,7 @@ long long SearchTraceRows(const std::filesystem::path& traceFile, const ColumnTa
   if (!FileExists(traceFile)) return 0;
   const RecordFile trace(traceFile, TraceRecordLength);
   const long long rows = trace.RecordCount();
-  ProgressMeter meter(host);
+  ProgressMeter meter(host.run);
   long long hits = 0;
   for (long long row = std::max(0LL, first); row < rows; ++row) {
     const TraceRow decoded = BuildTraceRow(trace.Read(row + 1), columns);
@@ -174,8 +174,8 @@ long long SearchTraceRows(const std::filesystem::path& traceFile, const ColumnTa
       if (!onHit(row, decoded)) break;
     }
     meter.Show(static_cast<double>(row + 1) * 100.0 / static_cast<double>(rows));
-    host.LetEventsRun();
-    if (host.CancelRequested()) break;
+    host.run.LetEventsRun();
+    if (host.run.CancelRequested()) break;
   }
   return hits;
 }

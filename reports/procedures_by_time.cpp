@@ -305,7 +305,7 @@ void ReadProcedureTimes(const std::filesystem::path& traceFile, long long record
   constexpr size_t kPerBlock = (1u << 20) / TraceRecordLength;
   ReadAhead blocks(fd, kPerBlock * TraceRecordLength,
                    records * static_cast<long long>(TraceRecordLength));
-  ProgressMeter meter(host);
+  ProgressMeter meter(host.run);
   TimeSample sample;
   long long n = 0;
   long long nextPercentAt = 0;
@@ -324,8 +324,8 @@ void ReadProcedureTimes(const std::filesystem::path& traceFile, long long record
         nextPercentAt = ((2 * shown + 1) * records + 199) / 200;
         if (nextPercentAt <= n) nextPercentAt = n + 1;
       }
-      host.LetEventsRun();
-      if (host.CancelRequested()) return;
+      host.run.LetEventsRun();
+      if (host.run.CancelRequested()) return;
     }
   }
 }
@@ -402,7 +402,7 @@ std::string TimesDetailLine(const TimeRecord& record) {
 
 void PrintTheList(const std::vector<TimeRecord>& records, TextDevice& device,
                   const TimesReportHeading& heading, EngineHost& host) {
-  ProgressMeter meter(host);
+  ProgressMeter meter(host.run);
   meter.Show(0);
   int lineCounter = 0;
   const size_t count = records.size();
@@ -416,7 +416,7 @@ void PrintTheList(const std::vector<TimeRecord>& records, TextDevice& device,
     device.PrintLine(TimesDetailLine(records[i]));
     ++lineCounter;
     meter.Show(static_cast<double>(i) * 100.0 / static_cast<double>(count));
-    host.LetEventsRun();
+    host.run.LetEventsRun();
   }
   device.EndJob();
 }

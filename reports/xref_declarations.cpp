@@ -295,7 +295,7 @@ int64_t ScanFileDeclarations(const SourceEntry& source, uint32_t file, XrefTable
           rules.component && callers.exposed && !blockPrivate ? XrefUse::Interface : XrefUse::None;
       if (!alternatives.Repeated(static_cast<char>('0' + kind), "", item))
         AddDeclaration(tables, fileName, kind, file, "", item, declared, use);
-      if (host) host->LetEventsRun();
+      if (host) host->run.LetEventsRun();
       continue;
     }
     bool opens = false;
@@ -386,7 +386,7 @@ int64_t ScanFileDeclarations(const SourceEntry& source, uint32_t file, XrefTable
           entry.use = callers.Of(procedure, IsPublicHeader(work, nameStart), rules, entry.useOf);
           tables.ProcedureTable.push_back(std::move(entry));
         }
-        if (host) host->LetEventsRun();
+        if (host) host->run.LetEventsRun();
         continue;
       }
       if (kind == 0) continue;
@@ -402,7 +402,7 @@ int64_t ScanFileDeclarations(const SourceEntry& source, uint32_t file, XrefTable
         }
         if (!item.empty() && !alternatives.Repeated(static_cast<char>('0' + kind), key, item))
           AddDeclaration(tables, fileName, kind, file, key, item, declared, use);
-        if (host) host->LetEventsRun();
+        if (host) host->run.LetEventsRun();
       }
     }
   }

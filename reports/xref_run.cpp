@@ -23,7 +23,7 @@ namespace {
 // percentage on the host's progress: their mean.
 class HostGauges : public ReportGauges {
  public:
-  explicit HostGauges(EngineHost& host) : meter_(host) {}
+  explicit HostGauges(EngineHost& host) : meter_(host.run) {}
   void Gauge(int gauge, int percent) override {
     if (gauge < 0 || gauge > 2) return;
     percent_[gauge] = percent;

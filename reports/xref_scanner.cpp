@@ -338,8 +338,8 @@ bool ParseWords(ParseState& s, const std::string& line, EngineHost* host) {
       if (match.table) AddReference(s, match);
     }
     if (host) {
-      if (host->CancelRequested()) return false;
-      host->LetEventsRun();
+      if (host->run.CancelRequested()) return false;
+      host->run.LetEventsRun();
     }
   }
   return true;
@@ -621,7 +621,7 @@ bool ScanXref(const XrefScanRequest& request, EngineHost& host, ReportGauges* ga
   tables = XrefTables{};
   const std::vector<SourceEntry> sources = ReadSourceEntries(request.projectFile);
   if (const std::string refusal = NotRegularSourceRefusal(sources); !refusal.empty()) {
-    host.Message(refusal, MsgButtons::OK, MsgIcon::Exclamation, SoundType::Warning);
+    host.user.Message(refusal, MsgButtons::OK, MsgIcon::Exclamation, SoundType::Warning);
     return false;
   }
   const XrefRules rules = XrefRulesFor(request.projectFile);
@@ -643,7 +643,7 @@ bool ScanXref(const XrefScanRequest& request, EngineHost& host, ReportGauges* ga
     XrefLineProgress progress(gauges, 0, request.progressLines, bytes);
     if (workers <= 1) {
       for (uint32_t f = 0; f < sources.size(); ++f) {
-        host.Status("Scanning " + CapitalisedFileName(sources[f].name));
+        host.run.Status("Scanning " + CapitalisedFileName(sources[f].name));
         ScanFileDeclarations(sources[f], f, tables, &host, &progress, rules);
         progress.FileRead(sizes[f]);
       }
@@ -661,12 +661,12 @@ bool ScanXref(const XrefScanRequest& request, EngineHost& host, ReportGauges* ga
             part.SortRuns();
           },
           [&](size_t f) {
-            host.Status("Scanning " + CapitalisedFileName(sources[f].name));
+            host.run.Status("Scanning " + CapitalisedFileName(sources[f].name));
             for (int64_t l = 0; l < parts[f].lines; ++l) progress.Count();
             progress.FileRead(sizes[f]);
             TakeUseNames(tables, parts[f].tables);
             Append(tables.GlobalDeclarations, parts[f].tables.GlobalDeclarations);
-            host.LetEventsRun();
+            host.run.LetEventsRun();
             return true;
           });
       ParallelFor(
@@ -684,7 +684,7 @@ bool ScanXref(const XrefScanRequest& request, EngineHost& host, ReportGauges* ga
 
   // Phase 2: every declaration text ends with the key terminator.
   {
-    host.Status("Building Search Tables");
+    host.run.Status("Building Search Tables");
     GaugeMeter meter(gauges, 1, 98);
     const int64_t total = static_cast<int64_t>(tables.DeclarationCount());
     int64_t counter = 0;
@@ -701,8 +701,8 @@ bool ScanXref(const XrefScanRequest& request, EngineHost& host, ReportGauges* ga
         text += ':';
         ++counter;
         if (total > 0) meter.Show(counter * 100 / total);
-        host.LetEventsRun();
-        if (host.CancelRequested()) return false;
+        host.run.LetEventsRun();
+        if (host.run.CancelRequested()) return false;
       }
     }
     GaugeMeter(gauges, 1).Force(100);
@@ -738,8 +738,8 @@ bool ScanXref(const XrefScanRequest& request, EngineHost& host, ReportGauges* ga
   if (workers <= 1) {
     std::unique_ptr<XrefLookup> lookup = newLookup();
     for (uint32_t f = 0; f < sources.size(); ++f) {
-      host.Status("Parsing " + CapitalisedFileName(sources[f].name));
-      host.LetEventsRun();
+      host.run.Status("Parsing " + CapitalisedFileName(sources[f].name));
+      host.run.LetEventsRun();
       ParseFile(sources[f], f, tables, chains, *lookup, &host, &progress, found[f], rules);
       if (found[f].cancelled) return false;
       progress.FileRead(sizes[f]);
@@ -757,12 +757,12 @@ bool ScanXref(const XrefScanRequest& request, EngineHost& host, ReportGauges* ga
                   found[f], rules);
       },
       [&](size_t f) {
-        host.Status("Parsing " + CapitalisedFileName(sources[f].name));
+        host.run.Status("Parsing " + CapitalisedFileName(sources[f].name));
         for (int64_t l = 0; l < found[f].lines; ++l) progress.Count();
         progress.FileRead(sizes[f]);
         chains.Merge(static_cast<uint32_t>(f), found[f]);
-        host.LetEventsRun();
-        return !host.CancelRequested();
+        host.run.LetEventsRun();
+        return !host.run.CancelRequested();
       });
 }
 

@@ -27,7 +27,7 @@ struct XrefScanRequest {
   unsigned threads = 1;
 };
 
-// false when the user cancelled (host.CancelRequested()); the tables then hold
+// false when the user cancelled (host.run.CancelRequested()); the tables then hold
 // what was built so far. Throws VBError for a missing project or source file.
 bool ScanXref(const XrefScanRequest& request, EngineHost& host, ReportGauges* gauges,
               XrefTables& tables);

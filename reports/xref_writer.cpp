@@ -240,11 +240,11 @@ bool WriteProcedures(const XrefTables& tables, const XrefOutputRequest& request,
           last = r.referrer;
         }
         collected.Add(r.line);
-        host.LetEventsRun();
+        host.run.LetEventsRun();
       }
       collected.Finish();
     }
-    if (host.CancelRequested()) return false;
+    if (host.run.CancelRequested()) return false;
   }
   out.Close();
   return true;
@@ -344,7 +344,7 @@ void WriteVariables(const XrefTables& tables, const XrefOutputRequest& request, 
           for (const XrefReference& r : d.references) collected.Add(r.line);
         collected.Finish();
       }
-      host.LetEventsRun();
+      host.run.LetEventsRun();
     }
   }
   out.EnsureFile();
@@ -366,10 +366,12 @@ bool WriteXrefReports(const XrefTables& tables, const XrefOutputRequest& request
                       ReportGauges* gauges) {
   if (request.sideBySide) {
     // Only the main thread talks to the host; the procedures thread is not cancelled.
-    struct Quiet : EngineHost {
+    struct Quiet : NoProgress, UserMessages, NoVbEnvironment, NoMainWindow, EngineHost {
+      Quiet() : EngineHost(*this, *this, *this, *this) {}
       MsgAnswer Message(const std::string&, MsgButtons, MsgIcon, SoundType) override {
         return MsgAnswer::OK;
       }
+      void FileConcerned(const std::string&) override {}
     } quiet;
     SerialQueue<std::function<void()>> procedures([](std::function<void()>& job) { job(); }, 1);
     std::function<void()> job = [&] { WriteProcedures(tables, request, quiet); };

@@ -32,7 +32,7 @@ constexpr const char* kProjectKey = "Backup Project";
 constexpr const char* kDirectoryKey = "Backup Directory";
 
 void Warn(EngineHost& host, const std::string& text, MsgIcon icon = MsgIcon::Exclamation) {
-  host.Message(text, MsgButtons::OK, icon, SoundType::Warning);
+  host.user.Message(text, MsgButtons::OK, icon, SoundType::Warning);
 }
 
 // A project-file line that names a form or a module: its last three characters
@@ -196,15 +196,15 @@ bool RunCopies(EngineHost& host, const std::vector<Copy>& copies, const char* sh
   DurableBatch batch;
   for (const Copy& copy : copies) {
     try {
-      if (copy.show == Copy::Before) host.Status(showing + copy.name);
+      if (copy.show == Copy::Before) host.run.Status(showing + copy.name);
       SafeCopyFile(copy.from, copy.to);
-      if (copy.show == Copy::After) host.Status(showing + copy.name);
+      if (copy.show == Copy::After) host.run.Status(showing + copy.name);
     } catch (const VBError& e) {
       failed(copy, e);
       return false;
     }
     ++count;
-    host.LetEventsRun();
+    host.run.LetEventsRun();
   }
   try {
     batch.Finish();
@@ -389,8 +389,9 @@ BackupOutcome RunBackupOrRestore(const Session& session, EngineHost& host,
       Warn(host, "Cannot Find Directory " + request.directoryText + ".");
       return BackupOutcome::Rejected;
     }
-    if (host.Message("Directory " + request.directoryText + " Does Not Exist. Create It?",
-                     MsgButtons::YesNo, MsgIcon::Question, SoundType::Warning) != MsgAnswer::Yes)
+    if (host.user.Message("Directory " + request.directoryText + " Does Not Exist. Create It?",
+                          MsgButtons::YesNo, MsgIcon::Question,
+                          SoundType::Warning) != MsgAnswer::Yes)
       return BackupOutcome::Rejected;
     try {
       MakeDirectory(dir);
@@ -403,9 +404,9 @@ BackupOutcome RunBackupOrRestore(const Session& session, EngineHost& host,
   if (backup) return Backup(session, host, request, dir, dirText);
   // A restore rewrites the sources like any other operation: the run ends first,
   // and the environment is given the restored code afterwards.
-  if (!host.EndRunBeforeChanges()) return BackupOutcome::Rejected;
+  if (!host.vb.EndRunBeforeChanges()) return BackupOutcome::Rejected;
   const BackupOutcome outcome = Restore(session, host, guard, request, dir, dirText);
-  host.ReloadCurrentProject();
+  host.vb.ReloadAfterChanges();
   return outcome;
 }
 

@@ -447,7 +447,7 @@ ReformatResult ReformatSourceCode(Session& session, EngineHost& host,
   try {
     // A run of the traced program is ended first; while the environment still runs
     // the project (its next Save would undo the formatting) nothing is written.
-    if (!host.EndRunBeforeChanges()) return result;
+    if (!host.vb.EndRunBeforeChanges()) return result;
     // Without the load scan's line counts (the command line scans nothing) the run
     // counts the bytes it reads against the chosen files' sizes.
     long long total = ExpectedTotal(session, request.files);
@@ -488,7 +488,7 @@ ReformatResult ReformatSourceCode(Session& session, EngineHost& host,
     for (const SourceEntry& entry : ReadSourceEntries(session.ProjectFile, filter))
       if (isRequested(entry)) ++result.filesSkipped;
     result.filesSkipped -= result.filesFormatted;
-    if (result.filesChanged > 0) host.ReloadCurrentProject();
+    if (result.filesChanged > 0) host.vb.ReloadAfterChanges();
     result.completed = true;
   } catch (const VBError& e) {
     ReportError(host, e.Number(), kModule, "ReformatSourceCode (", e.what());

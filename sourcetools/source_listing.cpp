@@ -506,7 +506,7 @@ ListingResult ProduceListing(const Session& session, EngineHost& host,
       if (const auto found = byName.find(UCase(name)); found != byName.end())
         listed.push_back(*found->second);
     if (const std::string refusal = NotRegularSourceRefusal(listed); !refusal.empty()) {
-      host.Message(refusal, MsgButtons::OK, MsgIcon::Exclamation, SoundType::Warning);
+      host.user.Message(refusal, MsgButtons::OK, MsgIcon::Exclamation, SoundType::Warning);
       return result;
     }
     const ProcedureSyntax syntax = SyntaxFor(DetectProjectKind(session.ProjectFile));
@@ -565,7 +565,7 @@ ListingResult ProduceListing(const Session& session, EngineHost& host,
           if (o.lineNumbers) number.Next();
           ++result.lines;
           countLine();
-          if (host.CancelRequested()) {
+          if (host.run.CancelRequested()) {
             result.cancelled = true;
             end = listed.renderedEnd;
             break;
@@ -578,7 +578,7 @@ ListingResult ProduceListing(const Session& session, EngineHost& host,
           pager.EmitPage(
               std::string_view(file->bytes).substr(file->pageAt[page], to - file->pageAt[page]));
         }
-        host.LetEventsRun();
+        host.run.LetEventsRun();
         continue;
       }
       bool first = true;
@@ -615,12 +615,12 @@ ListingResult ProduceListing(const Session& session, EngineHost& host,
         }
         ++result.lines;
         countLine();
-        if (host.CancelRequested()) {
+        if (host.run.CancelRequested()) {
           result.cancelled = true;
           break;
         }
       }
-      host.LetEventsRun();
+      host.run.LetEventsRun();
     }
     if (bySize && !result.cancelled && !jobs.empty()) progress.Add(sizes.back());
     result.pages = pager.Pages();
@@ -632,7 +632,7 @@ ListingResult ProduceListing(const Session& session, EngineHost& host,
     return result;
   }
   if (!result.produced)
-    host.Message(kNoFilesMessage, MsgButtons::OK, MsgIcon::None, SoundType::Warning);
+    host.user.Message(kNoFilesMessage, MsgButtons::OK, MsgIcon::None, SoundType::Warning);
   return result;
 }
 

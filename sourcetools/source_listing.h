@@ -143,9 +143,9 @@ struct ListingResult {
 // are opened relative to the project's directory; forms not saved as text are
 // passed over. Procedure headers, ends and exits are those of the project's Visual
 // Basic (its detected kind, or the one its LUMTR96.INI sets). Progress against the scan's counts of
-// the chosen files; a cancel request (host.CancelRequested) ends the run after the current line.
-// When nothing was produced the host is told "No Forms Or Modules Selected.". The files are read
-// and sorted into listed lines on worker threads a few files ahead; the host and the sink are
+// the chosen files; a cancel request (host.run.CancelRequested) ends the run after the current
+// line. When nothing was produced the host is told "No Forms Or Modules Selected.". The files are
+// read and sorted into listed lines on worker threads a few files ahead; the host and the sink are
 // called on the calling thread only, in file order.
 ListingResult ProduceListing(const Session& session, EngineHost& host,
                              const ListingRequest& request, ListingSink& sink);

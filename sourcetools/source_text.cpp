@@ -40,8 +40,8 @@ void LineProgress::Show() {
   if (next_ <= count_) next_ = count_ + 1;
   if (percent == last_) return;
   last_ = static_cast<int>(percent);
-  if (percent >= 0 && percent <= 100) host_.Progress(static_cast<int>(percent));
-  host_.LetEventsRun();
+  if (percent >= 0 && percent <= 100) host_.run.Progress(static_cast<int>(percent));
+  host_.run.LetEventsRun();
 }
 
 }  // namespace lumetra

@@ -48,7 +48,8 @@ class BackToTheUsersWindow {
 
 }  // namespace
 
-GuiEngineHost::GuiEngineHost(MainWindowLink& link) : link_(link) {}
+GuiEngineHost::GuiEngineHost(MainWindowLink& link)
+    : EngineHost(*this, *this, *this, *this), link_(link) {}
 
 MsgAnswer GuiEngineHost::Message(const std::string& text, MsgButtons buttons, MsgIcon icon,
                                  SoundType sound) {
@@ -64,7 +65,7 @@ void GuiEngineHost::LetEventsRun() {
   QCoreApplication::processEvents();
 }
 
-void GuiEngineHost::KillVBApplication() {
+void GuiEngineHost::EndRun() {
   BackToTheUsersWindow back(link_);
   (void)link_.ide().KillVBApplication();
 }
@@ -81,7 +82,7 @@ bool GuiEngineHost::EndRunBeforeChanges() {
   return true;
 }
 
-void GuiEngineHost::ReloadCurrentProject() {
+void GuiEngineHost::ReloadAfterChanges() {
   BackToTheUsersWindow back(link_);
   if (!link_.ide().ReloadCurrentProject())
     Message(kNotReopenedText, MsgButtons::OK, MsgIcon::Exclamation, SoundType::Warning);

@@ -14,21 +14,36 @@ namespace lumetra {
 class MainWindowLink;
 class Panel3D;
 
-class GuiEngineHost : public EngineHost {
+class GuiEngineHost : public OperationProgress,
+                      public UserMessages,
+                      public VbEnvironment,
+                      public MainWindowFollowUps,
+                      public EngineHost {
  public:
   explicit GuiEngineHost(MainWindowLink& link);
+
+  // The main window's own operations show no progress and cannot be cancelled;
+  // tool windows route progress and status to their panels.
+  void Progress(int) override {}
+  void Status(const std::string&) override {}
+  void LetEventsRun() override;
+  bool CancelRequested() override { return false; }
+  void Busy(bool on) override;
+
   MsgAnswer Message(const std::string& text, MsgButtons buttons, MsgIcon icon,
                     SoundType sound) override;
-  void LetEventsRun() override;
-  void KillVBApplication() override;
+  // A message box shows the text as the operation words it.
+  void FileConcerned(const std::string&) override {}
+
+  void EndRun() override;
   // Asks Retry or Cancel while the environment goes on running the project.
   bool EndRunBeforeChanges() override;
   // Says so when the project could not be reopened there.
-  void ReloadCurrentProject() override;
+  void ReloadAfterChanges() override;
   bool UnloadApplicationAndProceed(const std::string& fileName) override;
+
   void TraceFileCleared() override;
   void ColumnsChanged() override;
-  void Busy(bool on) override;
 
  protected:
   MainWindowLink& link_;

@@ -30,7 +30,7 @@ int Fail(const std::string& text) {
   return 1;
 }
 
-CliHost::CliHost() = default;
+CliHost::CliHost() : EngineHost(*this, *this, *this, *this) {}
 
 void CliHost::Progress(int percent) {
   const CliCommand* command = Options().command;
@@ -95,7 +95,7 @@ IdeLink* CliHost::Ide() {
   return ide_.get();
 }
 
-void CliHost::KillVBApplication() {
+void CliHost::EndRun() {
   if (IdeLink* ide = Ide()) (void)ide->KillVBApplication();
 }
 
@@ -112,7 +112,7 @@ bool CliHost::EndRunBeforeChanges() {
   return true;
 }
 
-void CliHost::ReloadCurrentProject() {
+void CliHost::ReloadAfterChanges() {
   IdeLink* ide = Ide();
   if (ide && !ide->ReloadCurrentProject()) {
     PrintError(kNotReopenedText);

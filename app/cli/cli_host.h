@@ -23,19 +23,31 @@ class IdeLink;
 
 namespace lumetra::cli {
 
-class CliHost : public EngineHost {
+class CliHost : public OperationProgress,
+                public UserMessages,
+                public VbEnvironment,
+                public NoMainWindow,
+                public EngineHost {
  public:
   CliHost();
   ~CliHost() override;
-  MsgAnswer Message(const std::string& text, MsgButtons buttons, MsgIcon icon,
-                    SoundType sound) override;
-  void KillVBApplication() override;
-  bool EndRunBeforeChanges() override;
-  void ReloadCurrentProject() override;
-  bool UnloadApplicationAndProceed(const std::string& fileName) override;
-  void FileConcerned(const std::string& path) override { fileConcerned_ = path; }
   // On a terminal, after about a second: one updating line on stderr.
   void Progress(int percent) override;
+  // Nothing else of the progress reaches the terminal, and no events run.
+  void Status(const std::string&) override {}
+  void LetEventsRun() override {}
+  bool CancelRequested() override { return false; }
+  void Busy(bool) override {}
+
+  MsgAnswer Message(const std::string& text, MsgButtons buttons, MsgIcon icon,
+                    SoundType sound) override;
+  void FileConcerned(const std::string& path) override { fileConcerned_ = path; }
+
+  void EndRun() override;
+  bool EndRunBeforeChanges() override;
+  void ReloadAfterChanges() override;
+  bool UnloadApplicationAndProceed(const std::string& fileName) override;
+
   // The session whose project the environment reloads (OpenProjectForCli attaches it).
   void AttachSession(Session& session);
   int messagesShown = 0;

@@ -46,21 +46,21 @@ std::string DirectoryNotProject(const fs::path& directory) {
 bool OpenProjectForCli(const std::string& projectPath, Session& session, EngineHost& host,
                        bool scan) {
   // With --ide the host reloads this session's project in the environment.
-  if (auto* cliHost = dynamic_cast<CliHost*>(&host)) cliHost->AttachSession(session);
+  if (auto* cliHost = dynamic_cast<CliHost*>(&host.vb)) cliHost->AttachSession(session);
   FindProgramDirectories(session);
   LoadPreferences(session, 0, 0);
 
   std::error_code ec;
   if (!projectPath.empty() && fs::is_directory(projectPath, ec)) {
-    host.Message(DirectoryNotProject(projectPath), MsgButtons::OK, MsgIcon::Exclamation,
-                 SoundType::Warning);
+    host.user.Message(DirectoryNotProject(projectPath), MsgButtons::OK, MsgIcon::Exclamation,
+                      SoundType::Warning);
     session.SetProject({});
     return false;
   }
   const fs::path named = FindNamedPath(projectPath);
   if (projectPath.empty() || !FileExists(named)) {
-    host.Message("Cannot Find " + projectPath + ".", MsgButtons::OK, MsgIcon::Exclamation,
-                 SoundType::Warning);
+    host.user.Message("Cannot Find " + projectPath + ".", MsgButtons::OK, MsgIcon::Exclamation,
+                      SoundType::Warning);
     session.SetProject({});
     return false;
   }
@@ -75,7 +75,7 @@ bool OpenProjectForCli(const std::string& projectPath, Session& session, EngineH
     session.lastLoadedProject = session.ProjectFile;
     return true;
   } catch (const VBError& e) {
-    host.Message(e.what(), MsgButtons::OK, MsgIcon::Exclamation, SoundType::Warning);
+    host.user.Message(e.what(), MsgButtons::OK, MsgIcon::Exclamation, SoundType::Warning);
     return false;
   }
 }

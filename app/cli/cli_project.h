@@ -15,7 +15,7 @@ namespace lumetra::cli {
 // Loads the preferences (no screen), makes projectPath (its real path) the current
 // project, loads its LUMTR96.INI (defaults and a new sync code when there is none),
 // tells VB3 from VB4 and, when scan is set, runs the project-load scan. Errors go
-// through host.Message; false when the project could not be opened or scanned
+// through host.user.Message; false when the project could not be opened or scanned
 // ("Cannot Find " + path + "." for a missing project file).
 bool OpenProjectForCli(const std::string& projectPath, Session& session, EngineHost& host,
                        bool scan = true);

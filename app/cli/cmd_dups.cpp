@@ -29,9 +29,14 @@ namespace {
 
 // Messages as the CLI shows them; with --json every one goes to stderr so that
 // stdout holds the document alone. Questions are answered Yes.
-class DupsHost : public EngineHost {
+class DupsHost : public NoProgress,
+                 public UserMessages,
+                 public NoVbEnvironment,
+                 public NoMainWindow,
+                 public EngineHost {
  public:
-  explicit DupsHost(bool json) : json_(json) {}
+  explicit DupsHost(bool json) : EngineHost(*this, *this, *this, *this), json_(json) {}
+  void FileConcerned(const std::string&) override {}
   MsgAnswer Message(const std::string& text, MsgButtons buttons, MsgIcon icon,
                     SoundType sound) override {
     const bool problem = icon == MsgIcon::Critical || icon == MsgIcon::Exclamation;

@@ -437,8 +437,8 @@ TEST(ErrorsCode, AComponentsHandlerPassesTheErrorOn) {
 class FreeingHost : public test::RecordingHost {
  public:
   explicit FreeingHost(std::filesystem::path file) : file_(std::move(file)) {}
-  void KillVBApplication() override {
-    test::RecordingHost::KillVBApplication();
+  void EndRun() override {
+    test::RecordingHost::EndRun();
     if (kills > 1) return;
     std::filesystem::rename(file_, Held());
     std::filesystem::create_directory(file_);

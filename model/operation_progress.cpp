@@ -1,4 +1,4 @@
-#include "model/engine_host.h"
+#include "model/operation_progress.h"
 
 #include <cmath>
 
@@ -11,7 +11,7 @@ void ProgressMeter::Show(double percent) {
   const int value = static_cast<int>(whole);
   if (value == last_) return;
   last_ = value;
-  host_.Progress(value);
+  progress_.Progress(value);
 }
 
 }  // namespace lumetra
