@@ -63,6 +63,12 @@ size_t DefaultAt(std::string_view param) {
 
 }  // namespace
 
+bool IsVariableName(std::string_view name) {
+  if (name.empty()) return false;
+  const unsigned char c = static_cast<unsigned char>(name[0]);
+  return ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') || c >= 0x80;
+}
+
 void AppendPassedVariables56(std::string& out, std::string_view header, int16_t nameStart,
                              int slots, int recorded) {
   std::string_view text =
@@ -84,7 +90,7 @@ void AppendPassedVariables56(std::string& out, std::string_view header, int16_t 
       name = TrimView(param.substr(0, as));
       type = TrimView(param.substr(as + 4));
     }
-    if (name.empty() || name.find('(') != std::string_view::npos) continue;  // an array
+    if (!IsVariableName(name) || name.find('(') != std::string_view::npos) continue;  // an array
     const bool isVariant = type.empty() || EqualsNoCase(type, "Variant");
     if (!isVariant && std::none_of(kRecordedTypes.begin(), kRecordedTypes.end(),
                                    [&](std::string_view t) { return EqualsNoCase(type, t); }))

@@ -16,6 +16,11 @@ namespace lumetra {
 // never read. Not recorded: ParamArray, arrays, objects and user-defined types.
 // At most recorded parameters are passed; the slots after them get fillers, so that
 // a call can be made short enough for VB to accept.
+// Whether a parameter's name can be passed as a variable: it begins with a
+// letter. A header continued onto a line of only "_" has the "parameter" "_",
+// which as a call's last argument would make the call look continued.
+bool IsVariableName(std::string_view name);
+
 void AppendPassedVariables56(std::string& out, std::string_view header, int16_t nameStart,
                              int slots, int recorded = 1 << 30);
 

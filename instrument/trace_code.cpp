@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 
 #include "instrument/operation_support.h"
@@ -227,7 +228,7 @@ void AppendPassedVariables(std::string& out, std::string_view header, int16_t na
       name = TrimView(name);
       if (EndsWith(name, ")") && !EndsWith(name, "()"))
         name = TrimView(name.substr(0, name.size() - 1));
-      if (name.empty() || EndsWith(name, "()")) continue;  // arrays are not recorded
+      if (!IsVariableName(name) || EndsWith(name, "()")) continue;  // arrays are not recorded
       // The module's header has slots pairs; a call with more would not compile.
       if (pairs == slots || pairs == recorded) break;
       out += ", \"";
@@ -249,6 +250,7 @@ void AppendPassedVariables(std::string& out, std::string_view header, int16_t na
 
 struct AddCounts {
   int seen = 0, traced = 0, exceptions = 0;
+  int untracedExits = 0;  // ways out whose statement could hold no form of the call
   long addedLines = 0;
 };
 
@@ -272,8 +274,8 @@ class TraceInserter {
   // Lines are views of the reader's buffer: each is done with before the next read.
   void Run() {
     std::string_view line;
-    while (reader_.NextView(line)) {
-      std::string_view eol = reader_.LastEol();
+    while (Next(line)) {
+      std::string_view eol = eol_;
       // A procedure's first body line is handled like every other line, and may be a
       // header again: handled here in turn, not by a call per header, so that a file
       // of many headers without an end costs no stack.
@@ -282,21 +284,58 @@ class TraceInserter {
   }
 
  private:
+  // The next line and its end (in eol_): the lines read ahead first, then the
+  // reader's. The line is valid until the next call, as the reader's views are.
+  bool Next(std::string_view& line) {
+    if (ahead_.empty()) {
+      if (!reader_.NextView(line)) return false;
+      eol_ = reader_.LastEol();
+      return true;
+    }
+    current_ = std::move(ahead_.front().first);
+    eol_ = ahead_.front().second;
+    ahead_.pop_front();
+    line = current_;
+    return true;
+  }
+
+  // How many lines the current statement has after the current line, counted to
+  // no more than limit + 1. The lines are read ahead and kept for the line loop;
+  // the current line, when it views the reader's buffer, is to be copied first.
+  int LinesAfter(int limit) {
+    if (!continued_) return 0;
+    int n = 0;
+    for (const auto& [text, eol] : ahead_) {
+      ++n;
+      if (!Continues(text) || n > limit) return n;
+    }
+    std::string_view next;
+    while (n <= limit && reader_.NextView(next)) {
+      ahead_.emplace_back(std::string(next), reader_.LastEol());
+      ++n;
+      if (!Continues(next)) break;
+    }
+    return n;
+  }
+
   // The line with the inline exit call put in at at.
   // A call with no recorded parameters still passes every slot; with many slots
   // it alone is longer than a line, and it is continued over lines of its own
   // when the statement can take them.
   void WriteWithInlineExit(std::string_view line, size_t at, std::string_view eol,
                            bool isContinuation) {
-    if (line.size() + inlineExit_.size() > kLongestLine &&
-        line.size() + shortInlineExit_.size() > kLongestLine &&
-        WriteContinuedInlineExit(line, at, eol, isContinuation))
-      return;
-    // Nothing but blanks before the exit of a statement that begins the line: the
-    // call takes lines of its own in front of it, as before an exit statement.
-    if (!isContinuation && line.size() + shortInlineExit_.size() > kLongestLine &&
-        line.find_first_not_of(" \t") >= at) {
-      WriteCall(exitLine_);
+    if (line.size() + shortInlineExit_.size() > kLongestLine) {
+      // Nothing but blanks before the exit of a statement that begins the line: the
+      // call takes lines of its own in front of it, as before an exit statement.
+      if (!isContinuation && line.find_first_not_of(" \t") >= at) {
+        WriteCall(exitLine_);
+        writer_.Write(line, eol);
+        return;
+      }
+      if (WriteContinuedInlineExit(line, at, eol)) return;
+      // No form of the call fits the statement: this way out goes without one,
+      // and the result says so.
+      ++counts_.untracedExits;
       writer_.Write(line, eol);
       return;
     }
@@ -307,24 +346,28 @@ class TraceInserter {
   }
 
   // The short exit call over continuation lines: the line's head, then the call's
-  // first line; the call's last line, then ": " and the rest of the line. Only in
-  // a statement of its own line (no continuation around it, which could pass the
-  // limit of continuations), and not where removal would take the head for a call.
-  bool WriteContinuedInlineExit(std::string_view line, size_t at, std::string_view eol,
-                                bool isContinuation) {
-    if (!commentsContinue_ || isContinuation || continued_) return false;
-    const std::string_view head = line.substr(0, at), rest = line.substr(at);
-    bool isEntry = false;
-    if (IsTraceLine(std::string(head) + std::string(kExitCall), isEntry)) return false;
+  // first line; the call's last line, then ": " and the rest of the line. Only
+  // when the whole statement, with the lines before this one and those after it,
+  // stays within the physical lines VB allows a statement.
+  bool WriteContinuedInlineExit(std::string_view& line, size_t at, std::string_view eol) {
+    if (!commentsContinue_) return false;
+    const int room = kMostContinuations + 1 - (statementLines_ - 1);
     // Dots stand for the head and the rest, so only the call's own commas and
     // strings decide where it is cut.
-    std::string statement(head.size(), '.');
-    statement.append(kExitCall).append(shortLabel_).append(": ").append(rest.size(), '.');
+    std::string statement(at, '.');
+    statement.append(kExitCall).append(shortLabel_).append(": ").append(line.size() - at, '.');
     std::vector<std::string> lines = WrapStatement(statement);
-    if (lines.size() > static_cast<size_t>(kMostContinuations) + 1 ||
-        std::any_of(lines.begin(), lines.end(),
-                    [](const std::string& l) { return l.size() > kLongestLine; }))
+    const int taken = static_cast<int>(lines.size());
+    if (taken > room || std::any_of(lines.begin(), lines.end(),
+                                    [](const std::string& l) { return l.size() > kLongestLine; }))
       return false;
+    if (continued_) {
+      // The lines read ahead replace the reader's buffer that line views.
+      held_.assign(line);
+      line = held_;
+      if (taken + LinesAfter(room - taken) > room) return false;
+    }
+    const std::string_view head = line.substr(0, at), rest = line.substr(at);
     lines.front().replace(0, head.size(), head);
     lines.back().replace(lines.back().size() - rest.size(), rest.size(), rest);
     for (size_t i = 0; i + 1 < lines.size(); ++i) {
@@ -332,6 +375,7 @@ class TraceInserter {
       ++counts_.addedLines;
     }
     writer_.Write(lines.back(), eol);
+    statementLines_ += taken - 1;
     return true;
   }
 
@@ -340,6 +384,7 @@ class TraceInserter {
     const bool isContinuation = continued_;
     const bool inComment = commentContinued_;
     continued_ = Continues(line);
+    statementLines_ = isContinuation ? statementLines_ + 1 : 1;
     // In VB4 and later a comment goes on over " _" like code does: the lines it
     // continues onto are comment, and nothing is put between them.
     commentContinued_ = continued_ && commentsContinue_ &&
@@ -408,8 +453,8 @@ class TraceInserter {
     // A header's comment continued with " _" (VB4 and later) takes its lines with it.
     if (Continues(line)) {
       joined_.assign(reduction);
-      while (reader_.NextView(line)) {
-        writer_.Write(line, reader_.LastEol());
+      while (Next(line)) {
+        writer_.Write(line, eol_);
         JoinContinued(joined_, line);
         progress_.Step();
         if (!Continues(line)) break;
@@ -421,8 +466,8 @@ class TraceInserter {
 
     if (IsExcepted(joined.substr(std::min<size_t>(nameStart - 1, joined.size())))) {
       ++counts_.exceptions;
-      while (reader_.NextView(line)) {
-        writer_.Write(line, reader_.LastEol());
+      while (Next(line)) {
+        writer_.Write(line, eol_);
         if (!IsCommentLine(line) && ProcedureEnd(ReductionOf(line))) break;
       }
       return false;
@@ -454,18 +499,19 @@ class TraceInserter {
     // line would otherwise grow past what VB accepts.
     makeLabel(shortLabel_, 0);
 
-    if (!reader_.NextView(line)) return false;  // a header on the file's last line
+    if (!Next(line)) return false;  // a header on the file's last line
     progress_.Step();
     // A VB5/6 procedure's Attribute lines belong to its header.
     while (syntax_.IsAttributeLine(line)) {
-      writer_.Write(line, reader_.LastEol());
-      if (!reader_.NextView(line)) return false;
+      writer_.Write(line, eol_);
+      if (!Next(line)) return false;
       progress_.Step();
     }
-    const std::string_view secondEol = reader_.LastEol();
+    const std::string_view secondEol = eol_;
     if (LineBegins(line, kCallName)) {  // already traced: left as it is
       writer_.Write(line, secondEol);
       continued_ = Continues(line);
+      statementLines_ = 1;
       commentContinued_ =
           continued_ && commentsContinue_ && CommentStart(line) != std::string_view::npos;
       return false;
@@ -538,6 +584,12 @@ class TraceInserter {
   std::string label_;              // set while inside a procedure that received trace code
   bool continued_ = false;         // the previous line ended in " _"
   bool commentContinued_ = false;  // ... and that " _" went on with a comment
+  int statementLines_ = 0;         // the current statement's lines so far, added ones too
+  // Lines of the current statement read ahead, with their ends; the line taken
+  // from them last, the end of the line read last, a line kept over a read-ahead.
+  std::deque<std::pair<std::string, std::string_view>> ahead_;
+  std::string current_, held_;
+  std::string_view eol_;
   // Buffers kept from procedure to procedure.
   std::string nextLabel_, shortLabel_, shortInlineExit_, joined_, callLine_, exitLine_, inlineExit_;
 };
@@ -559,7 +611,16 @@ std::string AddResultMessage(const AddCounts& counts) {
     message += " With " + IntText(counts.exceptions) + " Exception";
     if (counts.exceptions > 1) message += "s";
   }
-  return message + ".";
+  message += ".";
+  // A way out whose statement cannot hold the call would make the trace show the
+  // procedure as never left: said, so the record is read with that in mind.
+  if (counts.untracedExits == 1)
+    message += std::string(kLineBreak) + std::string(kLineBreak) +
+               "One Exit Has No Trace Code: Its Statement Cannot Hold The Call.";
+  if (counts.untracedExits > 1)
+    message += std::string(kLineBreak) + std::string(kLineBreak) + IntText(counts.untracedExits) +
+               " Exits Have No Trace Code: Their Statements Cannot Hold The Call.";
+  return message;
 }
 
 std::string RemoveResultMessage(int removed, int procedures) {
@@ -783,6 +844,20 @@ OperationResult RemoveTraceCode(Session& session, EngineHost& runner) {
               }
             }
             if (callContinues || IsTraceLine(line, isEntry)) {
+              if (callContinues && ColonExitAt(line) != std::string_view::npos) {
+                // An inline exit call that began a continuation line ends in its
+                // colon: what follows is the programmer's, joined to the head.
+                size_t end = ColonExitAt(line) + 1;
+                if (end < line.size() && line[end] == ' ') ++end;
+                edited.append(line.substr(end));
+                writer.Write(edited, reader.LastEol());
+                callContinues = false;
+                continue;
+              }
+              if (!callContinues) {
+                const size_t call = InlineCallAt(line);
+                edited.assign(line.substr(0, call == std::string_view::npos ? 0 : call));
+              }
               ++counts.droppedLines;
               if (isEntry) ++counts.removed;
               callContinues = IsContinued(line);

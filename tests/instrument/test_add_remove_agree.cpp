@@ -23,6 +23,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A statement of 23 lines with an exit on its last: little room for more lines.
+std::string LongStatementWithExit() {
+  std::string text = "    If x = 1 Or _";
+  for (int k = 2; k < 23; ++k) text += "\n       x = " + std::to_string(k) + " Or _";
+  return text + "\n       x = 23 Then Exit Sub";
+}
+
 // Lines put into the fixtures' sources at random places.
 const std::vector<std::string>& HostileLines() {
   static const std::vector<std::string> lines = {
@@ -53,6 +60,11 @@ const std::vector<std::string>& HostileLines() {
       "    On Error GoTo 0",
       "    Call X(1, _",
       "End",
+      // Exits inside statements continued with " _" ("\n" is a line end).
+      "    If x Then _\n        Exit Sub",
+      "    If x Then Exit Function Else _\n        x = 1",
+      "    If x Then _\n        Exit Sub Else _\n        x = 1",
+      LongStatementWithExit(),
   };
   return lines;
 }
@@ -70,7 +82,9 @@ std::string Mutated(const std::string& text, std::mt19937& random) {
   const int mutations = 1 + static_cast<int>(random() % 4);
   for (int i = 0; i < mutations; ++i) {
     const auto& hostile = HostileLines();
-    const std::string line = hostile[random() % hostile.size()] + eol;
+    std::string line;
+    for (char c : hostile[random() % hostile.size()] + "\n")
+      line += c == '\n' ? eol : std::string(1, c);
     // Never before a form's first line: a form not saved as text is left alone anyway.
     const size_t at = lines.empty() ? 0 : 1 + random() % lines.size();
     lines.insert(lines.begin() + static_cast<long>(std::min(at, lines.size())), line);

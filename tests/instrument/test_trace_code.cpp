@@ -447,7 +447,8 @@ TEST(TraceCodeAdd, WideHeadersGiveLinesVBAccepts) {
     TraceProject p("wide_headers", c.project);
     const auto original = p.Sources();
     test::RecordingHost host;
-    ASSERT_TRUE(AddtraceCode(p.session, host).completed);
+    const OperationResult added = AddtraceCode(p.session, host);
+    ASSERT_TRUE(added.completed);
     test::ExpectLinesVBAccepts(p.project);
     const std::string module = test::ReadBytes(p.project / kTraceModuleName);
     EXPECT_NE(module.find("QRX" + std::to_string(c.slots - 1) + " As Variant)"), std::string::npos);
@@ -464,6 +465,18 @@ TEST(TraceCodeAdd, WideHeadersGiveLinesVBAccepts) {
           << source;
       EXPECT_NE(source.find(", _\r\n    \"\", \"QRXBS=\""), std::string::npos) << source;
       EXPECT_NE(source.find("\"QRXDP=\", \"\": Exit Sub\r\n"), std::string::npos) << source;
+      // Exits in statements continued with " _": the call is continued within the
+      // statement, before the exit on its own line or before an Else that goes on.
+      EXPECT_NE(source.find("    If Value002 = 0 Then _\r\n        VBProcedureTrace 2, "),
+                std::string::npos);
+      EXPECT_NE(source.find("\"\": Exit Sub Else _\r\n        Debug.Print Value003\r\n"),
+                std::string::npos);
+      EXPECT_NE(source.find("\"\": Exit Sub Else _\r\n        Debug.Print Value004\r\n"),
+                std::string::npos);
+      // A statement of 25 lines has no room for the call: that exit goes without.
+      EXPECT_NE(source.find("       Value005 = 25 Then Exit Sub\r\n"), std::string::npos);
+      EXPECT_NE(added.message.find("One Exit Has No Trace Code"), std::string::npos)
+          << added.message;
     }
     ASSERT_TRUE(RemoveTraceCode(p.session, host).completed);
     EXPECT_EQ(p.Sources(), original);
