@@ -10,14 +10,17 @@
 //                       them in order (writing finished blocks while the caller
 //                       makes the next ones)
 // Slots are reused: an item's buffers stay with its slot, so a long run allocates
-// only while the first window fills. Threads wait on atomics (futexes), so a worker
-// or the caller sleeps only when it has to and nobody is woken for nothing.
+// only while the first window fills. Threads wait on 32-bit atomics, each a futex
+// of its own (a wider one shares a futex with other addresses, and every notify
+// then wakes all their waiters), so a worker or the caller sleeps only when it has
+// to and a notify wakes only the thread waiting for that slot.
 #pragma once
 
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <exception>
 #include <functional>
@@ -54,14 +57,14 @@ class OrderedPipeline {
     const size_t slots = workers == 0 ? 1 : std::max<size_t>(window, 2 * workers);
     for (size_t i = 0; i < slots; ++i) {
       entries_.push_back(std::make_unique<Entry>());
-      entries_.back()->free.store(i);
+      entries_.back()->free.store(Low(i));
     }
     for (unsigned i = 0; i < workers; ++i) threads_.emplace_back([this] { Work(); });
   }
   ~OrderedPipeline() {
     stop_.store(true);
-    for (auto& e : entries_) {  // wakes workers waiting for a slot
-      e->free.store(kUnbounded * 2);
+    for (auto& e : entries_) {  // wakes workers waiting for a slot: they see stop_
+      e->free.fetch_add(1u << 31);
       e->free.notify_all();
     }
     for (std::thread& t : threads_) t.join();
@@ -75,7 +78,7 @@ class OrderedPipeline {
       // The slot may take the item one window on; only that item's worker waits.
       holding_ = false;
       Entry& done = *entries_[read_ % entries_.size()];
-      done.free.store(read_ + entries_.size(), std::memory_order_release);
+      done.free.store(Low(read_ + entries_.size()), std::memory_order_release);
       done.free.notify_one();
       ++read_;
     }
@@ -85,7 +88,8 @@ class OrderedPipeline {
     if (threads_.empty()) {
       Fill(e, i);
     } else {
-      for (size_t f; (f = e.filled.load(std::memory_order_acquire)) != i + 1;) e.filled.wait(f);
+      for (uint32_t f; (f = e.filled.load(std::memory_order_acquire)) != Low(i + 1);)
+        e.filled.wait(f);
     }
     if (e.error) {
       failed_ = true;
@@ -96,10 +100,15 @@ class OrderedPipeline {
   }
 
  private:
+  // Item numbers as the slots' atomics hold them: the low 32 bits, compared with
+  // wrap-around (a slot's numbers are never more than a window apart).
+  static uint32_t Low(size_t index) { return static_cast<uint32_t>(index); }
+  static bool Before(uint32_t a, uint32_t b) { return static_cast<int32_t>(a - b) < 0; }
+
   struct Entry {
     Slot slot{};
-    std::atomic<size_t> filled{0};  // index + 1 of the item the slot holds
-    std::atomic<size_t> free{0};    // the item the slot may take next
+    std::atomic<uint32_t> filled{0};  // index + 1 of the item the slot holds
+    std::atomic<uint32_t> free{0};    // the item the slot may take next
     std::exception_ptr error;
   };
 
@@ -127,7 +136,7 @@ class OrderedPipeline {
       Entry& e = *entries_[i % window];
       // Wait until the caller is done with the slot's previous item. Fewer workers
       // than slots, so no two workers ever wait for one slot.
-      for (size_t f = e.free.load(std::memory_order_acquire); f < i;
+      for (uint32_t f = e.free.load(std::memory_order_acquire); Before(f, Low(i));
            f = e.free.load(std::memory_order_acquire)) {
         if (stop_.load()) return;
         e.free.wait(f);
