@@ -19,11 +19,11 @@
 
 #include "model/engine_host.h"
 #include "model/trace_record.h"
+#include "platform/parallel.h"
 #include "platform/saturating.h"
 #include "platform/text_device.h"
 #include "platform/vb_error.h"
 #include "platform/vb_value.h"
-#include "reports/read_ahead.h"
 
 namespace lumetra {
 
@@ -256,31 +256,144 @@ TimeRecordList& TimeRecordList::operator=(TimeRecordList&&) noexcept = default;
 
 void TimeRecordList::Add(const TimeSample& sample) {
   const std::string_view key = RTrimView(wholeNames_ ? sample.fullName : sample.name);
-  const size_t hash = Index::HashOf(key);
-  bool found = false;
-  const size_t at = index_->Probe(key, hash, found);
-  if (found) {
-    TimeRecord& record = records_[at];
-    record.TimeUsed = SaturatingAdd(record.TimeUsed, sample.elapsed);
-    if (sample.hasCount) record.TimesCalled = sample.entryCount;
-    return;
-  }
-  TimeRecord record;
-  if (wholeNames_) {
-    record.ProcedureName = std::string(key);
-  } else {
-    record.ProcedureName = std::string(sample.name);
-    record.ProcedureName.resize(kProcedureNameWidth, ' ');
-  }
-  record.TimeUsed = sample.elapsed;
-  record.TimesCalled = sample.hasCount ? sample.entryCount : 0;
-  index_->Insert(key, hash, at);
-  records_.push_back(std::move(record));
+  AddRun(key, Index::HashOf(key), sample.elapsed, sample.hasCount, sample.entryCount);
 }
 
 std::vector<TimeRecord> TimeRecordList::Take() {
   index_ = std::make_unique<Index>();
   return std::move(records_);
+}
+
+namespace {
+
+// A run of consecutive records condensed on a worker thread: one entry per key in
+// the order of first appearance, with the sum of its times and its last entry
+// count, which the list takes as it would take the records one by one. Times that
+// are negative or very large (a damaged trace) could saturate in between, which a
+// sum does not show: such a run is marked, and its records are read again in turn.
+struct TimesRun {
+  struct Entry {
+    uint32_t at = 0, size = 0;  // the key in names
+    size_t hash = 0;
+    long long elapsed = 0;
+    bool hasCount = false;
+    long long count = 0;
+  };
+  static constexpr long long kSumLimit = 1LL << 62;
+
+  std::string piece;  // the records being read, a piece at a time
+  std::string names;  // the keys, one after another
+  std::vector<Entry> entries;
+  std::vector<uint32_t> slots;  // entry + 1, 0 = free
+  long long records = 0;        // whole records read
+  bool replay = false;
+
+  void Reset() {
+    names.clear();
+    entries.clear();
+    std::fill(slots.begin(), slots.end(), 0);
+    records = 0;
+    replay = false;
+  }
+  std::string_view Key(const Entry& e) const {
+    return std::string_view(names).substr(e.at, e.size);
+  }
+
+  void Add(const TimeSample& sample, bool wholeNames) {
+    if (replay) return;
+    if (sample.elapsed < 0 || sample.elapsed > kSumLimit) {
+      replay = true;
+      return;
+    }
+    const std::string_view key = RTrimView(wholeNames ? sample.fullName : sample.name);
+    const size_t hash = std::hash<std::string_view>()(key);
+    if (slots.empty()) slots.assign(1024, 0);
+    size_t mask = slots.size() - 1;
+    size_t slot = hash & mask;
+    for (; slots[slot] != 0; slot = (slot + 1) & mask) {
+      Entry& e = entries[slots[slot] - 1];
+      if (e.hash == hash && Key(e) == key) {
+        e.elapsed += sample.elapsed;
+        if (e.elapsed > kSumLimit) replay = true;
+        if (sample.hasCount) {
+          e.hasCount = true;
+          e.count = sample.entryCount;
+        }
+        return;
+      }
+    }
+    Entry e;
+    e.at = static_cast<uint32_t>(names.size());
+    e.size = static_cast<uint32_t>(key.size());
+    e.hash = hash;
+    e.elapsed = sample.elapsed;
+    e.hasCount = sample.hasCount;
+    e.count = sample.hasCount ? sample.entryCount : 0;
+    names.append(key);
+    entries.push_back(e);
+    slots[slot] = static_cast<uint32_t>(entries.size());
+    if (entries.size() * 2 <= slots.size()) return;
+    slots.assign(slots.size() * 2, 0);
+    mask = slots.size() - 1;
+    for (size_t k = 0; k < entries.size(); ++k) {
+      size_t at = entries[k].hash & mask;
+      while (slots[at] != 0) at = (at + 1) & mask;
+      slots[at] = static_cast<uint32_t>(k + 1);
+    }
+  }
+};
+
+// Records [first, first + count) of the open trace, read a piece at a time into
+// buffer, each record handed to take; the number of whole records there were
+// (fewer at the file's end). Throws VBError for a failed read.
+template <class Take>
+long long ReadRecords(int fd, long long first, long long count, std::string& buffer, Take take) {
+  constexpr long long kPieceRecords = 512;  // about 300 KB: read and decoded while in the cache
+  buffer.resize(static_cast<size_t>(kPieceRecords) * TraceRecordLength);
+  long long done = 0;
+  while (done < count) {
+    const size_t wanted =
+        static_cast<size_t>(std::min(kPieceRecords, count - done)) * TraceRecordLength;
+    const off_t at = static_cast<off_t>((first + done) * static_cast<long long>(TraceRecordLength));
+    size_t got = 0;
+    while (got < wanted) {
+      const ssize_t n =
+          ::pread(fd, buffer.data() + got, wanted - got, at + static_cast<off_t>(got));
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) throw VBErrorFromErrno(errno);
+      if (n == 0) break;
+      got += static_cast<size_t>(n);
+    }
+    const size_t whole = got / TraceRecordLength;
+    for (size_t k = 0; k < whole; ++k)
+      take(std::string_view(buffer.data() + k * TraceRecordLength, TraceRecordLength));
+    done += static_cast<long long>(whole);
+    if (got < wanted) break;  // the file was cut meanwhile
+  }
+  return done;
+}
+
+}  // namespace
+
+void TimeRecordList::AddRun(std::string_view key, size_t hash, long long elapsed, bool hasCount,
+                            long long count) {
+  bool found = false;
+  const size_t at = index_->Probe(key, hash, found);
+  if (found) {
+    TimeRecord& record = records_[at];
+    record.TimeUsed = SaturatingAdd(record.TimeUsed, elapsed);
+    if (hasCount) record.TimesCalled = count;
+    return;
+  }
+  TimeRecord record;
+  record.ProcedureName = std::string(key);
+  // The printed list's names are blank-padded: a name and its key differ only in
+  // trailing blanks.
+  if (!wholeNames_) record.ProcedureName.resize(kProcedureNameWidth, ' ');
+  record.TimeUsed = elapsed;
+  record.TimesCalled = hasCount ? count : 0;
+  index_->Insert(key, hash, at);
+  records_.push_back(std::move(record));
 }
 
 void ReadProcedureTimes(const std::filesystem::path& traceFile, long long recordLimit,
@@ -300,33 +413,49 @@ void ReadProcedureTimes(const std::filesystem::path& traceFile, long long record
   if (recordLimit >= 0 && recordLimit < records) records = recordLimit;
   if (records <= 0) return;
 
-  // Whole records per block, about a megabyte at a time, the next block read ahead
-  // (smaller blocks cost more hand-overs between the two threads than they save).
-  constexpr size_t kPerBlock = (1u << 20) / TraceRecordLength;
-  ReadAhead blocks(fd, kPerBlock * TraceRecordLength,
-                   records * static_cast<long long>(TraceRecordLength));
+  // Runs of records condensed on the workers, taken into the list in file order;
+  // a run of this size takes long enough that handing it over costs little.
+  constexpr long long kRunRecords = 4096;
+  const bool wholeNames = list.WholeNames();
+  OrderedPipeline<TimesRun> runs(
+      [&](size_t index, TimesRun& run) {
+        run.Reset();
+        const long long first = static_cast<long long>(index) * kRunRecords;
+        const long long wanted = std::min(kRunRecords, records - first);
+        TimeSample sample;
+        run.records = ReadRecords(fd, first, wanted, run.piece, [&](std::string_view record) {
+          if (ReadTimeSample(record, sample)) run.Add(sample, wholeNames);
+        });
+        return run.records == wanted;
+      },
+      static_cast<size_t>((records + kRunRecords - 1) / kRunRecords));
   ProgressMeter meter(host.run);
-  TimeSample sample;
+  std::string again;
   long long n = 0;
   long long nextPercentAt = 0;
-  while (n < records) {
-    const std::string_view block = blocks.Next();
-    const size_t whole = block.size() / TraceRecordLength;
-    if (whole == 0) break;  // the file was cut meanwhile
-    for (size_t k = 0; k < whole; ++k) {
-      ++n;
-      const std::string_view record = block.substr(k * TraceRecordLength, TraceRecordLength);
-      if (ReadTimeSample(record, sample)) list.Add(sample);
-      if (n >= nextPercentAt) {
-        meter.Show(static_cast<double>(n) * 100.0 / static_cast<double>(records));
-        // The first record count at which the rounded percentage is one more.
-        const long long shown = meter.Last() < 0 ? 0 : meter.Last();
-        nextPercentAt = ((2 * shown + 1) * records + 199) / 200;
-        if (nextPercentAt <= n) nextPercentAt = n + 1;
-      }
-      host.run.LetEventsRun();
-      if (host.run.CancelRequested()) return;
+  for (size_t index = 0; const TimesRun* run = runs.Next(); ++index) {
+    if (run->replay) {
+      TimeSample sample;
+      ReadRecords(fd, static_cast<long long>(index) * kRunRecords, run->records, again,
+                  [&](std::string_view record) {
+                    if (ReadTimeSample(record, sample)) list.Add(sample);
+                  });
+    } else {
+      for (const TimesRun::Entry& e : run->entries)
+        list.AddRun(run->Key(e), e.hash, e.elapsed, e.hasCount, e.count);
     }
+    // The progress the records give one by one: shown at each record count where
+    // the rounded percentage grows.
+    const long long end = n + run->records;
+    for (long long at = std::max(nextPercentAt, n + 1); at <= end;
+         at = std::max(nextPercentAt, at + 1)) {
+      meter.Show(static_cast<double>(at) * 100.0 / static_cast<double>(records));
+      const long long shown = meter.Last() < 0 ? 0 : meter.Last();
+      nextPercentAt = ((2 * shown + 1) * records + 199) / 200;
+    }
+    n = end;
+    host.run.LetEventsRun();
+    if (host.run.CancelRequested()) return;
   }
 }
 

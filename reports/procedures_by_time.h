@@ -56,6 +56,12 @@ class TimeRecordList {
   TimeRecordList& operator=(TimeRecordList&&) noexcept;
 
   void Add(const TimeSample& sample);
+  // Records of one key taken at once, as Add of each in turn leaves the list: key
+  // as Add keys it (the name without trailing blanks), hash its std::hash, elapsed
+  // the exact sum of their times when none of them is negative, count the last
+  // entry count among them (hasCount false when none had one).
+  void AddRun(std::string_view key, size_t hash, long long elapsed, bool hasCount, long long count);
+  bool WholeNames() const { return wholeNames_; }
   const std::vector<TimeRecord>& Records() const { return records_; }
   std::vector<TimeRecord> Take();
 

@@ -254,9 +254,9 @@ TEST(ProceduresByTime, ReadsAsManyRecordsAsAskedAndNothingWithoutATrace) {
   EXPECT_EQ(Names(all.Records()), (std::vector<std::string>{"A()", "B()"}));
   EXPECT_EQ(host.progress, (std::vector<int>{50, 100}));
 
-  // A trace read in several blocks, ending exactly at a block's end and just past
-  // it: every record counted once.
-  for (long long count : {3494LL, 3495LL}) {
+  // A trace read in several runs, ending exactly at a run's end and just past it:
+  // every record counted once.
+  for (long long count : {8192LL, 8193LL}) {
     std::string bytes;
     const std::string one = Record("A()", "3", "1");
     for (long long i = 0; i < count; ++i) bytes += one;
@@ -274,6 +274,57 @@ TEST(ProceduresByTime, ReadsAsManyRecordsAsAskedAndNothingWithoutATrace) {
   ReadProcedureTimes(dir / "LUMTR96.DAT", -1, host, huge);
   ASSERT_EQ(huge.Records().size(), 1u);
   EXPECT_EQ(huge.Records()[0].TimeUsed, std::numeric_limits<long long>::max());
+}
+
+TEST(ProceduresByTime, RunsReadSideBySideGiveWhatTheRecordsOneByOneGive) {
+  // Runs of records are condensed on several threads and joined in file order.
+  // Negative and huge times saturate on the way, which a run's sum would not
+  // show: the middle run carries them, the runs around it plain ones.
+  const struct {
+    const char* label;
+    std::vector<std::string> middle;
+  } cases[] = {
+      {"plain", {"3", "1"}},
+      {"a negative time", {"5", "-3", "2"}},
+      {"huge times", {"9000000000000000000", "7", "4611686018427387904"}},
+      {"down from the top", {"9000000000000000000", "9000000000000000000", "-9000000000000000000"}},
+      {"up from the bottom", {"-9000000000000000000", "-9000000000000000000", "5"}},
+  };
+  constexpr int kRun = 4096;  // records per run of the reader
+  for (const auto& c : cases) {
+    std::vector<std::string> records;
+    for (int i = 0; i < 2 * kRun + 10; ++i) {
+      const bool middle = i >= kRun && i < 2 * kRun;
+      const std::string name = i % 3 == 0   ? "A()"
+                               : i % 3 == 1 ? "B()"
+                                            : "C" + std::to_string(i % 50) + "()";
+      const std::string time =
+          i % 3 == 0 && middle ? c.middle[static_cast<size_t>(i / 3) % c.middle.size()] : "2";
+      records.push_back(Record(name, time, std::to_string(i % 7), i == 0));
+    }
+    TimeRecordList byRecord;
+    TimeSample sample;
+    for (const std::string& record : records)
+      if (ReadTimeSample(record, sample)) byRecord.Add(sample);
+
+    TempDir dir;
+    test::WriteTraceFile(dir / "LUMTR96.DAT", records);
+    RecordingHost host;
+    TimeRecordList read;
+    ReadProcedureTimes(dir / "LUMTR96.DAT", -1, host, read);
+    const std::vector<TimeRecord>& want = byRecord.Records();
+    const std::vector<TimeRecord>& got = read.Records();
+    ASSERT_EQ(got.size(), want.size()) << c.label;
+    for (size_t i = 0; i < want.size(); ++i) {
+      EXPECT_EQ(got[i].ProcedureName, want[i].ProcedureName) << c.label << " at " << i;
+      EXPECT_EQ(got[i].TimeUsed, want[i].TimeUsed) << c.label << " " << want[i].ProcedureName;
+      EXPECT_EQ(got[i].TimesCalled, want[i].TimesCalled) << c.label << " " << want[i].ProcedureName;
+    }
+    // Every percentage once, in order, as the records reach it.
+    std::vector<int> percents;
+    for (int p = 0; p <= 100; ++p) percents.push_back(p);
+    EXPECT_EQ(host.progress, percents) << c.label;
+  }
 }
 
 TEST(ProceduresByTime, SortsByNameTimeAndCallsAsNumbers) {
