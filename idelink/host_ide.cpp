@@ -160,7 +160,7 @@ bool HostIde::ReloadCurrentProject() {
   if (!session_.prefs.AutoReload || session_.environmentSwitch || !session_.HasProject())
     return true;
   const std::string wanted =
-      (session_.IsVB4Project ? session_.vb4TitlePrefix : std::string()) + kDesignTitle;
+      (session_.projectKind.vb4Entries ? session_.vb4TitlePrefix : std::string()) + kDesignTitle;
   const bool vb56 = session_.projectKind.IsVB56();
   const std::string projectName = vb56 ? VB56ProjectName(session_.ProjectFile) : std::string();
   // The environment is activated by its title as Windows compares titles: whole,

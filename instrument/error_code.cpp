@@ -585,9 +585,9 @@ std::optional<std::string> LastProcedureIndentation(LineReader& reader,
 // The indentation LUMERR96.BAS is written with: that of the last procedure the adder
 // examines, found before the sources are rewritten, so that the module is complete
 // and listed before the first source calls its handler.
-std::string ModuleIndentation(const Session& session) {
-  const ProcedureSyntax syntax = SyntaxFor(DetectProjectKind(session.ProjectFile));
-  const std::vector<SourceEntry> entries = ReadSourceEntries(session.ProjectFile, kErrorFilter);
+std::string ModuleIndentation(const LoadedProject& project) {
+  const ProcedureSyntax& syntax = project.syntax;
+  const std::vector<SourceEntry> entries = project.Entries(kErrorFilter);
   for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
     if (IsReadOnlySource(entry->path)) continue;
     try {
@@ -729,8 +729,9 @@ OperationResult AddErrorCodeSeeded(Session& session, EngineHost& runner, uint32_
   if (guard.Refused()) return {false, guard.Refusal()};
   return RunOperation(runner, "AddErrorCode", [&](RetryWatchingHost& host) -> OperationResult {
     if (!host.vb.EndRunBeforeChanges()) return {false, ""};
-    session.projectKind = DetectProjectKind(session.ProjectFile);
-    const ProcedureSyntax syntax = SyntaxFor(session.projectKind);
+    const LoadedProject& project = guard.Project();
+    session.projectKind = project.kind;
+    const ProcedureSyntax& syntax = project.syntax;
     OperationSteps steps(host, ProgressTotal(session), false);
 
     // The module is written and listed before the first source calls it, so that a
@@ -738,20 +739,19 @@ OperationResult AddErrorCodeSeeded(Session& session, EngineHost& runner, uint32_
     // has made his own handler stays as he wrote it.
     const std::filesystem::path module = ErrorModulePath(session);
     // When no source can get code, nothing is written.
-    const bool anySource = AnySourceToRewrite(session, kErrorFilter);
+    const bool anySource = AnySourceToRewrite(project, kErrorFilter);
     if (anySource && (!FileExists(module) || IsGeneratedErrorModuleFile(module))) {
-      const std::string indentation = ModuleIndentation(session);
+      const std::string indentation = ModuleIndentation(project);
       const std::string text = IsComponentProject(session.ProjectFile)
                                    ? ComponentErrorModuleText(indentation)
                                : session.projectKind.is32Bit ? ErrorModuleText32(indentation)
                                                              : ErrorModuleText(indentation);
       WithRetryOn75(host, kErrorModuleFileName, [&] { SafeWriteFile(module, text); });
     }
-    session.IsVB4Project = ProjectIsVB4(session.ProjectFile);
     if (anySource) {
       session.AddedLineCount += kErrorModuleLines;
       WithRetryOn75(host, ProjectFileName(session), [&] {
-        AddModuleEntry(session.ProjectFile, ErrorModuleEntry(session.IsVB4Project),
+        AddModuleEntry(session.ProjectFile, ErrorModuleEntry(project.kind.vb4Entries),
                        kErrorModuleFileName);
       });
     }
@@ -760,7 +760,7 @@ OperationResult AddErrorCodeSeeded(Session& session, EngineHost& runner, uint32_
     state.random.seed(seed);
     state.continuations = session.projectKind.version != VBVersion::VB3;
     const RewriteCounts counts =
-        RewriteEachFile(session, host, kErrorFilter, state, steps,
+        RewriteEachFile(project, host, kErrorFilter, state, steps,
                         [&](const SourceEntry& entry, LineReader& reader, SafeRewriter& writer) {
                           ErrorCodeAdder(entry, reader, writer, state, steps, syntax).Run();
                         });
@@ -778,7 +778,7 @@ OperationResult AddErrorCodeSeeded(Session& session, EngineHost& runner, uint32_
       message = "Added Error Code\r\nTo " + IntText(state.given) + " Of " + IntText(state.seen) +
                 " Procedures.";
     }
-    return CompletedResult(session, counts, message, state.given == 0,
+    return CompletedResult(project, counts, message, state.given == 0,
                            "All Other Procedures Already Contain Error Code.");
   });
 }
@@ -792,12 +792,13 @@ OperationResult ReMoveErrorCode(Session& session, EngineHost& runner) {
   if (guard.Refused()) return {false, guard.Refusal()};
   return RunOperation(runner, "ReMoveErrorCode", [&](RetryWatchingHost& host) -> OperationResult {
     if (!host.vb.EndRunBeforeChanges()) return {false, ""};
-    const ProcedureSyntax syntax = SyntaxFor(DetectProjectKind(session.ProjectFile));
+    const LoadedProject& project = guard.Project();
+    const ProcedureSyntax& syntax = project.syntax;
     OperationSteps steps(host, ProgressTotal(session), true);
     RemoveState state;
     state.steps = steps.Count();
     const RewriteCounts counts =
-        RewriteEachFile(session, host, kErrorFilter, state, steps,
+        RewriteEachFile(project, host, kErrorFilter, state, steps,
                         [&](const SourceEntry&, LineReader& reader, SafeRewriter& writer) {
                           ErrorCodeRemover(reader, writer, state, steps, syntax).Run();
                         });
@@ -827,7 +828,7 @@ OperationResult ReMoveErrorCode(Session& session, EngineHost& runner) {
       message = "Removed Error Code\r\nFrom " + IntText(state.removed) + " Of " +
                 IntText(state.seen) + " Procedures.";
     }
-    return CompletedResult(session, counts, message, state.removed == 0);
+    return CompletedResult(project, counts, message, state.removed == 0);
   });
 }
 

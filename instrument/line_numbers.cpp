@@ -281,11 +281,12 @@ OperationResult AddLineNumbers(Session& session, EngineHost& runner) {
   if (guard.Refused()) return {false, guard.Refusal()};
   return RunOperation(runner, "AddLineNumbers", [&](RetryWatchingHost& host) -> OperationResult {
     if (!host.vb.EndRunBeforeChanges()) return {false, ""};
-    const ProcedureSyntax syntax = SyntaxFor(DetectProjectKind(session.ProjectFile));
+    const LoadedProject& project = guard.Project();
+    const ProcedureSyntax& syntax = project.syntax;
     OperationSteps steps(host, ProgressTotal(session), false);
     NumberingState state;
     const RewriteCounts counts =
-        RewriteEachFile(session, host, kLinesFilter, state, steps,
+        RewriteEachFile(project, host, kLinesFilter, state, steps,
                         [&](const SourceEntry& entry, LineReader& reader, SafeRewriter& writer) {
                           NumberFile(entry, reader, writer, state, steps, syntax);
                         });
@@ -293,7 +294,7 @@ OperationResult AddLineNumbers(Session& session, EngineHost& runner) {
     // Renumbering can change lines while the net count stays 0; the environment
     // must not keep its old copy then either.
     if (state.changedLines != 0) host.vb.ReloadAfterChanges();
-    return CompletedResult(session, counts, AddedMessage(state.net), state.net == 0,
+    return CompletedResult(project, counts, AddedMessage(state.net), state.net == 0,
                            "All Other Lines Already Numbered");
   });
 }
@@ -307,13 +308,14 @@ OperationResult ReMoveLineNumbers(Session& session, EngineHost& runner) {
     RemovalState state;
     state.steps = steps.Count();
     const RewriteCounts counts =
-        RewriteEachFile(session, host, kLinesRemovalFilter, state, steps,
+        RewriteEachFile(guard.Project(), host, kLinesRemovalFilter, state, steps,
                         [&](const SourceEntry&, LineReader& reader, SafeRewriter& writer) {
                           UnnumberFile(reader, writer, state, steps);
                         });
     steps.SetBar(0);
     if (state.removed != 0) host.vb.ReloadAfterChanges();
-    return CompletedResult(session, counts, RemovedMessage(state.removed), state.removed == 0);
+    return CompletedResult(guard.Project(), counts, RemovedMessage(state.removed),
+                           state.removed == 0);
   });
 }
 

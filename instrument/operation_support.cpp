@@ -99,14 +99,14 @@ std::string AllSkippedMessage(const RewriteCounts& counts, const UntakenEntries&
 
 }  // namespace
 
-OperationResult CompletedResult(const Session& session, const RewriteCounts& counts,
+OperationResult CompletedResult(const LoadedProject& project, const RewriteCounts& counts,
                                 std::string message, bool changedNothing,
                                 const std::string& allAlready) {
   OperationResult result;
   result.completed = true;
   result.readOnlySkipped = counts.readOnly;
   if (changedNothing && counts.filesRewritten == counts.programModulesRewritten) {
-    const UntakenEntries untaken = CountUntakenEntries(session.ProjectFile);
+    const UntakenEntries untaken = CountUntakenEntries(project.file, project.kind);
     if (untaken.lowerCase + untaken.classModules + counts.binaryForms + counts.readOnly.size() >
         0) {
       result.message = AllSkippedMessage(counts, untaken);

@@ -112,10 +112,11 @@ class PerFileState {
 // tried again after a locked-file retry starts from the state, and the progress
 // count, it began with. rewrite(entry, reader, writer) does one file.
 template <class State, class Rewrite>
-RewriteCounts RewriteEachFile(Session& session, RetryWatchingHost& host, EntryFilter filter,
-                              State& state, OperationSteps& steps, Rewrite rewrite) {
+RewriteCounts RewriteEachFile(const LoadedProject& project, RetryWatchingHost& host,
+                              EntryFilter filter, State& state, OperationSteps& steps,
+                              Rewrite rewrite) {
   PerFileState<State> perFile(host, state);
-  return ForEachSourceFile(session, host, filter,
+  return ForEachSourceFile(project, host, filter,
                            [&](const SourceEntry& entry, LineReader& reader, SafeRewriter& writer) {
                              perFile.BeginFile(entry.path);
                              steps.SetCount(state.steps);
@@ -132,7 +133,7 @@ RewriteCounts RewriteEachFile(Session& session, RetryWatchingHost& host, EntryFi
 // Lower-Case Extensions, 1 Class Module)."). changedNothing: the operation found
 // nothing to do; allAlready, when given, replaces a message that claims everything
 // already had the change, which cannot be said of files that were not read.
-OperationResult CompletedResult(const Session& session, const RewriteCounts& counts,
+OperationResult CompletedResult(const LoadedProject& project, const RewriteCounts& counts,
                                 std::string message, bool changedNothing,
                                 const std::string& allAlready = {});
 

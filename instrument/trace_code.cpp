@@ -268,7 +268,7 @@ class TraceInserter {
         slots_(TraceSlots(session.scan.MaxPassedVariables,
                           session.projectKind.version != VBVersion::VB3)),
         syntax_(SyntaxFor(session.projectKind)),
-        passVariables_(PassesVariables(session.projectKind, session.IsVB4Project)),
+        passVariables_(PassesVariables(session.projectKind)),
         commentsContinue_(session.projectKind.version != VBVersion::VB3) {}
 
   // Lines are views of the reader's buffer: each is done with before the next read.
@@ -729,7 +729,8 @@ OperationResult AddtraceCode(Session& session, EngineHost& runner) {
   RetryWatchingHost host(runner);
   OperationResult result;
   if (!host.vb.EndRunBeforeChanges()) return result;
-  session.projectKind = DetectProjectKind(session.ProjectFile);
+  const LoadedProject& project = guard.Project();
+  session.projectKind = project.kind;
   AddCounts counts;
   PerFileState<AddCounts> perFile(host, counts);
   bool filesDone = false;
@@ -738,7 +739,7 @@ OperationResult AddtraceCode(Session& session, EngineHost& runner) {
     // The module is generated and listed before the first source calls it, so that
     // a run stopped at any point leaves a project that compiles. When no source
     // can get code, nothing is written.
-    const bool anySource = AnySourceToRewrite(session, kTraceFilter, [&](const SourceEntry& e) {
+    const bool anySource = AnySourceToRewrite(project, kTraceFilter, [&](const SourceEntry& e) {
       return IsExceptedFile(session, e.name);
     });
     // The records of the last run no longer match the module: they go, and the
@@ -746,10 +747,10 @@ OperationResult AddtraceCode(Session& session, EngineHost& runner) {
     std::string removedTrace;
     if (anySource) {
       removedTrace = RemoveRecordedTrace(session, host);
-      if (!RegenerateTraceModule(session, host, RunEnding::BeforeAndAfter))
+      if (!RegenerateTraceModule(session, host, project, RunEnding::BeforeAndAfter))
         return result;  // reported
       WithRetryOn75(host, session.ProjectFile.filename().string(), [&] {
-        AddModuleEntry(session.ProjectFile, TraceModuleEntry(session.IsVB4Project),
+        AddModuleEntry(session.ProjectFile, TraceModuleEntry(project.kind.vb4Entries),
                        kTraceModuleName);
       });
     }
@@ -762,7 +763,7 @@ OperationResult AddtraceCode(Session& session, EngineHost& runner) {
       return true;
     };
     const RewriteCounts files = ForEachSourceFile(
-        session, host, kTraceFilter,
+        project, host, kTraceFilter,
         [&](const SourceEntry& entry, LineReader& reader, SafeRewriter& writer) {
           perFile.BeginFile(entry.path);
           TraceInserter(entry, reader, writer, session, progress, counts).Run();
@@ -778,7 +779,7 @@ OperationResult AddtraceCode(Session& session, EngineHost& runner) {
 
     if (counts.traced > 0) host.vb.ReloadAfterChanges();
     result = CompletedResult(
-        session, files, AddResultMessage(counts), counts.traced == 0,
+        project, files, AddResultMessage(counts), counts.traced == 0,
         "All Other Procedures Already Contain" + std::string(kLineBreak) + "Trace Code.");
     AppendSentence(result.message, removedTrace);
   } catch (const VBError& e) {
@@ -808,7 +809,7 @@ OperationResult RemoveTraceCode(Session& session, EngineHost& runner) {
   OperationSteps progress(host, ProgressTotal(session), true);
   try {
     const RewriteCounts files = ForEachSourceFile(
-        session, host, kTraceRemovalFilter,
+        guard.Project(), host, kTraceRemovalFilter,
         [&](const SourceEntry& entry, LineReader& reader, SafeRewriter& writer) {
           perFile.BeginFile(entry.path);
           std::string_view line;  // a view of the reader's buffer, used before the next read
@@ -886,7 +887,7 @@ OperationResult RemoveTraceCode(Session& session, EngineHost& runner) {
 
     progress.SetBar(0);
     if (counts.removed > 0) host.vb.ReloadAfterChanges();
-    result = CompletedResult(session, files,
+    result = CompletedResult(guard.Project(), files,
                              RemoveResultMessage(counts.removed, session.scan.ProcedureCount),
                              counts.removed == 0);
     AppendSentence(result.message, removedTrace);

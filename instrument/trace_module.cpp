@@ -214,8 +214,8 @@ std::string RemoveRecordedTrace(const Session& session, EngineHost& host) {
          std::to_string(records) + (records == 1 ? " Record" : " Records") + ") Was Removed.";
 }
 
-bool RegenerateTraceModule(Session& session, EngineHost& host, RunEnding ending,
-                           std::string* removed) {
+bool RegenerateTraceModule(Session& session, EngineHost& host, const LoadedProject& project,
+                           RunEnding ending, std::string* removed) {
   const std::filesystem::path module = session.projectDirectory / kTraceModuleName;
   bool done = false;
   if (!host.vb.EndRunBeforeChanges()) return false;
@@ -227,9 +227,9 @@ bool RegenerateTraceModule(Session& session, EngineHost& host, RunEnding ending,
 
     // Generated straight from the master into the work file: a failure leaves the
     // project's previous module in place instead of an unadapted copy.
-    session.projectKind = DetectProjectKind(session.ProjectFile);
+    session.projectKind = project.kind;
     TraceModuleOptions options;
-    options.isVB4 = !PassesVariables(session.projectKind, session.IsVB4Project);
+    options.isVB4 = !PassesVariables(session.projectKind);
     options.is32Bit = session.projectKind.is32Bit;
     options.continuations = session.projectKind.version != VBVersion::VB3;
     options.slots = TraceSlots(session.scan.MaxPassedVariables, options.continuations);
@@ -263,7 +263,7 @@ bool Update_LUMETRA_BAS(Session& session, EngineHost& host, RunEnding ending) {
   ProjectOperation guard(session, host, needs);
   if (guard.Refused()) return false;
   std::string removed;
-  if (!RegenerateTraceModule(session, host, ending, &removed)) return false;
+  if (!RegenerateTraceModule(session, host, guard.Project(), ending, &removed)) return false;
   // The user changed the configuration, not the trace: losing it is told.
   if (!removed.empty())
     host.user.Message(removed, MsgButtons::OK, MsgIcon::Information, SoundType::Default);

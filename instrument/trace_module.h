@@ -23,6 +23,7 @@
 namespace lumetra {
 
 class EngineHost;
+struct LoadedProject;
 struct Session;
 
 inline constexpr const char* kTraceModuleName = "LUMTR96.BAS";
@@ -79,8 +80,8 @@ void GenerateTraceModule(const std::filesystem::path& master, const std::filesys
 // A failure is reported as Update_LUMETRA_BAS reports it; false then. A recorded
 // trace is removed (its records no longer match the module); removed, when given,
 // then receives RemoveRecordedTrace's sentence.
-bool RegenerateTraceModule(Session& session, EngineHost& host, RunEnding ending,
-                           std::string* removed = nullptr);
+bool RegenerateTraceModule(Session& session, EngineHost& host, const LoadedProject& project,
+                           RunEnding ending, std::string* removed = nullptr);
 
 // Deletes the project's trace file, if there is one, and tells the host. Gives the
 // sentence that says so ("The Previous Trace LUMTR96.DAT (346 Records) Was

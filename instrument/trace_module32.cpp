@@ -9,8 +9,6 @@ std::filesystem::path TraceModuleMaster(const std::filesystem::path& programDire
   return programDirectory / TraceModuleMasterName(kind);
 }
 
-bool PassesVariables(const ProjectKind& kind, bool isVB4Project) {
-  return kind.IsVB56() || !isVB4Project;
-}
+bool PassesVariables(const ProjectKind& kind) { return kind.IsVB56() || !kind.vb4Entries; }
 
 }  // namespace lumetra

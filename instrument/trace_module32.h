@@ -18,8 +18,8 @@ std::filesystem::path TraceModuleMaster(const std::filesystem::path& programDire
                                         const ProjectKind& kind);
 
 // Whether the trace calls carry the procedure's parameters: VB5/6 projects, and
-// VB3 projects as told by the project file's form (isVB4Project false); a VB4
+// VB3 projects as told by the project file's form (kind.vb4Entries false); a VB4
 // project's calls carry the label only.
-bool PassesVariables(const ProjectKind& kind, bool isVB4Project);
+bool PassesVariables(const ProjectKind& kind);
 
 }  // namespace lumetra

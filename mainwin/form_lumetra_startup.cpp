@@ -196,7 +196,7 @@ bool formLumetra::OpenProject() {
           session_.SyncCode = DateTimeText(DateTime::Now());
           InstallDefaults();
         }
-        session_.IsVB4Project = ProjectIsVB4(project);
+        session_.projectKind.vb4Entries = ProjectIsVB4(project);
         dateSuffix_.clear();
         InitializeColumnProperties();
         SetRowCountFromFile();

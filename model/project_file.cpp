@@ -24,19 +24,29 @@ void RequireProjectFile(const std::filesystem::path& projectFile) {
 
 }  // namespace
 
+bool EntryFilterTakes(EntryFilter filter, std::string_view projectLine) {
+  if (filter.skipTraceModule && Contains(projectLine, "LUMTR96.BAS", false)) return false;
+  if (filter.skipErrorModule && Contains(projectLine, "LUMERR96.BAS", false)) return false;
+  return true;
+}
+
 std::vector<SourceEntry> ReadSourceEntries(const std::filesystem::path& projectFile,
                                            EntryFilter filter) {
+  RequireProjectFile(projectFile);
+  return ReadSourceEntries(projectFile, DetectProjectKind(projectFile), filter);
+}
+
+std::vector<SourceEntry> ReadSourceEntries(const std::filesystem::path& projectFile,
+                                           const ProjectKind& kind, EntryFilter filter) {
   RequireProjectFile(projectFile);
   const std::filesystem::path baseDir = projectFile.parent_path();
   // VB4, VB5 and VB6 write extensions in any case; VB3 writes capitals, and an entry
   // in lower case is one the programmer left out.
-  const ProjectKind kind = DetectProjectKind(projectFile);
   std::vector<SourceEntry> entries;
   LineReader reader(projectFile);
   std::string line;
   while (reader.Next(line)) {
-    if (filter.skipTraceModule && Contains(line, "LUMTR96.BAS", false)) continue;
-    if (filter.skipErrorModule && Contains(line, "LUMERR96.BAS", false)) continue;
+    if (!EntryFilterTakes(filter, line)) continue;
     if (!IsProjectSourceEntry(kind, line)) continue;
     SourceEntry entry;
     entry.line = line;
@@ -109,8 +119,13 @@ void RemoveModuleEntry(const std::filesystem::path& projectFile, const std::stri
 
 UntakenEntries CountUntakenEntries(const std::filesystem::path& projectFile) {
   RequireProjectFile(projectFile);
+  return CountUntakenEntries(projectFile, DetectProjectKind(projectFile));
+}
+
+UntakenEntries CountUntakenEntries(const std::filesystem::path& projectFile,
+                                   const ProjectKind& kind) {
+  RequireProjectFile(projectFile);
   UntakenEntries untaken;
-  const ProjectKind kind = DetectProjectKind(projectFile);
   LineReader reader(projectFile);
   std::string line;
   while (reader.Next(line)) {
@@ -153,7 +168,11 @@ std::string MissingFilesMessage(const std::vector<std::string>& names) {
 }
 
 bool ProjectIsVB4(const std::filesystem::path& projectFile) {
-  std::vector<SourceEntry> entries = ReadSourceEntries(projectFile);
+  return ProjectIsVB4(projectFile, ReadSourceEntries(projectFile));
+}
+
+bool ProjectIsVB4(const std::filesystem::path& projectFile,
+                  const std::vector<SourceEntry>& entries) {
   if (!entries.empty()) return entries.back().isVB4;
   // No source entry to tell by: a .VBP file is a VB4 project.
   return EqualsNoCase(projectFile.extension().string(), ".VBP");

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace lumetra {
@@ -21,10 +22,19 @@ struct EntryFilter {
   bool skipErrorModule = false;  // lines containing "LUMERR96.BAS", any case
 };
 
+struct ProjectKind;
+
+// Whether an operation with this filter takes the entry with this project-file line.
+bool EntryFilterTakes(EntryFilter filter, std::string_view projectLine);
+
 // The source entries of the project file in order (lines that are not source
-// entries are left out). Throws VBError 53 when the project file is missing.
+// entries are left out), by the rules of the project's kind (DetectProjectKind when
+// not given). Throws VBError 53 when the project file is missing. An operation reads
+// them once, through LoadProject (model/loaded_project.h).
 std::vector<SourceEntry> ReadSourceEntries(const std::filesystem::path& projectFile,
                                            EntryFilter filter = {});
+std::vector<SourceEntry> ReadSourceEntries(const std::filesystem::path& projectFile,
+                                           const ProjectKind& kind, EntryFilter filter = {});
 
 // The module entry lines Lumetra writes.
 std::string TraceModuleEntry(bool isVB4);  // "LUMTR96.BAS" / "Module=LUMETRA; LUMTR96.BAS"
@@ -47,6 +57,8 @@ struct UntakenEntries {
   int classModules = 0;
 };
 UntakenEntries CountUntakenEntries(const std::filesystem::path& projectFile);
+UntakenEntries CountUntakenEntries(const std::filesystem::path& projectFile,
+                                   const ProjectKind& kind);
 
 // What the project file lists that no operation takes, how many and why, and how to
 // have them taken; empty when nothing is left out:
@@ -63,5 +75,8 @@ std::string MissingFilesMessage(const std::vector<std::string>& names);
 
 // True when the project file is in VB4 form (the last source entry had "=").
 bool ProjectIsVB4(const std::filesystem::path& projectFile);
+// The same from the project's entries as the default filter takes them.
+bool ProjectIsVB4(const std::filesystem::path& projectFile,
+                  const std::vector<SourceEntry>& entries);
 
 }  // namespace lumetra

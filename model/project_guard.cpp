@@ -39,9 +39,9 @@ std::string ProjectFileRefusal(const Session& session) {
   return {};
 }
 
-std::vector<SourceEntry> EntriesToOpen(const Session& session, const ProjectNeeds& needs) {
+std::vector<SourceEntry> EntriesToOpen(const LoadedProject& project, const ProjectNeeds& needs) {
   std::vector<SourceEntry> entries;
-  for (SourceEntry& entry : ReadSourceEntries(session.ProjectFile, needs.filter))
+  for (SourceEntry& entry : project.Entries(needs.filter))
     if (!needs.skip || !needs.skip(entry)) entries.push_back(std::move(entry));
   return entries;
 }
@@ -68,9 +68,9 @@ std::string SourcesRefusal(const std::vector<SourceEntry>& entries) {
   return missing.empty() ? std::string() : MissingFilesMessage(missing);
 }
 
-std::string MasterRefusal(const Session& session) {
+std::string MasterRefusal(const Session& session, const ProjectKind& kind) {
   // A 32-bit project's module is made from the 32-bit master.
-  const std::string master = TraceModuleMasterName(DetectProjectKind(session.ProjectFile));
+  const std::string master = TraceModuleMasterName(kind);
   if (KindOf(session.programDirectory / master) == Kind::Regular) return {};
   return master + " Must Be In " + session.programDirectory.string();
 }
@@ -95,7 +95,8 @@ ProjectOperation::ProjectOperation(const Session& session, EngineHost& host,
   std::vector<SourceEntry> entries;
   if (refusal_.empty()) {
     try {
-      entries = EntriesToOpen(session, needs);
+      project_ = LoadProject(session.ProjectFile);
+      entries = EntriesToOpen(project_, needs);
     } catch (const VBError& e) {
       refusal_ = e.what();
     }
@@ -110,7 +111,7 @@ ProjectOperation::ProjectOperation(const Session& session, EngineHost& host,
   if (refusal_.empty() && needs.checkSources) refusal_ = SourcesRefusal(entries);
   if (refusal_.empty() && needs.checkSources && needs.rewritesSources)
     refusal_ = SourceRewriteRefusal(entries);
-  if (refusal_.empty() && needs.master) refusal_ = MasterRefusal(session);
+  if (refusal_.empty() && needs.master) refusal_ = MasterRefusal(session, project_.kind);
   if (!refusal_.empty()) {
     locks_.Release();
     host_.user.Message(refusal_, MsgButtons::OK, MsgIcon::Exclamation, SoundType::Warning);

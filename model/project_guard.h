@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "model/loaded_project.h"
 #include "model/project_file.h"
 #include "model/project_rewrite.h"
 #include "platform/safe_rewrite.h"
@@ -50,17 +51,21 @@ std::string NotRegularSourceRefusal(const std::vector<SourceEntry>& entries);
 //
 // Held for an operation's whole run. When the checks refuse or another operation holds
 // one of the directories, the reason is shown through the host and Refused() is true.
+// The project it read for the checks is the one the operation works on (Project()).
 class ProjectOperation {
  public:
   ProjectOperation(const Session& session, EngineHost& host, const ProjectNeeds& needs);
   bool Refused() const { return !refusal_.empty(); }
   const std::string& Refusal() const { return refusal_; }
+  // The project as the checks read it; empty when the project file could not be read.
+  const LoadedProject& Project() const { return project_; }
   // Locks one more directory for the rest of the run (one the operation learns of as it
   // goes); false, with the refusal shown, when another operation holds it.
   bool AlsoLock(const std::filesystem::path& dir);
 
  private:
   EngineHost& host_;
+  LoadedProject project_;
   DirectoryLocks locks_;
   std::string refusal_;
 };

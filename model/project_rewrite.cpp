@@ -62,8 +62,8 @@ void WithRetryOn75(EngineHost& host, const std::string& fileName,
   }
 }
 
-bool AnySourceToRewrite(const Session& session, EntryFilter filter, const EntrySkip& skip) {
-  for (const SourceEntry& entry : ReadSourceEntries(session.ProjectFile, filter)) {
+bool AnySourceToRewrite(const LoadedProject& project, EntryFilter filter, const EntrySkip& skip) {
+  for (const SourceEntry& entry : project.Entries(filter)) {
     if ((skip && skip(entry)) || IsExistingReadOnlyFile(entry.path)) continue;
     try {
       if (!LineReader(entry.path).IsBinaryForm()) return true;
@@ -74,10 +74,10 @@ bool AnySourceToRewrite(const Session& session, EntryFilter filter, const EntryS
   return false;
 }
 
-RewriteCounts ForEachSourceFile(Session& session, EngineHost& host, EntryFilter filter,
+RewriteCounts ForEachSourceFile(const LoadedProject& project, EngineHost& host, EntryFilter filter,
                                 const LineTransform& transform, const EntrySkip& skip) {
   RewriteCounts counts;
-  const std::vector<SourceEntry> entries = ReadSourceEntries(session.ProjectFile, filter);
+  const std::vector<SourceEntry> entries = project.Entries(filter);
   const int total = static_cast<int>(entries.size());
   int done = 0;
   // The rewrites reach the disk in one flush at the end; Ctrl-C or SIGTERM stops

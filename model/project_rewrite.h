@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "model/loaded_project.h"
 #include "model/project_file.h"
 #include "platform/line_file.h"
 #include "platform/safe_rewrite.h"
@@ -43,13 +44,14 @@ bool AnyFileHas(const std::vector<std::filesystem::path>& files,
 // the operation excepts).
 using LineTransform = std::function<void(const SourceEntry&, LineReader&, SafeRewriter&)>;
 using EntrySkip = std::function<bool(const SourceEntry&)>;
-RewriteCounts ForEachSourceFile(Session& session, EngineHost& host, EntryFilter filter,
+RewriteCounts ForEachSourceFile(const LoadedProject& project, EngineHost& host, EntryFilter filter,
                                 const LineTransform& transform, const EntrySkip& skip = {});
 
 // Whether ForEachSourceFile with these arguments would rewrite any file: an entry
 // that is not skipped, not read-only and not a form saved in binary form. An add
 // that would change no source writes nothing at all (no module, no entry).
-bool AnySourceToRewrite(const Session& session, EntryFilter filter, const EntrySkip& skip = {});
+bool AnySourceToRewrite(const LoadedProject& project, EntryFilter filter,
+                        const EntrySkip& skip = {});
 
 // Runs step (a whole-file action such as a project-file rewrite) with the same
 // retry rule for error 75.

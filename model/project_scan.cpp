@@ -154,12 +154,17 @@ std::string OptionExplicitWarning(const std::string& fileName) {
 bool ScanProject(Session& session, EngineHost& host) {
   host.vb.EndRun();
   session.scan = ScanResults{};
+  // The entries' form stays as the project's selection found it until the entries
+  // are read below.
+  const bool vb4Entries = session.projectKind.vb4Entries;
   session.projectKind = DetectProjectKind(session.ProjectFile);
+  session.projectKind.vb4Entries = vb4Entries;
   const ProcedureSyntax syntax = SyntaxFor(session.projectKind);
   host.run.Status("Scanning\r\n" + session.ProjectFile.string());
 
   // First pass: every listed file must exist; their lengths weigh the progress.
-  const std::vector<SourceEntry> entries = ReadSourceEntries(session.ProjectFile);
+  const std::vector<SourceEntry> entries =
+      ReadSourceEntries(session.ProjectFile, session.projectKind);
   std::vector<long long> lengths;
   lengths.reserve(entries.size());
   long long byteTotal = 0;
@@ -186,7 +191,7 @@ bool ScanProject(Session& session, EngineHost& host) {
   for (size_t i = 0; i < entries.size(); ++i) {
     const SourceEntry& entry = entries[i];
     if (FindNoCase(entry.line, "LUMERR96.BAS") != std::string::npos) continue;
-    session.IsVB4Project = entry.isVB4;
+    session.projectKind.vb4Entries = entry.isVB4;
     if (byteTotal > 0) {
       const double share = static_cast<double>(lengths[i]) / byteTotal * 100.0;
       progress = std::clamp(static_cast<int>(std::lround(progress + share)), 0, 100);

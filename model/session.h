@@ -38,8 +38,8 @@ struct Session {
   std::filesystem::path traceFile;         // projectDirectory / "LUMTR96.DAT"
   std::string vb4TitlePrefix;              // project file name without extension + " - "
   std::filesystem::path lastLoadedProject;
-  bool IsVB4Project = false;
-  // Which Visual Basic the project is for, as the load scan found it.
+  // Which Visual Basic the project is for, as the load scan found it; its
+  // vb4Entries is known from the project's selection on.
   ProjectKind projectKind;
 
   Preferences prefs;

@@ -34,9 +34,14 @@ struct ProjectKind {
   bool is32Bit = false;
   bool overridden = false;  // LUMTR96.INI said so
   std::string reason;       // what the detection went by ("lists COMDLG32.OCX"), may be empty
+  // The project file lists its sources in VB4's form ("Form=F.FRM"; its last source
+  // entry has "="), as VB4 and later write it: the modules Lumetra lists are written
+  // so too. Known where the entries are read (LoadProject, the load scan); the
+  // detection leaves it false.
+  bool vb4Entries = false;
 
   bool IsVB56() const { return version == VBVersion::VB56; }
-  // The kind itself; the reason is only told.
+  // The kind itself; the reason is only told, the entries' form is the project file's.
   bool operator==(const ProjectKind& other) const {
     return version == other.version && is32Bit == other.is32Bit && overridden == other.overridden;
   }

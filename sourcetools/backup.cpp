@@ -51,18 +51,21 @@ std::string FileNameOf(const std::string& projectLine) {
 }
 
 // The project file's form and module names, read once before any copy (on restore
-// after the project file itself is back).
-std::vector<std::string> ListedFiles(const fs::path& projectFile) {
+// after the project file itself is back). A VB5/6 project also lists classes, user
+// controls, property pages and user documents, which a backup must not leave behind.
+std::vector<std::string> ListedFiles(const fs::path& projectFile, bool vb56) {
   std::vector<std::string> names;
-  // A VB5/6 project also lists classes, user controls, property pages and user
-  // documents, which a backup must not leave behind.
-  const bool vb56 = DetectProjectKind(projectFile).IsVB56();
   LineReader reader(projectFile);
   std::string line;
   while (reader.Next(line))
     if (NamesFormOrModule(line) || (vb56 && IsVB56SourceEntry(line)))
       names.push_back(FileNameOf(line));
   return names;
+}
+
+// The same for a project file no operation has loaded (a backup's copy).
+std::vector<std::string> ListedFiles(const fs::path& projectFile) {
+  return ListedFiles(projectFile, DetectProjectKind(projectFile).IsVB56());
 }
 
 // The ordinary files of a directory, without the work files a killed run left.
@@ -215,8 +218,9 @@ bool RunCopies(EngineHost& host, const std::vector<Copy>& copies, const char* sh
   return true;
 }
 
-BackupOutcome Backup(const Session& session, EngineHost& host, const BackupRequest& request,
-                     const fs::path& target, const std::string& targetText) {
+BackupOutcome Backup(const Session& session, const LoadedProject& project, EngineHost& host,
+                     const BackupRequest& request, const fs::path& target,
+                     const std::string& targetText) {
   const fs::path& projectDir = session.projectDirectory;
   std::vector<Copy> copies;
   try {
@@ -228,7 +232,7 @@ BackupOutcome Backup(const Session& session, EngineHost& host, const BackupReque
       const fs::path& projectFile = session.ProjectFile;
       copies.push_back({projectFile, target / projectFile.filename(),
                         projectFile.filename().string(), Copy::Never, true});
-      for (const std::string& name : ListedFiles(projectFile))
+      for (const std::string& name : ListedFiles(projectFile, project.kind.IsVB56()))
         copies.push_back({ResolveDosPath(name, projectDir), target / StripDirectory(name), name,
                           Copy::Before, false});
     }
@@ -401,7 +405,7 @@ BackupOutcome RunBackupOrRestore(const Session& session, EngineHost& host,
     }
   }
   if (!guard.AlsoLock(dir)) return BackupOutcome::Rejected;
-  if (backup) return Backup(session, host, request, dir, dirText);
+  if (backup) return Backup(session, guard.Project(), host, request, dir, dirText);
   // A restore rewrites the sources like any other operation: the run ends first,
   // and the environment is given the restored code afterwards.
   if (!host.vb.EndRunBeforeChanges()) return BackupOutcome::Rejected;

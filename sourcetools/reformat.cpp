@@ -392,9 +392,9 @@ long long ExpectedTotal(const Session& session, const std::vector<std::string>& 
 
 // The sizes of the project's files that filter takes and chosen accepts.
 template <typename Chosen>
-long long ChosenBytes(const Session& session, EntryFilter filter, const Chosen& chosen) {
+long long ChosenBytes(const LoadedProject& project, EntryFilter filter, const Chosen& chosen) {
   long long total = 0;
-  for (const SourceEntry& entry : ReadSourceEntries(session.ProjectFile, filter))
+  for (const SourceEntry& entry : project.Entries(filter))
     if (chosen(entry)) total += std::max(0LL, FileLength(entry.path));
   return total;
 }
@@ -429,8 +429,6 @@ void CheckIndentedLength(const std::string& formatted, std::string_view line, lo
 ReformatResult ReformatSourceCode(Session& session, EngineHost& host,
                                   const ReformatRequest& request) {
   ReformatResult result;
-  LineFormatter formatter(request.keywords, request.margin, request.step,
-                          SyntaxFor(DetectProjectKind(session.ProjectFile)));
   EntryFilter filter;
   filter.skipTraceModule = true;
   filter.skipErrorModule = true;
@@ -444,6 +442,8 @@ ReformatResult ReformatSourceCode(Session& session, EngineHost& host,
   needs.skip = [&](const SourceEntry& entry) { return !isRequested(entry); };
   ProjectOperation guard(session, host, needs);
   if (guard.Refused()) return result;
+  const LoadedProject& project = guard.Project();
+  LineFormatter formatter(request.keywords, request.margin, request.step, project.syntax);
   try {
     // A run of the traced program is ended first; while the environment still runs
     // the project (its next Save would undo the formatting) nothing is written.
@@ -452,13 +452,13 @@ ReformatResult ReformatSourceCode(Session& session, EngineHost& host,
     // counts the bytes it reads against the chosen files' sizes.
     long long total = ExpectedTotal(session, request.files);
     const bool byBytes = total == 0;
-    if (byBytes) total = ChosenBytes(session, filter, isRequested);
+    if (byBytes) total = ChosenBytes(project, filter, isRequested);
     LineProgress progress(host, total);
     bool fileChanged = false;
     std::string formatted;
     std::set<std::string> changedFiles;  // a retried file counts once
     const RewriteCounts counts = ForEachSourceFile(
-        session, host, filter,
+        project, host, filter,
         // The writer is whatever the model's rewrite hands each file.
         [&](const SourceEntry& entry, LineReader& reader, auto& writer) {
           formatter.StartFile();  // also when a locked file is tried again
@@ -485,7 +485,7 @@ ReformatResult ReformatSourceCode(Session& session, EngineHost& host,
     result.filesChanged = static_cast<int>(changedFiles.size());
     // Files passed over because they were not chosen are not "skipped".
     result.filesSkipped = 0;
-    for (const SourceEntry& entry : ReadSourceEntries(session.ProjectFile, filter))
+    for (const SourceEntry& entry : project.Entries(filter))
       if (isRequested(entry)) ++result.filesSkipped;
     result.filesSkipped -= result.filesFormatted;
     if (result.filesChanged > 0) host.vb.ReloadAfterChanges();

@@ -70,7 +70,7 @@ bool OpenProjectForCli(const std::string& projectPath, Session& session, EngineH
     // A project not configured yet gets the defaults and a new sync code.
     if (!FileExists(session.ProjectIni())) session.SyncCode = DateTimeText(DateTime::Now());
     LoadProjectSettings(session);
-    session.IsVB4Project = ProjectIsVB4(session.ProjectFile);
+    session.projectKind.vb4Entries = ProjectIsVB4(session.ProjectFile);
     if (scan && !ScanProject(session, host)) return false;
     session.lastLoadedProject = session.ProjectFile;
     return true;

@@ -33,7 +33,7 @@ struct FixtureProject {
     session.SetProject(project / projectName);
     session.columns = DefaultColumnTable();
     session.headings = DefaultHeadingsCollection();
-    session.IsVB4Project = ProjectIsVB4(session.ProjectFile);
+    session.projectKind.vb4Entries = ProjectIsVB4(session.ProjectFile);
     if (scan) {
       RecordingHost scanHost;
       ScanProject(session, scanHost);

@@ -131,7 +131,7 @@ struct TraceProject {
     session.SetProject(project / projectName);
     session.columns = DefaultColumnTable();
     session.headings = DefaultHeadingsCollection();
-    session.IsVB4Project = ProjectIsVB4(session.ProjectFile);
+    session.projectKind.vb4Entries = ProjectIsVB4(session.ProjectFile);
     test::RecordingHost scanHost;
     EXPECT_TRUE(ScanProject(session, scanHost));
   }
@@ -325,10 +325,10 @@ TEST(TraceCodeRoundTrip, RemovalGivesBackEveryByteOfEveryFixture) {
       const bool noSource = added.message.rfind("No Files Changed: ", 0) == 0;
       EXPECT_NE(fs::exists(p.project / kTraceModuleName), noSource);
       if (!noSource) {
-        EXPECT_EQ(TraceModuleEntry(p.session.IsVB4Project),
+        EXPECT_EQ(TraceModuleEntry(p.session.projectKind.vb4Entries),
                   test::ReadBytes(p.session.ProjectFile)
                       .substr(test::ReadBytes(p.session.ProjectFile).find('\n') + 1,
-                              TraceModuleEntry(p.session.IsVB4Project).size()));
+                              TraceModuleEntry(p.session.projectKind.vb4Entries).size()));
       }
 
       // Adding again changes nothing.

@@ -82,7 +82,7 @@ struct MasterProject {
     session.programDirectory = session.configDirectory = dir / "program";
     session.SetProject(project / name);
     session.columns = DefaultColumnTable();
-    session.IsVB4Project = ProjectIsVB4(session.ProjectFile);
+    session.projectKind.vb4Entries = ProjectIsVB4(session.ProjectFile);
     test::RecordingHost scanHost;
     EXPECT_TRUE(ScanProject(session, scanHost));
   }

@@ -54,7 +54,7 @@ struct Vb6Project {
     session.SetProject(project / name);
     session.columns = DefaultColumnTable();
     session.headings = DefaultHeadingsCollection();
-    session.IsVB4Project = ProjectIsVB4(session.ProjectFile);
+    session.projectKind.vb4Entries = ProjectIsVB4(session.ProjectFile);
     test::RecordingHost scanHost;
     EXPECT_TRUE(ScanProject(session, scanHost));
   }

@@ -192,7 +192,7 @@ TEST_P(IdeLinkTest, ReloadTypesTheProjectPathAsWritten) {
   ASSERT_NE(dosPath.find("\\A+B (1) %^~{x}[y]\\DEMO.MAK"), std::string::npos) << dosPath;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.title);
-    session_.IsVB4Project = c.vb4;
+    session_.projectKind.vb4Entries = c.vb4;
     const Window env = Show(c.title, c.vb4 ? "vb4.log" : "vb3.log");
     ASSERT_NE(env.id, 0u);
     EXPECT_TRUE(ide_->ReloadCurrentProject());
@@ -209,11 +209,11 @@ TEST_P(IdeLinkTest, ReloadTypesTheProjectPathAsWritten) {
 
   // "Auto Reload" off, or a VB4 project beside a VB3 window: nothing is typed.
   const Window env = Show("MicroSoft Visual Basic [design]", "off.log");
-  session_.IsVB4Project = false;
+  session_.projectKind.vb4Entries = false;
   session_.prefs.AutoReload = 0;
   ide_->ReloadCurrentProject();
   session_.prefs.AutoReload = -1;
-  session_.IsVB4Project = true;
+  session_.projectKind.vb4Entries = true;
   ide_->ReloadCurrentProject();
   EXPECT_TRUE(KeyLines(env.log).empty());
 }
@@ -338,8 +338,8 @@ TEST_P(IdeLinkTest, AVB6ProjectIsFoundByItsNameAndTitlesWithAnInnerWindow) {
   fs::create_directories(project.parent_path());
   test::WriteBytes(project, "Type=Exe\r\nForm=frmMain.frm\r\nName=\"Shop Floor\"\r\n");
   session_.SetProject(project);
-  session_.IsVB4Project = true;
   session_.projectKind = ProjectKind{VBVersion::VB56, true, false};
+  session_.projectKind.vb4Entries = true;
 
   // A break with the code window maximised ends, the inner window's part kept.
   const Window env =

@@ -179,11 +179,12 @@ TEST(ForEachSourceFile, SkipsReadOnlyFilesAndBinaryFormsWithoutAMessage) {
   const std::string binary = ReadBytes(p.dir / "BIN.FRM");
   RecordingHost host;
   std::vector<std::string> seen;
-  RewriteCounts counts = ForEachSourceFile(
-      p.session, host, {}, [&](const SourceEntry& e, LineReader& r, SafeRewriter& w) {
-        seen.push_back(e.name);
-        Uppercase(e, r, w);
-      });
+  RewriteCounts counts =
+      ForEachSourceFile(LoadProject(p.session.ProjectFile), host, {},
+                        [&](const SourceEntry& e, LineReader& r, SafeRewriter& w) {
+                          seen.push_back(e.name);
+                          Uppercase(e, r, w);
+                        });
   EXPECT_EQ(counts.filesRewritten, 1);
   EXPECT_EQ(counts.filesSkipped, 2);
   EXPECT_EQ(seen, std::vector<std::string>{"A.BAS"});
@@ -198,13 +199,13 @@ TEST(ForEachSourceFile, SkipsReadOnlyFilesAndBinaryFormsWithoutAMessage) {
 TEST(ForEachSourceFile, TellsTheHostTheFileConcernedUntilItIsDone) {
   IterationProject p;
   RecordingHost host;
-  ForEachSourceFile(p.session, host, {}, Uppercase);
+  ForEachSourceFile(LoadProject(p.session.ProjectFile), host, {}, Uppercase);
   // BIN.FRM, a form not saved as text, is opened and left alone.
   EXPECT_EQ(host.filesConcerned, (std::vector<std::string>{(p.dir / "A.BAS").string(), "",
                                                            (p.dir / "BIN.FRM").string(), ""}));
 
   RecordingHost failing;
-  EXPECT_THROW(ForEachSourceFile(p.session, failing, {},
+  EXPECT_THROW(ForEachSourceFile(LoadProject(p.session.ProjectFile), failing, {},
                                  [](const SourceEntry&, LineReader&, SafeRewriter&) {
                                    throw VBError(vberr::kDiskFull);
                                  }),
@@ -217,10 +218,11 @@ TEST(ForEachSourceFile, LockedFileIsRetriedWhenTheEnvironmentLetsGo) {
   RecordingHost host;
   host.unloadAnswer = true;
   int failures = 1;
-  ForEachSourceFile(p.session, host, {}, [&](const SourceEntry& e, LineReader& r, SafeRewriter& w) {
-    Uppercase(e, r, w);
-    if (failures-- > 0) throw VBError(vberr::kPathFileAccessError);
-  });
+  ForEachSourceFile(LoadProject(p.session.ProjectFile), host, {},
+                    [&](const SourceEntry& e, LineReader& r, SafeRewriter& w) {
+                      Uppercase(e, r, w);
+                      if (failures-- > 0) throw VBError(vberr::kPathFileAccessError);
+                    });
   EXPECT_EQ(host.unloadRequests, std::vector<std::string>{"A.BAS"});
   EXPECT_EQ(ReadBytes(p.dir / "A.BAS"), "SUB A ()\r\nEND SUB\r\n");
   EXPECT_FALSE(fs::exists(p.dir / "TempFile.$$$"));
@@ -241,7 +243,7 @@ TEST(ForEachSourceFile, LockedFileStopsWhenRefusedAndOtherErrorsPassThrough) {
     RecordingHost host;
     host.unloadAnswer = c.unloadAnswer;
     try {
-      ForEachSourceFile(p.session, host, {},
+      ForEachSourceFile(LoadProject(p.session.ProjectFile), host, {},
                         [&](const SourceEntry& e, LineReader& r, SafeRewriter& w) {
                           Uppercase(e, r, w);
                           throw VBError(c.error);
@@ -271,10 +273,11 @@ TEST(ForEachSourceFile, AnInterruptStopsAtAFileBoundary) {
   RecordingHost host;
   InstallInterruptHandlers();
   try {
-    ForEachSourceFile(session, host, {}, [&](const SourceEntry& e, LineReader& r, SafeRewriter& w) {
-      Uppercase(e, r, w);
-      if (e.name == "C.BAS") ::raise(SIGTERM);
-    });
+    ForEachSourceFile(LoadProject(session.ProjectFile), host, {},
+                      [&](const SourceEntry& e, LineReader& r, SafeRewriter& w) {
+                        Uppercase(e, r, w);
+                        if (e.name == "C.BAS") ::raise(SIGTERM);
+                      });
     ADD_FAILURE() << "not interrupted";
   } catch (const OperationInterrupted& e) {
     EXPECT_STREQ(e.what(), "Interrupted After 2 Of 4 Files; Run Again To Finish, Or Remove.");

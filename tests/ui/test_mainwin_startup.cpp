@@ -140,7 +140,7 @@ TEST_F(MainWindowTest, CommandLineProjectAndEnvironmentSwitch) {
   Start(true, options);
   EXPECT_TRUE(session.environmentSwitch);
   EXPECT_EQ(session.ProjectFile, vbp);
-  EXPECT_TRUE(session.IsVB4Project);
+  EXPECT_TRUE(session.projectKind.vb4Entries);
 }
 
 // The first copy, listening in a thread of its own so this thread can play the
