@@ -241,6 +241,13 @@ std::string LeadingBlanks(std::string_view line) {
   return std::string(line.substr(0, line.find_first_not_of(' ')));
 }
 
+// Whether a line begins another branch of an #If: after a header, the branches'
+// headers are one procedure's.
+bool BeginsAlternative(std::string_view reduced) {
+  return LineBegins(reduced, "#Else") &&
+         (reduced.size() == 5 || reduced[5] == ' ' || LineBegins(reduced, "#ElseIf "));
+}
+
 // --- adding ------------------------------------------------------------------------
 
 struct AddState {
@@ -355,11 +362,6 @@ class ErrorCodeAdder {
     WriteBack(headerLines, signature, exitKeyword, indentation, handled);
   }
 
-  static bool BeginsAlternative(std::string_view reduced) {
-    return LineBegins(reduced, "#Else") &&
-           (reduced.size() == 5 || reduced[5] == ' ' || LineBegins(reduced, "#ElseIf "));
-  }
-
   // The line just read is the "#Else" or "#ElseIf" after a header: the lines up to
   // and including the "#End If" that closes it go into the buffer as header lines.
   // Returns their count, that line included.
@@ -464,8 +466,7 @@ class ErrorCodeRemover {
   void Run() {
     std::string_view line;
     while (Read(line)) {
-      int16_t nameStart = 0;
-      if (!continuation_ && syntax_.IsStart(reduced_, nameStart)) ++state_.seen;
+      if (!continuation_) CountProcedure();
       if (!continuation_ && IsLumetraOnError(reduced_)) {
         ++state_.removed;
         ++state_.linesRemoved;
@@ -477,6 +478,26 @@ class ErrorCodeRemover {
   }
 
  private:
+  // Procedures counted as the adder counts them: the headers in the other
+  // branches of an #If that follows a header (its trace entry call aside), up to
+  // the #End If, are the same procedure's.
+  void CountProcedure() {
+    if (alternatives_ > 0) {
+      if (LineBegins(reduced_, "#If ")) ++alternatives_;
+      if (LineBegins(reduced_, "#End If")) --alternatives_;
+      return;
+    }
+    int16_t nameStart = 0;
+    if (syntax_.IsStart(reduced_, nameStart)) {
+      ++state_.seen;
+      afterHeader_ = true;
+      return;
+    }
+    if (!afterHeader_ || IsTraceEntry(reduced_)) return;
+    afterHeader_ = false;
+    if (BeginsAlternative(reduced_)) alternatives_ = 1;
+  }
+
   bool Read(std::string_view& line) {
     if (!reader_.NextView(line)) return false;
     steps_.Step();
@@ -544,6 +565,8 @@ class ErrorCodeRemover {
   bool continuation_ = false;
   std::string held_, heldEol_;
   bool hasHeld_ = false;
+  bool afterHeader_ = false;  // no line of the last header's body read yet
+  int alternatives_ = 0;      // the depth of #If within a header's other branches
 };
 
 // The error-code operations leave both of the program's own modules alone.

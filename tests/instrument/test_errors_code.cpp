@@ -328,13 +328,18 @@ TEST(ErrorsCode, AlternativeHeadersUnderIfShareOneTrap) {
       ASSERT_TRUE(AddtraceCode(p.session, host).completed);
     }
     const std::string before = p.Read("ALT.BAS");
-    ASSERT_TRUE(AddErrorCodeSeeded(p.session, host, 11).completed);
+    const OperationResult added = AddErrorCodeSeeded(p.session, host, 11);
+    ASSERT_TRUE(added.completed);
     const std::string trapped = p.Read("ALT.BAS");
     const size_t endIf = trapped.find("#End If\r\n");
     ASSERT_NE(endIf, std::string::npos);
     EXPECT_EQ(trapped.find("On Error GoTo "), endIf + 9 + 4) << "indented as the body: " << trapped;
-    EXPECT_EQ(Labels(trapped).size(), 1u);
-    ASSERT_TRUE(ReMoveErrorCode(p.session, host).completed);
+    EXPECT_EQ(Labels(trapped).size(), 2u);
+    // Both count the procedure of three headers once.
+    EXPECT_EQ(added.message, "Added Error Code\r\nTo 2 Of 2 Procedures.");
+    const OperationResult removed = ReMoveErrorCode(p.session, host);
+    ASSERT_TRUE(removed.completed);
+    EXPECT_EQ(removed.message, "Removed Error Code\r\nFrom 2 Of 2 Procedures.");
     EXPECT_EQ(p.Read("ALT.BAS"), before);
   }
 }
