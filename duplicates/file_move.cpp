@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_system.h"
 #include "platform/safe_rewrite.h"
 #include "platform/vb_error.h"
 
@@ -18,11 +19,6 @@ namespace fs = std::filesystem;
 namespace lumetra {
 
 namespace {
-
-VBError ErrorFor(int err, const fs::path& file) {
-  VBError base = err == EEXIST ? VBError(vberr::kFileAlreadyExists) : VBErrorFromErrno(err);
-  return VBError(base.Number(), std::string(base.what()) + ": " + file.string());
-}
 
 // Closes a descriptor when it goes out of scope.
 struct Fd {
@@ -71,15 +67,15 @@ bool SameContent(const fs::path& a, const fs::path& b) {
 // target unless replace); then the source goes.
 void CopyVerifyDelete(const fs::path& from, const fs::path& to, bool replace) {
   Fd in(open(from.c_str(), O_RDONLY | O_CLOEXEC));
-  if (in.fd < 0) throw ErrorFor(errno, from);
+  if (in.fd < 0) throw VBErrorFromErrnoOn(errno, from.string());
   struct stat st;
-  if (fstat(in.fd, &st) != 0) throw ErrorFor(errno, from);
+  if (fstat(in.fd, &st) != 0) throw VBErrorFromErrnoOn(errno, from.string());
   try {
     SafeRewriter copy(to);
     std::vector<char> buffer(1 << 16);
     for (;;) {
       const ssize_t n = ReadFull(in.fd, buffer.data(), buffer.size());
-      if (n < 0) throw ErrorFor(errno, from);
+      if (n < 0) throw VBErrorFromErrnoOn(errno, from.string());
       if (n == 0) break;
       copy.Write(std::string_view(buffer.data(), static_cast<size_t>(n)), {});
     }
@@ -93,34 +89,34 @@ void CopyVerifyDelete(const fs::path& from, const fs::path& to, bool replace) {
     else
       copy.CommitAsNewFile();
   } catch (const VBError& e) {
-    if (e.Number() == vberr::kFileAlreadyExists) throw ErrorFor(EEXIST, to);
+    if (e.Number() == vberr::kFileAlreadyExists) throw VBErrorFromErrnoOn(EEXIST, to.string());
     throw;
   }
   // The copy is complete and in place: only now may the source go. If it cannot,
   // both stay and the failure is reported.
-  if (unlink(from.c_str()) != 0) throw ErrorFor(errno, from);
+  if (unlink(from.c_str()) != 0) throw VBErrorFromErrnoOn(errno, from.string());
 }
 
 }  // namespace
 
 void MoveFileSafely(const fs::path& from, const fs::path& to, bool replace, MoveMethod method) {
   struct stat st;
-  if (lstat(from.c_str(), &st) != 0) throw ErrorFor(errno, from);
+  if (lstat(from.c_str(), &st) != 0) throw VBErrorFromErrnoOn(errno, from.string());
   if (method == MoveMethod::Automatic) {
     const int moved = replace ? rename(from.c_str(), to.c_str()) : RenameWithoutReplacing(from, to);
     if (moved == 0) return;
-    if (errno != EXDEV) throw ErrorFor(errno, errno == EEXIST ? to : from);
+    if (errno != EXDEV) throw RenameError(errno, from, to);
   }
   if (!replace) {
     struct stat target;
-    if (lstat(to.c_str(), &target) == 0) throw ErrorFor(EEXIST, to);
+    if (lstat(to.c_str(), &target) == 0) throw VBErrorFromErrnoOn(EEXIST, to.string());
   }
   CopyVerifyDelete(from, to, replace);
 }
 
 void RenameFileSafely(const fs::path& from, const fs::path& to, bool replace) {
   const int renamed = replace ? rename(from.c_str(), to.c_str()) : RenameWithoutReplacing(from, to);
-  if (renamed != 0) throw ErrorFor(errno, errno == EEXIST ? to : from);
+  if (renamed != 0) throw RenameError(errno, from, to);
 }
 
 bool SameDirectory(const fs::path& a, const fs::path& b) {

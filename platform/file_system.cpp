@@ -18,13 +18,6 @@ namespace lumetra {
 
 namespace {
 
-VBError ErrorInDirectory(int err, const std::filesystem::path& dir) {
-  std::error_code ec;
-  if (err == ENOENT && !dir.empty() && !std::filesystem::is_directory(dir, ec))
-    return VBError(vberr::kPathNotFound);
-  return VBErrorFromErrno(err, dir.string());
-}
-
 bool WildMatch(std::string_view name, std::string_view pattern) {
   size_t n = 0, p = 0, starP = std::string_view::npos, starN = 0;
   while (n < name.size()) {
@@ -108,10 +101,25 @@ void DeleteFile(const std::filesystem::path& file) {
   if (::unlink(file.c_str()) != 0) {
     if (errno == EISDIR || errno == EPERM) {
       std::error_code ec;
-      if (std::filesystem::is_directory(file, ec)) throw VBError(vberr::kPathFileAccessError);
+      if (std::filesystem::is_directory(file, ec))
+        throw VBErrorOn(vberr::kPathFileAccessError, file.string());
     }
     throw VBErrorFromErrno(errno, file.string());
   }
+}
+
+VBError RenameError(int err, const std::filesystem::path& from, const std::filesystem::path& to) {
+  if (err == EEXIST || err == ENOTEMPTY) return VBErrorOn(vberr::kFileAlreadyExists, to.string());
+  struct stat st;
+  const bool fromThere = ::lstat(from.c_str(), &st) == 0;
+  if (err == ENOENT && !fromThere) return VBErrorOn(vberr::kFileNotFound, from.string());
+  if (err == ENOENT) {
+    // The file is there: what is missing is the directory it was to go to.
+    const std::filesystem::path dir = to.parent_path();
+    return VBErrorOn(vberr::kPathNotFound, dir.empty() ? to.string() : dir.string());
+  }
+  // Either side may be the cause (a directory we may not write, another disk).
+  return VBErrorFromErrnoOn(err, from.string() + " -> " + to.string());
 }
 
 void RenameFile(const std::filesystem::path& from, const std::filesystem::path& to) {
@@ -120,22 +128,18 @@ void RenameFile(const std::filesystem::path& from, const std::filesystem::path& 
   int err = errno;
   if (err == EINVAL || err == ENOSYS) {  // file system without no-replace renames
     struct stat st;
-    if (::lstat(to.c_str(), &st) == 0) throw VBError(vberr::kFileAlreadyExists);
+    if (::lstat(to.c_str(), &st) == 0) throw VBErrorOn(vberr::kFileAlreadyExists, to.string());
     if (std::rename(from.c_str(), to.c_str()) == 0) return;
     err = errno;
   }
-  if (err == ENOENT) {
-    struct stat st;
-    if (::lstat(from.c_str(), &st) == 0) throw ErrorInDirectory(err, to.parent_path());
-  }
-  throw VBErrorFromErrno(err);
+  throw RenameError(err, from, to);
 }
 
 void MakeDirectory(const std::filesystem::path& dir) {
   if (::mkdir(dir.c_str(), 0777) == 0) return;
-  if (errno == EEXIST) throw VBError(vberr::kPathFileAccessError);
-  if (errno == ENOENT) throw VBError(vberr::kPathNotFound);
-  throw VBErrorFromErrno(errno);
+  if (errno == EEXIST) throw VBErrorOn(vberr::kPathFileAccessError, dir.string());
+  if (errno == ENOENT) throw VBErrorOn(vberr::kPathNotFound, dir.string());
+  throw VBErrorFromErrnoOn(errno, dir.string());
 }
 
 std::vector<std::string> ListDirectory(const std::filesystem::path& dir,

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/vb_error.h"
 #include "platform/vb_format.h"
 
 namespace lumetra {
@@ -24,6 +25,11 @@ std::filesystem::path FindNamedPath(const std::filesystem::path& given);
 void DeleteFile(const std::filesystem::path& file);  // VB Kill; 53 when missing
 void RenameFile(const std::filesystem::path& from, const std::filesystem::path& to);  // VB Name
 void MakeDirectory(const std::filesystem::path& dir);  // VB MkDir; 75 when it exists
+
+// The error of a rename (or move) of from to to that failed with errno err, naming
+// the file it concerns: to when it exists (58), from when it is gone (53), to's
+// directory when that is missing (76), else both ("FROM -> TO").
+VBError RenameError(int err, const std::filesystem::path& from, const std::filesystem::path& to);
 
 // Dir$(pattern) within one directory: names matching a DOS wildcard pattern
 // ("*.BAS", "*.*", "A?.FRM") without regard to case, sorted.

@@ -37,11 +37,12 @@ constexpr char kInPlaceMark = '#';
 // Descriptors a batch leaves free for everything else the process opens.
 constexpr rlim_t kSpareDescriptors = 128;
 
-VBError CreateError(int err, const fs::path& dir) {
+// The work file could not be made in dir: the error names the file it was for.
+VBError CreateError(int err, const fs::path& dir, const std::string& file) {
   std::error_code ec;
   if (err == ENOENT && !dir.empty() && !fs::is_directory(dir, ec))
-    return VBError(vberr::kPathNotFound);
-  return VBErrorFromErrno(err);
+    return VBErrorOn(vberr::kPathNotFound, file);
+  return VBErrorFromErrnoOn(err, file);
 }
 
 fs::path RealDirectory(const fs::path& dir) {
@@ -368,7 +369,7 @@ SafeRewriter::SafeRewriter(const fs::path& target, std::string_view style)
       // Never renamed over: what reads the FIFO or stands behind the device gets
       // the text, as with a shell's ">".
       fd_ = ::open(target_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-      if (fd_ < 0) throw VBErrorFromErrno(errno, given_.string());
+      if (fd_ < 0) throw VBErrorFromErrnoOn(errno, given_.string());
       straight_ = true;
       return;
     }
@@ -392,7 +393,7 @@ SafeRewriter::SafeRewriter(const fs::path& target, std::string_view style)
     // under it), so two writers in one directory never share a work file.
     std::string name = pattern;
     const int fd = ::mkostemps(name.data(), static_cast<int>(kWorkSuffix.size()), O_CLOEXEC);
-    if (fd < 0) throw CreateError(errno, dir);
+    if (fd < 0) throw CreateError(errno, dir, Named());
     MarkWorkFileInUse(fd);
     // A clean-up that took the new file for a leftover before it was locked has
     // removed it: then another is made.
@@ -412,6 +413,14 @@ SafeRewriter::~SafeRewriter() {
   if (fd_ >= 0 && fd_ != STDOUT_FILENO) ::close(fd_);
   if (!committed_ && !work_.empty()) ::unlink(work_.c_str());
 }
+
+std::string SafeRewriter::Named() const {
+  // Through a link the work file is made beside the file it points to: both count.
+  if (straight_ || target_.empty() || target_ == given_) return given_.string();
+  return given_.string() + " -> " + target_.string();
+}
+
+VBError SafeRewriter::FileError(int err) const { return VBErrorFromErrnoOn(err, Named()); }
 
 void SafeRewriter::Flush() {
   if (fd_ >= 0 && writeError_ == 0 && !out_.empty())
@@ -468,7 +477,7 @@ void SafeRewriter::PutInPlace() {
     fd_ = -1;
     if (err != 0) {
       committed_ = true;  // a marked work file is no longer ours to remove
-      throw VBErrorFromErrno(err, given_.string());
+      throw FileError(err);
     }
     committed_ = true;
     return;
@@ -478,17 +487,15 @@ void SafeRewriter::PutInPlace() {
   if (::fsync(fd) != 0) {
     const int err = errno;
     ::close(fd);
-    throw VBErrorFromErrno(err);
+    throw FileError(err);
   }
-  if (::close(fd) != 0) throw VBErrorFromErrno(errno);
+  if (::close(fd) != 0) throw FileError(errno);
   const int placed = noReplace_ ? RenameWithoutReplacing(work_, target_)
                                 : std::rename(work_.c_str(), target_.c_str());
   if (placed != 0) {
     const int err = errno;
-    if (err == EEXIST)
-      throw VBError(vberr::kFileAlreadyExists,
-                    VBErrorText(vberr::kFileAlreadyExists) + ": " + given_.string());
-    throw VBErrorFromErrno(err, given_.string());
+    if (err == EEXIST) throw VBErrorOn(vberr::kFileAlreadyExists, given_.string());
+    throw FileError(err);
   }
   committed_ = true;
   SyncDirectory(target_.parent_path());
@@ -497,10 +504,10 @@ void SafeRewriter::PutInPlace() {
 void SafeRewriter::CommitAsNewFile() {
   noReplace_ = true;
   if (DurableBatch::Current() == nullptr && !straight_) {
-    if (committed_ || fd_ < 0) throw VBError(vberr::kPathFileAccessError);
+    if (committed_ || fd_ < 0) throw VBErrorOn(vberr::kPathFileAccessError, Named());
     Flush();
     ThrowIfInterrupted(0, 1);
-    if (writeError_ != 0) throw VBErrorFromErrno(writeError_);
+    if (writeError_ != 0) throw FileError(writeError_);
     links_ = 1;  // a new file: nothing to copy into
     SetIdentity();
     PutInPlace();
@@ -511,12 +518,12 @@ void SafeRewriter::CommitAsNewFile() {
 
 void SafeRewriter::Sync() {
   Flush();
-  if (writeError_ != 0) throw VBErrorFromErrno(writeError_);
-  if (!straight_ && ::fsync(fd_) != 0) throw VBErrorFromErrno(errno);
+  if (writeError_ != 0) throw FileError(writeError_);
+  if (!straight_ && ::fsync(fd_) != 0) throw FileError(errno);
 }
 
 void SafeRewriter::Commit() {
-  if (committed_ || fd_ < 0) throw VBError(vberr::kPathFileAccessError);
+  if (committed_ || fd_ < 0) throw VBErrorOn(vberr::kPathFileAccessError, Named());
   Flush();
   if (straight_) {
     committed_ = true;
@@ -524,13 +531,13 @@ void SafeRewriter::Commit() {
     fd_ = -1;
     if (writeError_ != 0) {
       if (fd != STDOUT_FILENO) ::close(fd);
-      throw VBErrorFromErrno(writeError_);
+      throw FileError(writeError_);
     }
-    if (fd != STDOUT_FILENO && ::close(fd) != 0) throw VBErrorFromErrno(errno);
+    if (fd != STDOUT_FILENO && ::close(fd) != 0) throw FileError(errno);
     return;
   }
   ThrowIfInterrupted(0, 1);
-  if (writeError_ != 0) throw VBErrorFromErrno(writeError_);
+  if (writeError_ != 0) throw FileError(writeError_);
   SetIdentity();
   if (DurableBatch* batch = DurableBatch::Current()) {
     batch->Add({fd_, work_, target_, links_, inode_, keepModeAndTime_, modified_});
@@ -596,7 +603,10 @@ void DurableBatch::FinishPending() {
     if (::fstat(p.fd, &st) != 0) continue;
     if (std::find(flushed.begin(), flushed.end(), st.st_dev) != flushed.end()) continue;
     flushed.push_back(st.st_dev);
-    if (::syncfs(p.fd) != 0 && error == 0) error = errno;
+    if (::syncfs(p.fd) != 0 && error == 0) {
+      error = errno;
+      failed = p.target;  // the file system of this file: nothing of it is put in place
+    }
   }
   std::vector<fs::path> dirs;
   for (Pending& p : files) {
@@ -626,7 +636,7 @@ void DurableBatch::FinishPending() {
     if (std::find(dirs.begin(), dirs.end(), dir) == dirs.end()) dirs.push_back(dir);
   }
   for (const fs::path& dir : dirs) SyncDirectory(dir);
-  if (error != 0) throw VBErrorFromErrno(error, failed.string());
+  if (error != 0) throw VBErrorFromErrnoOn(error, failed.string());
 }
 
 void SafeWriteFile(const fs::path& file, std::string_view bytes) {
@@ -637,11 +647,11 @@ void SafeWriteFile(const fs::path& file, std::string_view bytes) {
 
 void SafeCopyFile(const fs::path& from, const fs::path& to) {
   int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) throw VBErrorFromErrno(errno);
+  if (in < 0) throw VBErrorFromErrnoOn(errno, from.string());
   struct stat st;
   if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(in);
-    throw VBError(vberr::kPathFileAccessError);
+    throw VBErrorOn(vberr::kPathFileAccessError, from.string());
   }
   try {
     SafeRewriter writer(to);
@@ -650,7 +660,7 @@ void SafeCopyFile(const fs::path& from, const fs::path& to) {
       ssize_t n = ::read(in, block.data(), block.size());
       if (n < 0) {
         if (errno == EINTR) continue;
-        throw VBErrorFromErrno(errno);
+        throw VBErrorFromErrnoOn(errno, from.string());
       }
       if (n == 0) break;
       writer.Write(std::string_view(block.data(), static_cast<size_t>(n)), {});

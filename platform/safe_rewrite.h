@@ -42,6 +42,7 @@
 #include <vector>
 
 #include "platform/interrupt.h"
+#include "platform/vb_error.h"
 
 namespace lumetra {
 
@@ -133,12 +134,16 @@ class SafeRewriter {
   // Empty when the target is written straight into.
   const std::filesystem::path& WorkFile() const { return work_; }
   const std::filesystem::path& Target() const { return target_; }
+  // The error of a failed step on this file (errno err), naming the file as the
+  // caller gave it (and, through a link, the file it points to).
+  VBError FileError(int err) const;
 
  private:
   friend class DurableBatch;
   void Flush();
   void SetIdentity();
   void PutInPlace();
+  std::string Named() const;
   std::filesystem::path given_;   // as the caller named it, for messages
   std::filesystem::path target_;  // the real target
   std::filesystem::path work_;

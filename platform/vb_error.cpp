@@ -106,4 +106,30 @@ VBError VBErrorFromErrno(int err, const std::string& file) {
   return VBError(number, VBErrorText(number) + ": " + file);
 }
 
+VBError VBErrorOn(int number, const std::string& file) {
+  if (file.empty()) return VBError(number);
+  return VBError(number, VBErrorText(number) + ": " + file);
+}
+
+VBError VBErrorFromErrnoOn(int err, const std::string& file) {
+  const VBError error = VBErrorFromErrno(err);
+  if (file.empty()) return error;
+  return VBError(error.Number(), std::string(error.what()) + ": " + file);
+}
+
+std::string WithoutFileNamed(const std::string& text, const std::string& file) {
+  if (file.empty()) return text;
+  const std::string named = ": " + file;
+  for (size_t at = text.find(named); at != std::string::npos; at = text.find(named, at + 1)) {
+    const size_t end = at + named.size();
+    // The name ends there, not a longer one that begins with it ("A.BAS.OLD").
+    const bool sentenceEnds =
+        end == text.size() || text[end] == '\r' || text[end] == '\n' ||
+        (text[end] == '.' && (end + 1 == text.size() || text[end + 1] == '\r' ||
+                              text[end + 1] == '\n' || text[end + 1] == ' '));
+    if (sentenceEnds) return text.substr(0, at) + text.substr(end);
+  }
+  return text;
+}
+
 }  // namespace lumetra

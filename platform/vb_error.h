@@ -57,4 +57,15 @@ VBError VBErrorFromErrno(int err);
 // /home/ann/VB/MAIN.FRM"), so the user knows which one.
 VBError VBErrorFromErrno(int err, const std::string& file);
 
+// A failure of the writer, or of a copy, move or rename, on one file: named whatever
+// the number ("Disk full: /home/ann/VB/LIST.TXT"), so that a run over many files
+// says which one it stopped at. file empty: the bare error.
+VBError VBErrorOn(int number, const std::string& file);
+VBError VBErrorFromErrnoOn(int err, const std::string& file);
+
+// text without the ": FILE" with which a named error ends (at the end of the text,
+// or of a sentence or line in it), for a message that puts the file first itself.
+// Unchanged when text does not end a sentence with that name.
+std::string WithoutFileNamed(const std::string& text, const std::string& file);
+
 }  // namespace lumetra

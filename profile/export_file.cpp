@@ -77,9 +77,9 @@ CallWalk ExportTraceToFile(const std::filesystem::path& traceFile, ExportFormat 
                              " itself: choose another file.");
   if (std::filesystem::is_directory(target, ec))
     throw TraceAnalysisError(CannotWrite(target, "it is a directory"));
+  const std::filesystem::path absolute =
+      IsStandardOutputName(target) ? target : std::filesystem::absolute(target, ec);
   try {
-    const std::filesystem::path absolute =
-        IsStandardOutputName(target) ? target : std::filesystem::absolute(target);
     SafeRewriter work(absolute);
     BackgroundWriter writer(work);
     EncodingStreamBuf encoded(writer, encoding);
@@ -92,7 +92,8 @@ CallWalk ExportTraceToFile(const std::filesystem::path& traceFile, ExportFormat 
     work.Commit();
     return walk;
   } catch (const VBError& e) {
-    throw TraceAnalysisError(CannotWrite(target, e.what()));
+    // The writer names the file; this message names it first, once.
+    throw TraceAnalysisError(CannotWrite(target, WithoutFileNamed(e.what(), absolute.string())));
   }
 }
 

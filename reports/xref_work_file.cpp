@@ -117,7 +117,7 @@ struct WorkFileReader::Impl {
 
 void WorkFileReader::ForEach(const std::function<bool(long long, const WorkRecord&)>& fn) const {
   std::FILE* f = std::fopen(impl_->path.c_str(), "rb");
-  if (!f) throw VBErrorFromErrno(errno);
+  if (!f) throw VBErrorFromErrnoOn(errno, impl_->path.string());
   const long long count = RecordCount();
   std::string block(ReportRecordLength * 4096, '\0');
   WorkRecord record;  // one record's room, reused

@@ -40,7 +40,7 @@ class ReplacingFile {
   explicit ReplacingFile(const std::filesystem::path& target) : file_(target) {
     writer_ = std::make_unique<SerialQueue<Block>>([this](Block& block) {
       if (const int error = file_.WriteTo(block.data.get(), block.size))
-        throw VBErrorFromErrno(error);
+        throw file_.FileError(error);
       block.size = 0;
     });
     buffer_.Reserve(kBuffer);

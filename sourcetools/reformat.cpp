@@ -136,7 +136,7 @@ void WriteReformatSettings(const std::filesystem::path& projectIni,
   for (size_t n = 0; n < settings.selectedForms.size(); ++n)
     ini.Set(kSection, "Selected Forms" + IntText(static_cast<long long>(n)),
             settings.selectedForms[n]);
-  if (!ini.Save()) throw VBError(vberr::kPathFileAccessError, "Path/File access error");
+  if (!ini.Save()) throw VBErrorOn(vberr::kPathFileAccessError, projectIni.string());
 }
 
 std::vector<std::string> ReformatFileNames(const std::filesystem::path& projectFile) {

@@ -6,6 +6,7 @@
 #include "app/cli/command_registry.h"
 #include "idelink/ide_link.h"
 #include "platform/cp1252.h"
+#include "platform/vb_error.h"
 
 namespace lumetra::cli {
 
@@ -49,8 +50,12 @@ MsgAnswer CliHost::Message(const std::string& text, MsgButtons buttons, MsgIcon 
     PrintText(stdout, text);
   } else if (!fileConcerned_.empty() && text.rfind(fileConcerned_, 0) != 0) {
     // "Error 70 In ADDCODE.FRM(AddtraceCode)" names the program's module, not the
-    // user's file: the file being read or written comes first.
-    PrintError(fileConcerned_ + ": " + text);
+    // user's file: the file being read or written comes first, and only there.
+    const std::string rest = WithoutFileNamed(text, fileConcerned_);
+    if (rest == text && text.find(fileConcerned_) != std::string::npos)
+      PrintError(text);  // named in a form of its own ("FILE -> TARGET")
+    else
+      PrintError(fileConcerned_ + ": " + rest);
   } else {
     PrintError(text);
   }

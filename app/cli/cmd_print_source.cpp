@@ -103,7 +103,8 @@ int RunPrintSource(const CliArgs& args) {
     if (!result.completed || !result.produced) return 1;
     Outf("Listed %lld lines on %d pages.\n", result.lines, result.pages);
   } catch (const VBError& e) {
-    PrintError(to + ": Error " + std::to_string(e.Number()) + ": " + e.what());
+    PrintError(to + ": Error " + std::to_string(e.Number()) + ": " +
+               WithoutFileNamed(e.what(), target.string()));
     return 1;
   }
   return 0;

@@ -95,7 +95,8 @@ std::unique_ptr<TextDevice> OpenPrintJob(const PrinterTarget& target, const std:
     try {
       pdfWork = std::make_unique<SafeRewriter>(file);
     } catch (const VBError& e) {
-      throw VBError(482, "Printer error: cannot write " + target.pdfFile + " (" + e.what() + ")");
+      throw VBError(482, "Printer error: cannot write " + target.pdfFile + " (" +
+                             WithoutFileNamed(e.what(), file.string()) + ")");
     }
     const std::filesystem::path written = !pdfWork->WritesStraight()   ? pdfWork->WorkFile()
                                           : IsStandardOutputName(file) ? "/dev/stdout"

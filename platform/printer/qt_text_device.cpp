@@ -136,7 +136,7 @@ void QtTextDevice::EndJob() {
     // end-of-file mark its last bytes carry.
     if (!EndsLikeAPdf(pdfWork_->WorkFile()))
       throw LacksRoom(pdfWork_->WorkFile())
-          ? VBError(vberr::kDiskFull)
+          ? VBErrorOn(vberr::kDiskFull, pdfFile_)
           : VBError(482, "Printer error: cannot write " + pdfFile_);
   }
   if (pdfWork_) {

@@ -121,10 +121,23 @@ TEST(DupsMove, CopyAcrossFileSystemsVerifiesThenDeletes) {
   if (geteuid() != 0) {
     fs::create_directory(t / "ro");
     fs::permissions(t / "ro", fs::perms::owner_read | fs::perms::owner_exec);
-    EXPECT_THROW(MoveFileSafely(t / "a/Y.VBX", t / "ro/Y.VBX", false, MoveMethod::Copy), VBError);
+    try {
+      MoveFileSafely(t / "a/Y.VBX", t / "ro/Y.VBX", false, MoveMethod::Copy);
+      ADD_FAILURE() << "no error";
+    } catch (const VBError& e) {
+      EXPECT_EQ(std::string(e.what()), "Permission denied: " + (t / "ro/Y.VBX").string());
+    }
     fs::permissions(t / "ro", fs::perms::owner_all);
     EXPECT_EQ(ReadBytes(t / "a/Y.VBX"), "y");
   }
+  // A directory that is not there is named, not the file that is.
+  try {
+    MoveFileSafely(t / "a/Y.VBX", t / "nodir/Y.VBX", false);
+    ADD_FAILURE() << "no error";
+  } catch (const VBError& e) {
+    EXPECT_EQ(std::string(e.what()), "Path not found: " + (t / "nodir").string());
+  }
+  EXPECT_EQ(ReadBytes(t / "a/Y.VBX"), "y");
 
   // A real second file system when this machine has one in /dev/shm.
   std::error_code ec;
