@@ -132,4 +132,10 @@ std::string WithoutFileNamed(const std::string& text, const std::string& file) {
   return text;
 }
 
+std::string FileFirst(const std::string& file, const std::string& text) {
+  const std::string rest = WithoutFileNamed(text, file);
+  if (rest == text && !file.empty() && text.find(file) != std::string::npos) return text;
+  return file + ": " + rest;
+}
+
 }  // namespace lumetra

@@ -67,5 +67,8 @@ VBError VBErrorFromErrnoOn(int err, const std::string& file);
 // or of a sentence or line in it), for a message that puts the file first itself.
 // Unchanged when text does not end a sentence with that name.
 std::string WithoutFileNamed(const std::string& text, const std::string& file);
+// "FILE: " + text, with the name taken out of text as above; text itself when it
+// names the file in a form of its own ("FILE Is A Directory", "FILE -> TARGET").
+std::string FileFirst(const std::string& file, const std::string& text);
 
 }  // namespace lumetra

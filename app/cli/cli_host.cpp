@@ -51,11 +51,7 @@ MsgAnswer CliHost::Message(const std::string& text, MsgButtons buttons, MsgIcon 
   } else if (!fileConcerned_.empty() && text.rfind(fileConcerned_, 0) != 0) {
     // "Error 70 In ADDCODE.FRM(AddtraceCode)" names the program's module, not the
     // user's file: the file being read or written comes first, and only there.
-    const std::string rest = WithoutFileNamed(text, fileConcerned_);
-    if (rest == text && text.find(fileConcerned_) != std::string::npos)
-      PrintError(text);  // named in a form of its own ("FILE -> TARGET")
-    else
-      PrintError(fileConcerned_ + ": " + rest);
+    PrintError(FileFirst(fileConcerned_, text));
   } else {
     PrintError(text);
   }

@@ -103,8 +103,10 @@ int RunPrintSource(const CliArgs& args) {
     if (!result.completed || !result.produced) return 1;
     Outf("Listed %lld lines on %d pages.\n", result.lines, result.pages);
   } catch (const VBError& e) {
-    PrintError(to + ": Error " + std::to_string(e.Number()) + ": " +
-               WithoutFileNamed(e.what(), target.string()));
+    // The file as given comes first; the writer's own naming of it is taken out.
+    const std::string text =
+        "Error " + std::to_string(e.Number()) + ": " + WithoutFileNamed(e.what(), target.string());
+    PrintError(text.find(target.string()) != std::string::npos ? text : to + ": " + text);
     return 1;
   }
   return 0;

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""lumetra-cli's printed outputs on a full disk: each says "Disk full", ends with 1
-and leaves the file it would have replaced as it was. The disk is a tmpfs of a few
-pages, so the test needs root; without it (or without tmpfs) it is skipped.
+"""lumetra-cli's printed outputs on a full disk: each says "Disk full" naming the
+file once, ends with 1 and leaves the file it would have replaced as it was. The
+disk is a tmpfs of a few pages, so the test needs root; without it (or without
+tmpfs) it is skipped.
 
     cli_disk_full.py LUMETRA_CLI SOURCE_DIR
 """
@@ -51,7 +52,8 @@ try:
             f.write(old)
         done = subprocess.run([CLI, *args], env=env, capture_output=True)
         what = " ".join(case)
-        if done.returncode != 1 or b"Disk full" not in done.stderr:
+        if (done.returncode != 1 or b"Disk full" not in done.stderr
+                or done.stderr.count(target.encode()) != 1):
             failures.append(what)
             print("FAIL: %s: exit %d, stderr %r" % (what, done.returncode, done.stderr),
                   file=sys.stderr)

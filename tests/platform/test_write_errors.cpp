@@ -288,6 +288,11 @@ TEST(WriteErrors, AFileNamedFirstIsNotNamedAgain) {
       {"Disk full", "/p/A.BAS", "Disk full"},
   };
   for (const Case& c : cases) EXPECT_EQ(WithoutFileNamed(c.text, c.file), c.left) << c.text;
+  EXPECT_EQ(FileFirst("/p/A.BAS", "Error 61 In X\r\nDisk full: /p/A.BAS."),
+            "/p/A.BAS: Error 61 In X\r\nDisk full.");
+  EXPECT_EQ(FileFirst("/p/D", "Path/File access error: /p/D Is A Directory"),
+            "Path/File access error: /p/D Is A Directory");
+  EXPECT_EQ(FileFirst("/p/A.BAS", "Disk full"), "/p/A.BAS: Disk full");
 }
 
 }  // namespace
