@@ -76,6 +76,15 @@ std::string Counted(long n, const std::string& one, const std::string& many) {
   return IntText(n) + " " + (n == 1 ? one : many);
 }
 
+// The read-only files skipped that are saved as text: a form that is not is
+// counted as that.
+long ReadOnlyTextFiles(const RewriteCounts& counts) {
+  long n = 0;
+  for (const std::filesystem::path& file : counts.readOnlyPaths)
+    if (!IsFormNotSavedAsText(file)) ++n;
+  return n;
+}
+
 std::string AllSkippedMessage(const RewriteCounts& counts, const UntakenEntries& untaken) {
   std::vector<std::string> reasons;
   if (untaken.lowerCase > 0)
@@ -83,14 +92,12 @@ std::string AllSkippedMessage(const RewriteCounts& counts, const UntakenEntries&
         Counted(untaken.lowerCase, "With A Lower-Case Extension", "With Lower-Case Extensions"));
   if (untaken.classModules > 0)
     reasons.push_back(Counted(untaken.classModules, "Class Module", "Class Modules"));
-  if (counts.binaryForms > 0)
+  if (untaken.binaryForms > 0)
     reasons.push_back(
-        Counted(counts.binaryForms, "Form Not Saved As Text", "Forms Not Saved As Text"));
-  if (!counts.readOnly.empty())
-    reasons.push_back(
-        Counted(static_cast<long>(counts.readOnly.size()), "Read-Only File", "Read-Only Files"));
-  const long total = untaken.lowerCase + untaken.classModules + counts.binaryForms +
-                     static_cast<long>(counts.readOnly.size());
+        Counted(untaken.binaryForms, "Form Not Saved As Text", "Forms Not Saved As Text"));
+  const long readOnly = ReadOnlyTextFiles(counts);
+  if (readOnly > 0) reasons.push_back(Counted(readOnly, "Read-Only File", "Read-Only Files"));
+  const long total = untaken.Total() + readOnly;
   std::string message =
       "No Files Changed: " + Counted(total, "Project Entry", "Project Entries") + " Skipped (";
   for (size_t i = 0; i < reasons.size(); ++i) message += (i ? ", " : "") + reasons[i];
@@ -107,8 +114,7 @@ OperationResult CompletedResult(const LoadedProject& project, const RewriteCount
   result.readOnlySkipped = counts.readOnly;
   if (changedNothing && counts.filesRewritten == counts.programModulesRewritten) {
     const UntakenEntries untaken = CountUntakenEntries(project.file, project.kind);
-    if (untaken.lowerCase + untaken.classModules + counts.binaryForms + counts.readOnly.size() >
-        0) {
+    if (untaken.Total() > 0 || !counts.readOnly.empty()) {
       result.message = AllSkippedMessage(counts, untaken);
       return result;
     }

@@ -126,11 +126,19 @@ UntakenEntries CountUntakenEntries(const std::filesystem::path& projectFile,
                                    const ProjectKind& kind) {
   RequireProjectFile(projectFile);
   UntakenEntries untaken;
+  const std::filesystem::path baseDir = projectFile.parent_path();
   LineReader reader(projectFile);
   std::string line;
   while (reader.Next(line)) {
-    if (line.size() < 4 || IsProjectSourceEntry(kind, line)) continue;
+    if (line.size() < 4) continue;
     if (Contains(line, "LUMTR96.BAS", false) || Contains(line, "LUMERR96.BAS", false)) continue;
+    if (IsProjectSourceEntry(kind, line)) {
+      std::string rest = line;
+      bool isVB4 = false;
+      const std::string name = StripVB4Stuff(rest, isVB4);
+      if (IsFormNotSavedAsText(ResolveDosPath(name, baseDir))) ++untaken.binaryForms;
+      continue;
+    }
     const std::string ext = UCase(std::string_view(line).substr(line.size() - 4));
     if (ext == ".BAS" || ext == ".FRM") ++untaken.lowerCase;
     if (ext == ".CLS") ++untaken.classModules;
@@ -138,9 +146,18 @@ UntakenEntries CountUntakenEntries(const std::filesystem::path& projectFile,
   return untaken;
 }
 
+bool IsFormNotSavedAsText(const std::filesystem::path& file) {
+  if (!FileExists(file)) return false;
+  try {
+    return LineReader(file).IsBinaryForm();
+  } catch (const VBError&) {
+    return false;  // unreadable: what reads it says so
+  }
+}
+
 std::string LeftOutEntriesNote(const std::filesystem::path& projectFile) {
   const UntakenEntries untaken = CountUntakenEntries(projectFile);
-  const int total = untaken.lowerCase + untaken.classModules;
+  const int total = untaken.Total();
   if (total == 0) return {};
   const auto counted = [](int n, const char* one, const char* many) {
     return std::to_string(n) + " " + (n == 1 ? one : many);
@@ -157,6 +174,12 @@ std::string LeftOutEntriesNote(const std::filesystem::path& projectFile) {
             counted(untaken.classModules, "Class Module", "Class Modules") +
             " (Taken In A Visual Basic 5/6 Project: Set Version=5 In The [Visual Basic "
             "Project] Section Of LUMTR96.INI To Read The Project So)";
+  if (untaken.binaryForms > 0)
+    note += std::string(untaken.lowerCase + untaken.classModules > 0 ? ", " : "") +
+            counted(untaken.binaryForms, "Form Not Saved As Text", "Forms Not Saved As Text") +
+            " (Save " + (untaken.binaryForms == 1 ? "It" : "Them") +
+            " As Text In Visual Basic To Include " + (untaken.binaryForms == 1 ? "It" : "Them") +
+            ")";
   return note + ".";
 }
 

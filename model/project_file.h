@@ -50,22 +50,29 @@ void RemoveModuleEntry(const std::filesystem::path& projectFile, const std::stri
 
 // Entries of the project file that no operation takes, so that a project with no
 // other can say why nothing changed: a form or module whose extension is not in
-// capitals (".bas", ".Frm"), and a class module (".CLS" in any case). The trace and
-// error modules are not counted.
+// capitals (".bas", ".Frm"), a class module (".CLS" in any case), and a listed form
+// not saved as text. The trace and error modules are not counted. The operations'
+// results and the notes of the commands and windows count with this one function.
 struct UntakenEntries {
   int lowerCase = 0;
   int classModules = 0;
+  int binaryForms = 0;
+  int Total() const { return lowerCase + classModules + binaryForms; }
 };
 UntakenEntries CountUntakenEntries(const std::filesystem::path& projectFile);
 UntakenEntries CountUntakenEntries(const std::filesystem::path& projectFile,
                                    const ProjectKind& kind);
+
+// Whether file is there and a form not saved as text (its first byte above 127).
+bool IsFormNotSavedAsText(const std::filesystem::path& file);
 
 // What the project file lists that no operation takes, how many and why, and how to
 // have them taken; empty when nothing is left out:
 // "2 Project Entries Left Out: 1 With A Lower-Case Extension (A Visual Basic 3
 // Project Takes .BAS And .FRM In Capitals: Write It So To Include It), 1 Class Module
 // (Taken In A Visual Basic 5/6 Project: Set Version=5 In The [Visual Basic Project]
-// Section Of LUMTR96.INI To Read The Project So)."
+// Section Of LUMTR96.INI To Read The Project So)." A form not saved as text adds
+// "1 Form Not Saved As Text (Save It As Text In Visual Basic To Include It)".
 std::string LeftOutEntriesNote(const std::filesystem::path& projectFile);
 
 // The refusal for listed sources that are not there, naming every one:

@@ -255,11 +255,19 @@ TEST(OperationsSafety, AProjectWhoseEntriesAreAllSkippedSaysWhy) {
     // Said only when true: no module, no module entry.
     EXPECT_EQ(test::Snapshot(p.project), before);
   }
+  // The commands' and windows' note counts the same four.
   EXPECT_EQ(LeftOutEntriesNote(p.session.ProjectFile),
-            "3 Project Entries Left Out: 2 With Lower-Case Extensions (A Visual Basic 3 Project "
+            "4 Project Entries Left Out: 2 With Lower-Case Extensions (A Visual Basic 3 Project "
             "Takes .BAS And .FRM In Capitals: Write Them So To Include Them), 1 Class Module "
             "(Taken In A Visual Basic 5/6 Project: Set Version=5 In The [Visual Basic Project] "
-            "Section Of LUMTR96.INI To Read The Project So).");
+            "Section Of LUMTR96.INI To Read The Project So), 1 Form Not Saved As Text (Save It "
+            "As Text In Visual Basic To Include It).");
+  // A read-only form not saved as text is counted once, as the latter.
+  fs::permissions(p.File("BINARY.FRM"),
+                  fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove);
+  test::RecordingHost host;
+  EXPECT_EQ(AddLineNumbers(p.session, host).message, expected);
 }
 
 // VB4 writes its entries in any case ("Form=main.frm", "Module=Util; util.bas"):

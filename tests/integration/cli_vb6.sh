@@ -41,17 +41,17 @@ expect_line "$out" "Procedures: 2"
 grep -q "BINARY.FRM Was Not Saved In ASCII Format" "$work/err" || fail "no warning"
 after="$(cd "$work/skipped" && find . -type f -exec md5sum {} + | sort)"
 [ "$before" = "$after" ] || fail "scan changed the project directory"
-grep -q "^1 Project Entry Left Out: 1 Class Module (Taken In A Visual Basic 5/6 Project" <<<"$out" ||
+grep -q "^2 Project Entries Left Out: 1 Class Module (Taken In A Visual Basic 5/6 Project" <<<"$out" ||
   fail "scan does not say what it left out: $out"
 # A check of nothing is no pass.
 if "$cli" format "$work/skipped/SKIPPED.MAK" --check 2>"$work/err"; then fail "format --check of nothing passed"; fi
 grep -qx "lumetra-cli: format: No Forms Or Modules Checked." "$work/err" &&
-  grep -q "^3 Project Entries Left Out: 2 With Lower-Case" "$work/err" ||
+  grep -q "^4 Project Entries Left Out: 2 With Lower-Case" "$work/err" ||
   fail "format --check does not say why: $(cat "$work/err")"
 # Every command that reads the sources says what it passes over.
 skipped="$work/skipped/SKIPPED.MAK"
 for command in "xref $skipped" "print-source $skipped --to $work/listing.txt" "search $skipped x" "times $skipped"; do
   "$cli" $command >/dev/null 2>"$work/err" || true
-  grep -q "^3 Project Entries Left Out: " "$work/err" || fail "$command does not say what it left out"
+  grep -q "^4 Project Entries Left Out: " "$work/err" || fail "$command does not say what it left out"
 done
 echo "cli_vb6: ok"

@@ -52,12 +52,12 @@ TEST(LeftOutEntriesNote, EachWindowOverTheProjectsEntriesSaysWhatItLeavesOut) {
       {"procedures by time", Open<formProceduresByTime>()},
       {"procedure search", Open<formSearch>()},
   };
-  // Two lower-case entries and a class module in a VB3 project; none left out in
-  // the other.
+  // Two lower-case entries, a class module and a form not saved as text in a VB3
+  // project; none left out in the other.
   ToolsProject skipped("skipped_entries", "SKIPPED.MAK");
   ToolsProject plain;
   const std::string note = LeftOutEntriesNote(skipped.link.session_.ProjectFile);
-  ASSERT_NE(note.find("3 Project Entries Left Out: "), std::string::npos) << note;
+  ASSERT_NE(note.find("4 Project Entries Left Out: "), std::string::npos) << note;
   for (const auto& w : windows) {
     SCOPED_TRACE(w.name);
     {
