@@ -240,16 +240,45 @@ bool HostIde::RunProject(std::string& failureMessage) {
   return StartEnvironment(failureMessage);
 }
 
+namespace {
+
+// The environment's programs that open a project of this kind, in the order
+// looked for: VB.EXE for VB3; for VB4 VB.EXE as the 16-bit install names it and
+// VB32.EXE as the 32-bit one does (a 16-bit project opens in either, a 32-bit one
+// only in the latter); for VB5/6, which the kind does not tell apart, VB6.EXE,
+// else VB5.EXE.
+std::vector<std::string> EnvironmentPrograms(const ProjectKind& kind) {
+  switch (kind.version) {
+    case VBVersion::VB3:
+      return {"VB.EXE"};
+    case VBVersion::VB4:
+      if (kind.is32Bit) return {"VB32.EXE"};
+      return {"VB.EXE", "VB32.EXE"};
+    case VBVersion::VB56:
+      return {"VB6.EXE", "VB5.EXE"};
+  }
+  return {"VB.EXE"};
+}
+
+}  // namespace
+
 bool HostIde::StartEnvironment(std::string& failureMessage) {
   std::string vbDirectory = session_.vbPath;
   if (!vbDirectory.empty() && vbDirectory.back() != '\\' && vbDirectory.back() != '/')
     vbDirectory += '\\';
+  const std::vector<std::string> programs = EnvironmentPrograms(session_.projectKind);
   std::error_code ec;
-  const fs::path vbExe = vbDirectory.empty()
-                             ? fs::path()
-                             : ResolveDosPath(vbDirectory + "VB.EXE", fs::current_path(ec));
+  fs::path vbExe;
+  for (const std::string& program : programs) {
+    if (vbDirectory.empty()) break;
+    const fs::path candidate = ResolveDosPath(vbDirectory + program, fs::current_path(ec));
+    if (fs::is_regular_file(candidate, ec)) {
+      vbExe = candidate;
+      break;
+    }
+  }
   int error = ENOENT;
-  if (!vbExe.empty() && fs::is_regular_file(vbExe, ec)) {
+  if (!vbExe.empty()) {
     // An argument vector, never a shell command line: the project path is one
     // argument whatever characters it holds.
     std::vector<std::string> argv{WineCommand(), vbExe.string()};
@@ -262,6 +291,12 @@ bool HostIde::StartEnvironment(std::string& failureMessage) {
   if (!windowsDirectory.empty() && windowsDirectory.back() != '/') windowsDirectory += '/';
   failureMessage =
       "Invalid 'VBPath=" + session_.vbPath + "' Statement In " + windowsDirectory + "VB.INI";
+  // What was looked for, when nothing was found there.
+  if (vbExe.empty() && !vbDirectory.empty()) {
+    std::string names;
+    for (size_t i = 0; i < programs.size(); ++i) names += (i == 0 ? "" : " Or ") + programs[i];
+    failureMessage += ": No " + names + " In " + vbDirectory;
+  }
   return false;
 }
 

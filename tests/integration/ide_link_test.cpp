@@ -277,20 +277,26 @@ TEST_P(IdeLinkTest, RunProjectEndsOnlyAnExactCaseRunAndActivatesTheEnvironment) 
   EXPECT_EQ(desktop_->FocusedWindow(), running.id);
 }
 
-TEST_P(IdeLinkTest, RunProjectStartsTheEnvironmentWithAnArgumentVector) {
-  // A "wine" that writes down the arguments it was given, one a line.
-  const fs::path bin = dir_ / "bin";
+// A "wine" in dir/bin that writes down the arguments it was given, one a line,
+// into the file returned.
+fs::path RecordingWine(const fs::path& dir) {
+  const fs::path bin = dir / "bin";
   fs::create_directories(bin);
-  const fs::path recorded = dir_ / "wine-args.txt";
+  const fs::path recorded = dir / "wine-args.txt";
   test::WriteBytes(bin / "wine", "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" +
                                      recorded.string() + ".tmp'\nmv '" + recorded.string() +
                                      ".tmp' '" + recorded.string() + "'\n");
   fs::permissions(bin / "wine", fs::perms::owner_all);
+  return recorded;
+}
+
+TEST_P(IdeLinkTest, RunProjectStartsTheEnvironmentWithAnArgumentVector) {
+  const fs::path recorded = RecordingWine(dir_.path());
   const fs::path vbExe = dir_ / "prefix" / "drive_c" / "VB" / "VB.EXE";
   fs::create_directories(vbExe.parent_path());
   test::WriteBytes(vbExe, "MZ");
   ScopedEnv prefix("WINEPREFIX", (dir_ / "prefix").string());
-  ScopedEnv path("PATH", bin.string() + ":/usr/bin:/bin");
+  ScopedEnv path("PATH", (dir_ / "bin").string() + ":/usr/bin:/bin");
 
   // Quotes, "&", ";" and "$(...)" in the path would change a shell command line.
   const fs::path project = MakeProject("it's & (odd); $(touch x)");
@@ -302,8 +308,8 @@ TEST_P(IdeLinkTest, RunProjectStartsTheEnvironmentWithAnArgumentVector) {
   EXPECT_EQ(Lines(recorded), (std::vector<std::string>{vbExe.string(), ToDosPath(project)}));
   EXPECT_FALSE(fs::exists(fs::current_path() / "x"));
 
-  const std::string badPath =
-      "Invalid 'VBPath=C:\\NOPE\\' Statement In " + (dir_ / "windows").string() + "/VB.INI";
+  const std::string badPath = "Invalid 'VBPath=C:\\NOPE\\' Statement In " +
+                              (dir_ / "windows").string() + "/VB.INI: No VB.EXE In C:\\NOPE\\";
   session_.vbPath = "C:\\NOPE\\";
   EXPECT_FALSE(ide_->RunProject(failure));
   EXPECT_EQ(failure, badPath);
@@ -314,6 +320,56 @@ TEST_P(IdeLinkTest, RunProjectStartsTheEnvironmentWithAnArgumentVector) {
   EXPECT_FALSE(ide_->RunProject(failure));
   EXPECT_EQ(failure,
             "Invalid 'VBPath=C:\\VB\\' Statement In " + (dir_ / "windows").string() + "/VB.INI");
+}
+
+// The program started is the one that opens the project's kind, found in VBPath
+// without regard to case; the message names what was looked for when none is there.
+TEST_P(IdeLinkTest, RunProjectStartsTheProgramOfTheProjectsKind) {
+  const fs::path recorded = RecordingWine(dir_.path());
+  ScopedEnv prefix("WINEPREFIX", (dir_ / "prefix").string());
+  ScopedEnv path("PATH", (dir_ / "bin").string() + ":/usr/bin:/bin");
+  MakeProject("kinds");
+  session_.windowsDirectory = dir_ / "windows";
+  const struct {
+    VBVersion version;
+    bool is32Bit;
+    std::vector<std::string> there;
+    const char* started;  // nullptr: none
+  } cases[] = {
+      {VBVersion::VB3, false, {"VB.EXE", "VB6.EXE"}, "VB.EXE"},
+      {VBVersion::VB4, false, {"VB.EXE", "VB32.EXE"}, "VB.EXE"},
+      {VBVersion::VB4, false, {"vb32.exe"}, "vb32.exe"},
+      {VBVersion::VB4, true, {"VB.EXE", "VB32.EXE"}, "VB32.EXE"},
+      {VBVersion::VB56, false, {"VB.EXE", "VB5.EXE"}, "VB5.EXE"},
+      {VBVersion::VB56, true, {"VB5.EXE", "Vb6.exe"}, "Vb6.exe"},
+      {VBVersion::VB56, true, {"VB.EXE"}, nullptr},
+      {VBVersion::VB4, true, {"VB.EXE"}, nullptr},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    const std::string dosDir = "C:\\K" + std::to_string(++n) + "\\";
+    SCOPED_TRACE(dosDir);
+    const fs::path dir = dir_ / "prefix" / "drive_c" / ("K" + std::to_string(n));
+    fs::create_directories(dir);
+    for (const std::string& name : c.there) test::WriteBytes(dir / name, "MZ");
+    session_.vbPath = dosDir;
+    session_.projectKind.version = c.version;
+    session_.projectKind.is32Bit = c.is32Bit;
+    fs::remove(recorded);
+    std::string failure;
+    if (!c.started) {
+      EXPECT_FALSE(ide_->RunProject(failure));
+      const std::string looked = c.version == VBVersion::VB4 ? "VB32.EXE" : "VB6.EXE Or VB5.EXE";
+      EXPECT_EQ(failure, "Invalid 'VBPath=" + dosDir + "' Statement In " +
+                             (dir_ / "windows").string() + "/VB.INI: No " + looked + " In " +
+                             dosDir);
+      continue;
+    }
+    ASSERT_TRUE(ide_->RunProject(failure)) << failure;
+    ASSERT_TRUE(WaitUntil(5s, [&] { return fs::exists(recorded); }));
+    ASSERT_FALSE(Lines(recorded).empty());
+    EXPECT_EQ(Lines(recorded).front(), (dir / c.started).string());
+  }
 }
 
 TEST_P(IdeLinkTest, AWindowThatHasGoneEndsNothing) {
