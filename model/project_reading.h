@@ -9,10 +9,13 @@
 
 namespace lumetra {
 
+struct LoadedProject;
 struct Session;
 
 // False, holding nothing, when an operation that changes the project holds one of
 // the directories (kAnotherOperationRunning is then the message to show).
 bool LockProjectForReading(const Session& session, DirectoryLocks& locks);
+// The same for the project the command has loaded.
+bool LockProjectForReading(const LoadedProject& project, DirectoryLocks& locks);
 
 }  // namespace lumetra

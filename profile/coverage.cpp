@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <unordered_map>
 
+#include "model/loaded_project.h"
 #include "model/project_file.h"
 #include "model/session.h"
 #include "platform/vb_value.h"
@@ -62,12 +63,12 @@ CoverageReport MeasureCoverage(const Session& session, const TraceProfile& profi
   CoverageReport report;
   report.startDateTime = profile.walk.startDateTime;
   // The kind from the files: a session opened without the load scan has none.
-  const ProjectKind kind = DetectProjectKind(session.ProjectFile);
-  const ProcedureSyntax syntax = SyntaxFor(kind);
-  const bool vb56 = kind.IsVB56();
+  const LoadedProject project = LoadProject(session.ProjectFile);
+  const ProcedureSyntax& syntax = project.syntax;
+  const bool vb56 = project.kind.IsVB56();
   EntryFilter filter;
   filter.skipErrorModule = true;
-  for (const SourceEntry& entry : ReadSourceEntries(session.ProjectFile, filter)) {
+  for (const SourceEntry& entry : project.Entries(filter)) {
     CoverageFile file;
     file.name = entry.name;
     file.path = entry.path;

@@ -165,14 +165,14 @@ class Alternatives {
 
 }  // namespace
 
-XrefRules XrefRulesFor(const std::filesystem::path& projectFile) {
+XrefRules XrefRulesFor(const LoadedProject& project) {
   XrefRules rules;
-  const ProjectKind kind = DetectProjectKind(projectFile);
-  rules.syntax = SyntaxFor(kind);
+  const ProjectKind& kind = project.kind;
+  rules.syntax = project.syntax;
   rules.modern = kind.version != VBVersion::VB3;
   rules.vb56 = kind.IsVB56();
   if (rules.vb56) {
-    LineReader reader(projectFile);
+    LineReader reader(project.file);
     std::string line;
     while (reader.Next(line)) {
       const std::string_view v = TrimView(line);

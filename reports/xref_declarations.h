@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "model/loaded_project.h"
 #include "model/vb_dialect.h"
 #include "reports/report_gauges.h"
 #include "reports/xref_tables.h"
@@ -31,7 +32,7 @@ struct XrefRules {
 
 // The rules for a project: its kind, and whether its project file says it is a
 // component ("Type=OleDll", "Type=Control", "Type=OleExe").
-XrefRules XrefRulesFor(const std::filesystem::path& projectFile);
+XrefRules XrefRulesFor(const LoadedProject& project);
 
 // A reading pass's progress over the source lines of the whole project; without
 // the load scan's line count (lines 0), over the bytes of the files read, which

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "model/engine_host.h"
+#include "model/loaded_project.h"
 #include "model/project_file.h"
 #include "model/project_guard.h"
 #include "model/source_lines.h"
@@ -619,12 +620,13 @@ std::string CapitalisedFileName(std::string_view name) {
 bool ScanXref(const XrefScanRequest& request, EngineHost& host, ReportGauges* gauges,
               XrefTables& tables) {
   tables = XrefTables{};
-  const std::vector<SourceEntry> sources = ReadSourceEntries(request.projectFile);
+  const LoadedProject project = LoadProject(request.projectFile);
+  const std::vector<SourceEntry> sources = project.Entries();
   if (const std::string refusal = NotRegularSourceRefusal(sources); !refusal.empty()) {
     host.user.Message(refusal, MsgButtons::OK, MsgIcon::Exclamation, SoundType::Warning);
     return false;
   }
-  const XrefRules rules = XrefRulesFor(request.projectFile);
+  const XrefRules rules = XrefRulesFor(project);
   for (const SourceEntry& source : sources) tables.files.push_back(source.name);
 
   const unsigned workers =

@@ -140,11 +140,15 @@ void WriteReformatSettings(const std::filesystem::path& projectIni,
 }
 
 std::vector<std::string> ReformatFileNames(const std::filesystem::path& projectFile) {
+  return ReformatFileNames(LoadProject(projectFile));
+}
+
+std::vector<std::string> ReformatFileNames(const LoadedProject& project) {
   std::vector<std::string> names;
   EntryFilter filter;
   filter.skipTraceModule = true;
   filter.skipErrorModule = true;
-  for (const SourceEntry& entry : ReadSourceEntries(projectFile, filter)) {
+  for (const SourceEntry& entry : project.Entries(filter)) {
     std::error_code ec;
     const auto status = std::filesystem::status(entry.path, ec);
     constexpr auto kWrite = std::filesystem::perms::owner_write |

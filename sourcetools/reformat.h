@@ -19,6 +19,7 @@
 namespace lumetra {
 
 class EngineHost;
+struct LoadedProject;
 struct Session;
 
 // The two keyword lists: 0 "&Tab Next Line After" (the lines after a line that
@@ -61,6 +62,7 @@ void WriteReformatSettings(const std::filesystem::path& projectIni,
 // modules (entries ending ".BAS" or ".FRM") that are not read-only, without the
 // trace module LUMTR96.BAS and the error-code module LUMERR96.BAS.
 std::vector<std::string> ReformatFileNames(const std::filesystem::path& projectFile);
+std::vector<std::string> ReformatFileNames(const LoadedProject& project);
 
 // The margin and step boxes: Val of the text, rounded; text that does not start with
 // a number counts as 0. False (and a message text) for a value below 0 or above

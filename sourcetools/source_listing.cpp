@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <unordered_map>
 
 #include "model/engine_host.h"
@@ -494,9 +495,10 @@ ListingResult ProduceListing(const Session& session, EngineHost& host,
   const bool wantsComments = sink.WantsComments();
   const bool rendered = sink.TakesRenderedLines() && !wantsComments;
   try {
-    const std::vector<SourceEntry> read =
-        request.entries.empty() ? ListingEntries(session.ProjectFile) : std::vector<SourceEntry>();
-    const std::vector<SourceEntry>& entries = request.entries.empty() ? read : request.entries;
+    std::optional<LoadedProject> loaded;
+    if (!request.project) loaded = LoadProject(session.ProjectFile);
+    const LoadedProject& project = request.project ? *request.project : *loaded;
+    const std::vector<SourceEntry>& entries = project.entries;
     // The first entry of each name, names compared without case.
     std::unordered_map<std::string, const SourceEntry*> byName;
     for (const SourceEntry& e : entries) byName.emplace(UCase(e.name), &e);
@@ -509,7 +511,7 @@ ListingResult ProduceListing(const Session& session, EngineHost& host,
       host.user.Message(refusal, MsgButtons::OK, MsgIcon::Exclamation, SoundType::Warning);
       return result;
     }
-    const ProcedureSyntax syntax = SyntaxFor(DetectProjectKind(session.ProjectFile));
+    const ProcedureSyntax& syntax = project.syntax;
     sink.StartRun(syntax);
     const size_t width = sink.Width();  // known once the run has started
     std::vector<ListingJob> jobs;

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "model/loaded_project.h"
 #include "model/project_file.h"
 #include "model/vb_dialect.h"
 #include "platform/output_encoding.h"
@@ -125,9 +126,9 @@ std::unique_ptr<ListingSink> ScreenListingSink(const std::filesystem::path& file
 struct ListingRequest {
   ListingOptions options;
   std::vector<std::string> files;  // names as the file list shows them, in list order
-  // The project's source entries (ReadSourceEntries, the trace module included)
-  // when the caller has read them already; empty: the run reads them.
-  std::vector<SourceEntry> entries;
+  // The project as the caller loaded it (its entries, the trace module included, and
+  // its procedure rules); null: the run loads it.
+  const LoadedProject* project = nullptr;
   DateTime when = DateTime::Now();
 };
 

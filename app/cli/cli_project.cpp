@@ -105,6 +105,12 @@ bool LockProjectToRead(const Session& session, DirectoryLocks& locks) {
   return false;
 }
 
+bool LockProjectToRead(const LoadedProject& project, DirectoryLocks& locks) {
+  if (LockProjectForReading(project, locks)) return true;
+  PrintError(kAnotherOperationRunning);
+  return false;
+}
+
 bool TraceFileThere(const Session& session) {
   if (FileExists(session.traceFile)) return true;
   PrintError(session.traceFile.string() +

@@ -6,6 +6,7 @@
 
 namespace lumetra {
 class DirectoryLocks;
+struct LoadedProject;
 class EngineHost;
 struct Session;
 }  // namespace lumetra
@@ -32,6 +33,7 @@ void TellLeftOutEntries(const Session& session);
 // project (model/project_reading.h); false, with the refusal printed, while an
 // operation that changes the project runs.
 bool LockProjectToRead(const Session& session, DirectoryLocks& locks);
+bool LockProjectToRead(const LoadedProject& project, DirectoryLocks& locks);
 
 // True when the project's trace file is there; else says so on stderr, naming it
 // ("No Trace File. Run The Selected Application To Create A Trace File.").

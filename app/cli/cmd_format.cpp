@@ -13,6 +13,7 @@
 #include "app/cli/cli_project.h"
 #include "app/cli/command_registry.h"
 #include "app/cli/source_diff.h"
+#include "model/loaded_project.h"
 #include "model/project_file.h"
 #include "model/project_guard.h"
 #include "model/session.h"
@@ -76,15 +77,17 @@ int RunFormat(const CliArgs& args) {
   CliHost host;
   Session session;
   if (!OpenProjectForCli(positional[0], session, host, false)) return 1;
+  // The project, read once for the lock, the files offered and the check.
+  const LoadedProject project = LoadProject(session.ProjectFile);
   DirectoryLocks reading;  // a check or a diff reads the project; a format locks it itself
-  if ((check || diff) && !LockProjectToRead(session, reading)) return 1;
+  if ((check || diff) && !LockProjectToRead(project, reading)) return 1;
   TellLeftOutEntries(session);
 
   ReformatRequest request;
   request.margin = margin;
   request.step = step;
   request.keywords = ReadReformatSettings(session.ProjectIni()).keywords;
-  const std::vector<std::string> offered = ReformatFileNames(session.ProjectFile);
+  const std::vector<std::string> offered = ReformatFileNames(project);
   if (positional.size() == 1) {
     request.files = offered;
   } else {
@@ -109,11 +112,11 @@ int RunFormat(const CliArgs& args) {
     int changed = 0;
     int checked = 0;
     try {
-      const ProcedureSyntax syntax = SyntaxFor(DetectProjectKind(session.ProjectFile));
+      const ProcedureSyntax& syntax = project.syntax;
       EntryFilter filter;
       filter.skipErrorModule = true;
       std::vector<SourceEntry> wanted;
-      for (SourceEntry& entry : ReadSourceEntries(session.ProjectFile, filter))
+      for (SourceEntry& entry : project.Entries(filter))
         for (const std::string& name : request.files)
           if (EqualsNoCase(name, entry.name)) {
             wanted.push_back(std::move(entry));

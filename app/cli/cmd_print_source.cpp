@@ -14,6 +14,7 @@
 #include "app/cli/cli_project.h"
 #include "app/cli/command_registry.h"
 #include "app/cli/pdf_job.h"
+#include "model/loaded_project.h"
 #include "model/project_reading.h"
 #include "model/session.h"
 #include "platform/safe_rewrite.h"
@@ -66,17 +67,17 @@ int RunPrintSource(const CliArgs& args) {
   Session session;
   if (!OpenProjectForCli(positional[0], session, host, false)) return 1;
   TellLeftOutEntries(session);
+  // The project, read once for the lock, the refusal, the file list and the run.
+  const LoadedProject project = LoadProject(session.ProjectFile);
   DirectoryLocks reading;
-  if (!LockProjectForReading(session, reading)) {
+  if (!LockProjectForReading(project, reading)) {
     PrintError(kAnotherOperationRunning);
     return 1;
   }
   const SourcePrintSettings settings = ReadSourcePrintSettings(
       session.ProjectIni(), session.prefs.GridFontName, session.prefs.GridFontSize);
 
-  // The project's entries, read once for the refusal, the file list and the run.
-  std::vector<SourceEntry> entries = ListingEntries(session.ProjectFile);
-  if (const std::string refusal = ListingTargetRefusal(session, target, entries);
+  if (const std::string refusal = ListingTargetRefusal(session, target, project.entries);
       !refusal.empty()) {
     PrintError(refusal);
     return 1;
@@ -87,8 +88,8 @@ int RunPrintSource(const CliArgs& args) {
   request.options.lineNumbers = numbers;
   request.options.procedureBreaks = pageBreak == "procedure";
   request.options.controlBreaks = pageBreak == "control";
-  request.files = ListingFileNames(entries, 0);
-  request.entries = std::move(entries);
+  request.files = ListingFileNames(project.entries, 0);
+  request.project = &project;
 
   try {
     ListingResult result;

@@ -10,6 +10,7 @@
 #include "app/cli/cli_project.h"
 #include "app/cli/command_registry.h"
 #include "app/cli/grid_row_text.h"
+#include "model/loaded_project.h"
 #include "model/session.h"
 #include "model/trace_record.h"
 #include "model/trace_rows.h"
@@ -48,8 +49,9 @@ int RunSearch(const CliArgs& args) {
   CliHost host;
   Session session;
   if (!OpenProjectForCli(positional[0], session, host, /*scan=*/false)) return 1;
+  const LoadedProject project = LoadProject(session.ProjectFile);
   DirectoryLocks reading;
-  if (!LockProjectToRead(session, reading)) return 1;
+  if (!LockProjectToRead(project, reading)) return 1;
   TellLeftOutEntries(session);
   if (FileLength(session.traceFile) < static_cast<long long>(TraceRecordLength)) {
     PrintError(session.traceFile.string() + ": Nothing To Search.");
@@ -59,7 +61,7 @@ int RunSearch(const CliArgs& args) {
   options.MatchCase = matchCase;
   options.MatchWholeWord = wholeWord;
   // The terminal gives UTF-8; the trace holds names in Windows-1252.
-  const bool vb56 = DetectProjectKind(session.ProjectFile).IsVB56();
+  const bool vb56 = project.kind.IsVB56();
   options.SearchText = SearchTextFor(positional[1], matchCase, vb56);
   if (const std::string other = InOtherCodePage(positional[1]); !other.empty())
     options.OtherSearchText = SearchTextFor(other, matchCase, vb56);
