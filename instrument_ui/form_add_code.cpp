@@ -29,7 +29,7 @@ namespace {
 constexpr const char* kModule = "ADDCODE.FRM";
 
 struct CodeKind {
-  const char* operation;
+  ToolOperation operation;
   const char* titleWord;
   int colour;  // 16-colour palette
   int helpTopic;
@@ -41,17 +41,17 @@ struct CodeKind {
 };
 
 const CodeKind kKinds[3] = {
-    {"TraceCode", "Trace Code", 1, help::kTraceCodeManager, 3, "Adding Trace Code To",
+    {ToolOperation::TraceCode, "Trace Code", 1, help::kTraceCodeManager, 3, "Adding Trace Code To",
      "Removing Trace Code From", AddtraceCode, RemoveTraceCode},
-    {"ErrorCode", "Error Code", 4, help::kErrorCodeManager, 1, "Adding Error Code To",
+    {ToolOperation::ErrorCode, "Error Code", 4, help::kErrorCodeManager, 1, "Adding Error Code To",
      "Removing Error Code From", AddErrorCode, ReMoveErrorCode},
-    {"LineNumbers", "Line Number", 2, help::kLineNumberManager, 2, "Adding Line Numbers To",
-     "Removing Line Numbers From", AddLineNumbers, ReMoveLineNumbers},
+    {ToolOperation::LineNumbers, "Line Number", 2, help::kLineNumberManager, 2,
+     "Adding Line Numbers To", "Removing Line Numbers From", AddLineNumbers, ReMoveLineNumbers},
 };
 
 constexpr const char* kBackupKinds[4] = {"", "Error Code", "Line Numbers", "Trace Code"};
 
-int KindOfOperation(const std::string& operation) {
+int KindOfOperation(ToolOperation operation) {
   for (int i = 0; i < 3; ++i)
     if (operation == kKinds[i].operation) return i;
   return 0;
@@ -288,7 +288,7 @@ void formAddCode::CheckForBackup(int OpCode) {
   if (host_->Message(question, MsgButtons::YesNo, MsgIcon::Question, SoundType::Question) !=
       MsgAnswer::Yes)
     return;
-  session_.CurrentOperation = "Backup";
+  session_.CurrentOperation = ToolOperation::Backup;
   link_.OpenTool(ToolWindow::Backup);
 }
 

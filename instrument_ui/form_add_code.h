@@ -1,6 +1,6 @@
 // formAddCode: the code manager. Adds and removes trace code, error code and line
 // numbers with one set of buttons, a message panel and a progress panel; opened
-// with CurrentOperation "TraceCode", "ErrorCode" or "LineNumbers". It can also run
+// with CurrentOperation TraceCode, ErrorCode or LineNumbers. It can also run
 // by itself as soon as it opens (AddTraceNow, ExceptionsChanged).
 #pragma once
 

@@ -15,6 +15,7 @@
 #include "mainwin/bar_layout.h"
 #include "mainwin/form_lumetra_services.h"
 #include "mainwin/main_commands.h"
+#include "model/tool_operation.h"
 #include "model/trace_rows.h"
 #include "ui_common/gui_engine_host.h"
 #include "ui_common/main_window_link.h"
@@ -198,7 +199,7 @@ class formLumetra : public QMainWindow, public MainWindowLink, public BarHost {
   void ExceptionEventsCommand();
   void RunProject();
   // Sets CurrentOperation, then opens the window.
-  void OpenTool(ToolWindow tool, const std::string& operation);
+  void OpenTool(ToolWindow tool, ToolOperation operation);
   // form_lumetra_search.cpp
   void ProcedureSearch();
   bool WaitForSearchKey();

@@ -53,7 +53,7 @@ void formLumetra::ButtonOperations(int index) {
     return;
   }
   commandRunning_ = true;
-  session_.CurrentOperation.clear();
+  session_.CurrentOperation = ToolOperation::None;
   try {
     if (command) (this->*command->run)();
   } catch (const VBError& e) {
@@ -66,12 +66,14 @@ void formLumetra::ButtonOperations(int index) {
 }
 
 void formLumetra::ExitCommand() {
-  session_.CurrentOperation = "Exit";
+  session_.CurrentOperation = ToolOperation::Exit;
   // Closing is queued so the command finishes before the window goes.
   QTimer::singleShot(0, this, [this] { close(); });
 }
 
-void formLumetra::TraceCodeCommand() { OpenTool(ToolWindow::CodeManager, "TraceCode"); }
+void formLumetra::TraceCodeCommand() {
+  OpenTool(ToolWindow::CodeManager, ToolOperation::TraceCode);
+}
 
 void formLumetra::SearchCommand() {
   if (RowCount() == 0) {
@@ -81,23 +83,27 @@ void formLumetra::SearchCommand() {
   ProcedureSearch();
 }
 
-void formLumetra::ReportsCommand() { OpenTool(ToolWindow::Reports, "Reports"); }
+void formLumetra::ReportsCommand() { OpenTool(ToolWindow::Reports, ToolOperation::Reports); }
 
-void formLumetra::LineNumbersCommand() { OpenTool(ToolWindow::CodeManager, "LineNumbers"); }
+void formLumetra::LineNumbersCommand() {
+  OpenTool(ToolWindow::CodeManager, ToolOperation::LineNumbers);
+}
 
-void formLumetra::BackupCommand() { OpenTool(ToolWindow::Backup, "Backup"); }
+void formLumetra::BackupCommand() { OpenTool(ToolWindow::Backup, ToolOperation::Backup); }
 
 void formLumetra::OnlineHelpCommand() { HelpMenu(2); }
 
-void formLumetra::ErrorCodeCommand() { OpenTool(ToolWindow::CodeManager, "ErrorCode"); }
+void formLumetra::ErrorCodeCommand() {
+  OpenTool(ToolWindow::CodeManager, ToolOperation::ErrorCode);
+}
 
 void formLumetra::MouseHelpCommand() {
   Say(kMouseHelpText, MsgButtons::OK, MsgIcon::Information, SoundType::Default);
 }
 
-void formLumetra::PrintSourceCommand() { OpenTool(ToolWindow::SourcePrinter, ""); }
+void formLumetra::PrintSourceCommand() { OpenTool(ToolWindow::SourcePrinter, ToolOperation::None); }
 
-void formLumetra::FindDuplicatesCommand() { OpenTool(ToolWindow::Duplicates, ""); }
+void formLumetra::FindDuplicatesCommand() { OpenTool(ToolWindow::Duplicates, ToolOperation::None); }
 
 void formLumetra::ProceduresByTimeCommand() {
   if (RowCount() == 0) {
@@ -107,9 +113,9 @@ void formLumetra::ProceduresByTimeCommand() {
   OpenTool(ToolWindow::ProceduresByTime, session_.CurrentOperation);
 }
 
-void formLumetra::FormatCommand() { OpenTool(ToolWindow::Reformat, ""); }
+void formLumetra::FormatCommand() { OpenTool(ToolWindow::Reformat, ToolOperation::None); }
 
-void formLumetra::OpenTool(ToolWindow tool, const std::string& operation) {
+void formLumetra::OpenTool(ToolWindow tool, ToolOperation operation) {
   session_.CurrentOperation = operation;
   OpenTool(tool);
 }
@@ -141,13 +147,13 @@ void formLumetra::WatchVariables() {
             MsgButtons::YesNo, MsgIcon::Question, SoundType::Warning) != MsgAnswer::Yes)
       return;
     session_.AddTraceNow = true;
-    OpenTool(ToolWindow::CodeManager, "TraceCode");
+    OpenTool(ToolWindow::CodeManager, ToolOperation::TraceCode);
   }
-  OpenTool(ToolWindow::WatchVariables, "WatchVariables");
+  OpenTool(ToolWindow::WatchVariables, ToolOperation::WatchVariables);
 }
 
 void formLumetra::ShowHeadingsCommand() {
-  OpenTool(ToolWindow::Headings, "ChangeHeading");
+  OpenTool(ToolWindow::Headings, ToolOperation::ChangeHeading);
   if (!session_.HeadingsChanged) return;
   InitializeColumnProperties();
   grdTrace_->SetCurrentCell(grdTrace_->CurrentRow(), 0);  // the {HOME} key
@@ -155,7 +161,7 @@ void formLumetra::ShowHeadingsCommand() {
 }
 
 void formLumetra::ResetAll() {
-  session_.CurrentOperation = "ResetToDefaultHeading";
+  session_.CurrentOperation = ToolOperation::ResetToDefaultHeading;
   if (Say("Confirm That You Want To Reset The Watch Variables And Headings Collection To The "
           "Default Configuration.  Any Headings And Watch Variables You Have Defined Will Be "
           "Lost.",
@@ -174,11 +180,11 @@ void formLumetra::ResetAll() {
 }
 
 void formLumetra::ExceptionEventsCommand() {
-  OpenTool(ToolWindow::Exceptions, "Exceptions");
+  OpenTool(ToolWindow::Exceptions, ToolOperation::Exceptions);
   if (!session_.ExceptionsChanged) return;
   if (Say("Update Trace Code Configuration In Project?", MsgButtons::YesNo, MsgIcon::Question,
           SoundType::Warning) == MsgAnswer::Yes)
-    OpenTool(ToolWindow::CodeManager, "TraceCode");
+    OpenTool(ToolWindow::CodeManager, ToolOperation::TraceCode);
   session_.ExceptionsChanged = false;
 }
 

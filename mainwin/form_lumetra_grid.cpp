@@ -226,7 +226,7 @@ void formLumetra::QuickDeleteColumn(int column) {
             MsgButtons::YesNo, MsgIcon::Question, SoundType::Warning) != MsgAnswer::Yes)
       return;
     session_.AddTraceNow = true;
-    session_.CurrentOperation = "TraceCode";
+    session_.CurrentOperation = ToolOperation::TraceCode;
     if (services_.openTool) services_.openTool(ToolWindow::CodeManager, *this);
   }
   const int entry = EntryOfGridColumn(session_.columns, column);

@@ -143,7 +143,7 @@ void formLumetra::mnuFile_Click(int index) {
         SelectAProject();
         break;
       }
-      session_.CurrentOperation = index == 2 ? "Backup" : "Restore";
+      session_.CurrentOperation = index == 2 ? ToolOperation::Backup : ToolOperation::Restore;
       if (services_.openTool) services_.openTool(ToolWindow::Backup, *this);
       break;
     case 4:  // the window says itself when there is no project or no trace

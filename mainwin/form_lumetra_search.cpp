@@ -94,7 +94,7 @@ bool formLumetra::WaitForSearchKey() {
 void formLumetra::ProcedureSearch() {
   stopSearch_ = false;
   searchAgain_ = false;
-  OpenTool(ToolWindow::ProcedureSearch, "Procedure Search");
+  OpenTool(ToolWindow::ProcedureSearch, ToolOperation::ProcedureSearch);
   if (session_.SearchText.empty()) return;
 
   SearchOptions options;

@@ -244,12 +244,12 @@ void formLumetra::SelectAProject() {
   if (FileExists(session_.projectDirectory / "LUMTR96.BAS")) return;
   if (Say("Backup Project Before Adding Trace Code?", MsgButtons::YesNo, MsgIcon::Question,
           SoundType::Question) == MsgAnswer::Yes) {
-    session_.CurrentOperation = "Backup";
+    session_.CurrentOperation = ToolOperation::Backup;
     if (services_.openTool) services_.openTool(ToolWindow::Backup, *this);
   }
   if (Say("Add Trace Code Now?", MsgButtons::YesNo, MsgIcon::Question, SoundType::Question) ==
       MsgAnswer::Yes) {
-    session_.CurrentOperation = "TraceCode";
+    session_.CurrentOperation = ToolOperation::TraceCode;
     session_.AddTraceNow = true;
     if (services_.openTool) services_.openTool(ToolWindow::CodeManager, *this);
   }

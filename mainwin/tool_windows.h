@@ -6,12 +6,12 @@ namespace lumetra {
 
 class MainWindowLink;
 
-// formAddCode for session().CurrentOperation "TraceCode", "LineNumbers" or "ErrorCode".
+// formAddCode for session().CurrentOperation TraceCode, LineNumbers or ErrorCode.
 void ShowCodeManager(MainWindowLink& link);
 void ShowWatchVariables(MainWindowLink& link);  // formColumns
 void ShowExceptions(MainWindowLink& link);      // formExceptions
 void ShowHeadings(MainWindowLink& link);        // formHeadings
-// formBackup for CurrentOperation "Backup" or "Restore".
+// formBackup for CurrentOperation Backup or Restore.
 void ShowBackup(MainWindowLink& link);
 void ShowExportTrace(MainWindowLink& link);  // formExportTrace
 void ShowDuplicates(MainWindowLink& link);   // formDuplicates

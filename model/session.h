@@ -10,6 +10,7 @@
 #include "model/column_table.h"
 #include "model/preferences.h"
 #include "model/scan_results.h"
+#include "model/tool_operation.h"
 #include "model/vb_dialect.h"
 
 namespace lumetra {
@@ -54,7 +55,7 @@ struct Session {
   bool rememberScanWarnings = true;
 
   // Between commands and tool windows.
-  std::string CurrentOperation;  // "TraceCode", "LineNumbers", "ErrorCode", ...
+  ToolOperation CurrentOperation = ToolOperation::None;
   bool AddTraceNow = false;
   bool HeadingsChanged = false;
   bool ExceptionsChanged = false;

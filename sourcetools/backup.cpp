@@ -324,8 +324,12 @@ BackupOutcome Restore(const Session& session, EngineHost& host, ProjectOperation
 
 }  // namespace
 
-BackupMode BackupModeFromOperation(const std::string& currentOperation) {
-  return currentOperation == "Restore" ? BackupMode::Restore : BackupMode::Backup;
+BackupMode BackupModeFromOperation(ToolOperation currentOperation) {
+  return currentOperation == ToolOperation::Restore ? BackupMode::Restore : BackupMode::Backup;
+}
+
+ToolOperation OperationOfBackupMode(BackupMode mode) {
+  return mode == BackupMode::Restore ? ToolOperation::Restore : ToolOperation::Backup;
 }
 
 const char* BackupModeName(BackupMode mode) {

@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <string>
 
+#include "model/tool_operation.h"
+
 namespace lumetra {
 
 class EngineHost;
@@ -16,8 +18,10 @@ struct Session;
 
 enum class BackupMode { Backup, Restore };
 
-// "Backup" / "Restore", as CurrentOperation names the mode.
-BackupMode BackupModeFromOperation(const std::string& currentOperation);
+// The mode CurrentOperation asks for (Restore, else Backup), and the mode's name,
+// "Backup" / "Restore", which the window's button shows.
+BackupMode BackupModeFromOperation(ToolOperation currentOperation);
+ToolOperation OperationOfBackupMode(BackupMode mode);
 const char* BackupModeName(BackupMode mode);
 
 // The two choices of the backup window, kept in the project's LUMTR96.INI

@@ -112,7 +112,7 @@ void formBackup::optBackup_Click(int Index, bool Value) {
   const BackupMode current = BackupModeFromOperation(session.CurrentOperation);
   const BackupMode picked = Index == 1 ? BackupMode::Restore : BackupMode::Backup;
   if (!loading_ && picked != current) {
-    session.CurrentOperation = BackupModeName(picked);
+    session.CurrentOperation = OperationOfBackupMode(picked);
     txtDirectoryPath->setFocus();
   }
   cmdBackup[0]->setText(QString("&") +

@@ -1,5 +1,5 @@
 // formBackup: backs the current project up into a directory or restores it from
-// there. Opened with CurrentOperation "Backup" or "Restore"; the two option
+// there. Opened with CurrentOperation Backup or Restore; the two option
 // buttons switch the mode.
 #pragma once
 

@@ -10,15 +10,14 @@
 
 namespace lumetra::cli {
 
-int RunAddRemove(const CliArgs& args, const char* name, const char* operation, CliOperation add,
-                 CliOperation remove, bool scan) {
+int RunAddRemove(const CliArgs& args, const char* name, CliOperation add, CliOperation remove,
+                 bool scan) {
   if (args.size() != 2 || (args[0] != "add" && args[0] != "remove")) {
     return UsageError();
   }
   CliHost host;
   Session session;
   if (!OpenProjectForCli(args[1], session, host, scan)) return 1;
-  session.CurrentOperation = operation;
   const OperationResult result = (args[0] == "add" ? add : remove)(session, host);
   if (!result.completed) return 1;  // the error was reported through the host
   PrintText(stdout, result.message);

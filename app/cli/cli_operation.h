@@ -14,11 +14,11 @@ namespace lumetra::cli {
 using CliOperation = OperationResult (*)(Session& session, EngineHost& host);
 
 // Runs "<name> add|remove PROJECT": opens the project (with the project-load scan
-// when scan is set), names the current operation, runs add or remove, prints its
-// result message (and, on stderr, the read-only files it skipped) and saves the
-// settings. A usage line for anything else; 1 when
-// the project did not open or the engine stopped (the engine reported why).
-int RunAddRemove(const CliArgs& args, const char* name, const char* operation, CliOperation add,
-                 CliOperation remove, bool scan);
+// when scan is set), runs add or remove, prints its result message (and, on
+// stderr, the read-only files it skipped) and saves the settings. A usage line for
+// anything else; 1 when the project did not open or the engine stopped (the engine
+// reported why).
+int RunAddRemove(const CliArgs& args, const char* name, CliOperation add, CliOperation remove,
+                 bool scan);
 
 }  // namespace lumetra::cli

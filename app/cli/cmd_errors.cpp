@@ -10,7 +10,7 @@ namespace {
 
 int RunErrors(const CliArgs& args) {
   // The counts of the load scan only drive a progress bar, which a shell has not.
-  return RunAddRemove(args, "errors", "ErrorCode", AddErrorCode, ReMoveErrorCode, false);
+  return RunAddRemove(args, "errors", AddErrorCode, ReMoveErrorCode, false);
 }
 
 const CliCommand kErrors{

@@ -10,7 +10,7 @@ namespace {
 
 int RunLines(const CliArgs& args) {
   // The counts of the load scan only drive a progress bar, which a shell has not.
-  return RunAddRemove(args, "lines", "LineNumbers", AddLineNumbers, ReMoveLineNumbers, false);
+  return RunAddRemove(args, "lines", AddLineNumbers, ReMoveLineNumbers, false);
 }
 
 const CliCommand kLines{

@@ -20,7 +20,7 @@ namespace {
 
 int RunTrace(const CliArgs& args) {
   // The scan gives the passed-variable slots and the procedure count.
-  return RunAddRemove(args, "trace", "TraceCode", AddtraceCode, RemoveTraceCode, true);
+  return RunAddRemove(args, "trace", AddtraceCode, RemoveTraceCode, true);
 }
 
 int RunModule(const CliArgs& args) {

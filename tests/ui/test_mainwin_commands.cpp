@@ -65,7 +65,7 @@ TEST_F(MainWindowTest, BarsAndMenuShowTheTable) {
 
 // What one run of a command did: the tool windows opened and the messages shown.
 struct Outcome {
-  std::vector<std::pair<ToolWindow, std::string>> tools;
+  std::vector<std::pair<ToolWindow, ToolOperation>> tools;
   std::vector<std::string> texts;
   bool operator==(const Outcome&) const = default;
 };

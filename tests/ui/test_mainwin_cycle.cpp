@@ -298,7 +298,7 @@ TEST(CycleHostTest, ARewriteUnderARunningProjectAsksAndCancelChangesNothing) {
   const auto before = Snapshot(p.dir);
   GuiEngineHost host(p.link);
   p.link.messages_.Answer(MsgAnswer::Cancel);
-  p.link.session_.CurrentOperation = "TraceCode";
+  p.link.session_.CurrentOperation = ToolOperation::TraceCode;
   EXPECT_FALSE(AddtraceCode(p.link.session_, host).completed);
   ASSERT_EQ(p.link.messages_.shown.size(), 1u);
   EXPECT_EQ(p.link.messages_.shown[0].text, kStillRunning);

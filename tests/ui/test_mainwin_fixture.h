@@ -122,7 +122,7 @@ class MainWindowTest : public ::testing::Test {
 
   struct ToolCall {
     ToolWindow tool;
-    std::string operation;
+    ToolOperation operation;
   };
   std::vector<ToolCall> tools;
   int chooserCalls = 0, scans = 0;

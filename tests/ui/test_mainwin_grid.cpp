@@ -168,7 +168,7 @@ TEST_F(MainWindowGridTest, CommandsNeedAProjectExceptTheFewThatDoNot) {
   w.ButtonOperations(8);  // Headings works without a project
   ASSERT_EQ(tools.size(), 1u);
   EXPECT_EQ(tools[0].tool, ToolWindow::Headings);
-  EXPECT_EQ(tools[0].operation, "ChangeHeading");
+  EXPECT_EQ(tools[0].operation, ToolOperation::ChangeHeading);
   w.ButtonOperations(14);
   EXPECT_NE(messages.shown.back().text.find("Select 'Balloon Help' From The Help Menu"),
             std::string::npos);
@@ -183,9 +183,9 @@ TEST_F(MainWindowGridTest, DispatchFollowUps) {
   w.ButtonOperations(15);
   EXPECT_EQ(messages.shown.back().text, "Update Trace Code Configuration In Project?");
   ASSERT_EQ(tools.size(), 2u);
-  EXPECT_EQ(tools[0].operation, "Exceptions");
+  EXPECT_EQ(tools[0].operation, ToolOperation::Exceptions);
   EXPECT_EQ(tools[1].tool, ToolWindow::CodeManager);
-  EXPECT_EQ(tools[1].operation, "TraceCode");
+  EXPECT_EQ(tools[1].operation, ToolOperation::TraceCode);
   EXPECT_FALSE(session.ExceptionsChanged);
 
   // Watch variables without trace code: No ends the command.
@@ -206,7 +206,7 @@ TEST_F(MainWindowGridTest, DispatchFollowUps) {
   tools.clear();
   w.mnuOperation_Click(14);
   ASSERT_EQ(tools.size(), 1u);
-  EXPECT_EQ(tools[0].operation, "LineNumbers");
+  EXPECT_EQ(tools[0].operation, ToolOperation::LineNumbers);
 
   // Multiple Instances is written at once.
   w.mnuUser_Click(4);

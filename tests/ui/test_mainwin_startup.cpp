@@ -44,7 +44,7 @@ TEST_F(MainWindowTest, FirstRunWelcomesThenSelectsAProject) {
   // Only the Yes answer opened a window: the trace-code manager, to add at once.
   ASSERT_EQ(tools.size(), 1u);
   EXPECT_EQ(tools[0].tool, ToolWindow::CodeManager);
-  EXPECT_EQ(tools[0].operation, "TraceCode");
+  EXPECT_EQ(tools[0].operation, ToolOperation::TraceCode);
   EXPECT_TRUE(session.AddTraceNow);
   // Default preferences: check marks follow them.
   EXPECT_TRUE(w.MenuItem("mnuUser", 0)->isChecked());   // Confirm On Exit

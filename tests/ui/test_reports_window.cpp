@@ -423,7 +423,7 @@ TEST_F(ReportManagerCommand, CommandSixOpensTheReportsWindow) {
   w.ButtonOperations(6);
   ASSERT_EQ(tools.size(), 1u);
   EXPECT_EQ(tools[0].tool, ToolWindow::Reports);
-  EXPECT_EQ(tools[0].operation, "Reports");
+  EXPECT_EQ(tools[0].operation, ToolOperation::Reports);
 }
 
 }  // namespace

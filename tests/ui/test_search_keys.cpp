@@ -82,7 +82,7 @@ TEST_F(SearchKeysTest, F3GoesToEachHitInTurn) {
   EXPECT_EQ(Search({Qt::Key_F3, Qt::Key_F3, Qt::Key_F3}), (std::vector<long long>{0, 3, 5}));
   ASSERT_EQ(tools.size(), 1u);
   EXPECT_EQ(tools[0].tool, ToolWindow::ProcedureSearch);
-  EXPECT_EQ(tools[0].operation, "Procedure Search");
+  EXPECT_EQ(tools[0].operation, ToolOperation::ProcedureSearch);
   // The hit's procedure column is the current cell.
   EXPECT_EQ(window->grdTrace()->CurrentRow(), 5);
   EXPECT_EQ(window->grdTrace()->CurrentColumn(), window->grdTrace()->ColumnCount() - 1);

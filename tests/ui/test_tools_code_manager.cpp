@@ -30,7 +30,7 @@ std::vector<std::pair<std::string, std::string>> Sources(const std::filesystem::
 TEST(ToolsCodeManager, AddThenRemoveFromTheWindowGivesBackEveryByte) {
   test::ToolsProject p;
   const auto before = Sources(p.dir);
-  p.link.session_.CurrentOperation = "TraceCode";
+  p.link.session_.CurrentOperation = ToolOperation::TraceCode;
   formAddCode form(p.link);
   form.show();
   EXPECT_EQ(form.windowTitle().toStdString(), "Lumetra 96  -  Trace Code Manager");
@@ -57,7 +57,7 @@ TEST(ToolsCodeManager, AddThenRemoveFromTheWindowGivesBackEveryByte) {
   // Another kind after a finished run: idle panels again.
   form.Option(2)->click();
   EXPECT_EQ(form.windowTitle().toStdString(), "Lumetra 96  -  Line Number Manager");
-  EXPECT_EQ(p.link.session_.CurrentOperation, "LineNumbers");
+  EXPECT_EQ(p.link.session_.CurrentOperation, ToolOperation::LineNumbers);
   EXPECT_EQ(form.HelpTopic(), 1082);
   EXPECT_EQ(form.MessagePanel()->Caption().toStdString(),
             "Current Pdroject\r\n" + p.link.session_.ProjectFile.string());
@@ -68,7 +68,7 @@ TEST(ToolsCodeManager, AddThenRemoveFromTheWindowGivesBackEveryByte) {
 TEST(ToolsCodeManager, AnAddTellsOfTheTraceItRemoved) {
   test::ToolsProject p;
   test::WriteBytes(p.link.session_.traceFile, std::string(2 * 600, ' '));
-  p.link.session_.CurrentOperation = "TraceCode";
+  p.link.session_.CurrentOperation = ToolOperation::TraceCode;
   formAddCode form(p.link);
   form.show();
   QTest::mouseClick(form.Button(0), Qt::LeftButton);
@@ -81,7 +81,7 @@ TEST(ToolsCodeManager, AnAddTellsOfTheTraceItRemoved) {
 
 TEST(ToolsCodeManager, ARemoveCancelledUnderARunningProjectSaysNothingChanged) {
   test::ToolsProject p;
-  p.link.session_.CurrentOperation = "TraceCode";
+  p.link.session_.CurrentOperation = ToolOperation::TraceCode;
   formAddCode form(p.link);
   form.show();
   QTest::mouseClick(form.Button(0), Qt::LeftButton);
@@ -96,18 +96,18 @@ TEST(ToolsCodeManager, ARemoveCancelledUnderARunningProjectSaysNothingChanged) {
 
 TEST(ToolsCodeManager, KindsFromTheOperation) {
   struct Case {
-    const char* operation;
+    ToolOperation operation;
     const char* title;
     int topic;
     QColor colour;
   };
   const Case cases[] = {
-      {"TraceCode", "Lumetra 96  -  Trace Code Manager", 1192, QColor(0, 0, 128)},
-      {"ErrorCode", "Lumetra 96  -  Error Code Manager", 1057, QColor(128, 0, 0)},
-      {"LineNumbers", "Lumetra 96  -  Line Number Manager", 1082, QColor(0, 128, 0)},
+      {ToolOperation::TraceCode, "Lumetra 96  -  Trace Code Manager", 1192, QColor(0, 0, 128)},
+      {ToolOperation::ErrorCode, "Lumetra 96  -  Error Code Manager", 1057, QColor(128, 0, 0)},
+      {ToolOperation::LineNumbers, "Lumetra 96  -  Line Number Manager", 1082, QColor(0, 128, 0)},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.operation);
+    SCOPED_TRACE(c.title);
     test::ToolsProject p;
     p.link.session_.CurrentOperation = c.operation;
     formAddCode form(p.link);
@@ -120,7 +120,7 @@ TEST(ToolsCodeManager, KindsFromTheOperation) {
 
 TEST(ToolsCodeManager, AddTraceNowRunsAndCloses) {
   test::ToolsProject p;
-  p.link.session_.CurrentOperation = "TraceCode";
+  p.link.session_.CurrentOperation = ToolOperation::TraceCode;
   p.link.session_.AddTraceNow = true;
   ShowCodeManager(p.link);  // returns only because the window closes itself
   EXPECT_FALSE(p.link.session_.AddTraceNow);
@@ -131,13 +131,13 @@ TEST(ToolsCodeManager, BackupIsOfferedBeforeAnAdd) {
   test::ToolsProject p;
   p.link.session_.prefs.PromptForBackup = -1;
   p.link.messages_.Answer(MsgAnswer::No);
-  p.link.session_.CurrentOperation = "ErrorCode";
+  p.link.session_.CurrentOperation = ToolOperation::ErrorCode;
   formAddCode form(p.link);
   form.cmdCodeOperation_Click(0);
   ASSERT_FALSE(p.link.messages_.shown.empty());
   EXPECT_EQ(p.link.messages_.shown[0].text, "Backup Project Before Adding Error Code?");
   EXPECT_EQ(p.link.messages_.shown[0].buttons, MsgButtons::YesNo);
-  EXPECT_EQ(p.link.session_.CurrentOperation, "ErrorCode");
+  EXPECT_EQ(p.link.session_.CurrentOperation, ToolOperation::ErrorCode);
   EXPECT_TRUE(std::filesystem::exists(p.dir / "LUMERR96.BAS"));
   EXPECT_TRUE(p.link.opened.empty());
 }
@@ -146,7 +146,7 @@ TEST(ToolsCodeManager, BackupAcceptedOpensTheBackupWindowThroughTheMainWindow) {
   test::ToolsProject p;
   p.link.session_.prefs.PromptForBackup = -1;
   p.link.messages_.Answer(MsgAnswer::Yes);
-  p.link.session_.CurrentOperation = "ErrorCode";
+  p.link.session_.CurrentOperation = ToolOperation::ErrorCode;
   formAddCode form(p.link);
   form.cmdCodeOperation_Click(0);
   EXPECT_EQ(p.link.opened, std::vector<ToolWindow>{ToolWindow::Backup});

@@ -146,7 +146,7 @@ TEST(ToolsExceptions, AnExceptedProcedureGetsNoTraceOnTheNextAdd) {
   EXPECT_EQ(p.link.session_.ExceptionEvents, std::vector<std::string>{"MAIN.FRM Form_Load "});
   ASSERT_TRUE(p.link.session_.ExceptionsChanged);
 
-  p.link.session_.CurrentOperation = "TraceCode";
+  p.link.session_.CurrentOperation = ToolOperation::TraceCode;
   ShowCodeManager(p.link);  // removes, adds again and closes by itself
   const std::string main = ReadBytes(p.dir / "MAIN.FRM");
   EXPECT_EQ(main.find("\"Form_Load(MAIN.FRM)\""), std::string::npos);
@@ -237,7 +237,7 @@ TEST(ToolsHeadings, CancelDropsDeletions) {
 
 TEST(ToolsBackup, BackupToANewDirectoryOnlyAfterYes) {
   test::ToolsProject p;
-  p.link.session_.CurrentOperation = "Backup";
+  p.link.session_.CurrentOperation = ToolOperation::Backup;
   const std::string target = (p.temp / "SAVED").string();
   formBackup form(p.link);
   form.show();
@@ -265,7 +265,7 @@ TEST(ToolsBackup, RestorePutsAFormBackInItsOwnDirectory) {
   test::WriteBytes(p.dir / "ORDERS.MAK", mak);
   const std::string form1 = ReadBytes(p.dir / "FORMS" / "CUSTOMER.FRM");
 
-  p.link.session_.CurrentOperation = "Backup";
+  p.link.session_.CurrentOperation = ToolOperation::Backup;
   formBackup form(p.link);
   form.show();
   form.DirectoryPath()->setText(QString::fromStdString((p.temp / "SAVED").string()));
@@ -275,7 +275,7 @@ TEST(ToolsBackup, RestorePutsAFormBackInItsOwnDirectory) {
   fs::remove(p.dir / "FORMS" / "CUSTOMER.FRM");
   form.Option(1)->click();
   EXPECT_FALSE(form.Option(0)->isChecked());
-  EXPECT_EQ(p.link.session_.CurrentOperation, "Restore");
+  EXPECT_EQ(p.link.session_.CurrentOperation, ToolOperation::Restore);
   EXPECT_EQ(form.Button(0)->text(), "&Restore");
   form.cmdBackup_Click(0);
   EXPECT_EQ(ReadBytes(p.dir / "FORMS" / "CUSTOMER.FRM"), form1);

@@ -108,10 +108,14 @@ void ForEveryToolWindow(const WindowCheck& check) {
   Session& s = p.link.session_;
   test::WriteTraceFile(s.traceFile, test::DemoTraceRecords());
 
-  for (const char* operation : {"TraceCode", "LineNumbers", "ErrorCode"}) {
+  const std::pair<ToolOperation, const char*> codeKinds[] = {
+      {ToolOperation::TraceCode, "TraceCode"},
+      {ToolOperation::LineNumbers, "LineNumbers"},
+      {ToolOperation::ErrorCode, "ErrorCode"}};
+  for (const auto& [operation, name] : codeKinds) {
     s.CurrentOperation = operation;
     formAddCode form(p.link);
-    check(&form, std::string("code manager ") + operation);
+    check(&form, std::string("code manager ") + name);
   }
   for (int button : {-1, 0, 1}) {
     formColumns form(p.link);
@@ -127,10 +131,12 @@ void ForEveryToolWindow(const WindowCheck& check) {
     formHeadings form(p.link);
     check(&form, "headings");
   }
-  for (const char* operation : {"Backup", "Restore"}) {
+  const std::pair<ToolOperation, const char*> backupModes[] = {{ToolOperation::Backup, "Backup"},
+                                                               {ToolOperation::Restore, "Restore"}};
+  for (const auto& [operation, name] : backupModes) {
     s.CurrentOperation = operation;
     formBackup form(p.link);
-    check(&form, operation);
+    check(&form, name);
   }
   {
     QLineEdit path;
