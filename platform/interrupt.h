@@ -41,6 +41,10 @@ class OperationInterrupted : public std::runtime_error {
 };
 
 inline constexpr int kInterruptedExitStatus = 130;
+// What a command says when the request came after its last file boundary: it ran
+// to its end.
+inline constexpr const char* kInterruptedAfterLastFile =
+    "Interrupted After The Last File; Every File Written Is Complete.";
 
 // Throws OperationInterrupted(done, total) when a request came.
 void ThrowIfInterrupted(int done, int total);

@@ -263,6 +263,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "lumetra-cli: %s: cannot write to standard output\n", command->name);
     status = 1;
   }
+  // Ctrl-C or SIGTERM during the last step of the work (the final rename, say)
+  // found no file boundary left to stop at: the command ran to its end, and says
+  // that it was asked to stop, with the status of a stopped one.
+  if (lumetra::InterruptRequested()) {
+    std::fprintf(stderr, "%s\n", lumetra::kInterruptedAfterLastFile);
+    return lumetra::kInterruptedExitStatus;
+  }
   // An unanswered question stopped the operation, whatever it reported.
   if (status == 0 && options.questionsRefused > 0) status = 1;
   return status;
