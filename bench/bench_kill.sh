@@ -108,14 +108,18 @@ check_listing() {
 kill_runs() {
   local name="$1" from="$2" oldh="$3" newh="$4"
   shift 4
-  local work="$out/work-kill" a b full i at pid status
-  # How long a whole run takes, for the kill moments.
-  rm -rf "$work"
-  cp -r "$from" "$work"
-  a=$(now)
-  "${cli[@]}" "$@" >/dev/null
-  b=$(now)
-  full=$(elapsed "$a" "$b")
+  local work="$out/work-kill" a b full i at pid status run here=0
+  # How long a whole run takes, for the kill moments: the faster of two runs (the
+  # first reads a cold cache, and the killed runs read a warm one).
+  for run in 1 2; do
+    rm -rf "$work"
+    cp -r "$from" "$work"
+    a=$(now)
+    "${cli[@]}" "$@" >/dev/null
+    b=$(now)
+    full=$(awk -v n="$(elapsed "$a" "$b")" -v f="${full:-}" 'BEGIN { print (f == "" || n < f) ? n : f }')
+  done
+  last_full=$full
   local before=$failures
   for ((i = 0; i < kills; i++)); do
     rm -rf "$work"
@@ -127,7 +131,7 @@ kill_runs() {
     kill -9 "$pid" 2>/dev/null || true
     status=0
     wait "$pid" 2>/dev/null || status=$?
-    [ "$status" -eq 137 ] && killed=$((killed + 1))
+    [ "$status" -eq 137 ] && killed=$((killed + 1)) && here=$((here + 1))
     left_work=0
     check_files "$work" "$oldh" "$newh"
     check_listing "$work"
@@ -142,7 +146,7 @@ kill_runs() {
     printf "  %-12s kill at %6s s of %s s%s\n" "$name" "$at" "$full" \
       "$([ "$leftovers" -gt 0 ] && echo ", $leftovers work files left, removed by the next run")"
   done
-  echo "$name: $kills kills, $((failures - before)) failures"
+  echo "$name: $kills kills, $here of them before the run's end, $((failures - before)) failures"
 }
 
 if [[ $parts == *rewrites* ]]; then
@@ -163,15 +167,20 @@ cp -r "$src" "$errored"
 hashes "$errored" >"$out/work-errored.txt"
 
 kill_runs "trace add" "$src" "$old_src" "$out/work-traced.txt" trace add "$out/work-kill/BENCH.MAK"
-# SIGTERM instead of a kill: the run stops between two files, removes its own work
-# files, says how far it got and exits 130.
+# SIGTERM instead of a kill, at a random moment of a whole run as the kills come:
+# during the rewrites the run stops between two files, removes its own work files,
+# says how far it got and exits 130; outside a write (reading the project, between
+# the module and the project file) the signal ends it as it ends any program (143),
+# which leaves what a kill there leaves, and is checked as a kill is.
 interrupted=0
-for ((i = 0; i < 5; i++)); do
+ended=0
+for ((i = 0; i < kills; i++)); do
   rm -rf "$out/work-kill"
   cp -r "$src" "$out/work-kill"
+  at=$(awk -v f="$last_full" -v r="$RANDOM" 'BEGIN { printf "%.3f", f * r / 32768 }')
   "${cli[@]}" trace add "$out/work-kill/BENCH.MAK" >"$home/term.txt" 2>&1 &
   pid=$!
-  sleep "0.$((RANDOM % 9 + 1))"
+  sleep "$at"
   kill -TERM "$pid" 2>/dev/null || true
   status=0
   wait "$pid" 2>/dev/null || status=$?
@@ -179,14 +188,19 @@ for ((i = 0; i < 5; i++)); do
   check_files "$out/work-kill" "$old_src" "$out/work-traced.txt"
   if [ "$status" -eq 130 ]; then
     interrupted=$((interrupted + 1))
-    grep -q -E "Interrupted After [0-9]+ Of [0-9]+ Files; Run Again To Finish, Or Remove." "$home/term.txt" ||
+    grep -q -E "Interrupted After ([0-9]+ Of [0-9]+ Files; Run Again To Finish, Or Remove|The Last File; Every File Written Is Complete)." "$home/term.txt" ||
       fail "SIGTERM: exit 130 without saying how far it got"
     [ "$left_work" -eq 0 ] || fail "SIGTERM: $left_work work files left by an interrupted run"
+  elif [ "$status" -eq 143 ]; then
+    ended=$((ended + 1))
+    [ "$left_work" -eq 0 ] || fail "SIGTERM: $left_work work files left by a run the signal ended"
+    check_listing "$out/work-kill"
   elif [ "$status" -ne 0 ]; then
     fail "SIGTERM: exit $status"
   fi
 done
-echo "trace add under SIGTERM: 5 runs, $interrupted stopped with exit 130 and no work file"
+echo "trace add under SIGTERM: $kills runs, $interrupted stopped with exit 130 and no work file," \
+  "$ended ended by the signal outside a write"
 
 kill_runs "errors add" "$src" "$old_src" "$out/work-errored.txt" errors add "$out/work-kill/BENCH.MAK"
 
