@@ -391,13 +391,25 @@ long long VirtualGrid::MaxTop() const { return std::max(0LL, model_->total - Ful
 
 void VirtualGrid::UpdateWindow() {
   if (view_ == nullptr) return;
-  const long long top = std::clamp(model_->top, 0LL, MaxTop());
+  // A current row in full view stays in full view when the view gets lower (the
+  // horizontal scroll bar appearing once the columns are laid out, a smaller
+  // window): the rows move up under it instead of hiding it.
+  long long wanted = model_->top;
+  const int full = FullRows();
+  if (full < fullRows_ && currentRow_ >= wanted && currentRow_ < wanted + fullRows_ &&
+      currentRow_ >= wanted + full)
+    wanted = currentRow_ - full + 1;
+  fullRows_ = full;
+  const long long top = std::clamp(wanted, 0LL, MaxTop());
   const bool moved = top != model_->top;
   model_->top = top;
   // The rows in view, the last perhaps partly.
   const int shown = static_cast<int>(std::min<long long>(
       model_->total - top, view_->viewport()->height() / std::max(1, RowHeight()) + 1));
   const int old = model_->rows;
+  // Rows taken out from under the view's current index make the view pick another
+  // one; that is no move of the grid's current cell (SyncCurrent puts it back).
+  ++syncing_;
   if (shown > old) {
     model_->beginInsertRows(QModelIndex(), old, shown - 1);
     model_->rows = shown;
@@ -407,15 +419,14 @@ void VirtualGrid::UpdateWindow() {
     model_->rows = shown;
     model_->endRemoveRows();
   }
+  --syncing_;
   const QSignalBlocker block(vbar_);
   vbar_->setRange(0, static_cast<int>(MaxTop()));
   vbar_->setPageStep(FullRows());
   vbar_->setSingleStep(1);
   vbar_->setValue(static_cast<int>(model_->top));
-  if (moved) {
-    model_->AllChanged();
-    SyncCurrent();
-  }
+  if (moved) model_->AllChanged();
+  if (moved || shown < old) SyncCurrent();
   view_->verticalScrollBar()->setValue(0);
 }
 
@@ -678,6 +689,9 @@ void VirtualGrid::SetCurrentCell(long long row, int column) {
   SetCurrent(r, c);
   SyncCurrent();
   view_->scrollTo(model_->index(static_cast<int>(r - model_->top), c));
+  // Making the cell current can bring up the horizontal scroll bar (a wide cell
+  // scrolled to), which takes the bottom row's room: the row comes back into view.
+  if (r >= model_->top + FullRows()) EnsureRowVisible(r);
 }
 
 void VirtualGrid::MoveToLastRow() {

@@ -142,6 +142,7 @@ class VirtualGrid : public QWidget {
   int syncing_ = 0;            // > 0 while the program sets the view's current index
   long long currentRow_ = -1;
   int currentColumn_ = -1;
+  int fullRows_ = 0;  // whole rows the view held at the last UpdateWindow
 };
 
 }  // namespace lumetra

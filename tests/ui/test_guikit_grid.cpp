@@ -109,6 +109,45 @@ TEST_F(GuikitGrid, RowCountChangesKeepTheCurrentRowAndReportMoves) {
   EXPECT_GT(grid.MaxRowCount(), 10'000'000);
 }
 
+// A lower view keeps a current row that was in full view in sight (the window at
+// the end of a trace, then the horizontal scroll bar appears); a current row
+// scrolled out of sight stays out of it.
+TEST_F(GuikitGrid, ALowerViewKeepsTheCurrentRowInSightOnlyWhenItWasInSight) {
+  grid.SetRowCount(1'000);
+  grid.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+  Paint();
+
+  grid.MoveToLastRow();
+  grid.resize(400, 200);
+  Paint();
+  EXPECT_EQ(grid.VisibleRows().second, 999);
+  EXPECT_EQ(grid.CurrentRow(), 999);
+  // The last row is whole: below it there is no more than the rest of a row.
+  const QRect last = grid.View()->visualRect(grid.View()->currentIndex());
+  EXPECT_LE(last.bottom(), grid.View()->viewport()->height());
+
+  grid.resize(400, 300);
+  Paint();
+  grid.VerticalScrollBar()->setValue(100);
+  const long long firstShown = grid.VisibleRows().first;
+  grid.resize(400, 200);
+  Paint();
+  EXPECT_EQ(grid.VisibleRows().first, firstShown);
+  EXPECT_EQ(grid.CurrentRow(), 999);
+
+  // A column wider than the view: going to the last row scrolls to it sideways and
+  // brings up the horizontal scroll bar, which must not cover the row.
+  grid.SetColumnWidth(2, 900);
+  grid.SetCurrentCell(0, 2);
+  grid.MoveToLastRow();
+  Paint();
+  EXPECT_TRUE(grid.View()->horizontalScrollBar()->isVisible());
+  EXPECT_EQ(grid.VisibleRows().second, 999);
+  EXPECT_LE(grid.View()->visualRect(grid.View()->currentIndex()).bottom(),
+            grid.View()->viewport()->height());
+}
+
 TEST_F(GuikitGrid, FixedColumnsStayInPlaceWhileTheOthersScroll) {
   grid.SetColumnCount(6);
   for (int c = 0; c < 6; ++c) grid.SetColumnWidth(c, 150);
