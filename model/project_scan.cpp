@@ -9,11 +9,13 @@
 #include "model/engine_host.h"
 #include "model/project_file.h"
 #include "model/project_guard.h"
+#include "model/project_reading.h"
 #include "model/session.h"
 #include "model/source_lines.h"
 #include "model/vb_dialect.h"
 #include "platform/line_file.h"
 #include "platform/profile.h"
+#include "platform/safe_rewrite.h"
 #include "platform/vb_value.h"
 
 namespace lumetra {
@@ -161,6 +163,15 @@ bool ScanProject(Session& session, EngineHost& host) {
   session.projectKind.vb4Entries = vb4Entries;
   const ProcedureSyntax syntax = SyntaxFor(session.projectKind);
   host.run.Status("Scanning\r\n" + session.ProjectFile.string());
+  // Read under a shared lock, as every reader of the whole project: a rewrite that
+  // runs meanwhile (one copying into a hard-linked source in place, say) is never
+  // read half done.
+  DirectoryLocks reading;
+  if (!LockProjectForReading(session, reading)) {
+    host.user.Message(kAnotherOperationRunning, MsgButtons::OK, MsgIcon::Exclamation,
+                      SoundType::Warning);
+    return false;
+  }
 
   // First pass: every listed file must exist; their lengths weigh the progress.
   const std::vector<SourceEntry> entries =

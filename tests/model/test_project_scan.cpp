@@ -5,6 +5,7 @@
 #include "model/project_scan.h"
 #include "model/session.h"
 #include "platform/profile.h"
+#include "platform/safe_rewrite.h"
 #include "tests/support/test_support.h"
 
 namespace lumetra {
@@ -217,6 +218,25 @@ TEST(ScanProject, TraceAndErrorModulesAreNotCountedAndAMissingFileStops) {
   EXPECT_EQ(missing.messages[0].icon, MsgIcon::Exclamation);
   EXPECT_EQ(missing.messages[0].sound, SoundType::Warning);
   EXPECT_TRUE(session.scan.FileNames.empty());  // nothing was scanned
+}
+
+// A rewrite holds the project: the scan does not read it (a hard-linked source
+// is copied into in place and would be read half done), and says why.
+TEST(ScanProject, RefusesWhileARewriteHoldsTheProject) {
+  TempDir dir;
+  const fs::path project = CopyFixture("vb3_basic", dir.path()) / "ORDERS.MAK";
+  Session session;
+  session.SetProject(project);
+  session.rememberScanWarnings = false;
+  RecordingHost host;
+  DirectoryLocks rewrite;
+  ASSERT_TRUE(rewrite.TryLock({project.parent_path()}));
+  EXPECT_FALSE(ScanProject(session, host));
+  ASSERT_FALSE(host.messages.empty());
+  EXPECT_EQ(host.messages.back().text, kAnotherOperationRunning);
+  rewrite.Release();
+  EXPECT_TRUE(ScanProject(session, host));
+  EXPECT_EQ(session.scan.ProcedureCount, 10);
 }
 
 }  // namespace
