@@ -30,9 +30,11 @@ const char* StateName(IdeState state) {
 }
 
 std::unique_ptr<HostIde> OpenLink(Session& session) {
-  std::unique_ptr<Desktop> desktop = OpenX11Desktop();
+  std::string failure;
+  std::unique_ptr<Desktop> desktop = OpenX11Desktop(nullptr, &failure);
   if (!desktop) {
-    PrintError("No X display: the Visual Basic environment cannot be reached.");
+    PrintError(failure.empty() ? "No X display: the Visual Basic environment cannot be reached."
+                               : "The Visual Basic environment cannot be reached: " + failure);
     return nullptr;
   }
   return std::make_unique<HostIde>(session, std::move(desktop));

@@ -1,11 +1,8 @@
 #include "app/cli/pdf_job.h"
 
-#include <dlfcn.h>
-#include <unistd.h>
+#include <string>
 
-#include <filesystem>
-#include <system_error>
-
+#include "platform/module_file.h"
 #include "platform/vb_error.h"
 
 namespace lumetra {
@@ -14,29 +11,13 @@ namespace {
 
 using OpenFunction = TextDevice* (*)(const std::string*, const std::string*, int*, std::string*);
 
-constexpr const char* kModuleName = "liblumetra_pdf.so";
-
-// Beside the program (the build tree), else where `cmake --install` puts it relative
-// to the program (LUMETRA_MODULE_DIR is relative to the installed bin directory).
-std::filesystem::path ModulePath() {
-  std::error_code ec;
-  const std::filesystem::path bin =
-      std::filesystem::read_symlink("/proc/self/exe", ec).parent_path();
-  const std::filesystem::path beside = bin / kModuleName;
-  if (std::filesystem::exists(beside, ec)) return beside;
-  return (bin / LUMETRA_MODULE_DIR / kModuleName).lexically_normal();
-}
-
-// The module is loaded once and stays loaded: the devices it makes run its code.
 OpenFunction LoadOpenFunction() {
   static OpenFunction open = nullptr;
   if (open) return open;
-  const std::filesystem::path path = ModulePath();
-  void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!module)
-    throw VBError(482, "Printer error: cannot load " + path.string() + ": " + ::dlerror());
-  open = reinterpret_cast<OpenFunction>(::dlsym(module, "LumetraOpenPdfJob"));
-  if (!open) throw VBError(482, "Printer error: " + path.string() + " has no print job entry");
+  std::string failure;
+  open = reinterpret_cast<OpenFunction>(
+      ModuleEntry("liblumetra_pdf.so", "LumetraOpenPdfJob", failure));
+  if (!open) throw VBError(482, "Printer error: " + failure);
   return open;
 }
 

@@ -53,7 +53,11 @@ class Desktop {
   virtual bool SendKeys(WindowId target, const std::vector<KeyStroke>& strokes) = 0;
 };
 
-// The X display named by $DISPLAY (or displayName); nullptr when it cannot be opened.
-std::unique_ptr<Desktop> OpenX11Desktop(const char* displayName = nullptr);
+// The X display named by $DISPLAY (or displayName), through the X11 module
+// liblumetra_x11.so, loaded on the first call so that a program that never reaches
+// a display starts without libX11. nullptr when the display cannot be opened, or
+// when the module cannot be loaded (failure, when given, then says why).
+std::unique_ptr<Desktop> OpenX11Desktop(const char* displayName = nullptr,
+                                        std::string* failure = nullptr);
 
 }  // namespace lumetra

@@ -13,7 +13,7 @@
 
 #include "idelink/host_ide.h"
 #include "model/session.h"
-#include "platform/desktop/x11_desktop.h"
+#include "platform/desktop/x11/x11_desktop.h"
 #include "platform/dos_path.h"
 #include "tests/integration/ide_xserver.h"
 #include "tests/support/test_support.h"

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <thread>
 
-#include "platform/desktop/x11_desktop.h"
+#include "platform/desktop/x11/x11_desktop.h"
 
 namespace lumetra::test {
 

@@ -86,4 +86,15 @@ HOME="$home" XDG_CONFIG_HOME="$home/config" LUMETRA_HOME= QT_QPA_PLATFORM=offscr
   "$prefix/bin/lumetra-cli" print-source "$home/ONE.MAK" --to "$home/listing.pdf" --pdf >/dev/null ||
   fail "the installed lumetra-cli does not print a PDF"
 pdftotext "$home/listing.pdf" - | grep -q "Sub Main" || fail "the installed lumetra-cli's PDF lacks the source"
+# It starts without Qt and X11: those come with the modules, and it reaches a
+# display (here one that is not there) through the X11 module installed beside it.
+if ldd "$prefix/bin/lumetra-cli" | grep -E 'libQt|libX11|libxcb'; then
+  fail "the installed lumetra-cli links Qt or X11 itself"
+fi
+out=$(HOME="$home" XDG_CONFIG_HOME="$home/config" LUMETRA_HOME= DISPLAY=:4711 \
+  "$prefix/bin/lumetra-cli" ide status 2>&1)
+case $out in
+  *"No X display"*) ;;
+  *) fail "the installed lumetra-cli's ide status: $out" ;;
+esac
 exit 0

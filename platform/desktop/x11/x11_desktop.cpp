@@ -1,4 +1,4 @@
-#include "platform/desktop/x11_desktop.h"
+#include "platform/desktop/x11/x11_desktop.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
@@ -60,10 +60,6 @@ std::string Latin1ToUtf8(const unsigned char* text, size_t length) {
 bool IsLetterKeysym(uint32_t keysym) { return keysym >= 'a' && keysym <= 'z'; }
 
 }  // namespace
-
-std::unique_ptr<Desktop> OpenX11Desktop(const char* displayName) {
-  return X11Desktop::Open(displayName);
-}
 
 std::unique_ptr<X11Desktop> X11Desktop::Open(const char* displayName) {
   static const bool handlerInstalled = [] {
