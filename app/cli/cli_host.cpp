@@ -41,11 +41,9 @@ CliHost::~CliHost() = default;
 
 MsgAnswer CliHost::Message(const std::string& text, MsgButtons buttons, MsgIcon icon,
                            SoundType sound) {
-  ++messagesShown;
   const bool question = buttons != MsgButtons::OK;
   const bool problem = icon == MsgIcon::Critical || icon == MsgIcon::Exclamation ||
                        sound == SoundType::Fatal || question;
-  if (problem) ++errorsShown;
   if (!problem) {
     PrintText(stdout, text);
   } else if (!fileConcerned_.empty() && text.rfind(fileConcerned_, 0) != 0) {
@@ -117,7 +115,6 @@ void CliHost::ReloadAfterChanges() {
   IdeLink* ide = Ide();
   if (ide && !ide->ReloadCurrentProject()) {
     PrintError(kNotReopenedText);
-    ++errorsShown;
   }
 }
 
@@ -132,7 +129,6 @@ bool CliHost::UnloadApplicationAndProceed(const std::string& fileName) {
     return EndRunBeforeChanges();
   }
   PrintError(fileName + " is held open by another program; nothing more was changed.");
-  ++errorsShown;
   return false;
 }
 

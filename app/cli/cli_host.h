@@ -50,8 +50,6 @@ class CliHost : public OperationProgress,
 
   // The session whose project the environment reloads (OpenProjectForCli attaches it).
   void AttachSession(Session& session);
-  int messagesShown = 0;
-  int errorsShown = 0;  // messages with the Critical or Exclamation icon
 
  private:
   IdeLink* Ide();  // nullptr without --ide
