@@ -146,7 +146,8 @@ std::string ReadSmallFile(const std::filesystem::path& file) {
       if (errno == EINTR) continue;
       int err = errno;
       ::close(fd);
-      throw err == EISDIR ? VBError(vberr::kPathFileAccessError) : VBErrorFromErrno(err);
+      throw err == EISDIR ? VBErrorOn(vberr::kPathFileAccessError, file.string())
+                          : VBErrorFromErrno(err, file.string());
     }
     if (n == 0) break;
     bytes.append(buf, static_cast<size_t>(n));

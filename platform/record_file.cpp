@@ -21,7 +21,7 @@ RecordFile::RecordFile(const std::filesystem::path& file, size_t recordLength, M
   if (::fstat(fd_, &st) == 0 && S_ISDIR(st.st_mode)) {
     ::close(fd_);
     fd_ = -1;
-    throw VBError(vberr::kPathFileAccessError);
+    throw VBErrorOn(vberr::kPathFileAccessError, file.string());
   }
 }
 

@@ -12,7 +12,7 @@ template <class Fn>
 long long ForEachRecord(const std::filesystem::path& file, size_t recordLength, Fn&& fn) {
   if (recordLength == 0) throw VBError(vberr::kBadRecordNumber, "Bad record length");
   std::FILE* f = std::fopen(file.c_str(), "rb");
-  if (!f) throw VBErrorFromErrno(errno);
+  if (!f) throw VBErrorFromErrno(errno, file.string());
   const size_t perBlock = recordLength >= (1u << 20) ? 1 : (1u << 20) / recordLength;
   std::string block(perBlock * recordLength, '\0');
   long long n = 0;

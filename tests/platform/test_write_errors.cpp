@@ -1,8 +1,8 @@
-// Every failure of the writer and of the copy and rename helpers names the file it
-// concerns, so that a run over many files says which one it stopped at. Each case
-// provokes the failure for real (a directory we may not write, a file size limit,
-// a sticky directory, another disk) in a child process, which may then drop to
-// another user: root may write anywhere.
+// Every failure of the writer, of the copy and rename helpers and of the record and
+// small-file readers names the file it concerns, so that a run over many files
+// says which one it stopped at. Each case provokes the failure for real (a
+// directory we may not write, a file size limit, a sticky directory, another disk)
+// in a child process, which may then drop to another user: root may write anywhere.
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
@@ -18,6 +18,8 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "platform/line_file.h"
+#include "platform/record_file.h"
 #include "platform/safe_rewrite.h"
 #include "platform/vb_error.h"
 #include "tests/support/test_support.h"
@@ -223,6 +225,29 @@ TEST(WriteErrors, EachFailureNamesItsFile) {
        As::Self,
        [](const fs::path& d) { fs::create_directory(d / "BACKUP"); },
        [](const fs::path& d) { MakeDirectory(d / "BACKUP"); },
+       vberr::kPathFileAccessError,
+       {"BACKUP"}},
+      {"a directory opened as a record file",
+       false,
+       As::Self,
+       [](const fs::path& d) { fs::create_directory(d / "BACKUP"); },
+       [](const fs::path& d) { RecordFile records(d / "BACKUP", 8); },
+       vberr::kPathFileAccessError,
+       {"BACKUP"}},
+      {"records read from a file that is not there",
+       false,
+       As::Self,
+       [](const fs::path&) {},
+       [](const fs::path& d) {
+         ForEachRecord(d / "GONE.DAT", 8, [](long long, std::string_view) {});
+       },
+       vberr::kFileNotFound,
+       {"GONE.DAT"}},
+      {"a directory read as a small file",
+       false,
+       As::Self,
+       [](const fs::path& d) { fs::create_directory(d / "BACKUP"); },
+       [](const fs::path& d) { ReadSmallFile(d / "BACKUP"); },
        vberr::kPathFileAccessError,
        {"BACKUP"}},
       {"a directory deleted as a file",
