@@ -453,7 +453,6 @@ struct RemoveState {
   long seen = 0;
   long removed = 0;
   long linesRemoved = 0;
-  long long steps = 0;
 };
 
 class ErrorCodeRemover {
@@ -819,12 +818,17 @@ OperationResult ReMoveErrorCode(Session& session, EngineHost& runner) {
     const ProcedureSyntax& syntax = project.syntax;
     OperationSteps steps(host, ProgressTotal(session), true);
     RemoveState state;
-    state.steps = steps.Count();
-    const RewriteCounts counts =
-        RewriteEachFile(project, host, kErrorFilter, state, steps,
-                        [&](const SourceEntry&, LineReader& reader, SafeRewriter& writer) {
-                          ErrorCodeRemover(reader, writer, state, steps, syntax).Run();
-                        });
+    const RewriteCounts counts = RewriteEachFileInParallel<RemoveState>(
+        project, host, kErrorFilter, steps,
+        [&](const SourceEntry&, LineReader& reader, SafeRewriter& writer, RemoveState& file,
+            OperationSteps& fileSteps) {
+          ErrorCodeRemover(reader, writer, file, fileSteps, syntax).Run();
+        },
+        [&](const RemoveState& file) {
+          state.seen += file.seen;
+          state.removed += file.removed;
+          state.linesRemoved += file.linesRemoved;
+        });
     session.AddedLineCount -= state.linesRemoved;
 
     // No source calls the handler any more: the entry goes (even when the file is

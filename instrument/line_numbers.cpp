@@ -240,7 +240,6 @@ std::string AddedMessage(long net) {
 
 struct RemovalState {
   long removed = 0;
-  long long steps = 0;
 };
 
 void UnnumberFile(LineReader& reader, SafeRewriter& writer, RemovalState& state,
@@ -306,12 +305,11 @@ OperationResult ReMoveLineNumbers(Session& session, EngineHost& runner) {
     if (!host.vb.EndRunBeforeChanges()) return {false, ""};
     OperationSteps steps(host, ProgressTotal(session), true);
     RemovalState state;
-    state.steps = steps.Count();
-    const RewriteCounts counts =
-        RewriteEachFile(guard.Project(), host, kLinesRemovalFilter, state, steps,
-                        [&](const SourceEntry&, LineReader& reader, SafeRewriter& writer) {
-                          UnnumberFile(reader, writer, state, steps);
-                        });
+    const RewriteCounts counts = RewriteEachFileInParallel<RemovalState>(
+        guard.Project(), host, kLinesRemovalFilter, steps,
+        [](const SourceEntry&, LineReader& reader, SafeRewriter& writer, RemovalState& file,
+           OperationSteps& fileSteps) { UnnumberFile(reader, writer, file, fileSteps); },
+        [&](const RemovalState& file) { state.removed += file.removed; });
     steps.SetBar(0);
     if (state.removed != 0) host.vb.ReloadAfterChanges();
     return CompletedResult(guard.Project(), counts, RemovedMessage(state.removed),

@@ -1,5 +1,6 @@
 #include "instrument/operation_support.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "model/error_report.h"
@@ -28,6 +29,25 @@ void OperationSteps::SetCount(long long count) {
     return;
   }
   nextChange_ = countDown_ ? count_ - 1 : count_ + 1;  // the next step looks again
+}
+
+void OperationSteps::Advance(long long steps) {
+  while (steps > 0) {
+    if (total_ <= 0) {
+      count_ += countDown_ ? -steps : steps;
+      return;
+    }
+    // The Step() that reaches nextChange_ shows; those before it only count.
+    const long long quiet =
+        std::max(0LL, (countDown_ ? count_ - nextChange_ : nextChange_ - count_) - 1);
+    if (quiet >= steps) {
+      count_ += countDown_ ? -steps : steps;
+      return;
+    }
+    count_ += countDown_ ? -(quiet + 1) : quiet + 1;
+    steps -= quiet + 1;
+    ShowCount();
+  }
 }
 
 void OperationSteps::ShowCount() {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -31,8 +32,12 @@ class OperationSteps {
     if (countDown_ ? --count_ > nextChange_ : ++count_ < nextChange_) return;
     ShowCount();
   }
+  // steps Step() calls made elsewhere (a file rewritten on a worker thread, which
+  // counted them with a host-less OperationSteps), shown as those calls show them.
+  void Advance(long long steps);
   void SetBar(int percent) { meter_.Show(percent); }
   long long Count() const { return count_; }
+  bool CountsDown() const { return countDown_; }
   void SetCount(long long count);
 
  private:
@@ -123,6 +128,42 @@ RewriteCounts RewriteEachFile(const LoadedProject& project, RetryWatchingHost& h
                              rewrite(entry, reader, writer);
                              state.steps = steps.Count();
                            });
+}
+
+// ForEachSourceFileInParallel for a rewriter whose files do not depend on one
+// another: each file gets a State{} and step count of its own, rewrite(entry,
+// reader, writer, state, fileSteps) does it on a worker thread, its steps are shown
+// through steps when its turn comes, and merge(state) adds it to the operation's
+// counts once it is committed.
+template <class State, class Rewrite, class Merge>
+RewriteCounts RewriteEachFileInParallel(const LoadedProject& project, EngineHost& host,
+                                        EntryFilter filter, OperationSteps& steps, Rewrite rewrite,
+                                        Merge merge, const EntrySkip& skip = {}) {
+  class File : public FileRewrite {
+   public:
+    File(EngineHost& host, OperationSteps& steps, Rewrite& rewrite, Merge& merge)
+        : steps_(steps),
+          fileSteps_(host, 0, steps.CountsDown()),
+          rewrite_(rewrite),
+          merge_(merge) {}
+    void Run(const SourceEntry& entry, LineReader& reader, SafeRewriter& writer) override {
+      rewrite_(entry, reader, writer, state_, fileSteps_);
+    }
+    void ShowProgress() override {
+      steps_.Advance(fileSteps_.CountsDown() ? -fileSteps_.Count() : fileSteps_.Count());
+    }
+    void Done(const SourceEntry&) override { merge_(state_); }
+
+   private:
+    OperationSteps& steps_;
+    OperationSteps fileSteps_;  // counts only: no total, no host
+    Rewrite& rewrite_;
+    Merge& merge_;
+    State state_{};
+  };
+  return ForEachSourceFileInParallel(
+      project, host, filter, [&] { return std::make_unique<File>(host, steps, rewrite, merge); },
+      skip);
 }
 
 // The result of an operation that went through the project's files, with message

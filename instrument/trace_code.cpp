@@ -252,6 +252,15 @@ struct AddCounts {
   int seen = 0, traced = 0, exceptions = 0;
   int untracedExits = 0;  // ways out whose statement could hold no form of the call
   long addedLines = 0;
+
+  AddCounts& operator+=(const AddCounts& file) {
+    seen += file.seen;
+    traced += file.traced;
+    exceptions += file.exceptions;
+    untracedExits += file.untracedExits;
+    addedLines += file.addedLines;
+    return *this;
+  }
 };
 
 // Adds trace code to one source file, line by line.
@@ -731,8 +740,7 @@ OperationResult AddtraceCode(Session& session, EngineHost& runner) {
   if (!host.vb.EndRunBeforeChanges()) return result;
   const LoadedProject& project = guard.Project();
   session.projectKind = project.kind;
-  AddCounts counts;
-  PerFileState<AddCounts> perFile(host, counts);
+  AddCounts counts;  // of the files committed so far
   bool filesDone = false;
   OperationSteps progress(host, ProgressTotal(session), false, 95);
   try {
@@ -762,13 +770,13 @@ OperationResult AddtraceCode(Session& session, EngineHost& runner) {
       ++counts.exceptions;
       return true;
     };
-    const RewriteCounts files = ForEachSourceFile(
-        project, host, kTraceFilter,
-        [&](const SourceEntry& entry, LineReader& reader, SafeRewriter& writer) {
-          perFile.BeginFile(entry.path);
-          TraceInserter(entry, reader, writer, session, progress, counts).Run();
+    const RewriteCounts files = RewriteEachFileInParallel<AddCounts>(
+        project, host, kTraceFilter, progress,
+        [&](const SourceEntry& entry, LineReader& reader, SafeRewriter& writer, AddCounts& file,
+            OperationSteps& steps) {
+          TraceInserter(entry, reader, writer, session, steps, file).Run();
         },
-        excepted);
+        [&](const AddCounts& file) { counts += file; }, excepted);
     filesDone = true;
     session.AddedLineCount += counts.addedLines;
 
@@ -783,19 +791,88 @@ OperationResult AddtraceCode(Session& session, EngineHost& runner) {
         "All Other Procedures Already Contain" + std::string(kLineBreak) + "Trace Code.");
     AppendSentence(result.message, removedTrace);
   } catch (const VBError& e) {
-    if (!filesDone) session.AddedLineCount += perFile.AtFileStart().addedLines;
+    if (!filesDone) session.AddedLineCount += counts.addedLines;
     ReportOperationError(host, e, "AddtraceCode");
   } catch (const std::filesystem::filesystem_error& e) {
-    if (!filesDone) session.AddedLineCount += perFile.AtFileStart().addedLines;
+    if (!filesDone) session.AddedLineCount += counts.addedLines;
     ReportOperationError(host, e, "AddtraceCode");
   }
   return result;
 }
 
+namespace {
+
 struct RemoveCounts {
   int removed = 0;
   long droppedLines = 0;
 };
+
+// Takes the trace code out of one file.
+void RemoveTraceLines(LineReader& reader, SafeRewriter& writer, RemoveCounts& counts,
+                      OperationSteps& steps) {
+  std::string_view line;  // a view of the reader's buffer, used before the next read
+  std::string edited;
+  bool callContinues = false;  // a call too long for one line goes on onto this one
+  bool exitContinues = false;  // an inline exit call goes on; edited holds the head
+  while (reader.NextView(line)) {
+    steps.Step();
+    if (exitContinues) {
+      const size_t colon = ColonExitAt(line);
+      if (colon == std::string_view::npos) {
+        ++counts.droppedLines;
+        continue;
+      }
+      size_t end = colon + 1;
+      if (end < line.size() && line[end] == ' ') ++end;
+      edited.append(line.substr(end));
+      writer.Write(edited, reader.LastEol());
+      exitContinues = false;
+      continue;
+    }
+    bool isEntry = false;
+    if (!callContinues && IsContinued(line)) {
+      // An inline exit call continued over lines of its own: the line's head
+      // is kept and joined to what follows the call's colon.
+      const size_t call = InlineCallAt(line);
+      if (call != std::string_view::npos && !IsTraceLine(line, isEntry) &&
+          ColonExitAt(line.substr(call)) == std::string_view::npos) {
+        edited.assign(line.substr(0, call));
+        ++counts.droppedLines;
+        exitContinues = true;
+        continue;
+      }
+    }
+    if (callContinues || IsTraceLine(line, isEntry)) {
+      if (callContinues && ColonExitAt(line) != std::string_view::npos) {
+        // An inline exit call that began a continuation line ends in its
+        // colon: what follows is the programmer's, joined to the head.
+        size_t end = ColonExitAt(line) + 1;
+        if (end < line.size() && line[end] == ' ') ++end;
+        edited.append(line.substr(end));
+        writer.Write(edited, reader.LastEol());
+        callContinues = false;
+        continue;
+      }
+      if (!callContinues) {
+        const size_t call = InlineCallAt(line);
+        edited.assign(line.substr(0, call == std::string_view::npos ? 0 : call));
+      }
+      ++counts.droppedLines;
+      if (isEntry) ++counts.removed;
+      callContinues = IsContinued(line);
+      continue;
+    }
+    if (line.find(':') == std::string_view::npos) {  // every inline call has ": Exit"
+      writer.Write(line, reader.LastEol());
+      continue;
+    }
+    edited.assign(line);
+    RemoveInlineExit(edited);
+    writer.Write(edited, reader.LastEol());
+  }
+}
+
+}  // namespace
 
 OperationResult RemoveTraceCode(Session& session, EngineHost& runner) {
   ProjectOperation guard(session, runner, ProjectNeeds(kTraceRemovalFilter));
@@ -803,75 +880,17 @@ OperationResult RemoveTraceCode(Session& session, EngineHost& runner) {
   RetryWatchingHost host(runner);
   OperationResult result;
   if (!host.vb.EndRunBeforeChanges()) return result;
-  RemoveCounts counts;
-  PerFileState<RemoveCounts> perFile(host, counts);
+  RemoveCounts counts;  // of the files committed so far
   bool filesDone = false;
   OperationSteps progress(host, ProgressTotal(session), true);
   try {
-    const RewriteCounts files = ForEachSourceFile(
-        guard.Project(), host, kTraceRemovalFilter,
-        [&](const SourceEntry& entry, LineReader& reader, SafeRewriter& writer) {
-          perFile.BeginFile(entry.path);
-          std::string_view line;  // a view of the reader's buffer, used before the next read
-          std::string edited;
-          bool callContinues = false;  // a call too long for one line goes on onto this one
-          bool exitContinues = false;  // an inline exit call goes on; edited holds the head
-          while (reader.NextView(line)) {
-            progress.Step();
-            if (exitContinues) {
-              const size_t colon = ColonExitAt(line);
-              if (colon == std::string_view::npos) {
-                ++counts.droppedLines;
-                continue;
-              }
-              size_t end = colon + 1;
-              if (end < line.size() && line[end] == ' ') ++end;
-              edited.append(line.substr(end));
-              writer.Write(edited, reader.LastEol());
-              exitContinues = false;
-              continue;
-            }
-            bool isEntry = false;
-            if (!callContinues && IsContinued(line)) {
-              // An inline exit call continued over lines of its own: the line's head
-              // is kept and joined to what follows the call's colon.
-              const size_t call = InlineCallAt(line);
-              if (call != std::string_view::npos && !IsTraceLine(line, isEntry) &&
-                  ColonExitAt(line.substr(call)) == std::string_view::npos) {
-                edited.assign(line.substr(0, call));
-                ++counts.droppedLines;
-                exitContinues = true;
-                continue;
-              }
-            }
-            if (callContinues || IsTraceLine(line, isEntry)) {
-              if (callContinues && ColonExitAt(line) != std::string_view::npos) {
-                // An inline exit call that began a continuation line ends in its
-                // colon: what follows is the programmer's, joined to the head.
-                size_t end = ColonExitAt(line) + 1;
-                if (end < line.size() && line[end] == ' ') ++end;
-                edited.append(line.substr(end));
-                writer.Write(edited, reader.LastEol());
-                callContinues = false;
-                continue;
-              }
-              if (!callContinues) {
-                const size_t call = InlineCallAt(line);
-                edited.assign(line.substr(0, call == std::string_view::npos ? 0 : call));
-              }
-              ++counts.droppedLines;
-              if (isEntry) ++counts.removed;
-              callContinues = IsContinued(line);
-              continue;
-            }
-            if (line.find(':') == std::string_view::npos) {  // every inline call has ": Exit"
-              writer.Write(line, reader.LastEol());
-              continue;
-            }
-            edited.assign(line);
-            RemoveInlineExit(edited);
-            writer.Write(edited, reader.LastEol());
-          }
+    const RewriteCounts files = RewriteEachFileInParallel<RemoveCounts>(
+        guard.Project(), host, kTraceRemovalFilter, progress,
+        [](const SourceEntry&, LineReader& reader, SafeRewriter& writer, RemoveCounts& file,
+           OperationSteps& steps) { RemoveTraceLines(reader, writer, file, steps); },
+        [&](const RemoveCounts& file) {
+          counts.removed += file.removed;
+          counts.droppedLines += file.droppedLines;
         });
     filesDone = true;
     session.AddedLineCount -= counts.droppedLines;
@@ -892,10 +911,10 @@ OperationResult RemoveTraceCode(Session& session, EngineHost& runner) {
                              counts.removed == 0);
     AppendSentence(result.message, removedTrace);
   } catch (const VBError& e) {
-    if (!filesDone) session.AddedLineCount -= perFile.AtFileStart().droppedLines;
+    if (!filesDone) session.AddedLineCount -= counts.droppedLines;
     ReportOperationError(host, e, "RemoveTraceCode");
   } catch (const std::filesystem::filesystem_error& e) {
-    if (!filesDone) session.AddedLineCount -= perFile.AtFileStart().droppedLines;
+    if (!filesDone) session.AddedLineCount -= counts.droppedLines;
     ReportOperationError(host, e, "RemoveTraceCode");
   }
   return result;

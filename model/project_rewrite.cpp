@@ -2,10 +2,16 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <exception>
+#include <optional>
+#include <utility>
+
 #include "model/engine_host.h"
 #include "model/session.h"
 #include "platform/interrupt.h"
 #include "platform/line_file.h"
+#include "platform/parallel.h"
 #include "platform/safe_rewrite.h"
 #include "platform/vb_error.h"
 #include "platform/vb_value.h"
@@ -74,24 +80,116 @@ bool AnySourceToRewrite(const LoadedProject& project, EntryFilter filter, const 
   return false;
 }
 
-RewriteCounts ForEachSourceFile(const LoadedProject& project, EngineHost& host, EntryFilter filter,
-                                const LineTransform& transform, const EntrySkip& skip) {
+namespace {
+
+// The serial transform as a FileRewrite: it runs on the calling thread and tells
+// the host itself.
+class TransformOnCaller : public FileRewrite {
+ public:
+  explicit TransformOnCaller(const LineTransform& transform) : transform_(transform) {}
+  void Run(const SourceEntry& entry, LineReader& reader, SafeRewriter& writer) override {
+    transform_(entry, reader, writer);
+  }
+  void Done(const SourceEntry&) override {}
+
+ private:
+  const LineTransform& transform_;
+};
+
+// The most files one worker takes at a time.
+constexpr size_t kFilesPerRun = 16;
+
+// What a worker made of one entry before its turn.
+struct MadeFile {
+  enum class Kind { Skipped, ReadOnly, BinaryForm, Written, Failed };
+  Kind kind = Kind::Skipped;
+  std::unique_ptr<FileRewrite> rewrite;
+  std::unique_ptr<SafeRewriter> writer;  // its text written, not yet committed
+  std::exception_ptr error;
+};
+
+void MakeFile(const SourceEntry& entry, bool skipped, const FileRewriteMaker& make,
+              MadeFile& made) {
+  made.writer.reset();  // a slot's earlier file, never committed, loses its work file
+  made.rewrite.reset();
+  made.error = nullptr;
+  made.kind = MadeFile::Kind::Skipped;
+  if (skipped) return;
+  if (IsExistingReadOnlyFile(entry.path)) {
+    made.kind = MadeFile::Kind::ReadOnly;
+    return;
+  }
+  try {
+    LineReader reader(entry.path);
+    if (reader.IsBinaryForm()) {
+      made.kind = MadeFile::Kind::BinaryForm;
+      return;
+    }
+    made.rewrite = make();
+    // Work files made on several threads in one directory would queue for it in
+    // the kernel: the thread that commits makes each one.
+    made.writer =
+        std::make_unique<SafeRewriter>(entry.path, reader.Style(), WorkFileMade::WhenWritten);
+    made.rewrite->Run(entry, reader, *made.writer);
+    made.kind = MadeFile::Kind::Written;
+  } catch (...) {
+    made.writer.reset();
+    made.kind = MadeFile::Kind::Failed;
+    made.error = std::current_exception();
+  }
+}
+
+// The loop both forms share. With workers, each file is made ahead by MakeFile
+// and taken here in order; without, each is made here when its turn comes.
+RewriteCounts RewriteFiles(const LoadedProject& project, EngineHost& host, EntryFilter filter,
+                           const FileRewriteMaker& make, const EntrySkip& skip, bool parallel) {
   RewriteCounts counts;
   const std::vector<SourceEntry> entries = project.Entries(filter);
   const int total = static_cast<int>(entries.size());
+  std::vector<char> skipped;
+  if (parallel && skip) {
+    skipped.reserve(entries.size());
+    for (const SourceEntry& entry : entries) skipped.push_back(skip(entry) ? 1 : 0);
+  }
+  const auto isSkipped = [&](size_t i) {
+    if (!parallel) return skip && skip(entries[i]);
+    return !skipped.empty() && skipped[i] != 0;
+  };
   int done = 0;
   // The rewrites reach the disk in one flush at the end; Ctrl-C or SIGTERM stops
-  // the loop between two files, the files done so far in place.
+  // the loop between two files, the files done so far in place. Declared before
+  // the pipeline: files made ahead but never committed are gone before the batch
+  // puts the committed ones in place.
   DurableBatch batch;
   InterruptibleWork interruptible;
-  for (const SourceEntry& entry : entries) {
+  // Files go to the workers in runs of a few: the threads hand over one run at a
+  // time, not one file, and a run's texts (a block each at most) are what is kept.
+  const size_t run = std::clamp<size_t>(entries.size() / (4 * WorkerCount()), 1, kFilesPerRun);
+  std::optional<OrderedPipeline<std::vector<MadeFile>>> pipeline;
+  if (parallel && !entries.empty()) {
+    batch.Reserve(entries.size());
+    pipeline.emplace(
+        [&](size_t r, std::vector<MadeFile>& files) {
+          const size_t first = r * run, end = std::min(entries.size(), first + run);
+          files.resize(end - first);
+          for (size_t i = first; i < end; ++i)
+            MakeFile(entries[i], !skipped.empty() && skipped[i] != 0, make, files[i - first]);
+          return true;
+        },
+        (entries.size() + run - 1) / run);
+  }
+  std::vector<MadeFile>* files = nullptr;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const SourceEntry& entry = entries[i];
+    if (pipeline && i % run == 0) files = pipeline->Next();
+    MadeFile* made = files ? &(*files)[i % run] : nullptr;
     ThrowIfInterrupted(done, total);
     ++done;
-    if (skip && skip(entry)) {
+    if (made ? made->kind == MadeFile::Kind::Skipped : isSkipped(i)) {
       ++counts.filesSkipped;
       continue;
     }
-    if (IsExistingReadOnlyFile(entry.path)) {
+    if (made ? made->kind == MadeFile::Kind::ReadOnly : IsExistingReadOnlyFile(entry.path)) {
       ++counts.filesSkipped;
       counts.readOnly.push_back(entry.name);
       counts.readOnlyPaths.push_back(entry.path);
@@ -101,11 +199,25 @@ RewriteCounts ForEachSourceFile(const LoadedProject& project, EngineHost& host, 
     host.user.FileConcerned(entry.path.string());
     try {
       WithRetryOn75(host, entry.name, [&] {
+        if (made != nullptr) {
+          // The first try is the one made ahead; a retry runs here.
+          MadeFile& ahead = *std::exchange(made, nullptr);
+          if (ahead.kind == MadeFile::Kind::Failed) std::rethrow_exception(ahead.error);
+          if (ahead.kind == MadeFile::Kind::BinaryForm) return;
+          ahead.rewrite->ShowProgress();
+          ahead.writer->Commit();
+          ahead.rewrite->Done(entry);
+          rewritten = true;
+          return;
+        }
         LineReader reader(entry.path);
         if (reader.IsBinaryForm()) return;
+        const std::unique_ptr<FileRewrite> rewrite = make();
         SafeRewriter writer(entry.path, reader.Style());
-        transform(entry, reader, writer);
+        rewrite->Run(entry, reader, writer);
+        rewrite->ShowProgress();
         writer.Commit();
+        rewrite->Done(entry);
         rewritten = true;
       });
     } catch (const OperationInterrupted&) {
@@ -125,6 +237,20 @@ RewriteCounts ForEachSourceFile(const LoadedProject& project, EngineHost& host, 
   }
   batch.Finish();
   return counts;
+}
+
+}  // namespace
+
+RewriteCounts ForEachSourceFile(const LoadedProject& project, EngineHost& host, EntryFilter filter,
+                                const LineTransform& transform, const EntrySkip& skip) {
+  const FileRewriteMaker make = [&] { return std::make_unique<TransformOnCaller>(transform); };
+  return RewriteFiles(project, host, filter, make, skip, false);
+}
+
+RewriteCounts ForEachSourceFileInParallel(const LoadedProject& project, EngineHost& host,
+                                          EntryFilter filter, const FileRewriteMaker& make,
+                                          const EntrySkip& skip) {
+  return RewriteFiles(project, host, filter, make, skip, true);
 }
 
 }  // namespace lumetra

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,34 @@ using LineTransform = std::function<void(const SourceEntry&, LineReader&, SafeRe
 using EntrySkip = std::function<bool(const SourceEntry&)>;
 RewriteCounts ForEachSourceFile(const LoadedProject& project, EngineHost& host, EntryFilter filter,
                                 const LineTransform& transform, const EntrySkip& skip = {});
+
+// One file's rewrite for ForEachSourceFileInParallel: a fresh object per file (and
+// per retry), so that nothing it counts is shared with another file.
+class FileRewrite {
+ public:
+  virtual ~FileRewrite() = default;
+  // Copies or changes every line, on a worker thread: touches nothing but this
+  // object, the reader, the writer and what is only read while the loop runs.
+  virtual void Run(const SourceEntry& entry, LineReader& reader, SafeRewriter& writer) = 0;
+  // On the calling thread, in file order, when the file's turn comes and its
+  // rewrite succeeded: shows the progress its lines made (before the commit).
+  virtual void ShowProgress() {}
+  // On the calling thread, in file order, once the file is committed: its counts
+  // join the operation's.
+  virtual void Done(const SourceEntry& entry) = 0;
+};
+using FileRewriteMaker = std::function<std::unique_ptr<FileRewrite>()>;
+
+// ForEachSourceFile with the files read, changed and written on worker threads
+// (platform/parallel.h), a bounded number ahead of the calling thread, which takes
+// them in file order: the host hears of each file, its progress, its error and
+// its retry as the one-file-after-another loop tells them, an error stops the
+// loop at that file (those after it are never committed), and the commits go
+// into one batch. skip is asked for every entry, in order, before the first file
+// is read. For rewrites whose files do not depend on one another.
+RewriteCounts ForEachSourceFileInParallel(const LoadedProject& project, EngineHost& host,
+                                          EntryFilter filter, const FileRewriteMaker& make,
+                                          const EntrySkip& skip = {});
 
 // Whether ForEachSourceFile with these arguments would rewrite any file: an entry
 // that is not skipped, not read-only and not a form saved in binary form. An add

@@ -346,7 +346,7 @@ fs::path RealTarget(const fs::path& file) {
 
 // --- the rewriter ----------------------------------------------------------------------
 
-SafeRewriter::SafeRewriter(const fs::path& target, std::string_view style)
+SafeRewriter::SafeRewriter(const fs::path& target, std::string_view style, WorkFileMade made)
     : given_(target), style_(style) {
   out_.reserve(kSmallFileSize);
   if (IsStandardOutputName(target)) {
@@ -383,6 +383,11 @@ SafeRewriter::SafeRewriter(const fs::path& target, std::string_view style)
     links_ = st.st_nlink;
     inode_ = st.st_ino;
   }
+  interruptible_.emplace();
+  if (made == WorkFileMade::AtOnce) MakeWorkFile();
+}
+
+void SafeRewriter::MakeWorkFile() {
   const fs::path dir = target_.parent_path();
   ClearDirectoryOnce(dir.empty() ? fs::path(".") : dir);
   const std::string pattern = (dir / (std::string(kWorkPrefix) + std::string(kUniqueLength, 'X') +
@@ -406,7 +411,10 @@ SafeRewriter::SafeRewriter(const fs::path& target, std::string_view style)
     fd_ = fd;
     work_ = name;
   }
-  interruptible_.emplace();
+}
+
+void SafeRewriter::EnsureWorkFile() {
+  if (fd_ < 0 && !straight_ && !committed_ && work_.empty()) MakeWorkFile();
 }
 
 SafeRewriter::~SafeRewriter() {
@@ -423,6 +431,7 @@ std::string SafeRewriter::Named() const {
 VBError SafeRewriter::FileError(int err) const { return VBErrorFromErrnoOn(err, Named()); }
 
 void SafeRewriter::Flush() {
+  if (writeError_ == 0 && !out_.empty()) EnsureWorkFile();
   if (fd_ >= 0 && writeError_ == 0 && !out_.empty())
     writeError_ = WriteFully(fd_, out_.data(), out_.size());
   out_.clear();
@@ -442,6 +451,7 @@ void SafeRewriter::Write(std::string_view line, std::string_view eol) {
 void SafeRewriter::WriteLine(std::string_view line) { Write(line, style_); }
 
 int SafeRewriter::WriteTo(const char* data, size_t size) {
+  EnsureWorkFile();
   if (fd_ < 0) return EBADF;
   return WriteFully(fd_, data, size);
 }
@@ -504,6 +514,7 @@ void SafeRewriter::PutInPlace() {
 void SafeRewriter::CommitAsNewFile() {
   noReplace_ = true;
   if (DurableBatch::Current() == nullptr && !straight_) {
+    EnsureWorkFile();
     if (committed_ || fd_ < 0) throw VBErrorOn(vberr::kPathFileAccessError, Named());
     Flush();
     ThrowIfInterrupted(0, 1);
@@ -517,12 +528,14 @@ void SafeRewriter::CommitAsNewFile() {
 }
 
 void SafeRewriter::Sync() {
+  EnsureWorkFile();
   Flush();
   if (writeError_ != 0) throw FileError(writeError_);
   if (!straight_ && ::fsync(fd_) != 0) throw FileError(errno);
 }
 
 void SafeRewriter::Commit() {
+  EnsureWorkFile();
   if (committed_ || fd_ < 0) throw VBErrorOn(vberr::kPathFileAccessError, Named());
   Flush();
   if (straight_) {
@@ -585,6 +598,25 @@ bool DurableBatch::RoomForMore() {
   return pending_.size() < room_;
 }
 
+void DurableBatch::Reserve(size_t files) {
+  struct rlimit limit;
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return;
+  const rlim_t wanted = pending_.size() + files + kSpareDescriptors;
+  if (limit.rlim_cur < wanted && limit.rlim_cur < limit.rlim_max) {
+    struct rlimit raised = limit;
+    raised.rlim_cur = limit.rlim_max == RLIM_INFINITY ? wanted : std::min(wanted, limit.rlim_max);
+    if (::setrlimit(RLIMIT_NOFILE, &raised) == 0) limit = raised;
+  }
+  room_ = 0;  // RoomForMore looks at the limit again
+  // A descriptor at the top of the range grows the table; a number in use is left.
+  const int top = static_cast<int>(std::min<rlim_t>(wanted, limit.rlim_cur) - 1);
+  if (::fcntl(top, F_GETFD) != -1 || errno != EBADF) return;
+  const int probe = ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (probe < 0) return;
+  if (probe < top && ::dup3(probe, top, O_CLOEXEC) == top) ::close(top);
+  ::close(probe);
+}
+
 void DurableBatch::Add(Pending pending) {
   pending_.push_back(std::move(pending));
   if (!RoomForMore()) FinishPending();
@@ -645,7 +677,7 @@ void SafeWriteFile(const fs::path& file, std::string_view bytes) {
   writer.Commit();
 }
 
-void SafeCopyFile(const fs::path& from, const fs::path& to) {
+std::unique_ptr<SafeRewriter> SafeCopyToCommit(const fs::path& from, const fs::path& to) {
   int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) throw VBErrorFromErrnoOn(errno, from.string());
   struct stat st;
@@ -653,8 +685,10 @@ void SafeCopyFile(const fs::path& from, const fs::path& to) {
     ::close(in);
     throw VBErrorOn(vberr::kPathFileAccessError, from.string());
   }
+  std::unique_ptr<SafeRewriter> writer;
   try {
-    SafeRewriter writer(to);
+    // Made on a worker thread, the work file waits for the thread that commits.
+    writer = std::make_unique<SafeRewriter>(to, "\r\n", WorkFileMade::WhenWritten);
     std::string block(kBlockSize, '\0');
     for (;;) {
       ssize_t n = ::read(in, block.data(), block.size());
@@ -663,15 +697,19 @@ void SafeCopyFile(const fs::path& from, const fs::path& to) {
         throw VBErrorFromErrnoOn(errno, from.string());
       }
       if (n == 0) break;
-      writer.Write(std::string_view(block.data(), static_cast<size_t>(n)), {});
+      writer->Write(std::string_view(block.data(), static_cast<size_t>(n)), {});
     }
-    writer.KeepModeAndTime(st.st_mode, st.st_mtim);
-    writer.Commit();
+    writer->KeepModeAndTime(st.st_mode, st.st_mtim);
   } catch (...) {
     ::close(in);
     throw;
   }
   ::close(in);
+  return writer;
+}
+
+void SafeCopyFile(const fs::path& from, const fs::path& to) {
+  SafeCopyToCommit(from, to)->Commit();
 }
 
 }  // namespace lumetra

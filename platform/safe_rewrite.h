@@ -36,6 +36,7 @@
 #include <sys/types.h>
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -95,13 +96,22 @@ int RenameWithoutReplacing(const std::filesystem::path& from, const std::filesys
 // The output name that means standard output.
 inline bool IsStandardOutputName(const std::filesystem::path& file) { return file == "-"; }
 
+// When a SafeRewriter makes its work file: at once, or when the first block goes
+// out (at the latest at Commit or Sync). Files made on several threads in one
+// directory wait for one another in the kernel; a text made on a worker thread is
+// kept (up to a block) until the thread that commits it makes the file.
+enum class WorkFileMade { AtOnce, WhenWritten };
+
 // Writes the new text of one file; Commit() puts it in place. Destroyed without
 // Commit() it removes its work file and leaves the target untouched.
 class SafeRewriter {
  public:
   // style: the line end for new lines ("\r\n" or "\n"). Throws VBError (76 path not
-  // found, 70 permission denied, 75 for a target that cannot be written, ...).
-  explicit SafeRewriter(const std::filesystem::path& target, std::string_view style = "\r\n");
+  // found, 70 permission denied, 75 for a target that cannot be written, ...); one
+  // that comes from making the work file comes, with WhenWritten, from the call
+  // that makes it.
+  explicit SafeRewriter(const std::filesystem::path& target, std::string_view style = "\r\n",
+                        WorkFileMade made = WorkFileMade::AtOnce);
   ~SafeRewriter();
   SafeRewriter(const SafeRewriter&) = delete;
   SafeRewriter& operator=(const SafeRewriter&) = delete;
@@ -140,6 +150,8 @@ class SafeRewriter {
 
  private:
   friend class DurableBatch;
+  void MakeWorkFile();
+  void EnsureWorkFile();
   void Flush();
   void SetIdentity();
   void PutInPlace();
@@ -178,6 +190,11 @@ class DurableBatch {
   DurableBatch& operator=(const DurableBatch&) = delete;
   // Throws VBError when a flush or a rename fails.
   void Finish();
+  // Room for `files` more pending work files now: the descriptor limit raised and
+  // the process's descriptor table grown to hold them. The kernel grows that table
+  // while other threads run only after a grace period of its own, once for each
+  // doubling; a caller about to start worker threads reserves first.
+  void Reserve(size_t files);
   // The batch open on this thread, or nullptr.
   static DurableBatch* Current();
 
@@ -205,5 +222,10 @@ void SafeWriteFile(const std::filesystem::path& file, std::string_view bytes);
 // modification time (and to's identity). Throws VBError (53 when from is missing,
 // 75 when it is a directory).
 void SafeCopyFile(const std::filesystem::path& from, const std::filesystem::path& to);
+// SafeCopyFile up to its commit: the copy complete in the returned writer's work
+// file, for a caller that makes copies on several threads and commits them in
+// order on one. Throws as SafeCopyFile does.
+std::unique_ptr<SafeRewriter> SafeCopyToCommit(const std::filesystem::path& from,
+                                               const std::filesystem::path& to);
 
 }  // namespace lumetra

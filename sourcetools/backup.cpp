@@ -1,9 +1,12 @@
 #include "sourcetools/backup.h"
 
 #include <algorithm>
+#include <exception>
 #include <functional>
 #include <iterator>
 #include <map>
+#include <memory>
+#include <optional>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -16,6 +19,7 @@
 #include "platform/dos_path.h"
 #include "platform/file_system.h"
 #include "platform/line_file.h"
+#include "platform/parallel.h"
 #include "platform/profile.h"
 #include "platform/safe_rewrite.h"
 #include "platform/vb_error.h"
@@ -192,15 +196,47 @@ void OrderRestore(std::vector<Copy>& copies, const fs::path& projectFile,
                    [&](const Copy& a, const Copy& b) { return rank(a) < rank(b); });
 }
 
+// A copy made on a worker thread ahead of its turn: complete, or what stopped it.
+struct MadeCopy {
+  std::unique_ptr<SafeRewriter> writer;
+  std::exception_ptr error;
+};
+
 // Runs the copies in order; false, with the failure shown, at the first that fails.
+// Several copies are made on worker threads a bounded number ahead and committed
+// here in order, each told as it is committed; those after a failure never are.
 bool RunCopies(EngineHost& host, const std::vector<Copy>& copies, const char* showing,
                const std::function<void(const Copy&, const VBError&)>& failed, int& count) {
-  // The copies reach the disk in one flush, after the last.
+  // The copies reach the disk in one flush, after the last. Declared before the
+  // pipeline: copies made ahead but never committed are gone before the batch puts
+  // the committed ones in place.
   DurableBatch batch;
+  std::optional<OrderedPipeline<MadeCopy>> ahead;
+  if (copies.size() > 1) {
+    batch.Reserve(copies.size());
+    ahead.emplace(
+        [&](size_t i, MadeCopy& made) {
+          made.writer.reset();
+          made.error = nullptr;
+          try {
+            made.writer = SafeCopyToCommit(copies[i].from, copies[i].to);
+          } catch (...) {
+            made.error = std::current_exception();
+          }
+          return true;
+        },
+        copies.size());
+  }
   for (const Copy& copy : copies) {
+    MadeCopy* made = ahead ? ahead->Next() : nullptr;
     try {
       if (copy.show == Copy::Before) host.run.Status(showing + copy.name);
-      SafeCopyFile(copy.from, copy.to);
+      if (made == nullptr) {
+        SafeCopyFile(copy.from, copy.to);
+      } else {
+        if (made->error) std::rethrow_exception(made->error);
+        made->writer->Commit();
+      }
       if (copy.show == Copy::After) host.run.Status(showing + copy.name);
     } catch (const VBError& e) {
       failed(copy, e);

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <set>
 #include <unordered_set>
+#include <vector>
 
 #include "model/engine_host.h"
 #include "model/error_report.h"
@@ -428,6 +430,53 @@ void CheckIndentedLength(const std::string& formatted, std::string_view line, lo
                     " Characters, More Than A Visual Basic Line Holds; The File Is Left As It Is.");
 }
 
+// One file formatted on a worker thread, with a formatter of its own; the lines
+// (or bytes) it read are shown through the run's progress when its turn comes.
+class FormatFile : public FileRewrite {
+ public:
+  FormatFile(const LineFormatter& formatter, LineProgress& progress, bool byBytes,
+             std::set<std::string>& changedFiles)
+      : formatter_(formatter),
+        progress_(progress),
+        byBytes_(byBytes),
+        changedFiles_(changedFiles) {}
+
+  void Run(const SourceEntry& entry, LineReader& reader, SafeRewriter& writer) override {
+    formatter_.StartFile();
+    std::string_view line;
+    std::string formatted;
+    while (reader.NextView(line)) {
+      formatter_.FormatInto(line, formatted);
+      CheckIndentedLength(formatted, line, ++lines_, entry.name);
+      if (!changed_ && formatted != line) changed_ = true;
+      writer.Write(formatted, reader.LastEol());
+      if (byBytes_) lineBytes_.push_back(line.size() + reader.LastEol().size());
+    }
+  }
+  void ShowProgress() override {
+    if (byBytes_) {
+      for (const size_t bytes : lineBytes_) progress_.Add(static_cast<long long>(bytes));
+    } else {
+      for (long long i = 0; i < lines_; ++i) progress_.Count();
+    }
+  }
+  void Done(const SourceEntry& entry) override {
+    if (changed_)
+      changedFiles_.insert(entry.name);
+    else
+      changedFiles_.erase(entry.name);
+  }
+
+ private:
+  LineFormatter formatter_;
+  LineProgress& progress_;
+  const bool byBytes_;
+  std::set<std::string>& changedFiles_;
+  long long lines_ = 0;
+  std::vector<size_t> lineBytes_;
+  bool changed_ = false;
+};
+
 }  // namespace
 
 ReformatResult ReformatSourceCode(Session& session, EngineHost& host,
@@ -458,32 +507,10 @@ ReformatResult ReformatSourceCode(Session& session, EngineHost& host,
     const bool byBytes = total == 0;
     if (byBytes) total = ChosenBytes(project, filter, isRequested);
     LineProgress progress(host, total);
-    bool fileChanged = false;
-    std::string formatted;
-    std::set<std::string> changedFiles;  // a retried file counts once
-    const RewriteCounts counts = ForEachSourceFile(
+    std::set<std::string> changedFiles;
+    const RewriteCounts counts = ForEachSourceFileInParallel(
         project, host, filter,
-        // The writer is whatever the model's rewrite hands each file.
-        [&](const SourceEntry& entry, LineReader& reader, auto& writer) {
-          formatter.StartFile();  // also when a locked file is tried again
-          fileChanged = false;
-          std::string_view line;
-          long long number = 0;
-          while (reader.NextView(line)) {
-            formatter.FormatInto(line, formatted);
-            CheckIndentedLength(formatted, line, ++number, entry.name);
-            if (!fileChanged && formatted != line) fileChanged = true;
-            writer.Write(formatted, reader.LastEol());
-            if (byBytes)
-              progress.Add(static_cast<long long>(line.size() + reader.LastEol().size()));
-            else
-              progress.Count();
-          }
-          if (fileChanged)
-            changedFiles.insert(entry.name);
-          else
-            changedFiles.erase(entry.name);
-        },
+        [&] { return std::make_unique<FormatFile>(formatter, progress, byBytes, changedFiles); },
         [&](const SourceEntry& entry) { return !isRequested(entry); });
     result.filesFormatted = counts.filesRewritten;
     result.filesChanged = static_cast<int>(changedFiles.size());

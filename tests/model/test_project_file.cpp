@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cctype>
+#include <map>
+#include <memory>
 
 #include "model/project_file.h"
 #include "model/project_rewrite.h"
@@ -301,6 +305,164 @@ TEST(WithRetryOn75, RetriesAWholeFileStep) {
   });
   EXPECT_EQ(calls, 3);
   EXPECT_EQ(host.unloadRequests, (std::vector<std::string>{"P.MAK", "P.MAK"}));
+}
+
+// --- files rewritten on worker threads -----------------------------------------------
+
+// Forty modules, a read-only one, a form not saved as text and an entry the
+// operation skips, in one project.
+struct ManyFilesProject {
+  TempDir dir;
+  Session session;
+  ManyFilesProject() {
+    std::string project;
+    for (int i = 0; i < 40; ++i) {
+      const std::string name = "F" + std::to_string(100 + i) + ".BAS";
+      std::string text;
+      for (int line = 0; line <= i; ++line) text += "Sub S" + std::to_string(line) + " ()\r\n";
+      WriteBytes(dir / name, text);
+      project += name + "\r\n";
+      if (i == 7) project += "RO.BAS\r\nBIN.FRM\r\nSKIP.BAS\r\n";
+    }
+    WriteBytes(dir / "RO.BAS", "Sub R ()\r\n");
+    fs::permissions(dir / "RO.BAS",
+                    fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    WriteBytes(dir / "BIN.FRM", std::string("\xFC\x01Sub B ()\r\n"));
+    WriteBytes(dir / "SKIP.BAS", "Sub K ()\r\n");
+    WriteBytes(dir / "P.MAK", project);
+    session.SetProject(dir / "P.MAK");
+  }
+};
+
+// What the host hears, in one list: files concerned, progress and event passes.
+class LoggingHost : public RecordingHost {
+ public:
+  void Progress(int percent) override { log.push_back("progress " + std::to_string(percent)); }
+  void FileConcerned(const std::string& path) override {
+    log.push_back("file " + fs::path(path).filename().string());
+  }
+  void LetEventsRun() override { log.push_back("events"); }
+  std::vector<std::string> log;
+};
+
+// Upper-cases a file on a worker thread; its line count is its progress, shown when
+// its turn comes; the names of the files done are kept in order. A file named in
+// `failing` throws that error at its first line.
+class UppercaseFile : public FileRewrite {
+ public:
+  UppercaseFile(EngineHost& host, std::vector<std::string>& done,
+                const std::map<std::string, int>& failing)
+      : host_(host), done_(done), failing_(failing) {}
+  void Run(const SourceEntry& entry, LineReader& reader, SafeRewriter& writer) override {
+    const auto failing = failing_.find(entry.name);
+    std::string line;
+    while (reader.Next(line)) {
+      if (failing != failing_.end()) throw VBError(failing->second, entry.name);
+      for (char& ch : line) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+      writer.Write(line, reader.LastEol());
+      ++lines_;
+    }
+  }
+  void ShowProgress() override { host_.run.Progress(lines_); }
+  void Done(const SourceEntry& entry) override { done_.push_back(entry.name); }
+
+ private:
+  EngineHost& host_;
+  std::vector<std::string>& done_;
+  const std::map<std::string, int>& failing_;
+  int lines_ = 0;
+};
+
+const EntrySkip kSkipOne = [](const SourceEntry& entry) { return entry.name == "SKIP.BAS"; };
+
+// The host hears the files, their progress and the event passes in the order and
+// number the one-file-after-another loop tells them, and the files end the same.
+TEST(ForEachSourceFileInParallel, TellsTheHostWhatTheSerialLoopTells) {
+  ManyFilesProject serial, parallel;
+  LoggingHost serialHost, parallelHost;
+  const RewriteCounts serialCounts = ForEachSourceFile(
+      LoadProject(serial.session.ProjectFile), serialHost, {},
+      [&](const SourceEntry& e, LineReader& r, SafeRewriter& w) {
+        const std::map<std::string, int> none;
+        std::vector<std::string> unused;
+        UppercaseFile file(serialHost, unused, none);
+        file.Run(e, r, w);
+        file.ShowProgress();
+      },
+      kSkipOne);
+  std::vector<std::string> done;
+  const std::map<std::string, int> none;
+  const RewriteCounts parallelCounts = ForEachSourceFileInParallel(
+      LoadProject(parallel.session.ProjectFile), parallelHost, {},
+      [&] { return std::make_unique<UppercaseFile>(parallelHost, done, none); }, kSkipOne);
+  EXPECT_EQ(parallelHost.log, serialHost.log);
+  EXPECT_EQ(parallelCounts.filesRewritten, 40);
+  EXPECT_EQ(parallelCounts.filesRewritten, serialCounts.filesRewritten);
+  EXPECT_EQ(parallelCounts.filesSkipped, serialCounts.filesSkipped);
+  EXPECT_EQ(parallelCounts.readOnly, (std::vector<std::string>{"RO.BAS"}));
+  EXPECT_EQ(parallelCounts.binaryForms, 1);
+  ASSERT_EQ(done.size(), 40u);
+  EXPECT_TRUE(std::is_sorted(done.begin(), done.end()));
+  EXPECT_EQ(test::Snapshot(parallel.dir.path()).size(), test::Snapshot(serial.dir.path()).size());
+  for (const auto& [name, bytes] : test::Snapshot(serial.dir.path()))
+    EXPECT_EQ(ReadBytes(parallel.dir / name), bytes) << name;
+}
+
+// The first failing file in project order is the error, whatever the workers met
+// first; the files before it are in place, it and those after it as they were, and
+// nothing counted of them. A locked file the environment lets go is tried again.
+TEST(ForEachSourceFileInParallel, StopsAtTheFirstFailingFileInOrder) {
+  ManyFilesProject p;
+  const std::string before = ReadBytes(p.dir / "F112.BAS");
+  RecordingHost host;
+  std::vector<std::string> done;
+  // F135 fails at once, long before the workers reach F112's turn.
+  const std::map<std::string, int> failing{{"F112.BAS", vberr::kDiskFull},
+                                           {"F135.BAS", vberr::kPermissionDenied}};
+  try {
+    ForEachSourceFileInParallel(LoadProject(p.session.ProjectFile), host, {}, [&] {
+      return std::make_unique<UppercaseFile>(host, done, failing);
+    });
+    FAIL() << "no error";
+  } catch (const VBError& e) {
+    EXPECT_EQ(e.Number(), vberr::kDiskFull);
+    EXPECT_NE(std::string(e.what()).find("F112.BAS"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(done.size(), 13u);  // F100 to F111 and SKIP.BAS (nothing skips it here)
+  EXPECT_EQ(done.back(), "F111.BAS");
+  EXPECT_EQ(ReadBytes(p.dir / "F111.BAS").substr(0, 5), "SUB S");
+  EXPECT_EQ(ReadBytes(p.dir / "F112.BAS"), before);
+  EXPECT_EQ(ReadBytes(p.dir / "F139.BAS").substr(0, 5), "Sub S");
+  for (const auto& entry : fs::directory_iterator(p.dir.path()))
+    EXPECT_FALSE(IsWorkFileName(entry.path().filename().string())) << entry.path();
+
+  ManyFilesProject locked;
+  RecordingHost letsGo;
+  letsGo.unloadAnswer = true;
+  std::vector<std::string> lockedDone;
+  std::atomic<int> tries{0};
+  class LockedOnce : public UppercaseFile {
+   public:
+    LockedOnce(EngineHost& host, std::vector<std::string>& done, std::atomic<int>& tries)
+        : UppercaseFile(host, done, none_), tries_(tries) {}
+    void Run(const SourceEntry& entry, LineReader& reader, SafeRewriter& writer) override {
+      if (entry.name == "F105.BAS" && tries_++ == 0) throw VBError(vberr::kPathFileAccessError);
+      UppercaseFile::Run(entry, reader, writer);
+    }
+
+   private:
+    const std::map<std::string, int> none_;
+    std::atomic<int>& tries_;
+  };
+  const RewriteCounts counts = ForEachSourceFileInParallel(
+      LoadProject(locked.session.ProjectFile), letsGo, {},
+      [&] { return std::make_unique<LockedOnce>(letsGo, lockedDone, tries); });
+  EXPECT_EQ(counts.filesRewritten, 41);
+  EXPECT_EQ(letsGo.unloadRequests, std::vector<std::string>{"F105.BAS"});
+  EXPECT_EQ(tries.load(), 2);
+  EXPECT_EQ(ReadBytes(locked.dir / "F105.BAS").substr(0, 5), "SUB S");
+  EXPECT_EQ(lockedDone.size(), 41u);
 }
 
 }  // namespace

@@ -370,6 +370,45 @@ TEST(SafeRewrite, ABatchBeyondTheDescriptorLimitStillWaitsForFinish) {
   ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &saved), 0);
 }
 
+// A writer that makes its work file when written makes none before its commit (or
+// its first block); what stops the making is thrown from there, and a text larger
+// than a block goes out on the way as with any writer.
+TEST(SafeRewrite, AWorkFileMadeWhenWrittenWaitsForTheCommit) {
+  test::TempDir dir;
+  test::WriteBytes(dir / "A.BAS", "old\r\n");
+  {
+    SafeRewriter writer(dir / "A.BAS", "\r\n", WorkFileMade::WhenWritten);
+    writer.WriteLine("new");
+    EXPECT_EQ(test::Snapshot(dir.path()).size(), 1u) << "a work file before the commit";
+    writer.Commit();
+  }
+  EXPECT_EQ(test::ReadBytes(dir / "A.BAS"), "new\r\n");
+
+  fs::create_directories(dir / "sub");
+  test::WriteBytes(dir / "sub" / "B.BAS", "old\r\n");
+  {
+    SafeRewriter writer(dir / "sub" / "B.BAS", "\r\n", WorkFileMade::WhenWritten);
+    writer.WriteLine("new");
+    fs::remove_all(dir / "sub");
+    try {
+      writer.Commit();
+      ADD_FAILURE() << "committed into a directory that is gone";
+    } catch (const VBError& e) {
+      EXPECT_EQ(e.Number(), vberr::kPathNotFound);
+    }
+  }
+
+  const std::string big(3u << 20, 'x');
+  {
+    SafeRewriter writer(dir / "A.BAS", "\r\n", WorkFileMade::WhenWritten);
+    writer.Write(big, {});
+    EXPECT_EQ(test::Snapshot(dir.path()).size(), 2u) << "the first block makes the work file";
+    writer.Commit();
+  }
+  EXPECT_EQ(test::ReadBytes(dir / "A.BAS"), big);
+  EXPECT_EQ(test::Snapshot(dir.path()).size(), 1u);
+}
+
 // Ctrl-C or SIGTERM while a file is written: the old file stays, the work file goes.
 TEST(SafeRewrite, AnInterruptedWriteKeepsTheOldFile) {
   test::TempDir dir;
