@@ -156,7 +156,10 @@ bool IsFormNotSavedAsText(const std::filesystem::path& file) {
 }
 
 std::string LeftOutEntriesNote(const std::filesystem::path& projectFile) {
-  const UntakenEntries untaken = CountUntakenEntries(projectFile);
+  return LeftOutEntriesNote(CountUntakenEntries(projectFile));
+}
+
+std::string LeftOutEntriesNote(const UntakenEntries& untaken) {
   const int total = untaken.Total();
   if (total == 0) return {};
   const auto counted = [](int n, const char* one, const char* many) {

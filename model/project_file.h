@@ -74,6 +74,8 @@ bool IsFormNotSavedAsText(const std::filesystem::path& file);
 // Section Of LUMTR96.INI To Read The Project So)." A form not saved as text adds
 // "1 Form Not Saved As Text (Save It As Text In Visual Basic To Include It)".
 std::string LeftOutEntriesNote(const std::filesystem::path& projectFile);
+// The same text for counts an operation made itself (a backup takes more entries).
+std::string LeftOutEntriesNote(const UntakenEntries& untaken);
 
 // The refusal for listed sources that are not there, naming every one:
 // "Cannot Find Project File A.FRM." for one, "Cannot Find 3 Project Files: A.FRM,

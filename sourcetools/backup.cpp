@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "model/engine_host.h"
+#include "model/project_file.h"
 #include "model/project_guard.h"
 #include "model/session.h"
 #include "model/source_lines.h"
@@ -23,6 +24,7 @@
 #include "platform/profile.h"
 #include "platform/safe_rewrite.h"
 #include "platform/vb_error.h"
+#include "platform/vb_text.h"
 #include "platform/vb_value.h"
 
 namespace fs = std::filesystem;
@@ -48,28 +50,54 @@ bool NamesFormOrModule(const std::string& line) {
   return last == "FRM" || last == "BAS";
 }
 
+// A class module entry, "Class=Name; X.CLS" or a bare "X.CLS", extension in any case.
+bool NamesClassModule(const std::string& line) {
+  if (line.size() < 4 || UCase(std::string_view(line).substr(line.size() - 4)) != ".CLS")
+    return false;
+  const size_t equals = line.find('=');
+  return equals == std::string::npos ||
+         EqualsNoCase(TrimBlanksAndTabs(std::string_view(line).substr(0, equals)), "Class");
+}
+
 std::string FileNameOf(const std::string& projectLine) {
   std::string rest = projectLine;
   bool isVB4 = false;
   return StripVB4Stuff(rest, isVB4);
 }
 
-// The project file's form and module names, read once before any copy (on restore
-// after the project file itself is back). A VB5/6 project also lists classes, user
-// controls, property pages and user documents, which a backup must not leave behind.
-std::vector<std::string> ListedFiles(const fs::path& projectFile, bool vb56) {
+// The file beside a form (X.FRX), user control (.CTX), property page (.PGX) or user
+// document (.DOX) that holds its binary properties, such as a form's pictures: a
+// source restored without it no longer loads. The name as the source's is listed,
+// the extension in the case of the source's; empty for other sources.
+std::string CompanionName(const std::string& name) {
+  static constexpr std::pair<std::string_view, std::string_view> kCompanions[] = {
+      {".FRM", ".FRX"}, {".CTL", ".CTX"}, {".PAG", ".PGX"}, {".DOB", ".DOX"}};
+  if (name.size() < 5) return {};
+  const std::string_view extension = std::string_view(name).substr(name.size() - 4);
+  for (const auto& [source, companion] : kCompanions) {
+    if (!EqualsNoCase(extension, source)) continue;
+    std::string result = name.substr(0, name.size() - 4);
+    for (size_t i = 0; i < companion.size(); ++i)
+      result += extension[i] == AsciiLower(extension[i]) ? AsciiLower(companion[i]) : companion[i];
+    return result;
+  }
+  return {};
+}
+
+// The project file's sources, read once before any copy (on restore after the
+// project file itself is back).
+std::vector<std::string> ListedFiles(const fs::path& projectFile, const ProjectKind& kind) {
   std::vector<std::string> names;
   LineReader reader(projectFile);
   std::string line;
   while (reader.Next(line))
-    if (NamesFormOrModule(line) || (vb56 && IsVB56SourceEntry(line)))
-      names.push_back(FileNameOf(line));
+    if (BackupTakesEntry(kind, line)) names.push_back(FileNameOf(line));
   return names;
 }
 
 // The same for a project file no operation has loaded (a backup's copy).
 std::vector<std::string> ListedFiles(const fs::path& projectFile) {
-  return ListedFiles(projectFile, DetectProjectKind(projectFile).IsVB56());
+  return ListedFiles(projectFile, DetectProjectKind(projectFile));
 }
 
 // The ordinary files of a directory, without the work files a killed run left.
@@ -94,6 +122,13 @@ struct Copy {
   enum Show { After, Before, Never } show;  // the progress text, around the copy
   bool projectFile;                         // the copy writes the project file
 };
+
+// The copy of a listed source's companion, when the file it would copy from is there.
+void AddCompanion(std::vector<Copy>& copies, const std::string& name, const fs::path& from,
+                  const fs::path& to) {
+  if (!FileExists(from)) return;
+  copies.push_back({from, to, name, Copy::Before, false});
+}
 
 bool SameFile(const fs::path& a, const fs::path& b) {
   return fs::absolute(a).lexically_normal() == fs::absolute(b).lexically_normal();
@@ -122,8 +157,11 @@ const Copy* FirstOutside(const std::vector<Copy>& copies, const fs::path& projec
                          const fs::path& projectDir) {
   std::vector<fs::path> allowed{Normal(projectFile)};
   if (FileExists(projectFile))
-    for (const std::string& name : ListedFiles(projectFile))
+    for (const std::string& name : ListedFiles(projectFile)) {
       allowed.push_back(Normal(ResolveDosPath(name, projectDir)));
+      if (const std::string companion = CompanionName(name); !companion.empty())
+        allowed.push_back(Normal(ResolveDosPath(companion, projectDir)));
+    }
   for (const Copy& copy : copies) {
     if (IsInside(copy.to, projectDir)) continue;
     if (std::find(allowed.begin(), allowed.end(), Normal(copy.to)) == allowed.end()) return &copy;
@@ -268,9 +306,13 @@ BackupOutcome Backup(const Session& session, const LoadedProject& project, Engin
       const fs::path& projectFile = session.ProjectFile;
       copies.push_back({projectFile, target / projectFile.filename(),
                         projectFile.filename().string(), Copy::Never, true});
-      for (const std::string& name : ListedFiles(projectFile, project.kind.IsVB56()))
+      for (const std::string& name : ListedFiles(projectFile, project.kind)) {
         copies.push_back({ResolveDosPath(name, projectDir), target / StripDirectory(name), name,
                           Copy::Before, false});
+        if (const std::string companion = CompanionName(name); !companion.empty())
+          AddCompanion(copies, companion, ResolveDosPath(companion, projectDir),
+                       target / StripDirectory(companion));
+      }
     }
   } catch (const VBError& e) {
     Warn(host, e.what());
@@ -322,9 +364,14 @@ BackupOutcome Restore(const Session& session, EngineHost& host, ProjectOperation
           {backupProject, projectFile, projectFile.filename().string(), Copy::Never, true});
       // The files the restored project file will list, read from the backup's copy.
       if (FileExists(backupProject)) {
-        for (const std::string& name : ListedFiles(backupProject))
+        for (const std::string& name : ListedFiles(backupProject)) {
           copies.push_back({ResolveDosPath(StripDirectory(name), source),
                             ResolveDosPath(name, projectDir), name, Copy::Before, false});
+          // A backup made without the companion leaves the project's own in place.
+          if (const std::string companion = CompanionName(name); !companion.empty())
+            AddCompanion(copies, companion, ResolveDosPath(StripDirectory(companion), source),
+                         ResolveDosPath(companion, projectDir));
+        }
       }
     }
   } catch (const VBError& e) {
@@ -359,6 +406,31 @@ BackupOutcome Restore(const Session& session, EngineHost& host, ProjectOperation
 }
 
 }  // namespace
+
+bool BackupTakesEntry(const ProjectKind& kind, std::string_view projectLine) {
+  const std::string line(projectLine);
+  if (IsProjectSourceEntry(kind, line) || NamesFormOrModule(line)) return true;
+  // VB3 has no class modules; every later version has.
+  return kind.version != VBVersion::VB3 && NamesClassModule(line);
+}
+
+UntakenEntries BackupLeavesOut(const fs::path& projectFile, const ProjectKind& kind) {
+  UntakenEntries untaken;
+  LineReader reader(projectFile);
+  std::string line;
+  while (reader.Next(line)) {
+    if (line.size() < 4 || BackupTakesEntry(kind, line)) continue;
+    const std::string extension = UCase(std::string_view(line).substr(line.size() - 4));
+    if (extension == ".BAS" || extension == ".FRM") ++untaken.lowerCase;
+    if (extension == ".CLS") ++untaken.classModules;
+  }
+  return untaken;
+}
+
+std::string BackupLeftOutNote(const fs::path& projectFile) {
+  if (!FileExists(projectFile)) throw VBError(vberr::kFileNotFound);
+  return LeftOutEntriesNote(BackupLeavesOut(projectFile, DetectProjectKind(projectFile)));
+}
 
 BackupMode BackupModeFromOperation(ToolOperation currentOperation) {
   return currentOperation == ToolOperation::Restore ? BackupMode::Restore : BackupMode::Backup;

@@ -1,5 +1,5 @@
-// Backup and restore of the current project: the project file with every form and
-// module it lists, and/or every file of the project's directory, copied flat into a
+// Backup and restore of the current project: the project file with every source it
+// lists, and/or every file of the project's directory, copied flat into a
 // backup directory and back again. Each copy is written to a temporary name in the
 // target directory and renamed over the target when complete, so an interrupted
 // run never leaves a half-written file in place of a good one.
@@ -8,12 +8,15 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
+#include "model/project_file.h"
 #include "model/tool_operation.h"
 
 namespace lumetra {
 
 class EngineHost;
+struct ProjectKind;
 struct Session;
 
 enum class BackupMode { Backup, Restore };
@@ -53,6 +56,23 @@ struct BackupRequest {
 // "Restoring " + name) go through the host (Status for the progress text).
 BackupOutcome RunBackupOrRestore(const Session& session, EngineHost& host,
                                  const BackupRequest& request);
+
+// Whether a backup copies the file a project-file line lists: every source the
+// project's kind reads, any line ending in FRM or BAS in any case (a lower-case VB3
+// entry, a form not saved as text), and in a VB4, VB5 or VB6 project a class module
+// ("Class=Name; X.CLS" or a bare "X.CLS"). A restore takes the same entries of the
+// backup's project file. Beside each form, user control, property page or user
+// document the file of its binary properties (X.FRX, .CTX, .PGX, .DOX) is copied
+// too when it is there.
+bool BackupTakesEntry(const ProjectKind& kind, std::string_view projectLine);
+
+// The entries of the project file a backup leaves out, counted with BackupTakesEntry.
+UntakenEntries BackupLeavesOut(const std::filesystem::path& projectFile, const ProjectKind& kind);
+
+// The note the backup window and command show (LeftOutEntriesNote's text for
+// BackupLeavesOut); empty when a backup takes every entry. Throws VBError 53 when the
+// project file is missing.
+std::string BackupLeftOutNote(const std::filesystem::path& projectFile);
 
 // StripDirectory: the bare file name after the last "\" (or "/", or "X:").
 std::string StripDirectory(const std::string& fileName);

@@ -86,7 +86,14 @@ formBackup::formBackup(MainWindowLink& link) : QDialog(link.window()), link_(lin
     connect(cmdBackup[i], &QPushButton::clicked, this, [this, i] { cmdBackup_Click(i); });
   }
   host_ = std::make_unique<Host>(link, *txtDirectoryPath);
-  AddLeftOutEntriesNote(this, panFrame, link.session().ProjectFile);
+  // What a backup leaves out; a restore takes the same entries of the backup's copy.
+  std::string note;
+  try {
+    if (!link.session().ProjectFile.empty()) note = BackupLeftOutNote(link.session().ProjectFile);
+  } catch (const VBError&) {
+    // A project file that cannot be read is reported when the backup runs.
+  }
+  AddLeftOutNote(this, panFrame, note);
   CenterToolWindow(this);
   SetToolWindowHelpTopic(this, help::kBackup);
   Form_Load();

@@ -17,6 +17,10 @@ QLabel* AddLeftOutEntriesNote(QWidget* form, QWidget* frame,
   } catch (const VBError&) {
     // The window reports a project it cannot read in its own way.
   }
+  return AddLeftOutNote(form, frame, note);
+}
+
+QLabel* AddLeftOutNote(QWidget* form, QWidget* frame, const std::string& note) {
   if (note.empty()) return nullptr;
   QWidget* parent = frame ? frame : form;
   auto* label = new QLabel(QString::fromStdString(note), parent);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 
 class QLabel;
 class QWidget;
@@ -16,5 +17,8 @@ namespace lumetra {
 // otherwise. Called before the window is centred and its size fixed.
 QLabel* AddLeftOutEntriesNote(QWidget* form, QWidget* frame,
                               const std::filesystem::path& projectFile);
+// The same label for a window whose operation takes entries of its own (the
+// backup's): note is its text; nothing is added for "".
+QLabel* AddLeftOutNote(QWidget* form, QWidget* frame, const std::string& note);
 
 }  // namespace lumetra

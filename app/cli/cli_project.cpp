@@ -81,9 +81,13 @@ bool OpenProjectForCli(const std::string& projectPath, Session& session, EngineH
 }
 
 void TellLeftOutEntries(const Session& session) {
+  TellLeftOutEntries([&] { return LeftOutEntriesNote(session.ProjectFile); });
+}
+
+void TellLeftOutEntries(const std::function<std::string()>& note) {
   try {
-    const std::string note = LeftOutEntriesNote(session.ProjectFile);
-    if (!note.empty()) std::fprintf(stderr, "%s\n", DisplayText(note).c_str());
+    const std::string text = note();
+    if (!text.empty()) std::fprintf(stderr, "%s\n", DisplayText(text).c_str());
   } catch (const VBError&) {
     // The command itself reports a project file it cannot read.
   }

@@ -2,6 +2,7 @@
 // program and config directories, preferences, project settings, project-load scan.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace lumetra {
@@ -28,6 +29,9 @@ bool OutputAllowed(const Session& session, const std::string& output);
 // Tells on stderr what the project file lists that the command passes over, how
 // many, why and how to include them (LeftOutEntriesNote); nothing when none.
 void TellLeftOutEntries(const Session& session);
+// The same for a command that takes entries of its own: its note, made by note
+// (empty for none; a project file it cannot read says nothing here).
+void TellLeftOutEntries(const std::function<std::string()>& note);
 
 // Shared locks on the project's directories for a command that reads the whole
 // project (model/project_reading.h); false, with the refusal printed, while an

@@ -35,7 +35,8 @@ int Run(BackupMode mode, const CliArgs& args) {
   CliHost host;
   Session session;
   if (!OpenProjectForCli(positional[0], session, host, false)) return 1;
-  TellLeftOutEntries(session);
+  // What a backup leaves out; a restore takes the same entries of the backup's copy.
+  TellLeftOutEntries([&] { return BackupLeftOutNote(session.ProjectFile); });
 
   BackupRequest request;
   request.mode = mode;

@@ -241,6 +241,94 @@ TEST(Backup, VB4ProjectNamesComeFromBehindTheKeys) {
     EXPECT_TRUE(fs::exists(temp / "SAVE" / name)) << name;
 }
 
+// A backup takes every kind of source its project can have, whatever the other
+// operations pass over (lower-case entries, forms not saved as text), and its note,
+// on the command line as in the window, names only what it leaves: a VB4 class
+// module goes and comes back, a VB3 project has no classes and keeps its .CLS behind.
+TEST(Backup, TakesEverySourceAndSaysOnlyWhatItLeavesOut) {
+  const std::string classNote =
+      "1 Project Entry Left Out: 1 Class Module (Taken In A Visual Basic 5/6 Project: Set "
+      "Version=5 In The [Visual Basic Project] Section Of LUMTR96.INI To Read The Project So).";
+  const struct {
+    const char* project;
+    bool classTaken;
+    std::string note;
+  } cases[] = {{"SKIPPED.VBP", true, ""}, {"SKIPPED.MAK", false, classNote}};
+  const std::string cli = std::string(LUMETRA_BIN_DIR) + "/lumetra-cli";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.project);
+    TempDir temp;
+    const fs::path dir = test::CopyFixture("skipped_entries", temp.path());
+    const fs::path save = temp / "SAVE";
+    fs::create_directories(save);
+    EXPECT_EQ(BackupLeftOutNote(dir / c.project), c.note);
+    const fs::path said = temp / "said.txt";
+    ASSERT_EQ(std::system((cli + " backup '" + (dir / c.project).string() + "' '" + save.string() +
+                           "' --project 2>'" + said.string() + "' >/dev/null")
+                              .c_str()),
+              0);
+    EXPECT_EQ(ReadBytes(said), c.note.empty() ? "" : c.note + "\n");
+    for (const char* name : {"main.frm", "util.bas", "BINARY.FRM"})
+      EXPECT_EQ(ReadBytes(save / name), ReadBytes(dir / name)) << name;
+    EXPECT_EQ(fs::exists(save / "THING.CLS"), c.classTaken);
+    if (!c.classTaken) continue;
+
+    const std::string classText = ReadBytes(dir / "THING.CLS");
+    WriteBytes(dir / "THING.CLS", "damaged");
+    Session session;
+    session.SetProject(dir / c.project);
+    RecordingHost host;
+    BackupRequest request;
+    request.mode = BackupMode::Restore;
+    request.directoryText = save.string();
+    ASSERT_EQ(RunBackupOrRestore(session, host, request), BackupOutcome::Done);
+    EXPECT_EQ(ReadBytes(dir / "THING.CLS"), classText);
+    // A backup's class entry that leads out of the project is refused like any other.
+    WriteBytes(temp / "OUTSIDE" / "THING.CLS", "not the project's\r\n");
+    WriteBytes(save / c.project, "Form=main.frm\r\nClass=Thing; ..\\OUTSIDE\\THING.CLS\r\n");
+    host.messages.clear();
+    EXPECT_EQ(RunBackupOrRestore(session, host, request), BackupOutcome::Rejected);
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].text,
+              "..\\OUTSIDE\\THING.CLS Is Outside The Project Directory; Nothing Was Restored.");
+    EXPECT_EQ(ReadBytes(temp / "OUTSIDE" / "THING.CLS"), "not the project's\r\n");
+  }
+}
+
+// A form's pictures are in the .FRX beside it: the file goes with the form, when it
+// is there, and comes back to where the form is listed, in the project directory or
+// not.
+TEST(Backup, AFormsBinaryFileGoesAndComesBackWithIt) {
+  ShopProject p;
+  WriteBytes(p.dir / "SHOP.MAK", "MAIN.FRM\r\n..\\COMMON\\pic.frm\r\nPLAIN.FRM\r\n");
+  WriteBytes(p.dir / "MAIN.FRX", std::string("lt\0\x01\xff picture", 13));
+  WriteBytes(p.dir / "PLAIN.FRM", "Sub Form_Load ()\r\nEnd Sub\r\n");
+  WriteBytes(p.temp / "COMMON" / "pic.frm", "Sub Form_Load ()\r\nEnd Sub\r\n");
+  WriteBytes(p.temp / "COMMON" / "PIC.FRX", "another picture");
+  const fs::path save = p.temp / "SAVE";
+  fs::create_directories(save);
+  RecordingHost host;
+  ASSERT_EQ(RunBackupOrRestore(p.session, host, p.Request(BackupMode::Backup, 1, 0, save.string())),
+            BackupOutcome::Done);
+  EXPECT_EQ(host.messages.back().text,
+            "Backed Up 6 Files From " + p.dir.string() + " To " + save.string() + "/.");
+  EXPECT_EQ(ReadBytes(save / "MAIN.FRX"), ReadBytes(p.dir / "MAIN.FRX"));
+  EXPECT_EQ(ReadBytes(save / "pic.frx"), "another picture");
+  EXPECT_FALSE(fs::exists(save / "PLAIN.FRX"));
+
+  const std::string picture = ReadBytes(p.dir / "MAIN.FRX");
+  WriteBytes(p.dir / "MAIN.FRX", "damaged");
+  fs::remove(p.temp / "COMMON" / "PIC.FRX");
+  host.messages.clear();
+  ASSERT_EQ(
+      RunBackupOrRestore(p.session, host, p.Request(BackupMode::Restore, 1, 0, save.string())),
+      BackupOutcome::Done);
+  EXPECT_EQ(host.messages.back().text.rfind("Restored 6 Files ", 0), 0u);
+  EXPECT_EQ(ReadBytes(p.dir / "MAIN.FRX"), picture);
+  EXPECT_EQ(ReadBytes(p.temp / "COMMON" / "pic.frx"), "another picture");
+  EXPECT_FALSE(fs::exists(p.dir / "PLAIN.FRX"));
+}
+
 TEST(Backup, CommandLineBacksUpAndRestores) {
   ShopProject p;
   const std::string cli = std::string(LUMETRA_BIN_DIR) + "/lumetra-cli";
@@ -381,6 +469,9 @@ TEST(Backup, BackupRefusesTwoFilesOfOneNameFromDifferentDirectories) {
       {"an unlisted file of the directory and a listed one elsewhere",
        "MAIN.FRM\r\n..\\LIB\\util.bas\r\n", 1,
        "UTIL.BAS And ..\\LIB\\util.bas Have One File Name; Nothing Was Backed Up."},
+      {"an unlisted file of the directory and a listed form's binary file",
+       "MAIN.FRM\r\n..\\LIB\\util.frm\r\n", 1,
+       "UTIL.FRX And ..\\LIB\\util.frx Have One File Name; Nothing Was Backed Up."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -388,6 +479,9 @@ TEST(Backup, BackupRefusesTwoFilesOfOneNameFromDifferentDirectories) {
     WriteBytes(p.dir / "SHOP.MAK", c.listing);
     WriteBytes(p.dir / "UTIL.BAS", "Sub Here ()\r\nEnd Sub\r\n");
     WriteBytes(p.temp / "LIB" / "util.bas", "Sub There ()\r\nEnd Sub\r\n");
+    WriteBytes(p.dir / "UTIL.FRX", "a picture here");
+    WriteBytes(p.temp / "LIB" / "util.frm", "Sub Form_Load ()\r\nEnd Sub\r\n");
+    WriteBytes(p.temp / "LIB" / "util.frx", "a picture there");
     const fs::path save = p.temp / "SAVE";
     fs::create_directories(save);
     RecordingHost host;

@@ -1,6 +1,7 @@
 // The windows that pass over the project's entries say which they leave out: the
-// source printer's and the format manager's file lists, the backup window,
-// Procedures by Time and Procedure Search, each with the command line's text.
+// source printer's and the format manager's file lists, the backup window (with
+// what a backup leaves out), Procedures by Time and Procedure Search, each with the
+// command line's text.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -12,6 +13,7 @@
 #include "model/session.h"
 #include "reports_ui/form_procedures_by_time.h"
 #include "reports_ui/form_search.h"
+#include "sourcetools/backup.h"
 #include "sourcetools_ui/form_backup.h"
 #include "sourcetools_ui/form_reformat.h"
 #include "sourcetools_ui/form_source.h"
@@ -42,22 +44,25 @@ std::vector<QString> Overlapped(QLabel* label) {
 }
 
 TEST(LeftOutEntriesNote, EachWindowOverTheProjectsEntriesSaysWhatItLeavesOut) {
-  const struct {
-    const char* name;
-    Opener open;
-  } windows[] = {
-      {"source printer", Open<formSource>()},
-      {"format manager", Open<formReformat>()},
-      {"backup", Open<formBackup>()},
-      {"procedures by time", Open<formProceduresByTime>()},
-      {"procedure search", Open<formSearch>()},
-  };
   // Two lower-case entries, a class module and a form not saved as text in a VB3
-  // project; none left out in the other.
+  // project; none left out in the other. A backup takes all but the class module.
   ToolsProject skipped("skipped_entries", "SKIPPED.MAK");
   ToolsProject plain;
   const std::string note = LeftOutEntriesNote(skipped.link.session_.ProjectFile);
   ASSERT_NE(note.find("4 Project Entries Left Out: "), std::string::npos) << note;
+  const std::string backupNote = BackupLeftOutNote(skipped.link.session_.ProjectFile);
+  ASSERT_EQ(backupNote.rfind("1 Project Entry Left Out: 1 Class Module (", 0), 0u) << backupNote;
+  const struct {
+    const char* name;
+    Opener open;
+    const std::string& note;
+  } windows[] = {
+      {"source printer", Open<formSource>(), note},
+      {"format manager", Open<formReformat>(), note},
+      {"backup", Open<formBackup>(), backupNote},
+      {"procedures by time", Open<formProceduresByTime>(), note},
+      {"procedure search", Open<formSearch>(), note},
+  };
   for (const auto& w : windows) {
     SCOPED_TRACE(w.name);
     {
@@ -66,7 +71,7 @@ TEST(LeftOutEntriesNote, EachWindowOverTheProjectsEntriesSaysWhatItLeavesOut) {
       QApplication::processEvents();
       auto* label = form->findChild<QLabel*>("labLeftOut");
       ASSERT_NE(label, nullptr);
-      EXPECT_EQ(label->text().toStdString(), note);
+      EXPECT_EQ(label->text().toStdString(), w.note);
       EXPECT_TRUE(label->isVisible());
       // All of it within the window, under the window's other controls.
       const QRect at(label->mapTo(form.get(), QPoint(0, 0)), label->size());
