@@ -9,25 +9,26 @@
 namespace lumetra {
 
 struct CallRecord {
-  bool blank = true;       // nothing but blanks (or empty)
-  bool hasHeader = false;  // record 1's "/*" start time
-  std::string_view startDateTime;
+  // What the call analysis takes, worked out with the decoding (which runs ahead of
+  // the analysis on other threads); first, so that the analysis reads two cache
+  // lines of a record decoded on another processor, not five.
+  bool blank = true;        // nothing but blanks (or empty)
+  bool hasHeader = false;   // record 1's "/*" start time
   bool terminated = false;  // the "\,\," pair was found
-  // Fields by their match key, the first of each; data() == nullptr when absent.
-  std::string_view totalTime, entryCount, exitCount, previousLine, procedureName;
-  std::string_view gdi, user, heap;  // resource part (terminated records only)
-  std::string_view procedurePart;    // trailing blanks removed
-
-  // What the call analysis takes from them, worked out with the decoding (which
-  // runs ahead of the analysis on other threads).
-  bool usable = false;     // terminated, with the three needed fields and a label
+  bool usable = false;      // terminated, with the three needed fields and a label
+  bool hasResources = false;
   std::string_view label;  // "Form_Load(MAIN.FRM)"
   uint64_t labelHash = 0;
   std::string_view passed;  // '"' + label= + value, ... or empty
   long long totalMs = 0, entries = 0, exits = 0;
   long long previous = -1;  // PreviousLine(I), -1 when absent or empty
-  bool hasResources = false;
   long long gdiValue = 0, userValue = 0, heapValue = 0;
+
+  std::string_view startDateTime;
+  // Fields by their match key, the first of each; data() == nullptr when absent.
+  std::string_view totalTime, entryCount, exitCount, previousLine, procedureName;
+  std::string_view gdi, user, heap;  // resource part (terminated records only)
+  std::string_view procedurePart;    // trailing blanks removed
 };
 
 CallRecord ScanCallRecord(std::string_view record);

@@ -37,7 +37,7 @@ class RecordBlockReader {
   const RecordBlock* Next();
   int ReadError() const { return readError_.load(); }
 
-  static constexpr size_t kRecordsPerBlock = 218;  // about 128 KB: stays in the cache
+  static constexpr size_t kRecordsPerBlock = 436;  // about 256 KB: stays in the cache
 
  private:
   struct Slot {

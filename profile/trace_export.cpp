@@ -37,8 +37,14 @@ void WritePassedArgs(TextOut& out, std::string_view passed) {
 
 // A time of the trace in milliseconds as the microseconds the viewers read: the
 // digits with three zeros after them, exact for every value (no multiplication
-// that could overflow).
-std::string Microseconds(long long ms) { return ms == 0 ? "0" : std::to_string(ms) + "000"; }
+// that could overflow), written straight into the output.
+struct Microseconds {
+  long long ms;
+};
+TextOut& operator<<(TextOut& out, Microseconds time) {
+  out << time.ms;
+  return time.ms == 0 ? out : out << "000";
+}
 
 class ChromeWriter : public CallVisitor {
  public:
@@ -52,7 +58,7 @@ class ChromeWriter : public CallVisitor {
   void Enter(const CallFrame& frame, const ProcedureInfo& procedure, size_t,
              std::string_view passed) override {
     out_ << ",\n{" << Fragment(frame.procedure, procedure)
-         << ",\"ph\":\"B\",\"ts\":" << Microseconds(frame.start) << ",\"pid\":1,\"tid\":1";
+         << ",\"ph\":\"B\",\"ts\":" << Microseconds{frame.start} << ",\"pid\":1,\"tid\":1";
     if (!passed.empty()) {
       out_ << ",\"args\":{";
       WritePassedArgs(out_, passed);
@@ -62,7 +68,7 @@ class ChromeWriter : public CallVisitor {
   }
 
   void Leave(const CallFrame&, long long end, CallEnd how) override {
-    out_ << ",\n{\"ph\":\"E\",\"ts\":" << Microseconds(end) << ",\"pid\":1,\"tid\":1";
+    out_ << ",\n{\"ph\":\"E\",\"ts\":" << Microseconds{end} << ",\"pid\":1,\"tid\":1";
     if (how == CallEnd::WithCaller)
       out_ << ",\"args\":{\"closed\":\"no exit record: closed with its caller\"}";
     else if (how == CallEnd::TraceEnd)
@@ -73,11 +79,11 @@ class ChromeWriter : public CallVisitor {
   // Counters belong to the process (no "tid"); each is written when it changes.
   void Resources(long long time, const ResourceSample& sample) override {
     if (!haveSample_ || sample.gdi != last_.gdi || sample.user != last_.user) {
-      out_ << ",\n{\"name\":\"Free resources %\",\"ph\":\"C\",\"ts\":" << Microseconds(time)
+      out_ << ",\n{\"name\":\"Free resources %\",\"ph\":\"C\",\"ts\":" << Microseconds{time}
            << ",\"pid\":1,\"args\":{\"GDI\":" << sample.gdi << ",\"USR\":" << sample.user << "}}";
     }
     if (!haveSample_ || sample.heap != last_.heap) {
-      out_ << ",\n{\"name\":\"Free memory\",\"ph\":\"C\",\"ts\":" << Microseconds(time)
+      out_ << ",\n{\"name\":\"Free memory\",\"ph\":\"C\",\"ts\":" << Microseconds{time}
            << ",\"pid\":1,\"args\":{\"bytes\":" << sample.heap << "}}";
     }
     last_ = sample;
