@@ -19,7 +19,7 @@ bool Contains(std::string_view line, std::string_view what, bool matchCase) {
 }
 
 void RequireProjectFile(const std::filesystem::path& projectFile) {
-  if (!FileExists(projectFile)) throw VBError(vberr::kFileNotFound);
+  if (!FileExists(projectFile)) throw VBErrorOn(vberr::kFileNotFound, projectFile.string());
 }
 
 }  // namespace

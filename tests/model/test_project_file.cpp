@@ -83,6 +83,7 @@ TEST(ReadSourceEntries, ModuleFiltersCaseAndDosNames) {
     FAIL() << "no error for a missing project file";
   } catch (const VBError& e) {
     EXPECT_EQ(e.Number(), vberr::kFileNotFound);
+    EXPECT_EQ(std::string(e.what()), "File not found: " + (dir / "MISSING.MAK").string());
   }
 }
 
