@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/parallel.h"
 #include "platform/record_file.h"
 #include "platform/safe_rewrite.h"
 #include "platform/vb_error.h"
@@ -39,8 +38,6 @@ WorkRecord DecodeWorkRecord(std::string_view bytes) {
 }
 
 namespace {
-constexpr size_t kBlockBytes = 1u << 20;  // records gathered for one write
-
 void AppendWorkRecord(std::string& to, char flag, std::string_view line) {
   line = line.substr(0, ReportRecordLength - 3);
   const size_t length = line.size() + 1;
@@ -83,68 +80,31 @@ fs::path XrefWorkDirectory(const fs::path& projectDirectory) {
   return work;
 }
 
-WorkFileWriter::WorkFileWriter(fs::path file, Echo echo, bool background)
-    : file_(std::move(file)), echo_(std::move(echo)), background_(background) {}
+WorkFileWriter::WorkFileWriter(fs::path file) : file_(std::move(file)) {}
 
 WorkFileWriter::~WorkFileWriter() = default;  // an unclosed file is dropped
 
 void WorkFileWriter::Open() {
   if (out_) return;
   out_ = std::make_unique<SafeRewriter>(file_);
-  buffer_.reserve(kBlockBytes + ReportRecordLength);
-  if (!background_) return;
-  // Two stages after the caller's: the writing, then the echo of what was written.
-  if (echo_)
-    echoes_ = std::make_unique<SerialQueue<std::string>>(
-        [this](std::string& block) { EchoBlock(block); }, 2);
-  writes_ = std::make_unique<SerialQueue<std::string>>(
-      [this](std::string& block) {
-        if (const int error = out_->WriteTo(block.data(), block.size()))
-          throw VBErrorFromErrno(error);
-        if (echoes_) {
-          echoes_->Push(block);  // gives back an emptied block
-        } else {
-          block.clear();
-        }
-      },
-      2);
-}
-
-void WorkFileWriter::EchoBlock(std::string& block) {
-  WorkRecord record;
-  for (size_t at = 0; at + ReportRecordLength <= block.size(); at += ReportRecordLength) {
-    DecodeInto(std::string_view(block).substr(at, ReportRecordLength), record);
-    echo_(record.flag, record.line);
-  }
-  block.clear();
-}
-
-void WorkFileWriter::Flush() {
-  if (writes_) {
-    writes_->Push(buffer_);  // gives back an emptied block whose buffer serves again
-    buffer_.reserve(kBlockBytes + ReportRecordLength);
-  } else {
-    out_->Write(buffer_, {});
-    buffer_.clear();
-  }
+  buffer_.reserve((1u << 20) + ReportRecordLength);
 }
 
 void WorkFileWriter::Put(char flag, std::string_view line) {
   Open();
   AppendWorkRecord(buffer_, flag, line);
   ++records_;
-  if (echo_ && !background_) echo_(flag, line.substr(0, kReportLineRoom));
-  if (buffer_.size() >= kBlockBytes) Flush();
+  if (buffer_.size() >= (1u << 20)) {
+    out_->Write(buffer_, {});
+    buffer_.clear();
+  }
 }
 
 void WorkFileWriter::Close() {
   if (!out_) return;
-  Flush();
-  if (writes_) writes_->Drain();
-  if (echoes_) echoes_->Drain();
-  writes_.reset();
-  echoes_.reset();
   std::unique_ptr<SafeRewriter> out = std::move(out_);
+  out->Write(buffer_, {});
+  buffer_.clear();
   out->Commit();
 }
 

@@ -23,8 +23,6 @@
 namespace lumetra {
 
 class SafeRewriter;
-template <class Item>
-class SerialQueue;
 
 // Room for the longest line the reports write whole (reference lines are wrapped
 // to fit) plus the flag and the length.
@@ -51,14 +49,10 @@ std::filesystem::path XrefWorkDirectory(const std::filesystem::path& projectDire
 
 // Writes records in order, through the program's one writer: the file is put in
 // place complete by Close(); destroyed without Close() (a failed run) it leaves
-// the old file as it was. echo (may be empty) is given each record's flag and line
-// as the record holds them, in order. In the background the blocks of records are
-// written on a thread of their own while the caller makes the next ones, and then
-// echoed on another; a write's failure then comes out of a later Put or of Close.
+// the old file as it was.
 class WorkFileWriter {
  public:
-  using Echo = std::function<void(char flag, std::string_view line)>;
-  explicit WorkFileWriter(std::filesystem::path file, Echo echo = {}, bool background = false);
+  explicit WorkFileWriter(std::filesystem::path file);
   ~WorkFileWriter();
   WorkFileWriter(const WorkFileWriter&) = delete;
   WorkFileWriter& operator=(const WorkFileWriter&) = delete;
@@ -72,19 +66,10 @@ class WorkFileWriter {
   long long Records() const { return records_; }
 
  private:
-  void EchoBlock(std::string& block);
-  void Flush();
-
   std::filesystem::path file_;
-  Echo echo_;
-  bool background_;
   std::unique_ptr<SafeRewriter> out_;
   std::string buffer_;
   long long records_ = 0;
-  // Last, the writes after the echoes: their threads use what comes before, and
-  // the writes' thread hands its blocks on to the echoes'.
-  std::unique_ptr<SerialQueue<std::string>> echoes_;
-  std::unique_ptr<SerialQueue<std::string>> writes_;
 };
 
 // The records of a work file, read by position.

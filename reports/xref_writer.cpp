@@ -35,7 +35,9 @@ std::string UseText(const XrefTables& tables, const XrefEntry& e) {
 class PageWriter {
  public:
   PageWriter(const std::filesystem::path& file, const XrefOutputRequest& request, bool procedures)
-      : out_(file, EchoOf(request, procedures), request.sideBySide),
+      : out_(file),
+        echo_(request.echo),
+        procedures_(procedures),
         time_(FormatDate(request.now, "H:MM AM/PM")),
         date_(FormatDate(request.now, "MMMM D, YYYY")),
         project_(request.projectPath) {}
@@ -90,21 +92,16 @@ class PageWriter {
   void EnsureFile() { out_.Open(); }
 
  private:
-  // The request's echo of this report's records, none when it has none.
-  static WorkFileWriter::Echo EchoOf(const XrefOutputRequest& request, bool procedures) {
-    if (!request.echo) return {};
-    return [&echo = request.echo, procedures](char flag, std::string_view line) {
-      echo(procedures, flag, line);
-    };
-  }
-
   void Put(std::string_view line) {
     line = XrefShownText(line, shown_);
     if (!out_.Opened()) page_ = 1;
     out_.Put(flag_, line);
+    if (echo_) echo_(procedures_, flag_, line.substr(0, kReportLineRoom));
   }
 
   WorkFileWriter out_;
+  const std::function<void(bool, char, std::string_view)>& echo_;
+  bool procedures_;
   std::string time_, date_, project_;
   char flag_ = '0';
   std::string title_, titleInForce_;
@@ -114,64 +111,11 @@ class PageWriter {
   int page_ = 0;
 };
 
-// The page writer's calls for a run of items, kept to be made on the page writer
-// later: the lines of a run (most of the work, every reference's position as
-// text) are made on a worker, while the page writer, whose count of lines places
-// every heading, takes the runs in order.
-class PageScript {
- public:
-  void Clear() {
-    steps_.clear();
-    text_.clear();
-  }
-  void SetTitle(std::string_view title) { Add(Op::Title, title); }
-  void SetTitle(std::string_view prefix, std::string_view name) { Add(Op::Title, prefix, name); }
-  void ForceNewPage() { Add(Op::NewPage); }
-  void Line(std::string_view text) { Add(Op::Line, text); }
-  void Blank() { Add(Op::Blank); }
-
-  void Replay(PageWriter& out) const {
-    for (const Step& step : steps_) {
-      const std::string_view a(text_.data() + step.at, step.size);
-      const std::string_view b(text_.data() + step.at + step.size, step.more);
-      switch (step.op) {
-        case Op::Title:
-          out.SetTitle(a, b);
-          break;
-        case Op::NewPage:
-          out.ForceNewPage();
-          break;
-        case Op::Line:
-          out.Line(a);
-          break;
-        case Op::Blank:
-          out.Blank();
-          break;
-      }
-    }
-  }
-
- private:
-  enum class Op : uint8_t { Title, NewPage, Line, Blank };
-  struct Step {
-    Op op;
-    uint32_t at, size, more;
-  };
-  void Add(Op op, std::string_view a = {}, std::string_view b = {}) {
-    steps_.push_back({op, static_cast<uint32_t>(text_.size()), static_cast<uint32_t>(a.size()),
-                      static_cast<uint32_t>(b.size())});
-    text_.append(a).append(b);
-  }
-  std::vector<Step> steps_;
-  std::string text_;
-};
-
 // A reference line: a prefix, then line positions; a line that would not fit its
-// record goes on under the same indentation. Out is the page writer or a script.
-template <class Out>
+// record goes on under the same indentation.
 class ReferenceLine {
  public:
-  explicit ReferenceLine(Out& out) : out_(out) {}
+  explicit ReferenceLine(PageWriter& out) : out_(out) {}
   // The prefix is "   " + field + name.
   void Start(std::string_view field, std::string_view name) {
     Finish();
@@ -196,7 +140,7 @@ class ReferenceLine {
   std::string& Text() { return line_; }
 
  private:
-  Out& out_;
+  PageWriter& out_;
   std::string line_;
   size_t indent_ = 0;
 };
@@ -236,95 +180,6 @@ std::vector<std::string> ReferringFileFields(const XrefTables& tables) {
   return fields;
 }
 
-// Cuts items [0, weights' count) into about `parts` runs of equal weight: the
-// run boundaries, first 0, last the count.
-std::vector<size_t> RunCuts(const std::vector<size_t>& weights, size_t parts) {
-  size_t total = 0;
-  for (size_t w : weights) total += w;
-  std::vector<size_t> cuts{0};
-  size_t done = 0;
-  for (size_t i = 0; i < weights.size(); ++i) {
-    if (done * parts >= total * cuts.size() && i > cuts.back()) cuts.push_back(i);
-    done += weights[i];
-  }
-  if (cuts.back() != weights.size()) cuts.push_back(weights.size());
-  return cuts;
-}
-
-// make(from, to, out, host) writes items [from, to) through out. Side by side the
-// runs are made on workers into scripts (host null: no progress, no cancel) and
-// played on the page writer in order; else all items are made here, with host.
-// false when make was cancelled.
-template <class Make>
-bool WriteItems(const std::vector<size_t>& weights, bool sideBySide, PageWriter& out,
-                EngineHost& host, Make make) {
-  if (!sideBySide) return make(0, weights.size(), out, &host);
-  // The two reports are made at once: each takes half the workers.
-  const unsigned workers = std::max(1u, WorkerCount() / 2);
-  const std::vector<size_t> cuts = RunCuts(weights, 16 * workers);
-  ForEachInOrder<PageScript>(
-      cuts.size() - 1,
-      [&](size_t run, PageScript& script) {
-        script.Clear();
-        make(cuts[run], cuts[run + 1], script, nullptr);
-      },
-      [&](size_t, PageScript& script) {
-        script.Replay(out);
-        host.run.LetEventsRun();
-      },
-      workers);
-  return true;
-}
-
-// The full cross reference of procedures [from, to); the procedure before from
-// tells whether the first one starts a page of its own.
-template <class Out>
-bool ProcedureReferences(const XrefTables& tables, const std::vector<std::string>& fields,
-                         size_t from, size_t to, Out& out, EngineHost* host) {
-  const std::vector<XrefEntry>& procedures = tables.ProcedureTable;
-  std::string line;
-  bool hadPrevious = from > 0;
-  std::string_view previous = hadPrevious ? FileOf(procedures[from - 1].text) : std::string_view();
-  bool formFile = hadPrevious && IsFormFile(previous);
-  ReferenceLine<Out> collected(out);
-  for (size_t i = from; i < to; ++i) {
-    const XrefEntry& p = procedures[i];
-    const std::string_view file = FileOf(p.text);
-    const std::string_view name = NameOf(p.text);
-    if (hadPrevious && file != previous) out.ForceNewPage();
-    out.SetTitle("Procedures Cross Reference For ", file);
-    if (!hadPrevious || file != previous) formFile = IsFormFile(file);
-    previous = file;
-    hadPrevious = true;
-    if (p.references.empty()) {
-      if (name.find('_') == std::string_view::npos || p.use != XrefUse::None) {
-        out.Blank();
-        out.Line(ItemHeading(line, file, name));
-        out.Line(line.assign("   ").append(UseText(tables, p)));
-      }
-    } else {
-      out.Blank();
-      out.Line(ItemHeading(line, file, name));
-      int64_t last = -1;
-      for (const XrefReference& r : p.references) {
-        // Grouped by the referring file and procedure: Form_Load of two forms are
-        // two lines.
-        if (static_cast<int64_t>(r.referrer) != last) {
-          const XrefReferrer& from = tables.referrers[r.referrer];
-          collected.Start(formFile ? std::string_view() : std::string_view(fields[from.file]),
-                          from.procedure);
-          last = r.referrer;
-        }
-        collected.Add(r.line);
-        if (host) host->run.LetEventsRun();
-      }
-      collected.Finish();
-    }
-    if (host && host->run.CancelRequested()) return false;
-  }
-  return true;
-}
-
 bool WriteProcedures(const XrefTables& tables, const XrefOutputRequest& request, EngineHost& host) {
   PageWriter out(request.workDirectory / kProceduresWorkFile, request, true);
   const std::vector<XrefEntry>& procedures = tables.ProcedureTable;
@@ -354,125 +209,44 @@ bool WriteProcedures(const XrefTables& tables, const XrefOutputRequest& request,
   }
 
   out.SetSection('1');
-  std::vector<size_t> weights(procedures.size());
-  for (size_t i = 0; i < procedures.size(); ++i) weights[i] = 1 + procedures[i].references.size();
-  if (!WriteItems(weights, request.sideBySide, out, host,
-                  [&](size_t from, size_t to, auto& into, EngineHost* poll) {
-                    return ProcedureReferences(tables, fields, from, to, into, poll);
-                  }))
-    return false;
-  out.Close();
-  return true;
-}
-
-// The variables report's items: the global, module and procedure declarations,
-// one after the other.
-class VariableItems {
- public:
-  explicit VariableItems(const std::vector<XrefEntry>* const (&tables)[3]) {
-    for (size_t t = 0; t < 3; ++t) {
-      tables_[t] = tables[t];
-      ends_[t] = (t ? ends_[t - 1] : 0) + tables[t]->size();
-    }
-  }
-  size_t size() const { return ends_[2]; }
-  const XrefEntry& operator[](size_t i) const {
-    size_t t = 0;
-    while (i >= ends_[t]) ++t;
-    return (*tables_[t])[i - (t ? ends_[t - 1] : 0)];
-  }
-
- private:
-  const std::vector<XrefEntry>* tables_[3] = {};
-  size_t ends_[3] = {};
-};
-
-// What a procedure level declaration's text gives: its file, procedure and
-// declaration, and where = file + " " + procedure; false when it has no second
-// blank (nothing is written for it).
-struct ProcedureLevelText {
-  std::string_view file, procedure, declaration, where;
-  bool Read(std::string_view text) {
-    const size_t first = text.find(' ');
-    const size_t second = first == std::string_view::npos ? first : text.find(' ', first + 1);
-    if (second == std::string_view::npos) return false;
-    file = text.substr(0, first);
-    procedure = text.substr(first + 1, second - first - 1);
-    declaration = text.substr(second + 1);
-    where = text.substr(0, second);
-    return true;
-  }
-};
-
-// The full cross reference of variables, items [from, to); the procedure level
-// declaration written last before from tells whether the first one below it
-// starts a new procedure.
-template <class Out>
-bool VariableReferences(const XrefTables& tables, const std::vector<std::string>& fields,
-                        const VariableItems& items, size_t from, size_t to, Out& out,
-                        EngineHost* host) {
-  std::string line;
-  std::string_view previousProcedure;
-  bool hadProcedure = false;
-  for (size_t i = from; i-- > 0 && !hadProcedure;) {
-    const XrefEntry& d = items[i];
-    if (d.text.empty()) continue;
-    const int kind = d.text[0] - '0';
-    const std::string_view text = TrimView(std::string_view(d.text).substr(1));
-    ProcedureLevelText at;
-    if (text.empty() || kind == 1 || kind == 2 || kind == 3 || !at.Read(text)) continue;
-    previousProcedure = at.where;
-    hadProcedure = true;
-  }
-  ReferenceLine<Out> collected(out);
-  for (size_t i = from; i < to; ++i) {
-    const XrefEntry& d = items[i];
-    if (d.text.empty()) continue;
-    const int kind = d.text[0] - '0';
-    const std::string_view text = TrimView(std::string_view(d.text).substr(1));
-    if (text.empty()) continue;
-    if (kind == 1 || kind == 2 || kind == 3) {
-      if (kind == 3)
-        out.SetTitle("Form Level Variables For ", FileOf(text));
-      else
-        out.SetTitle(kind == 1 ? "Global Constants Cross Reference"
-                               : "Global Variables Cross Reference");
-      out.Line(text);
-      if (d.references.empty()) {
-        out.Line(line.assign("   ").append(UseText(tables, d)));
-      } else {
-        int64_t last = -1;
-        for (const XrefReference& r : d.references) {
-          if (static_cast<int64_t>(r.referrer) != last) {
-            const XrefReferrer& from = tables.referrers[r.referrer];
-            collected.Start(kind == 3 ? std::string_view() : std::string_view(fields[from.file]),
-                            from.procedure);
-            last = r.referrer;
-          }
-          collected.Add(r.line);
-        }
-        collected.Finish();
-      }
-      out.Blank();
-    } else {
-      ProcedureLevelText at;
-      if (!at.Read(text)) continue;
-      out.SetTitle("Procedure Level Variables For ", at.file);
-      if (!hadProcedure || at.where != previousProcedure) {
+  bool hadPrevious = false;
+  bool formFile = false;
+  ReferenceLine collected(out);
+  for (const XrefEntry& p : procedures) {
+    const std::string_view file = FileOf(p.text);
+    const std::string_view name = NameOf(p.text);
+    if (hadPrevious && file != previous) out.ForceNewPage();
+    out.SetTitle("Procedures Cross Reference For ", file);
+    if (!hadPrevious || file != previous) formFile = IsFormFile(file);
+    previous.assign(file);
+    hadPrevious = true;
+    if (p.references.empty()) {
+      if (name.find('_') == std::string_view::npos || p.use != XrefUse::None) {
         out.Blank();
-        out.Line(ItemHeading(line, at.file, at.procedure));
-        previousProcedure = at.where;
-        hadProcedure = true;
+        out.Line(ItemHeading(line, file, name));
+        out.Line(line.assign("   ").append(UseText(tables, p)));
       }
-      collected.Start(std::string_view(), at.declaration);
-      if (d.references.empty())
-        collected.Text().append(" ").append(UseText(tables, d));
-      else
-        for (const XrefReference& r : d.references) collected.Add(r.line);
+    } else {
+      out.Blank();
+      out.Line(ItemHeading(line, file, name));
+      int64_t last = -1;
+      for (const XrefReference& r : p.references) {
+        // Grouped by the referring file and procedure: Form_Load of two forms are
+        // two lines.
+        if (static_cast<int64_t>(r.referrer) != last) {
+          const XrefReferrer& from = tables.referrers[r.referrer];
+          collected.Start(formFile ? std::string_view() : std::string_view(fields[from.file]),
+                          from.procedure);
+          last = r.referrer;
+        }
+        collected.Add(r.line);
+        host.run.LetEventsRun();
+      }
       collected.Finish();
     }
-    if (host) host->run.LetEventsRun();
+    if (host.run.CancelRequested()) return false;
   }
+  out.Close();
   return true;
 }
 
@@ -515,13 +289,64 @@ void WriteVariables(const XrefTables& tables, const XrefOutputRequest& request, 
   // The full cross reference starts on a page of its own.
   out.SetSection('1');
   if (out.Counter() > 0) out.ForceNewPage();
-  const VariableItems items(order);
-  std::vector<size_t> weights(items.size());
-  for (size_t i = 0; i < items.size(); ++i) weights[i] = 1 + items[i].references.size();
-  WriteItems(weights, request.sideBySide, out, host,
-             [&](size_t from, size_t to, auto& into, EngineHost* poll) {
-               return VariableReferences(tables, fields, items, from, to, into, poll);
-             });
+  ReferenceLine collected(out);
+  std::string previousProcedure;
+  bool hadProcedure = false;
+  for (const std::vector<XrefEntry>* table : order) {
+    for (const XrefEntry& d : *table) {
+      if (d.text.empty()) continue;
+      const int kind = d.text[0] - '0';
+      const std::string_view text = TrimView(std::string_view(d.text).substr(1));
+      if (text.empty()) continue;
+      if (kind == 1 || kind == 2 || kind == 3) {
+        if (kind == 3)
+          out.SetTitle("Form Level Variables For ", FileOf(text));
+        else
+          out.SetTitle(kind == 1 ? "Global Constants Cross Reference"
+                                 : "Global Variables Cross Reference");
+        out.Line(text);
+        if (d.references.empty()) {
+          out.Line(line.assign("   ").append(UseText(tables, d)));
+        } else {
+          int64_t last = -1;
+          for (const XrefReference& r : d.references) {
+            if (static_cast<int64_t>(r.referrer) != last) {
+              const XrefReferrer& from = tables.referrers[r.referrer];
+              collected.Start(kind == 3 ? std::string_view() : std::string_view(fields[from.file]),
+                              from.procedure);
+              last = r.referrer;
+            }
+            collected.Add(r.line);
+          }
+          collected.Finish();
+        }
+        out.Blank();
+      } else {
+        const size_t first = text.find(' ');
+        const size_t second = first == std::string_view::npos ? first : text.find(' ', first + 1);
+        if (second == std::string_view::npos) continue;
+        const std::string_view file = text.substr(0, first);
+        const std::string_view procedure = text.substr(first + 1, second - first - 1);
+        const std::string_view declaration = text.substr(second + 1);
+        out.SetTitle("Procedure Level Variables For ", file);
+        // file + " " + procedure: the text up to its second blank.
+        const std::string_view where = text.substr(0, second);
+        if (!hadProcedure || where != previousProcedure) {
+          out.Blank();
+          out.Line(ItemHeading(line, file, procedure));
+          previousProcedure.assign(where);
+          hadProcedure = true;
+        }
+        collected.Start(std::string_view(), declaration);
+        if (d.references.empty())
+          collected.Text().append(" ").append(UseText(tables, d));
+        else
+          for (const XrefReference& r : d.references) collected.Add(r.line);
+        collected.Finish();
+      }
+      host.run.LetEventsRun();
+    }
+  }
   out.EnsureFile();
   out.Close();
 }

@@ -21,13 +21,12 @@ struct XrefOutputRequest {
   std::string projectPath;              // shown in every page heading
   DateTime now;                         // the time and date of the headings
   // The procedures report written on a thread of its own beside the variables
-  // report, and each work file's records written (and echoed) on a thread of
-  // their own (the command-line program); the windows write one after the other
-  // so that Cancel is polled after every procedure.
+  // report (the command-line program); the windows write one after the other so
+  // that Cancel is polled after every procedure.
   bool sideBySide = false;
-  // Given every record of a work file in order, on one thread per report: which
-  // report (true for the procedures), the section flag and the line as the record
-  // holds it (cut to kReportLineRoom).
+  // Given every record as it goes into a work file, on the thread writing that
+  // report: which report (true for the procedures), the section flag and the line
+  // as the record holds it (cut to kReportLineRoom).
   std::function<void(bool procedures, char flag, std::string_view line)> echo;
 };
 
