@@ -206,7 +206,9 @@ RewriteCounts RewriteFiles(const LoadedProject& project, EngineHost& host, Entry
           if (ahead.kind == MadeFile::Kind::BinaryForm) return;
           ahead.rewrite->ShowProgress();
           ahead.writer->Commit();
+          ahead.writer.reset();  // its buffers go now, not when the slot takes a new run
           ahead.rewrite->Done(entry);
+          ahead.rewrite.reset();
           rewritten = true;
           return;
         }

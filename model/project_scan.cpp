@@ -70,7 +70,7 @@ struct FileCounts {
 // length: the file's length as the first pass found it (a regular file).
 FileCounts ScanSourceFile(const SourceEntry& entry, long long length, Session& session,
                           EngineHost& host, WarningMemory& warnings, int& maxCommas,
-                          const ProcedureSyntax& syntax) {
+                          const ProcedureSyntax& syntax, ScanDepth depth) {
   FileCounts counts;
   LineReader reader(entry.path, length);
   if (reader.IsBinaryForm()) {
@@ -101,11 +101,16 @@ FileCounts ScanSourceFile(const SourceEntry& entry, long long length, Session& s
     std::string_view line = raw;
     // Trailing blanks removed (npos + 1 is 0: an all-blank line becomes empty).
     line.remove_suffix(line.size() - (line.find_last_not_of(' ') + 1));
+    const bool continuation = continued;
+    continued = IsContinued(line);
+    // Past the warnings, a line with no comma that neither continues a statement
+    // nor is continued can widen no header: a scan for the widest one passes it.
+    if (depth == ScanDepth::WidestHeader && seenProcedure && !continuation && !continued &&
+        line.find(',') == std::string_view::npos)
+      continue;
     // Headers and ends are read as the trace code reads them: indented, numbered
     // or after tabs, a header inside "#If" or an end indented with the body is one.
     const std::string_view reduced = TraceReductionView(line);
-    const bool continuation = continued;
-    continued = IsContinued(line);
     int16_t nameStart = 0;
     const bool header = !continuation && syntax.IsStart(reduced, nameStart);
     if (inProcedure && !header) {
@@ -153,7 +158,7 @@ std::string OptionExplicitWarning(const std::string& fileName) {
          "The Variables Cross Reference Reports To Be Incorrect Or Misleading.";
 }
 
-bool ScanProject(Session& session, EngineHost& host) {
+bool ScanProject(Session& session, EngineHost& host, ScanDepth depth) {
   host.vb.EndRun();
   session.scan = ScanResults{};
   // The entries' form stays as the project's selection found it until the entries
@@ -209,7 +214,7 @@ bool ScanProject(Session& session, EngineHost& host) {
       meter.Show(progress);
     }
     const FileCounts counts =
-        ScanSourceFile(entry, lengths[i], session, host, warnings, maxCommas, syntax);
+        ScanSourceFile(entry, lengths[i], session, host, warnings, maxCommas, syntax, depth);
     scan.FileNames.push_back(entry.name);
     scan.ProcedureLines.push_back(Saturated32(counts.procedureLines));
     scan.LeadingLines.push_back(Saturated32(counts.leadingLines));

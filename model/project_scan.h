@@ -11,11 +11,17 @@ namespace lumetra {
 class EngineHost;
 struct Session;
 
+// How much of the scan a run needs: all of it, or the checks, the warnings and the
+// widest procedure header (MaxPassedVariables) alone, for a run that regenerates
+// the trace module and uses nothing else; the line and procedure counts are then
+// left short.
+enum class ScanDepth { Whole, WidestHeader };
+
 // Scans session.ProjectFile into session.scan, warning through the host (warnings
 // remembered in the project's LUMTR96.INI). Ends a run in the environment first.
 // Returns false when a listed file is missing ("Cannot Find Project File " + name
 // + "." was shown); the counts then stay as far as they got.
-bool ScanProject(Session& session, EngineHost& host);
+bool ScanProject(Session& session, EngineHost& host, ScanDepth depth = ScanDepth::Whole);
 
 // The warning for a source file whose first procedure comes before any "Option
 // Explicit" line (fileName as the project file lists it).

@@ -274,6 +274,7 @@ bool RunCopies(EngineHost& host, const std::vector<Copy>& copies, const char* sh
       } else {
         if (made->error) std::rethrow_exception(made->error);
         made->writer->Commit();
+        made->writer.reset();
       }
       if (copy.show == Copy::After) host.run.Status(showing + copy.name);
     } catch (const VBError& e) {

@@ -44,7 +44,7 @@ std::string DirectoryNotProject(const fs::path& directory) {
 }  // namespace
 
 bool OpenProjectForCli(const std::string& projectPath, Session& session, EngineHost& host,
-                       bool scan) {
+                       bool scan, ScanDepth depth) {
   // With --ide the host reloads this session's project in the environment.
   if (auto* cliHost = dynamic_cast<CliHost*>(&host.vb)) cliHost->AttachSession(session);
   FindProgramDirectories(session);
@@ -71,7 +71,7 @@ bool OpenProjectForCli(const std::string& projectPath, Session& session, EngineH
     if (!FileExists(session.ProjectIni())) session.SyncCode = DateTimeText(DateTime::Now());
     LoadProjectSettings(session);
     session.projectKind.vb4Entries = ProjectIsVB4(session.ProjectFile);
-    if (scan && !ScanProject(session, host)) return false;
+    if (scan && !ScanProject(session, host, depth)) return false;
     session.lastLoadedProject = session.ProjectFile;
     return true;
   } catch (const VBError& e) {

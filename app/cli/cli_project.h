@@ -5,6 +5,8 @@
 #include <functional>
 #include <string>
 
+#include "model/project_scan.h"
+
 namespace lumetra {
 class DirectoryLocks;
 struct LoadedProject;
@@ -16,11 +18,11 @@ namespace lumetra::cli {
 
 // Loads the preferences (no screen), makes projectPath (its real path) the current
 // project, loads its LUMTR96.INI (defaults and a new sync code when there is none),
-// tells VB3 from VB4 and, when scan is set, runs the project-load scan. Errors go
-// through host.user.Message; false when the project could not be opened or scanned
-// ("Cannot Find " + path + "." for a missing project file).
+// tells VB3 from VB4 and, when scan is set, runs the project-load scan (as deep as
+// depth). Errors go through host.user.Message; false when the project could not be
+// opened or scanned ("Cannot Find " + path + "." for a missing project file).
 bool OpenProjectForCli(const std::string& projectPath, Session& session, EngineHost& host,
-                       bool scan = true);
+                       bool scan = true, ScanDepth depth = ScanDepth::Whole);
 
 // False, with the refusal printed, when an output the user named (--to, --pdf)
 // is a file of the project (model/output_target.h); true for "" (no output).

@@ -29,7 +29,8 @@ int RunModule(const CliArgs& args) {
   }
   CliHost host;
   Session session;
-  if (!OpenProjectForCli(args[1], session, host)) return 1;
+  // The module takes nothing from the scan but the widest procedure header.
+  if (!OpenProjectForCli(args[1], session, host, true, ScanDepth::WidestHeader)) return 1;
   const std::filesystem::path module = session.projectDirectory / kTraceModuleName;
   if (!FileExists(module)) {
     PrintError("No " + std::string(kTraceModuleName) + " In " + session.projectDirectory.string() +

@@ -197,6 +197,43 @@ TEST(ScanProject, WidestHeaderAndLineRules) {
   }
 }
 
+// The scan for the widest header alone finds the widest header and shows the
+// warnings the whole scan finds and shows: on every fixture, and on headers
+// continued over lines in a VB6 module (one of them begun without a comma, one
+// followed by a body line of many commas).
+TEST(ScanProject, TheWidestHeaderAloneAgreesWithTheWholeScan) {
+  std::vector<fs::path> projects;
+  for (const auto& entry : fs::recursive_directory_iterator(test::FixturePath("")))
+    if (entry.path().extension() == ".MAK" || entry.path().extension() == ".VBP" ||
+        entry.path().extension() == ".vbp")
+      projects.push_back(entry.path());
+  TempDir made;
+  WriteBytes(made / "P.vbp", "Type=Exe\r\nModule=M; M.bas\r\n");
+  WriteBytes(made / "M.bas",
+             test::Lines({"Attribute VB_Name = \"M\"", "Public Sub A(X As Long)", "End Sub",
+                          "Private Sub B( _", "    ByVal P As Long, _",
+                          "    ByVal Q As Long, ByVal R As Long)", "End Sub", "Sub C(Y, _",
+                          "    Z)", "    Print 1, 2, 3, 4, 5, 6", "End Sub"}));
+  projects.push_back(made / "P.vbp");
+  ASSERT_GT(projects.size(), 30u);
+  for (const fs::path& project : projects) {
+    SCOPED_TRACE(project.string());
+    TempDir whole, widest;
+    Session wholeSession, widestSession;
+    test::CopyTree(project.parent_path(), whole.path());
+    test::CopyTree(project.parent_path(), widest.path());
+    wholeSession.SetProject(whole / project.filename().string());
+    widestSession.SetProject(widest / project.filename().string());
+    RecordingHost wholeHost, widestHost;
+    const bool wholeScanned = ScanProject(wholeSession, wholeHost);
+    EXPECT_EQ(ScanProject(widestSession, widestHost, ScanDepth::WidestHeader), wholeScanned);
+    EXPECT_EQ(widestSession.scan.MaxPassedVariables, wholeSession.scan.MaxPassedVariables);
+    ASSERT_EQ(widestHost.messages.size(), wholeHost.messages.size());
+    for (size_t i = 0; i < wholeHost.messages.size(); ++i)
+      EXPECT_EQ(widestHost.messages[i].text, wholeHost.messages[i].text);
+  }
+}
+
 TEST(ScanProject, TraceAndErrorModulesAreNotCountedAndAMissingFileStops) {
   TempDir dir;
   WriteBytes(dir / "A.BAS", "Option Explicit\r\nSub A ()\r\nEnd Sub\r\n");
