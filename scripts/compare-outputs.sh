@@ -13,7 +13,7 @@
 # search; format --check, format; backup, restore; times; profile; export chrome,
 # speedscope, folded; show) runs with each binary on a fresh copy of the project's
 # directory, at the same path for both, with a program directory of its own
-# (LUMETRA_HOME, holding that binary's LUMTR96.BAS, LUMTR32.BAS and LUMTR96.HLP) and
+# (LUMETRA_HOME, holding that binary's LUMTR96.BAS and LUMTR32.BAS, and the new build's LUMTR96.HLP) and
 # TZ=UTC. After every step the exit status, standard output, standard error and
 # every file of the copy, the output directory and the program directory (content
 # and mode) are recorded; the two records must match byte for byte. The trace-only
@@ -234,9 +234,14 @@ run_group() {
   rm -f "$run/project/$name/.complete"
   local files
   files="$(program_files "$cli")"
-  for f in LUMTR96.BAS LUMTR32.BAS LUMTR96.HLP; do
+  for f in LUMTR96.BAS LUMTR32.BAS; do
     [ -f "$files/$f" ] && cp "$files/$f" "$run/home/"
   done
+  # The help file is input, not output: both sides read the new build's, so a help
+  # text changed on purpose is not taken for a changed output.
+  local help
+  help="$(program_files "$new_cli")/LUMTR96.HLP"
+  [ -f "$help" ] && cp "$help" "$run/home/"
   local project="$run/project/$name/$(basename "$project_file")"
   local n=0 line label argv rc
   while IFS= read -r line; do
