@@ -1,8 +1,9 @@
 // A project as one operation reads it when it starts: the project file, its source
 // entries in order, which Visual Basic it is for and that Visual Basic's procedure
-// rules. The operation guard (model/project_guard.h) and the readers' lock
-// (model/project_reading.h) build it once and hand it to the engines, so that one
-// run reads the project file, the sources' first lines and LUMTR96.INI once.
+// rules. The operation guard (model/project_guard.h) builds it for the operations
+// that change a project and hands it to their engines; the commands that only read a
+// project load it once for their lock and their run. So a run detects the kind (the
+// project file, the sources' first lines, LUMTR96.INI) once instead of at every step.
 #pragma once
 
 #include <filesystem>
@@ -24,7 +25,8 @@ struct LoadedProject {
   std::vector<SourceEntry> Entries(EntryFilter filter = {}) const;
 };
 
-// Reads the project file once. Throws VBError 53 when it is missing.
+// Detects the kind and reads the entries. Throws VBError 53 when the project file is
+// missing.
 LoadedProject LoadProject(const std::filesystem::path& projectFile);
 
 }  // namespace lumetra

@@ -158,6 +158,27 @@ TEST(OperationsRefuse, ModuleUpdateWhileAnotherOperationRuns) {
   EXPECT_EQ(p.Read(kTraceModuleName), "previous\r\n");
 }
 
+// The command line's exit status comes from what the update returns.
+TEST(OperationsRefuse, ModuleUpdateReturnsWhetherItRegenerated) {
+  test::FixtureProject p("vb3_basic", "ORDERS.MAK");
+  test::RecordingHost host;
+  EXPECT_TRUE(Update_LUMETRA_BAS(p.session, host)) << "no module: nothing to do";
+  EXPECT_FALSE(fs::exists(p.File(kTraceModuleName)));
+
+  test::WriteBytes(p.File(kTraceModuleName), "previous\r\n");
+  {
+    DirectoryLocks other;
+    ASSERT_TRUE(other.TryLock({p.project}));
+    EXPECT_FALSE(Update_LUMETRA_BAS(p.session, host));
+    EXPECT_EQ(p.Read(kTraceModuleName), "previous\r\n");
+  }
+  EXPECT_TRUE(Update_LUMETRA_BAS(p.session, host));
+  EXPECT_NE(p.Read(kTraceModuleName), "previous\r\n");
+
+  fs::remove(p.session.programDirectory / kTraceModuleName);
+  EXPECT_FALSE(Update_LUMETRA_BAS(p.session, host)) << "no master";
+}
+
 TEST(OperationsRefuse, ModuleUpdateOnAProjectWithAMissingSource) {
   test::FixtureProject p("vb3_basic", "ORDERS.MAK");
   test::WriteBytes(p.File(kTraceModuleName), "previous\r\n");

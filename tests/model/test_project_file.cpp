@@ -9,12 +9,14 @@
 #include <map>
 #include <memory>
 
+#include "model/loaded_project.h"
 #include "model/project_file.h"
 #include "model/project_rewrite.h"
 #include "model/session.h"
 #include "platform/interrupt.h"
 #include "platform/safe_rewrite.h"
 #include "platform/vb_error.h"
+#include "platform/vb_text.h"
 #include "tests/support/test_support.h"
 
 namespace lumetra {
@@ -85,6 +87,37 @@ TEST(ReadSourceEntries, ModuleFiltersCaseAndDosNames) {
     EXPECT_EQ(e.Number(), vberr::kFileNotFound);
     EXPECT_EQ(std::string(e.what()), "File not found: " + (dir / "MISSING.MAK").string());
   }
+}
+
+// One load gives what each reading on its own gives: the entries under every filter,
+// the kind, and the form of the project file's entries.
+TEST(LoadProject, AgreesWithTheSeparateReadingsOnEveryFixture) {
+  const EntryFilter filters[] = {{true, false}, {true, true}, {false, false}, {false, true}};
+  int projects = 0;
+  for (const auto& dir : fs::directory_iterator(test::FixturePath(""))) {
+    if (!dir.is_directory()) continue;
+    for (const auto& file : fs::directory_iterator(dir.path())) {
+      const std::string ext = file.path().extension().string();
+      if (!EqualsNoCase(ext, ".MAK") && !EqualsNoCase(ext, ".VBP")) continue;
+      SCOPED_TRACE(file.path().string());
+      ++projects;
+      const LoadedProject project = LoadProject(file.path());
+      EXPECT_EQ(project.kind, DetectProjectKind(file.path()));
+      EXPECT_EQ(project.kind.vb4Entries, ProjectIsVB4(file.path()));
+      EXPECT_EQ(project.syntax.vb56, project.kind.IsVB56());
+      for (const EntryFilter& filter : filters) {
+        const std::vector<SourceEntry> loaded = project.Entries(filter);
+        const std::vector<SourceEntry> read = ReadSourceEntries(file.path(), filter);
+        ASSERT_EQ(loaded.size(), read.size());
+        for (size_t i = 0; i < read.size(); ++i) {
+          EXPECT_EQ(loaded[i].line, read[i].line);
+          EXPECT_EQ(loaded[i].path, read[i].path);
+        }
+      }
+    }
+  }
+  EXPECT_GT(projects, 20);
+  EXPECT_THROW(LoadProject(test::FixturePath("vb3_basic/MISSING.MAK")), VBError);
 }
 
 TEST(ModuleEntries, AddAsSecondLineOnceAndRemoveByCaseRule) {
