@@ -121,12 +121,15 @@ ProjectOperation::ProjectOperation(const Session& session, EngineHost& host,
 }
 
 bool ProjectOperation::AlsoLock(const fs::path& dir) {
+  const size_t held = locks_.Held().size();
   if (!locks_.TryLock({dir})) {
     refusal_ = kAnotherOperationRunning;
     host_.user.Message(refusal_, MsgButtons::OK, MsgIcon::Exclamation, SoundType::Warning);
     return false;
   }
-  RemoveLeftoverWorkFiles(dir);
+  // A directory held already was cleared when it was locked (a restore asks for
+  // the directory of every file it writes, mostly one).
+  if (locks_.Held().size() > held) RemoveLeftoverWorkFiles(dir);
   return true;
 }
 

@@ -124,10 +124,12 @@ struct Copy {
 };
 
 // The copy of a listed source's companion, when the file it would copy from is there.
-void AddCompanion(std::vector<Copy>& copies, const std::string& name, const fs::path& from,
-                  const fs::path& to) {
+// to(), which may look through a directory for the name, is asked only then: most
+// forms have no companion.
+template <class To>
+void AddCompanion(std::vector<Copy>& copies, const std::string& name, const fs::path& from, To to) {
   if (!FileExists(from)) return;
-  copies.push_back({from, to, name, Copy::Before, false});
+  copies.push_back({from, to(), name, Copy::Before, false});
 }
 
 bool SameFile(const fs::path& a, const fs::path& b) {
@@ -155,15 +157,19 @@ bool IsInside(const fs::path& file, const fs::path& dir) {
 // must not make a restore overwrite whatever file it names.
 const Copy* FirstOutside(const std::vector<Copy>& copies, const fs::path& projectFile,
                          const fs::path& projectDir) {
-  std::vector<fs::path> allowed{Normal(projectFile)};
-  if (FileExists(projectFile))
-    for (const std::string& name : ListedFiles(projectFile)) {
-      allowed.push_back(Normal(ResolveDosPath(name, projectDir)));
-      if (const std::string companion = CompanionName(name); !companion.empty())
-        allowed.push_back(Normal(ResolveDosPath(companion, projectDir)));
-    }
+  // Read only when a copy writes outside: a restore inside its directory is the rule.
+  std::vector<fs::path> allowed;
   for (const Copy& copy : copies) {
     if (IsInside(copy.to, projectDir)) continue;
+    if (allowed.empty()) {
+      allowed.push_back(Normal(projectFile));
+      if (FileExists(projectFile))
+        for (const std::string& name : ListedFiles(projectFile)) {
+          allowed.push_back(Normal(ResolveDosPath(name, projectDir)));
+          if (const std::string companion = CompanionName(name); !companion.empty())
+            allowed.push_back(Normal(ResolveDosPath(companion, projectDir)));
+        }
+    }
     if (std::find(allowed.begin(), allowed.end(), Normal(copy.to)) == allowed.end()) return &copy;
   }
   return nullptr;
@@ -312,7 +318,7 @@ BackupOutcome Backup(const Session& session, const LoadedProject& project, Engin
                           Copy::Before, false});
         if (const std::string companion = CompanionName(name); !companion.empty())
           AddCompanion(copies, companion, ResolveDosPath(companion, projectDir),
-                       target / StripDirectory(companion));
+                       [&] { return target / StripDirectory(companion); });
       }
     }
   } catch (const VBError& e) {
@@ -371,7 +377,7 @@ BackupOutcome Restore(const Session& session, EngineHost& host, ProjectOperation
           // A backup made without the companion leaves the project's own in place.
           if (const std::string companion = CompanionName(name); !companion.empty())
             AddCompanion(copies, companion, ResolveDosPath(StripDirectory(companion), source),
-                         ResolveDosPath(companion, projectDir));
+                         [&] { return ResolveDosPath(companion, projectDir); });
         }
       }
     }
