@@ -13,11 +13,12 @@
 # search; format --check, format; backup, restore; times; profile; export chrome,
 # speedscope, folded; show) runs with each binary on a fresh copy of the project's
 # directory, at the same path for both, with a program directory of its own
-# (LUMETRA_HOME, holding that binary's LUMTR96.BAS and LUMTR32.BAS, and the new build's LUMTR96.HLP) and
-# TZ=UTC. After every step the exit status, standard output, standard error and
-# every file of the copy, the output directory and the program directory (content
-# and mode) are recorded; the two records must match byte for byte. The trace-only
-# project runs only the trace readers.
+# (LUMETRA_HOME, holding that binary's LUMTR96.BAS and LUMTR32.BAS, and the new
+# build's LUMTR96.HLP) and TZ=UTC. After every step the exit status, standard
+# output, standard error and every file of the copy, the output directory and the
+# program directory (content and mode; a program file the command left as it was
+# placed counts as "as placed") are recorded; the two records must match byte for
+# byte. The trace-only project runs only the trace readers.
 #
 # What is normalised, in standard output and error and in every file before it is
 # hashed, because it differs between any two runs of one binary: the binaries' own
@@ -125,7 +126,8 @@ fi
 # The normaliser, in one perl program: "normalise.pl" filters standard input to
 # standard output; "normalise.pl --manifest LABEL DIR AREA..." prints, for every
 # file under each DIR/AREA in name order, "file LABEL: AREA/PATH MODE SHA256" of
-# its normalised content ("link TARGET" for a symbolic link).
+# its normalised content ("link TARGET" for a symbolic link), or "as placed" for a
+# file of the program directory that is as the file $PLACED lists it.
 cat >"$work/normalise.pl" <<'PERL'
 use strict;
 use warnings;
@@ -135,6 +137,10 @@ my @months = qw(January February March April May June July August September Octo
   November December);
 my $months = join "|", @months;
 my ($old, $new) = ($ENV{OLD_CLI}, $ENV{NEW_CLI});
+my %placed;
+if ($ENV{PLACED} && open my $list, "<", $ENV{PLACED}) {
+  while (<$list>) { chomp; $placed{$_} = 1; }
+}
 sub normalise_text {
   my ($text) = @_;
   my (%label, $labels);
@@ -168,7 +174,12 @@ if (@ARGV && $ARGV[0] eq "--manifest") {
       }
       open my $fh, "<", $file or die "$file: $!";
       my $digest = Digest::SHA::sha256_hex(normalise_text(slurp($fh)));
-      printf "file %s: %s %o %s\n", $label, $name, (stat $file)[2] & 07777, $digest;
+      my $entry = sprintf "%s %o %s", $name, (stat $file)[2] & 07777, $digest;
+      if ($area eq "home" && $placed{$entry}) {
+        print "file $label: $name as placed\n";
+      } else {
+        print "file $label: $entry\n";
+      }
     }
   }
 } else {
@@ -179,9 +190,13 @@ PERL
 normalise() { OLD_CLI="$old_cli" NEW_CLI="$new_cli" perl "$work/normalise.pl"; }
 # manifest LABEL: every file under the run directory (the project copy first, then
 # the output and program directories), with its mode and the hash of its content.
+# The program files each side was given are its input: as long as a command leaves
+# them as they were placed they are listed as such, so a master module changed on
+# purpose shows where a command writes it, not in every step.
+placed=""
 manifest() {
-  OLD_CLI="$old_cli" NEW_CLI="$new_cli" perl "$work/normalise.pl" --manifest "$1" "$run" \
-    project out home
+  OLD_CLI="$old_cli" NEW_CLI="$new_cli" PLACED="$placed" perl "$work/normalise.pl" \
+    --manifest "$1" "$run" project out home
 }
 
 # The command groups: each step is "LABEL|ARGUMENT..." with @P the project file and
@@ -242,6 +257,9 @@ run_group() {
   local help
   help="$(program_files "$new_cli")/LUMTR96.HLP"
   [ -f "$help" ] && cp "$help" "$run/home/"
+  placed=""
+  manifest placed | sed 's/^file placed: //' >"$work/placed"
+  placed="$work/placed"
   local project="$run/project/$name/$(basename "$project_file")"
   local n=0 line label argv rc
   while IFS= read -r line; do
