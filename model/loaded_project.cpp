@@ -1,5 +1,7 @@
 #include "model/loaded_project.h"
 
+#include <algorithm>
+
 #include "platform/vb_text.h"
 
 namespace lumetra {
@@ -20,7 +22,12 @@ LoadedProject LoadProject(const std::filesystem::path& projectFile) {
   EntryFilter all;
   all.skipTraceModule = false;
   project.entries = ReadSourceEntries(projectFile, project.kind, all);
-  project.kind.vb4Entries = ProjectIsVB4(projectFile, project.Entries());
+  // The form of the last entry an operation takes by default, as ProjectIsVB4 says.
+  const auto last = std::find_if(project.entries.rbegin(), project.entries.rend(),
+                                 [](const SourceEntry& e) { return EntryFilterTakes({}, e.line); });
+  project.kind.vb4Entries = last != project.entries.rend()
+                                ? last->isVB4
+                                : ProjectIsVB4(projectFile, std::vector<SourceEntry>());
   return project;
 }
 

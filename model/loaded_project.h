@@ -7,6 +7,7 @@
 #pragma once
 
 #include <filesystem>
+#include <ranges>
 #include <vector>
 
 #include "model/project_file.h"
@@ -21,8 +22,14 @@ struct LoadedProject {
   // Every source entry the project file lists, the trace and error modules included.
   std::vector<SourceEntry> entries;
 
-  // The entries an operation with this filter takes, in order.
+  // The entries an operation with this filter takes, in order: a copy, or a view of
+  // them for a loop that only reads them (a copy allocates per entry).
   std::vector<SourceEntry> Entries(EntryFilter filter = {}) const;
+  auto Taken(EntryFilter filter = {}) const {
+    return entries | std::views::filter([filter](const SourceEntry& entry) {
+             return EntryFilterTakes(filter, entry.line);
+           });
+  }
 };
 
 // Detects the kind and reads the entries. Throws VBError 53 when the project file is

@@ -41,8 +41,8 @@ std::string ProjectFileRefusal(const Session& session) {
 
 std::vector<SourceEntry> EntriesToOpen(const LoadedProject& project, const ProjectNeeds& needs) {
   std::vector<SourceEntry> entries;
-  for (SourceEntry& entry : project.Entries(needs.filter))
-    if (!needs.skip || !needs.skip(entry)) entries.push_back(std::move(entry));
+  for (const SourceEntry& entry : project.Taken(needs.filter))
+    if (!needs.skip || !needs.skip(entry)) entries.push_back(entry);
   return entries;
 }
 

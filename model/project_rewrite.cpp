@@ -69,7 +69,7 @@ void WithRetryOn75(EngineHost& host, const std::string& fileName,
 }
 
 bool AnySourceToRewrite(const LoadedProject& project, EntryFilter filter, const EntrySkip& skip) {
-  for (const SourceEntry& entry : project.Entries(filter)) {
+  for (const SourceEntry& entry : project.Taken(filter)) {
     if ((skip && skip(entry)) || IsExistingReadOnlyFile(entry.path)) continue;
     try {
       if (!LineReader(entry.path).IsBinaryForm()) return true;

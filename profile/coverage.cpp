@@ -68,7 +68,7 @@ CoverageReport MeasureCoverage(const Session& session, const TraceProfile& profi
   const bool vb56 = project.kind.IsVB56();
   EntryFilter filter;
   filter.skipErrorModule = true;
-  for (const SourceEntry& entry : project.Entries(filter)) {
+  for (const SourceEntry& entry : project.Taken(filter)) {
     CoverageFile file;
     file.name = entry.name;
     file.path = entry.path;

@@ -150,7 +150,7 @@ std::vector<std::string> ReformatFileNames(const LoadedProject& project) {
   EntryFilter filter;
   filter.skipTraceModule = true;
   filter.skipErrorModule = true;
-  for (const SourceEntry& entry : project.Entries(filter)) {
+  for (const SourceEntry& entry : project.Taken(filter)) {
     std::error_code ec;
     const auto status = std::filesystem::status(entry.path, ec);
     constexpr auto kWrite = std::filesystem::perms::owner_write |
@@ -400,7 +400,7 @@ long long ExpectedTotal(const Session& session, const std::vector<std::string>& 
 template <typename Chosen>
 long long ChosenBytes(const LoadedProject& project, EntryFilter filter, const Chosen& chosen) {
   long long total = 0;
-  for (const SourceEntry& entry : project.Entries(filter))
+  for (const SourceEntry& entry : project.Taken(filter))
     if (chosen(entry)) total += std::max(0LL, FileLength(entry.path));
   return total;
 }
@@ -516,7 +516,7 @@ ReformatResult ReformatSourceCode(Session& session, EngineHost& host,
     result.filesChanged = static_cast<int>(changedFiles.size());
     // Files passed over because they were not chosen are not "skipped".
     result.filesSkipped = 0;
-    for (const SourceEntry& entry : project.Entries(filter))
+    for (const SourceEntry& entry : project.Taken(filter))
       if (isRequested(entry)) ++result.filesSkipped;
     result.filesSkipped -= result.filesFormatted;
     if (result.filesChanged > 0) host.vb.ReloadAfterChanges();

@@ -116,10 +116,10 @@ int RunFormat(const CliArgs& args) {
       EntryFilter filter;
       filter.skipErrorModule = true;
       std::vector<SourceEntry> wanted;
-      for (SourceEntry& entry : project.Entries(filter))
+      for (const SourceEntry& entry : project.Taken(filter))
         for (const std::string& name : request.files)
           if (EqualsNoCase(name, entry.name)) {
-            wanted.push_back(std::move(entry));
+            wanted.push_back(entry);
             break;
           }
       if (const std::string refusal = NotRegularSourceRefusal(wanted); !refusal.empty()) {
