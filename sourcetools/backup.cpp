@@ -59,27 +59,69 @@ bool NamesClassModule(const std::string& line) {
          EqualsNoCase(TrimBlanksAndTabs(std::string_view(line).substr(0, equals)), "Class");
 }
 
+// The key of a "Key=value" project-file line, without blanks; empty without "=".
+std::string_view KeyOfLine(std::string_view line) {
+  const size_t equals = line.find('=');
+  if (equals == std::string_view::npos) return {};
+  return TrimBlanksAndTabs(line.substr(0, equals));
+}
+
+// A resource file entry ("ResFile32="Shop.res"", the 16-bit "ResFile=") or an
+// ActiveX designer ("Designer=dsrReport.Dsr") of a VB4, VB5 or VB6 project. These
+// entries are no sources, but the project does not build or load without them.
+bool IsResourceOrDesignerKey(std::string_view key) {
+  return EqualsNoCase(key, "ResFile32") || EqualsNoCase(key, "ResFile") ||
+         EqualsNoCase(key, "Designer");
+}
+
+// The file a taken entry names: for a source behind its key and module name
+// (StripVB4Stuff); for a resource file or a designer the whole value, without the
+// quotes VB writes around a resource file's name.
 std::string FileNameOf(const std::string& projectLine) {
+  if (IsResourceOrDesignerKey(KeyOfLine(projectLine))) {
+    std::string value = Trim(std::string_view(projectLine).substr(projectLine.find('=') + 1));
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+      value = Trim(std::string_view(value).substr(1, value.size() - 2));
+    return value;
+  }
   std::string rest = projectLine;
   bool isVB4 = false;
   return StripVB4Stuff(rest, isVB4);
 }
 
-// The file beside a form (X.FRX), user control (.CTX), property page (.PGX) or user
-// document (.DOX) that holds its binary properties, such as a form's pictures: a
-// source restored without it no longer loads. The name as the source's is listed,
-// the extension in the case of the source's; empty for other sources.
-std::string CompanionName(const std::string& name) {
-  static constexpr std::pair<std::string_view, std::string_view> kCompanions[] = {
-      {".FRM", ".FRX"}, {".CTL", ".CTX"}, {".PAG", ".PGX"}, {".DOB", ".DOX"}};
+bool NamesResourceOrDesigner(const std::string& line) {
+  return IsResourceOrDesignerKey(KeyOfLine(line)) && !FileNameOf(line).empty();
+}
+
+// The files beside a source that hold what its text does not: a form's (X.FRX),
+// user control's (.CTX), property page's (.PGX) or user document's (.DOX) binary
+// properties, such as a form's pictures, and a designer's binary properties (.DSX)
+// and cache (.DCA). A source restored without its binary file no longer loads.
+// The names are the source's as listed, each extension in the case of the
+// source's; none for other files.
+std::vector<std::string> CompanionNames(const std::string& name) {
+  struct Companions {
+    std::string_view source;
+    std::vector<std::string_view> companions;
+  };
+  static const Companions kCompanions[] = {{".FRM", {".FRX"}},
+                                           {".CTL", {".CTX"}},
+                                           {".PAG", {".PGX"}},
+                                           {".DOB", {".DOX"}},
+                                           {".DSR", {".DSX", ".DCA"}}};
   if (name.size() < 5) return {};
   const std::string_view extension = std::string_view(name).substr(name.size() - 4);
-  for (const auto& [source, companion] : kCompanions) {
+  for (const auto& [source, companions] : kCompanions) {
     if (!EqualsNoCase(extension, source)) continue;
-    std::string result = name.substr(0, name.size() - 4);
-    for (size_t i = 0; i < companion.size(); ++i)
-      result += extension[i] == AsciiLower(extension[i]) ? AsciiLower(companion[i]) : companion[i];
-    return result;
+    std::vector<std::string> names;
+    for (const std::string_view companion : companions) {
+      std::string result = name.substr(0, name.size() - 4);
+      for (size_t i = 0; i < companion.size(); ++i)
+        result +=
+            extension[i] == AsciiLower(extension[i]) ? AsciiLower(companion[i]) : companion[i];
+      names.push_back(std::move(result));
+    }
+    return names;
   }
   return {};
 }
@@ -166,7 +208,7 @@ const Copy* FirstOutside(const std::vector<Copy>& copies, const fs::path& projec
       if (FileExists(projectFile))
         for (const std::string& name : ListedFiles(projectFile)) {
           allowed.push_back(Normal(ResolveDosPath(name, projectDir)));
-          if (const std::string companion = CompanionName(name); !companion.empty())
+          for (const std::string& companion : CompanionNames(name))
             allowed.push_back(Normal(ResolveDosPath(companion, projectDir)));
         }
     }
@@ -316,9 +358,13 @@ BackupOutcome Backup(const Session& session, const LoadedProject& project, Engin
       for (const std::string& name : ListedFiles(projectFile, project.kind)) {
         copies.push_back({ResolveDosPath(name, projectDir), target / StripDirectory(name), name,
                           Copy::Before, false});
-        if (const std::string companion = CompanionName(name); !companion.empty())
-          AddCompanion(copies, companion, ResolveDosPath(companion, projectDir),
-                       [&] { return target / StripDirectory(companion); });
+        // A companion is not listed: the backup keeps the name of the file found
+        // (VB writes "X.Dsr" beside "X.dsx"), which a restore looks up without
+        // regard to case, so that a backup of the directory too has it once.
+        for (const std::string& companion : CompanionNames(name)) {
+          const fs::path from = ResolveDosPath(companion, projectDir);
+          AddCompanion(copies, companion, from, [&] { return target / from.filename(); });
+        }
       }
     }
   } catch (const VBError& e) {
@@ -375,7 +421,7 @@ BackupOutcome Restore(const Session& session, EngineHost& host, ProjectOperation
           copies.push_back({ResolveDosPath(StripDirectory(name), source),
                             ResolveDosPath(name, projectDir), name, Copy::Before, false});
           // A backup made without the companion leaves the project's own in place.
-          if (const std::string companion = CompanionName(name); !companion.empty())
+          for (const std::string& companion : CompanionNames(name))
             AddCompanion(copies, companion, ResolveDosPath(StripDirectory(companion), source),
                          [&] { return ResolveDosPath(companion, projectDir); });
         }
@@ -417,8 +463,9 @@ BackupOutcome Restore(const Session& session, EngineHost& host, ProjectOperation
 bool BackupTakesEntry(const ProjectKind& kind, std::string_view projectLine) {
   const std::string line(projectLine);
   if (IsProjectSourceEntry(kind, line) || NamesFormOrModule(line)) return true;
-  // VB3 has no class modules; every later version has.
-  return kind.version != VBVersion::VB3 && NamesClassModule(line);
+  // VB3 has no class modules, resource files or designers; every later version has.
+  return kind.version != VBVersion::VB3 &&
+         (NamesClassModule(line) || NamesResourceOrDesigner(line));
 }
 
 UntakenEntries BackupLeavesOut(const fs::path& projectFile, const ProjectKind& kind) {

@@ -60,10 +60,11 @@ BackupOutcome RunBackupOrRestore(const Session& session, EngineHost& host,
 // Whether a backup copies the file a project-file line lists: every source the
 // project's kind reads, any line ending in FRM or BAS in any case (a lower-case VB3
 // entry, a form not saved as text), and in a VB4, VB5 or VB6 project a class module
-// ("Class=Name; X.CLS" or a bare "X.CLS"). A restore takes the same entries of the
-// backup's project file. Beside each form, user control, property page or user
-// document the file of its binary properties (X.FRX, .CTX, .PGX, .DOX) is copied
-// too when it is there.
+// ("Class=Name; X.CLS" or a bare "X.CLS"), its resource file ("ResFile32="X.RES"",
+// "ResFile=") and its designers ("Designer=X.DSR"). A restore takes the same
+// entries of the backup's project file. Beside each form, user control, property
+// page or user document the file of its binary properties (X.FRX, .CTX, .PGX, .DOX),
+// and beside each designer its .DSX and .DCA, are copied too when they are there.
 bool BackupTakesEntry(const ProjectKind& kind, std::string_view projectLine);
 
 // The entries of the project file a backup leaves out, counted with BackupTakesEntry.

@@ -313,7 +313,7 @@ TEST(Backup, AFormsBinaryFileGoesAndComesBackWithIt) {
   EXPECT_EQ(host.messages.back().text,
             "Backed Up 6 Files From " + p.dir.string() + " To " + save.string() + "/.");
   EXPECT_EQ(ReadBytes(save / "MAIN.FRX"), ReadBytes(p.dir / "MAIN.FRX"));
-  EXPECT_EQ(ReadBytes(save / "pic.frx"), "another picture");
+  EXPECT_EQ(ReadBytes(save / "PIC.FRX"), "another picture");
   EXPECT_FALSE(fs::exists(save / "PLAIN.FRX"));
 
   const std::string picture = ReadBytes(p.dir / "MAIN.FRX");
