@@ -96,9 +96,6 @@ class TransformOnCaller : public FileRewrite {
   const LineTransform& transform_;
 };
 
-// The most files one worker takes at a time.
-constexpr size_t kFilesPerRun = 16;
-
 // What a worker made of one entry before its turn.
 struct MadeFile {
   enum class Kind { Skipped, ReadOnly, BinaryForm, Written, Failed };
@@ -162,27 +159,18 @@ RewriteCounts RewriteFiles(const LoadedProject& project, EngineHost& host, Entry
   // puts the committed ones in place.
   DurableBatch batch;
   InterruptibleWork interruptible;
-  // Files go to the workers in runs of a few: the threads hand over one run at a
-  // time, not one file, and a run's texts (a block each at most) are what is kept.
-  const size_t run = std::clamp<size_t>(entries.size() / (4 * WorkerCount()), 1, kFilesPerRun);
-  std::optional<OrderedPipeline<std::vector<MadeFile>>> pipeline;
+  std::optional<OrderedRuns<MadeFile>> pipeline;
   if (parallel && !entries.empty()) {
     batch.Reserve(entries.size());
     pipeline.emplace(
-        [&](size_t r, std::vector<MadeFile>& files) {
-          const size_t first = r * run, end = std::min(entries.size(), first + run);
-          files.resize(end - first);
-          for (size_t i = first; i < end; ++i)
-            MakeFile(entries[i], !skipped.empty() && skipped[i] != 0, make, files[i - first]);
-          return true;
+        [&](size_t i, MadeFile& made) {
+          MakeFile(entries[i], !skipped.empty() && skipped[i] != 0, make, made);
         },
-        (entries.size() + run - 1) / run);
+        entries.size());
   }
-  std::vector<MadeFile>* files = nullptr;
   for (size_t i = 0; i < entries.size(); ++i) {
     const SourceEntry& entry = entries[i];
-    if (pipeline && i % run == 0) files = pipeline->Next();
-    MadeFile* made = files ? &(*files)[i % run] : nullptr;
+    MadeFile* made = pipeline ? pipeline->Next() : nullptr;
     ThrowIfInterrupted(done, total);
     ++done;
     if (made ? made->kind == MadeFile::Kind::Skipped : isSkipped(i)) {

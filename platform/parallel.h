@@ -4,6 +4,7 @@
 //   OrderedPipeline     items made on worker threads a bounded window ahead of the
 //                       caller, handed to it in index order (reading and decoding a
 //                       file's blocks, laying out a project's files)
+//   OrderedRuns         the same, the workers taking runs of items at a time
 //   ForEachInOrder      the same as one call: produce on the workers, consume in order
 //   ParallelFor         independent tasks on the workers, the caller waiting for all
 //   SerialQueue         items handed to one thread of its own that works through
@@ -157,6 +158,47 @@ class OrderedPipeline {
   std::atomic<bool> stop_{false};
   bool holding_ = false;  // the caller holds item read_
   bool failed_ = false;   // an item's exception came out: nothing more
+};
+
+// OrderedPipeline over runs of consecutive items: a worker makes a whole run at a
+// time, so that the threads hand over one run, not every item (each handover may
+// wake a thread); Next() still gives the items one by one, in index order. A run
+// is at most kMaxRun items, fewer when there are few items to share out.
+// produce(index, slot) makes one item; an exception it throws comes out of Next()
+// at the turn of that item's run.
+template <class Slot>
+class OrderedRuns {
+ public:
+  static constexpr size_t kMaxRun = 16;
+
+  OrderedRuns(std::function<void(size_t index, Slot& slot)> produce, size_t count,
+              unsigned workers = WorkerCount())
+      : count_(count),
+        run_(std::clamp<size_t>(count / (4 * std::max(1u, workers)), 1, kMaxRun)),
+        produce_(std::move(produce)),
+        pipeline_(
+            [this](size_t r, std::vector<Slot>& slots) {
+              const size_t first = r * run_, end = std::min(count_, first + run_);
+              slots.resize(end - first);
+              for (size_t i = first; i < end; ++i) produce_(i, slots[i - first]);
+              return true;
+            },
+            (count + run_ - 1) / run_, workers) {}
+
+  // The next item's slot, or nullptr after the last. Valid until the next call.
+  Slot* Next() {
+    if (next_ >= count_) return nullptr;
+    if (next_ % run_ == 0) slots_ = pipeline_.Next();
+    return &(*slots_)[next_++ % run_];
+  }
+
+ private:
+  const size_t count_;
+  const size_t run_;
+  std::function<void(size_t, Slot&)> produce_;
+  size_t next_ = 0;
+  std::vector<Slot>* slots_ = nullptr;
+  OrderedPipeline<std::vector<Slot>> pipeline_;  // last: its workers use the rest
 };
 
 // produce(index, slot) for index 0..count-1 on worker threads, consume(index, slot)

@@ -297,7 +297,7 @@ bool RunCopies(EngineHost& host, const std::vector<Copy>& copies, const char* sh
   // pipeline: copies made ahead but never committed are gone before the batch puts
   // the committed ones in place.
   DurableBatch batch;
-  std::optional<OrderedPipeline<MadeCopy>> ahead;
+  std::optional<OrderedRuns<MadeCopy>> ahead;
   if (copies.size() > 1) {
     batch.Reserve(copies.size());
     ahead.emplace(
@@ -309,7 +309,6 @@ bool RunCopies(EngineHost& host, const std::vector<Copy>& copies, const char* sh
           } catch (...) {
             made.error = std::current_exception();
           }
-          return true;
         },
         copies.size());
   }

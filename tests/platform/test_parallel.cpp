@@ -40,6 +40,25 @@ TEST(Parallel, ItemsComeInOrderAndSlotsAreReused) {
   }
 }
 
+// Runs of items: every item once, in order, across the runs' ends, whatever the
+// count and the workers.
+TEST(Parallel, RunsOfItemsComeOutOneByOneInOrder) {
+  for (unsigned workers : {0u, 1u, 3u, 8u}) {
+    for (size_t count : {0u, 1u, 15u, 16u, 17u, 100u, 333u}) {
+      OrderedRuns<size_t> runs(
+          [](size_t i, size_t& slot) {
+            UnevenPause(i);
+            slot = i;
+          },
+          count, workers);
+      size_t seen = 0;
+      while (size_t* item = runs.Next()) ASSERT_EQ(*item, seen++) << workers << " " << count;
+      EXPECT_EQ(seen, count) << workers;
+      EXPECT_EQ(runs.Next(), nullptr);
+    }
+  }
+}
+
 TEST(Parallel, TheProducerEndsAnUnboundedRun) {
   for (unsigned workers : {0u, 2u, 8u}) {
     OrderedPipeline<size_t> pipeline(
