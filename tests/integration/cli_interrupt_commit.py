@@ -34,8 +34,10 @@ try:
     home = os.path.join(WORK, "home")
     os.makedirs(home)
     shutil.copy(os.path.join(os.path.dirname(CLI), "LUMTR96.BAS"), home)
+    # A leak check cannot run under strace (it traces the process itself).
+    asan = ":".join(filter(None, [os.environ.get("ASAN_OPTIONS"), "detect_leaks=0"]))
     env = dict(os.environ, LUMETRA_HOME=home, XDG_CONFIG_HOME=home, QT_QPA_PLATFORM="offscreen",
-               XDG_RUNTIME_DIR=WORK)
+               XDG_RUNTIME_DIR=WORK, ASAN_OPTIONS=asan)
     demo = os.path.join(WORK, "demo")
     shutil.copytree(os.path.join(SOURCE, "examples", "demo"), demo)
     project = os.path.join(demo, "DEMO.MAK")
@@ -70,7 +72,7 @@ try:
             done = subprocess.run([STRACE, "-f", "-qq", "-y", "-e", "trace=" + syscalls, "-o", log,
                                    CLI, *args], env=env, capture_output=True)
             if done.returncode != 0:
-                if b"ptrace" in done.stderr:
+                if re.search(rb"strace: .*ptrace", done.stderr):
                     print("skipped: strace cannot trace here")
                     sys.exit(SKIP)
                 fail("%s: the traced run: exit %d %r" % (what, done.returncode, done.stderr))
