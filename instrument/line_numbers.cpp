@@ -7,6 +7,8 @@
 #include <charconv>
 #include <cstring>
 #include <filesystem>
+#include <memory>
+#include <vector>
 
 #include "instrument/operation_support.h"
 #include "model/project_guard.h"
@@ -14,6 +16,8 @@
 #include "model/session.h"
 #include "model/source_lines.h"
 #include "model/vb_dialect.h"
+#include "platform/line_file.h"
+#include "platform/parallel.h"
 #include "platform/vb_error.h"
 #include "platform/vb_value.h"
 
@@ -196,14 +200,15 @@ std::string_view NumberLine(std::string_view line, NumberingState& state, std::s
   return numbered;
 }
 
-void NumberFile(const SourceEntry& entry, LineReader& reader, SafeRewriter& writer,
-                NumberingState& state, OperationSteps& steps, const ProcedureSyntax& syntax) {
-  // Numbers run on across files; when this file might take the count past what
-  // Visual Basic accepts, it starts again from 30001 (Erl's report names the
-  // module, so the line is still found).
-  if (state.next + CountLines(entry.path) > kHighestLineNumber)
-    state.next = kHighestProgrammerLineNumber;
+// Discards what it is given: the writer of a run that only counts the numbers.
+struct NoOutput {
+  void Write(std::string_view, std::string_view) {}
+};
 
+// Numbers one file's procedures from state.next on.
+template <class Writer>
+void NumberLines(LineReader& reader, Writer& writer, NumberingState& state, OperationSteps& steps,
+                 const ProcedureSyntax& syntax) {
   std::string_view line;  // a view of the reader's buffer, used before the next read
   std::string numbered;
   int16_t nameStart = 0;
@@ -229,6 +234,89 @@ void NumberFile(const SourceEntry& entry, LineReader& reader, SafeRewriter& writ
     if (syntax.vb56) inside = false;
   }
 }
+
+// Numbers run on across files; when a file might take the count past what Visual
+// Basic accepts, it starts again from 30001 (Erl's report names the module, so the
+// line is still found).
+long FirstNumberBefore(long next, long long lines) {
+  return next + lines > kHighestLineNumber ? kHighestProgrammerLineNumber : next;
+}
+
+void NumberFile(const SourceEntry& entry, LineReader& reader, SafeRewriter& writer,
+                NumberingState& state, OperationSteps& steps, const ProcedureSyntax& syntax) {
+  state.next = FirstNumberBefore(state.next, CountLines(entry.path));
+  NumberLines(reader, writer, state, steps, syntax);
+}
+
+// The number each file starts from (state.next before its first), as numbering
+// the files one after another gives them: worker threads count the lines each
+// file has and the numbers it takes (the same from any start the range holds),
+// and the starts follow from those. Empty when a file takes numbers up to the
+// end of the range, where its count depends on its start.
+std::vector<long> FirstNumbers(const std::vector<SourceEntry>& entries, EngineHost& host,
+                               const ProcedureSyntax& syntax) {
+  struct Plan {
+    bool numbered = false;  // a text source the run numbers
+    bool capped = false;
+    long long lines = 0;
+    long taken = 0;
+  };
+  std::vector<Plan> plans(entries.size());
+  ParallelFor(entries.size(), [&](size_t i) {
+    Plan& plan = plans[i];
+    if (IsReadOnlySource(entries[i].path)) return;
+    try {
+      LineReader reader(entries[i].path);
+      if (reader.IsBinaryForm()) return;
+      plan.numbered = true;
+      plan.lines = CountLines(entries[i].path);
+      NumberingState counted;
+      OperationSteps uncounted(host, 0, false);
+      NoOutput none;
+      NumberLines(reader, none, counted, uncounted, syntax);
+      plan.taken = counted.next - kHighestProgrammerLineNumber;
+      plan.capped = counted.next >= kHighestLineNumber;
+    } catch (...) {
+      // The rewrite meets the same failure at this file's turn and stops there.
+    }
+  });
+  std::vector<long> first(entries.size(), kHighestProgrammerLineNumber);
+  long next = NumberingState{}.next;
+  for (size_t i = 0; i < plans.size(); ++i) {
+    if (!plans[i].numbered) continue;
+    if (plans[i].capped) return {};
+    next = first[i] = FirstNumberBefore(next, plans[i].lines);
+    next += plans[i].taken;
+  }
+  return first;
+}
+
+// One file numbered on a worker thread from the start FirstNumbers gave it, with
+// counts and steps of its own that join the operation's in file order.
+class NumberedFile : public FileRewrite {
+ public:
+  NumberedFile(EngineHost& host, OperationSteps& steps, NumberingState& total, long first,
+               const ProcedureSyntax& syntax)
+      : steps_(steps), total_(total), first_(first), syntax_(syntax), fileSteps_(host, 0, false) {}
+  void Run(const SourceEntry&, LineReader& reader, SafeRewriter& writer) override {
+    file_.next = first_;
+    NumberLines(reader, writer, file_, fileSteps_, syntax_);
+  }
+  void ShowProgress() override { steps_.Advance(fileSteps_.Count()); }
+  void Done(const SourceEntry&) override {
+    total_.next = file_.next;
+    total_.net += file_.net;
+    total_.changedLines += file_.changedLines;
+  }
+
+ private:
+  OperationSteps& steps_;
+  NumberingState& total_;
+  const long first_;
+  const ProcedureSyntax& syntax_;
+  OperationSteps fileSteps_;  // counts only: no total, no host
+  NumberingState file_;
+};
 
 std::string AddedMessage(long net) {
   if (net == 0) return "All Lines Already Numbered";
@@ -284,11 +372,18 @@ OperationResult AddLineNumbers(Session& session, EngineHost& runner) {
     const ProcedureSyntax& syntax = project.syntax;
     OperationSteps steps(host, ProgressTotal(session), false);
     NumberingState state;
+    const std::vector<long> first = FirstNumbers(project.Entries(kLinesFilter), host, syntax);
     const RewriteCounts counts =
-        RewriteEachFile(project, host, kLinesFilter, state, steps,
-                        [&](const SourceEntry& entry, LineReader& reader, SafeRewriter& writer) {
-                          NumberFile(entry, reader, writer, state, steps, syntax);
-                        });
+        !first.empty() ? ForEachSourceFileInParallel(project, host, kLinesFilter,
+                                                     [&](size_t i) {
+                                                       return std::make_unique<NumberedFile>(
+                                                           host, steps, state, first[i], syntax);
+                                                     })
+                       : RewriteEachFile(project, host, kLinesFilter, state, steps,
+                                         [&](const SourceEntry& entry, LineReader& reader,
+                                             SafeRewriter& writer) {
+                                           NumberFile(entry, reader, writer, state, steps, syntax);
+                                         });
     steps.SetBar(100);
     // Renumbering can change lines while the net count stays 0; the environment
     // must not keep its old copy then either.

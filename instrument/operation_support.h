@@ -162,8 +162,8 @@ RewriteCounts RewriteEachFileInParallel(const LoadedProject& project, EngineHost
     State state_{};
   };
   return ForEachSourceFileInParallel(
-      project, host, filter, [&] { return std::make_unique<File>(host, steps, rewrite, merge); },
-      skip);
+      project, host, filter,
+      [&](size_t) { return std::make_unique<File>(host, steps, rewrite, merge); }, skip);
 }
 
 // The result of an operation that went through the project's files, with message

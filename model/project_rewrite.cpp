@@ -105,7 +105,7 @@ struct MadeFile {
   std::exception_ptr error;
 };
 
-void MakeFile(const SourceEntry& entry, bool skipped, const FileRewriteMaker& make,
+void MakeFile(size_t index, const SourceEntry& entry, bool skipped, const FileRewriteMaker& make,
               MadeFile& made) {
   made.writer.reset();  // a slot's earlier file, never committed, loses its work file
   made.rewrite.reset();
@@ -122,7 +122,7 @@ void MakeFile(const SourceEntry& entry, bool skipped, const FileRewriteMaker& ma
       made.kind = MadeFile::Kind::BinaryForm;
       return;
     }
-    made.rewrite = make();
+    made.rewrite = make(index);
     // Work files made on several threads in one directory would queue for it in
     // the kernel: the thread that commits makes each one.
     made.writer =
@@ -164,7 +164,7 @@ RewriteCounts RewriteFiles(const LoadedProject& project, EngineHost& host, Entry
     batch.Reserve(entries.size());
     pipeline.emplace(
         [&](size_t i, MadeFile& made) {
-          MakeFile(entries[i], !skipped.empty() && skipped[i] != 0, make, made);
+          MakeFile(i, entries[i], !skipped.empty() && skipped[i] != 0, make, made);
         },
         entries.size());
   }
@@ -202,7 +202,7 @@ RewriteCounts RewriteFiles(const LoadedProject& project, EngineHost& host, Entry
         }
         LineReader reader(entry.path);
         if (reader.IsBinaryForm()) return;
-        const std::unique_ptr<FileRewrite> rewrite = make();
+        const std::unique_ptr<FileRewrite> rewrite = make(i);
         SafeRewriter writer(entry.path, reader.Style());
         rewrite->Run(entry, reader, writer);
         rewrite->ShowProgress();
@@ -233,7 +233,9 @@ RewriteCounts RewriteFiles(const LoadedProject& project, EngineHost& host, Entry
 
 RewriteCounts ForEachSourceFile(const LoadedProject& project, EngineHost& host, EntryFilter filter,
                                 const LineTransform& transform, const EntrySkip& skip) {
-  const FileRewriteMaker make = [&] { return std::make_unique<TransformOnCaller>(transform); };
+  const FileRewriteMaker make = [&](size_t) {
+    return std::make_unique<TransformOnCaller>(transform);
+  };
   return RewriteFiles(project, host, filter, make, skip, false);
 }
 

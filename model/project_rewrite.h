@@ -63,7 +63,8 @@ class FileRewrite {
   // join the operation's.
   virtual void Done(const SourceEntry& entry) = 0;
 };
-using FileRewriteMaker = std::function<std::unique_ptr<FileRewrite>()>;
+// make(index): the rewrite of the entry at index in the filter's entries.
+using FileRewriteMaker = std::function<std::unique_ptr<FileRewrite>(size_t index)>;
 
 // ForEachSourceFile with the files read, changed and written on worker threads
 // (platform/parallel.h), a bounded number ahead of the calling thread, which takes

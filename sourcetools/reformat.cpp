@@ -510,7 +510,9 @@ ReformatResult ReformatSourceCode(Session& session, EngineHost& host,
     std::set<std::string> changedFiles;
     const RewriteCounts counts = ForEachSourceFileInParallel(
         project, host, filter,
-        [&] { return std::make_unique<FormatFile>(formatter, progress, byBytes, changedFiles); },
+        [&](size_t) {
+          return std::make_unique<FormatFile>(formatter, progress, byBytes, changedFiles);
+        },
         [&](const SourceEntry& entry) { return !isRequested(entry); });
     result.filesFormatted = counts.filesRewritten;
     result.filesChanged = static_cast<int>(changedFiles.size());

@@ -240,6 +240,16 @@ TEST(LinesNumbering, NumbersStayWithinWhatVisualBasicAccepts) {
 
   ASSERT_TRUE(ReMoveLineNumbers(p.session, p.host).completed);
   EXPECT_EQ(test::Snapshot(p.dir.path()), before);
+
+  // Without a file longer than the range the files are numbered side by side;
+  // the starts are still those of one file after another.
+  TinyProject q({{"BIG.BAS", LongProcedure(35500)},
+                 {"NEXT.BAS", LongProcedure(40)},
+                 {"THIRD.BAS", LongProcedure(10)}});
+  ASSERT_TRUE(AddLineNumbers(q.session, q.host).completed);
+  EXPECT_EQ(NumbersIn(q.Read("BIG.BAS")).back(), 65500);
+  EXPECT_EQ(NumbersIn(q.Read("NEXT.BAS")).front(), 30001);
+  EXPECT_EQ(NumbersIn(q.Read("THIRD.BAS")).front(), 30041);
 }
 
 TEST(LinesNumbering, ProgressCountsUpWhenAddingAndDownWhenRemoving) {

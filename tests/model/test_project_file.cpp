@@ -429,7 +429,7 @@ TEST(ForEachSourceFileInParallel, TellsTheHostWhatTheSerialLoopTells) {
   const std::map<std::string, int> none;
   const RewriteCounts parallelCounts = ForEachSourceFileInParallel(
       LoadProject(parallel.session.ProjectFile), parallelHost, {},
-      [&] { return std::make_unique<UppercaseFile>(parallelHost, done, none); }, kSkipOne);
+      [&](size_t) { return std::make_unique<UppercaseFile>(parallelHost, done, none); }, kSkipOne);
   EXPECT_EQ(parallelHost.log, serialHost.log);
   EXPECT_EQ(parallelCounts.filesRewritten, 40);
   EXPECT_EQ(parallelCounts.filesRewritten, serialCounts.filesRewritten);
@@ -455,7 +455,7 @@ TEST(ForEachSourceFileInParallel, StopsAtTheFirstFailingFileInOrder) {
   const std::map<std::string, int> failing{{"F112.BAS", vberr::kDiskFull},
                                            {"F135.BAS", vberr::kPermissionDenied}};
   try {
-    ForEachSourceFileInParallel(LoadProject(p.session.ProjectFile), host, {}, [&] {
+    ForEachSourceFileInParallel(LoadProject(p.session.ProjectFile), host, {}, [&](size_t) {
       return std::make_unique<UppercaseFile>(host, done, failing);
     });
     FAIL() << "no error";
@@ -491,7 +491,7 @@ TEST(ForEachSourceFileInParallel, StopsAtTheFirstFailingFileInOrder) {
   };
   const RewriteCounts counts = ForEachSourceFileInParallel(
       LoadProject(locked.session.ProjectFile), letsGo, {},
-      [&] { return std::make_unique<LockedOnce>(letsGo, lockedDone, tries); });
+      [&](size_t) { return std::make_unique<LockedOnce>(letsGo, lockedDone, tries); });
   EXPECT_EQ(counts.filesRewritten, 41);
   EXPECT_EQ(letsGo.unloadRequests, std::vector<std::string>{"F105.BAS"});
   EXPECT_EQ(tries.load(), 2);
