@@ -83,6 +83,15 @@ size_t Count(const std::string& text, const std::string& part) {
   return n;
 }
 
+// sticky/OUT.TXT, a file of the set-up's user in a directory everyone may write
+// in: the user of As::Other may write into the file but not rename over it.
+void MakeFileInStickyDirectory(const fs::path& d) {
+  fs::create_directory(d / "sticky");
+  ::chmod((d / "sticky").c_str(), 01777);
+  test::WriteBytes(d / "sticky" / "OUT.TXT", "old\r\n");
+  ::chmod((d / "sticky" / "OUT.TXT").c_str(), 0666);
+}
+
 // A directory the user of As::Other may not create files in: a directory of
 // root's for nobody, a read-only one for anyone else.
 void MakeUnwritableDirectory(const fs::path& dir) {
@@ -158,24 +167,14 @@ TEST(WriteErrors, EachFailureNamesItsFile) {
       {"the rename over another user's file in a sticky directory",
        true,
        As::Other,
-       [](const fs::path& d) {
-         fs::create_directory(d / "sticky");
-         ::chmod((d / "sticky").c_str(), 01777);
-         test::WriteBytes(d / "sticky" / "OUT.TXT", "old\r\n");
-         ::chmod((d / "sticky" / "OUT.TXT").c_str(), 0666);
-       },
+       MakeFileInStickyDirectory,
        [](const fs::path& d) { WriteTo(d / "sticky" / "OUT.TXT"); },
        vberr::kPermissionDenied,
        {"sticky/OUT.TXT"}},
       {"the same rename at the end of a batch",
        true,
        As::Other,
-       [](const fs::path& d) {
-         fs::create_directory(d / "sticky");
-         ::chmod((d / "sticky").c_str(), 01777);
-         test::WriteBytes(d / "sticky" / "OUT.TXT", "old\r\n");
-         ::chmod((d / "sticky" / "OUT.TXT").c_str(), 0666);
-       },
+       MakeFileInStickyDirectory,
        [](const fs::path& d) {
          DurableBatch batch;
          WriteTo(d / "sticky" / "OUT.TXT");
