@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <random>
 #include <string>
@@ -22,6 +23,8 @@
 #include "model/vb_dialect.h"
 #include "platform/dos_path.h"
 #include "platform/file_system.h"
+#include "platform/line_file.h"
+#include "platform/parallel.h"
 #include "platform/safe_rewrite.h"
 #include "platform/vb_error.h"
 #include "platform/vb_value.h"
@@ -258,12 +261,20 @@ struct AddState {
   std::string indentation;     // that of the last procedure examined
   long long steps = 0;
   std::mt19937 random;
+  // The labels' random numbers drawn for this file beforehand (a run that adds the
+  // code to several files at once), taken before random's.
+  const std::mt19937::result_type* drawn = nullptr;
+  const std::mt19937::result_type* drawnEnd = nullptr;
+
+  std::mt19937::result_type Draw() { return drawn != drawnEnd ? *drawn++ : random(); }
 };
 
+// Writer: a SafeRewriter, or NoOutput for a run that only counts.
+template <class Writer>
 class ErrorCodeAdder {
  public:
-  ErrorCodeAdder(const SourceEntry& entry, LineReader& reader, SafeRewriter& writer,
-                 AddState& state, OperationSteps& steps, ProcedureSyntax syntax)
+  ErrorCodeAdder(const SourceEntry& entry, LineReader& reader, Writer& writer, AddState& state,
+                 OperationSteps& steps, ProcedureSyntax syntax)
       : entry_(entry),
         reader_(reader),
         writer_(writer),
@@ -417,7 +428,7 @@ class ErrorCodeAdder {
       } while (continued && remaining > 0);
     }
     const bool give = remaining > 0;  // not an empty procedure
-    const std::string label = give ? ErrorLabel(state_.random() / 4294967296.0) : "";
+    const std::string label = give ? ErrorLabel(state_.Draw() / 4294967296.0) : "";
     if (give) {
       writer_.WriteLine(indentation + "On Error GoTo " + label);
       ++state_.given;
@@ -440,11 +451,82 @@ class ErrorCodeAdder {
 
   const SourceEntry& entry_;
   LineReader& reader_;
-  SafeRewriter& writer_;
+  Writer& writer_;
   AddState& state_;
   OperationSteps& steps_;
   const ProcedureSyntax syntax_;
   ProcedureBuffer buffer_;
+};
+
+// Discards what it is given: the writer of a run that only counts.
+struct NoOutput {
+  void Write(std::string_view, std::string_view) {}
+  void WriteLine(std::string_view) {}
+};
+
+// The random numbers of the labels, file by file, as adding the code to one file
+// after another draws them from random: worker threads count the procedures each
+// file gives a trap (a count that depends on nothing before it), and the numbers
+// are drawn in project order. Each entry's draws are [first[i], first[i + 1]).
+struct LabelDraws {
+  std::vector<std::mt19937::result_type> numbers;
+  std::vector<size_t> first;  // one more than the entries
+};
+
+LabelDraws DrawLabels(const std::vector<SourceEntry>& entries, EngineHost& host,
+                      const ProcedureSyntax& syntax, bool continuations, std::mt19937& random) {
+  std::vector<long> given(entries.size(), 0);
+  ParallelFor(entries.size(), [&](size_t i) {
+    if (IsReadOnlySource(entries[i].path)) return;
+    try {
+      LineReader reader(entries[i].path);
+      if (reader.IsBinaryForm()) return;
+      AddState counted;
+      counted.continuations = continuations;
+      OperationSteps uncounted(host, 0, false);
+      NoOutput none;
+      ErrorCodeAdder(entries[i], reader, none, counted, uncounted, syntax).Run();
+      given[i] = counted.given;
+    } catch (...) {
+      // The rewrite meets the same failure at this file's turn and stops there.
+    }
+  });
+  LabelDraws draws;
+  draws.first.push_back(0);
+  for (const long n : given) draws.first.push_back(draws.first.back() + static_cast<size_t>(n));
+  draws.numbers.resize(draws.first.back());
+  for (auto& number : draws.numbers) number = random();
+  return draws;
+}
+
+// One file's error code added on a worker thread, its labels from the numbers
+// drawn for it, with counts and steps of its own that join the operation's in
+// file order.
+class ErrorCodeFile : public FileRewrite {
+ public:
+  ErrorCodeFile(EngineHost& host, OperationSteps& steps, AddState& total, const LabelDraws& draws,
+                size_t index, const ProcedureSyntax& syntax)
+      : steps_(steps), total_(total), syntax_(syntax), fileSteps_(host, 0, false) {
+    file_.continuations = total.continuations;
+    file_.drawn = draws.numbers.data() + draws.first[index];
+    file_.drawnEnd = draws.numbers.data() + draws.first[index + 1];
+  }
+  void Run(const SourceEntry& entry, LineReader& reader, SafeRewriter& writer) override {
+    ErrorCodeAdder(entry, reader, writer, file_, fileSteps_, syntax_).Run();
+  }
+  void ShowProgress() override { steps_.Advance(fileSteps_.Count()); }
+  void Done(const SourceEntry&) override {
+    total_.seen += file_.seen;
+    total_.given += file_.given;
+    total_.addedLines += file_.addedLines;
+  }
+
+ private:
+  OperationSteps& steps_;
+  AddState& total_;
+  const ProcedureSyntax& syntax_;
+  OperationSteps fileSteps_;  // counts only: no total, no host
+  AddState file_;
 };
 
 // --- removing ------------------------------------------------------------------------
@@ -781,11 +863,12 @@ OperationResult AddErrorCodeSeeded(Session& session, EngineHost& runner, uint32_
     AddState state;
     state.random.seed(seed);
     state.continuations = session.projectKind.version != VBVersion::VB3;
+    const LabelDraws draws =
+        DrawLabels(project.Entries(kErrorFilter), host, syntax, state.continuations, state.random);
     const RewriteCounts counts =
-        RewriteEachFile(project, host, kErrorFilter, state, steps,
-                        [&](const SourceEntry& entry, LineReader& reader, SafeRewriter& writer) {
-                          ErrorCodeAdder(entry, reader, writer, state, steps, syntax).Run();
-                        });
+        ForEachSourceFileInParallel(project, host, kErrorFilter, [&](size_t i) {
+          return std::make_unique<ErrorCodeFile>(host, steps, state, draws, i, syntax);
+        });
     session.AddedLineCount += state.addedLines;
     steps.SetBar(100);
     if (state.given > 0) host.vb.ReloadAfterChanges();

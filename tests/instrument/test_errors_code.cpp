@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <random>
 #include <regex>
 #include <string>
 #include <vector>
@@ -138,6 +139,34 @@ TEST(ErrorsCode, LabelsFollowTheSeed) {
   AddErrorCodeSeeded(c.session, c.host, 12);
   EXPECT_EQ(Labels(a.Read("VBCODE.BAS")), Labels(b.Read("VBCODE.BAS")));
   EXPECT_NE(Labels(a.Read("VBCODE.BAS")), Labels(c.Read("VBCODE.BAS")));
+}
+
+// The labels are drawn in project order from one generator, however the files are
+// shared out: file by file, a procedure that gets no trap draws none.
+TEST(ErrorsCode, LabelsAreDrawnInProjectOrder) {
+  std::vector<std::pair<std::string, std::string>> files;
+  for (int f = 0; f < 40; ++f) {
+    std::vector<std::string> lines;
+    for (int p = 0; p <= f % 4; ++p) {
+      lines.push_back("Sub P" + std::to_string(p) + " ()");
+      if ((f + p) % 3 == 0) lines.push_back("    On Error GoTo Own");  // no trap, no label
+      lines.push_back("    X = " + std::to_string(p));
+      lines.push_back("End Sub");
+    }
+    std::string text;
+    for (const std::string& line : lines) text += line + "\r\n";
+    files.push_back({"F" + std::to_string(100 + f) + ".BAS", text});
+  }
+  TinyProject p(files);
+  ASSERT_TRUE(AddErrorCodeSeeded(p.session, p.host, 23).completed);
+  std::vector<std::string> labels;
+  for (const auto& [name, text] : files)
+    for (const std::string& label : Labels(p.Read(name))) labels.push_back(label);
+  std::mt19937 random(23);
+  std::vector<std::string> drawn;
+  for (size_t i = 0; i < labels.size(); ++i) drawn.push_back(ErrorLabel(random() / 4294967296.0));
+  EXPECT_GT(labels.size(), 40u);
+  EXPECT_EQ(labels, drawn);
 }
 
 TEST(ErrorsCode, WhichProceduresGetATrap) {
