@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "platform/vb_text.h"
+
 namespace lumetra {
 
 namespace {
@@ -156,6 +158,14 @@ std::string FoldedCp1252(std::string_view name) {
 }  // namespace
 
 bool NamesEqualNoCase(std::string_view a, std::string_view b) {
+  // Two ASCII names fold as ASCII letters do, without the conversions (a lookup
+  // compares a name with every name of a directory, and nearly all are ASCII).
+  const auto ascii = [](std::string_view s) {
+    for (const char c : s)
+      if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+  };
+  if (ascii(a) && ascii(b)) return EqualsNoCase(a, b);
   return FoldedCp1252(a) == FoldedCp1252(b);
 }
 
