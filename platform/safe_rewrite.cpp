@@ -18,6 +18,7 @@
 #include <set>
 
 #include "platform/interrupt.h"
+#include "platform/parallel.h"
 #include "platform/vb_error.h"
 #include "platform/vb_value.h"
 #include "platform/work_file.h"
@@ -34,8 +35,12 @@ constexpr std::string_view kWorkPrefix = "TempFile.";
 constexpr std::string_view kWorkSuffix = ".$$$";
 constexpr int kUniqueLength = 6;
 constexpr char kInPlaceMark = '#';
-// Descriptors a batch leaves free for everything else the process opens.
+// Descriptors a batch leaves free for everything else the process opens, and those
+// it holds for each pending file (its work file, the file it replaces).
 constexpr rlim_t kSpareDescriptors = 128;
+constexpr rlim_t kDescriptorsPerFile = 2;
+// Fewer replaced files than this are let go of on the calling thread.
+constexpr size_t kFilesLetGoTogether = 16;
 
 // The work file could not be made in dir: the error names the file it was for.
 VBError CreateError(int err, const fs::path& dir, const std::string& file) {
@@ -553,7 +558,11 @@ void SafeRewriter::Commit() {
   if (writeError_ != 0) throw FileError(writeError_);
   SetIdentity();
   if (DurableBatch* batch = DurableBatch::Current()) {
-    batch->Add({fd_, work_, target_, links_, inode_, keepModeAndTime_, modified_});
+    // The file it replaces stays open until the batch is done with it (O_PATH: no
+    // access to its text, a reference alone).
+    const int replaced =
+        exists_ && links_ == 1 ? ::open(target_.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC) : -1;
+    batch->Add({fd_, work_, target_, links_, inode_, keepModeAndTime_, modified_, replaced});
     fd_ = -1;
     committed_ = true;
     return;
@@ -586,14 +595,15 @@ bool DurableBatch::RoomForMore() {
   if (pending_.size() < room_) return true;
   struct rlimit limit;
   if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return false;
-  if (pending_.size() + kSpareDescriptors >= limit.rlim_cur && limit.rlim_cur < limit.rlim_max) {
+  if (kDescriptorsPerFile * pending_.size() + kSpareDescriptors >= limit.rlim_cur &&
+      limit.rlim_cur < limit.rlim_max) {
     const rlim_t wanted = limit.rlim_cur * 2;
     struct rlimit raised = limit;
     raised.rlim_cur = limit.rlim_max == RLIM_INFINITY ? wanted : std::min(wanted, limit.rlim_max);
     if (::setrlimit(RLIMIT_NOFILE, &raised) == 0) limit = raised;
   }
   room_ = limit.rlim_cur > kSpareDescriptors
-              ? static_cast<size_t>(limit.rlim_cur - kSpareDescriptors)
+              ? static_cast<size_t>((limit.rlim_cur - kSpareDescriptors) / kDescriptorsPerFile)
               : 0;
   return pending_.size() < room_;
 }
@@ -601,7 +611,7 @@ bool DurableBatch::RoomForMore() {
 void DurableBatch::Reserve(size_t files) {
   struct rlimit limit;
   if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return;
-  const rlim_t wanted = pending_.size() + files + kSpareDescriptors;
+  const rlim_t wanted = kDescriptorsPerFile * (pending_.size() + files) + kSpareDescriptors;
   if (limit.rlim_cur < wanted && limit.rlim_cur < limit.rlim_max) {
     struct rlimit raised = limit;
     raised.rlim_cur = limit.rlim_max == RLIM_INFINITY ? wanted : std::min(wanted, limit.rlim_max);
@@ -668,6 +678,17 @@ void DurableBatch::FinishPending() {
     if (std::find(dirs.begin(), dirs.end(), dir) == dirs.end()) dirs.push_back(dir);
   }
   for (const fs::path& dir : dirs) SyncDirectory(dir);
+  // A rename over a file leaves the freeing of the old one's blocks to whoever
+  // lets go of it last: held until here, the files replaced are let go of on
+  // several threads at once instead of one rename after another.
+  std::vector<int> replaced;
+  for (const Pending& p : files)
+    if (p.replaced >= 0) replaced.push_back(p.replaced);
+  if (replaced.size() < kFilesLetGoTogether) {
+    for (const int fd : replaced) ::close(fd);
+  } else {
+    ParallelFor(replaced.size(), [&](size_t i) { ::close(replaced[i]); });
+  }
   if (error != 0) throw VBErrorFromErrnoOn(error, failed.string());
 }
 

@@ -207,6 +207,7 @@ class DurableBatch {
     ino_t inode;
     bool keepTime;
     struct timespec modified;
+    int replaced = -1;  // the file the rename replaces, held (see FinishPending)
   };
   void Add(Pending pending);
   bool RoomForMore();
