@@ -846,8 +846,7 @@ OperationResult AddErrorCodeSeeded(Session& session, EngineHost& runner, uint32_
     const bool anySource = AnySourceToRewrite(project, kErrorFilter);
     if (anySource && (!FileExists(module) || IsGeneratedErrorModuleFile(module))) {
       const std::string indentation = ModuleIndentation(project);
-      const std::string text = IsComponentProject(session.ProjectFile)
-                                   ? ComponentErrorModuleText(indentation)
+      const std::string text = project.IsComponent()         ? ComponentErrorModuleText(indentation)
                                : session.projectKind.is32Bit ? ErrorModuleText32(indentation)
                                                              : ErrorModuleText(indentation);
       WithRetryOn75(host, kErrorModuleFileName, [&] { SafeWriteFile(module, text); });

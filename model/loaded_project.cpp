@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/file_system.h"
+#include "platform/vb_error.h"
 #include "platform/vb_text.h"
 
 namespace lumetra {
@@ -17,11 +19,15 @@ std::vector<SourceEntry> LoadedProject::Entries(EntryFilter filter) const {
 LoadedProject LoadProject(const std::filesystem::path& projectFile) {
   LoadedProject project;
   project.file = projectFile;
-  project.kind = DetectProjectKind(projectFile);
+  if (!FileExists(projectFile)) throw VBErrorOn(vberr::kFileNotFound, projectFile.string());
+  // One read of the project file serves the kind, the entries and the type.
+  const std::vector<std::string> lines = ReadProjectFileLines(projectFile);
+  project.kind = DetectProjectKind(projectFile, lines);
   project.syntax = SyntaxFor(project.kind);
+  project.type = ProjectTypeOf(lines);
   EntryFilter all;
   all.skipTraceModule = false;
-  project.entries = ReadSourceEntries(projectFile, project.kind, all);
+  project.entries = ReadSourceEntries(projectFile, project.kind, lines, all);
   // The form of the last entry an operation takes by default, as ProjectIsVB4 says.
   const auto last = std::find_if(project.entries.rbegin(), project.entries.rend(),
                                  [](const SourceEntry& e) { return EntryFilterTakes({}, e.line); });
@@ -30,5 +36,7 @@ LoadedProject LoadProject(const std::filesystem::path& projectFile) {
                                 : ProjectIsVB4(projectFile, std::vector<SourceEntry>());
   return project;
 }
+
+bool LoadedProject::IsComponent() const { return IsComponentType(type); }
 
 }  // namespace lumetra

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <ranges>
+#include <string>
 #include <vector>
 
 #include "model/project_file.h"
@@ -21,6 +22,11 @@ struct LoadedProject {
   ProcedureSyntax syntax;
   // Every source entry the project file lists, the trace and error modules included.
   std::vector<SourceEntry> entries;
+  // What its "Type=" line says (ProjectTypeOf): "Exe", "OleDll", ...; empty for none.
+  std::string type;
+
+  // An ActiveX DLL or control project (IsComponentType).
+  bool IsComponent() const;
 
   // The entries an operation with this filter takes, in order: a copy, or a view of
   // them for a loop that only reads them (a copy allocates per entry).
@@ -32,8 +38,8 @@ struct LoadedProject {
   }
 };
 
-// Detects the kind and reads the entries. Throws VBError 53 when the project file is
-// missing.
+// Reads the project file once for its kind, type and entries. Throws VBError 53 when
+// the project file is missing.
 LoadedProject LoadProject(const std::filesystem::path& projectFile);
 
 }  // namespace lumetra

@@ -33,19 +33,33 @@ bool EntryFilterTakes(EntryFilter filter, std::string_view projectLine) {
 std::vector<SourceEntry> ReadSourceEntries(const std::filesystem::path& projectFile,
                                            EntryFilter filter) {
   RequireProjectFile(projectFile);
-  return ReadSourceEntries(projectFile, DetectProjectKind(projectFile), filter);
+  const std::vector<std::string> lines = ReadProjectFileLines(projectFile);
+  return ReadSourceEntries(projectFile, DetectProjectKind(projectFile, lines), lines, filter);
+}
+
+std::vector<std::string> ReadProjectFileLines(const std::filesystem::path& projectFile) {
+  std::vector<std::string> lines;
+  LineReader reader(projectFile);
+  std::string line;
+  while (reader.Next(line)) lines.push_back(line);
+  return lines;
 }
 
 std::vector<SourceEntry> ReadSourceEntries(const std::filesystem::path& projectFile,
                                            const ProjectKind& kind, EntryFilter filter) {
   RequireProjectFile(projectFile);
+  return ReadSourceEntries(projectFile, kind, ReadProjectFileLines(projectFile), filter);
+}
+
+std::vector<SourceEntry> ReadSourceEntries(const std::filesystem::path& projectFile,
+                                           const ProjectKind& kind,
+                                           const std::vector<std::string>& projectLines,
+                                           EntryFilter filter) {
   const std::filesystem::path baseDir = projectFile.parent_path();
   // VB4, VB5 and VB6 write extensions in any case; VB3 writes capitals, and an entry
   // in lower case is one the programmer left out.
   std::vector<SourceEntry> entries;
-  LineReader reader(projectFile);
-  std::string line;
-  while (reader.Next(line)) {
+  for (const std::string& line : projectLines) {
     if (!EntryFilterTakes(filter, line)) continue;
     if (!IsProjectSourceEntry(kind, line)) continue;
     SourceEntry entry;

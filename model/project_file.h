@@ -35,6 +35,14 @@ std::vector<SourceEntry> ReadSourceEntries(const std::filesystem::path& projectF
                                            EntryFilter filter = {});
 std::vector<SourceEntry> ReadSourceEntries(const std::filesystem::path& projectFile,
                                            const ProjectKind& kind, EntryFilter filter = {});
+// The same from the project file's lines as ReadProjectFileLines gave them.
+std::vector<SourceEntry> ReadSourceEntries(const std::filesystem::path& projectFile,
+                                           const ProjectKind& kind,
+                                           const std::vector<std::string>& projectLines,
+                                           EntryFilter filter = {});
+// The project file's lines without their line ends, for the readers above to share
+// one read. Throws VBError as LineReader does.
+std::vector<std::string> ReadProjectFileLines(const std::filesystem::path& projectFile);
 
 // The module entry lines Lumetra writes.
 std::string TraceModuleEntry(bool isVB4);  // "LUMTR96.BAS" / "Module=LUMETRA; LUMTR96.BAS"

@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "model/engine_host.h"
+#include "model/loaded_project.h"
 #include "model/project_file.h"
 #include "model/project_guard.h"
 #include "model/project_reading.h"
@@ -16,6 +18,7 @@
 #include "platform/line_file.h"
 #include "platform/profile.h"
 #include "platform/safe_rewrite.h"
+#include "platform/vb_error.h"
 #include "platform/vb_value.h"
 
 namespace lumetra {
@@ -158,13 +161,24 @@ std::string OptionExplicitWarning(const std::string& fileName) {
          "The Variables Cross Reference Reports To Be Incorrect Or Misleading.";
 }
 
-bool ScanProject(Session& session, EngineHost& host, ScanDepth depth) {
+namespace {
+
+// given is the project as the caller loaded it; without it the scan loads it.
+bool Scan(Session& session, EngineHost& host, ScanDepth depth, const LoadedProject* given) {
   host.vb.EndRun();
   session.scan = ScanResults{};
+  std::optional<LoadedProject> loaded;
+  if (!given) {
+    try {
+      given = &loaded.emplace(LoadProject(session.ProjectFile));
+    } catch (const VBError&) {
+      // Reported by the read of the entries below.
+    }
+  }
   // The entries' form stays as the project's selection found it until the entries
   // are read below.
   const bool vb4Entries = session.projectKind.vb4Entries;
-  session.projectKind = DetectProjectKind(session.ProjectFile);
+  session.projectKind = given ? given->kind : DetectProjectKind(session.ProjectFile);
   session.projectKind.vb4Entries = vb4Entries;
   const ProcedureSyntax syntax = SyntaxFor(session.projectKind);
   host.run.Status("Scanning\r\n" + session.ProjectFile.string());
@@ -172,7 +186,7 @@ bool ScanProject(Session& session, EngineHost& host, ScanDepth depth) {
   // runs meanwhile (one copying into a hard-linked source in place, say) is never
   // read half done.
   DirectoryLocks reading;
-  if (!LockProjectForReading(session, reading)) {
+  if (!(given ? LockProjectForReading(*given, reading) : LockProjectForReading(session, reading))) {
     host.user.Message(kAnotherOperationRunning, MsgButtons::OK, MsgIcon::Exclamation,
                       SoundType::Warning);
     return false;
@@ -180,7 +194,7 @@ bool ScanProject(Session& session, EngineHost& host, ScanDepth depth) {
 
   // First pass: every listed file must exist; their lengths weigh the progress.
   const std::vector<SourceEntry> entries =
-      ReadSourceEntries(session.ProjectFile, session.projectKind);
+      given ? given->Entries() : ReadSourceEntries(session.ProjectFile, session.projectKind);
   std::vector<long long> lengths;
   lengths.reserve(entries.size());
   long long byteTotal = 0;
@@ -227,6 +241,17 @@ bool ScanProject(Session& session, EngineHost& host, ScanDepth depth) {
   }
   scan.MaxPassedVariables = Saturated16(maxCommas + 1LL);
   return true;
+}
+
+}  // namespace
+
+bool ScanProject(Session& session, EngineHost& host, ScanDepth depth) {
+  return Scan(session, host, depth, nullptr);
+}
+
+bool ScanProject(Session& session, EngineHost& host, const LoadedProject& project,
+                 ScanDepth depth) {
+  return Scan(session, host, depth, &project);
 }
 
 }  // namespace lumetra

@@ -9,6 +9,7 @@
 namespace lumetra {
 
 class EngineHost;
+struct LoadedProject;
 struct Session;
 
 // How much of the scan a run needs: all of it, or the checks, the warnings and the
@@ -22,6 +23,9 @@ enum class ScanDepth { Whole, WidestHeader };
 // Returns false when a listed file is missing ("Cannot Find Project File " + name
 // + "." was shown); the counts then stay as far as they got.
 bool ScanProject(Session& session, EngineHost& host, ScanDepth depth = ScanDepth::Whole);
+// The same for a project the caller has loaded (LoadProject) and not changed since.
+bool ScanProject(Session& session, EngineHost& host, const LoadedProject& project,
+                 ScanDepth depth = ScanDepth::Whole);
 
 // The warning for a source file whose first procedure comes before any "Option
 // Explicit" line (fileName as the project file lists it).

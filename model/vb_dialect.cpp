@@ -8,6 +8,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "model/project_file.h"
 #include "model/source_lines.h"
 #include "platform/dos_path.h"
 #include "platform/line_file.h"
@@ -177,6 +178,17 @@ std::string ProjectKindExplained(const ProjectKind& kind) {
 }
 
 ProjectKind DetectProjectKindFromFiles(const fs::path& projectFile) {
+  std::vector<std::string> lines;
+  try {
+    lines = ReadProjectFileLines(projectFile);
+  } catch (const VBError&) {
+    return DetectProjectKindFromFiles(projectFile, {});
+  }
+  return DetectProjectKindFromFiles(projectFile, lines);
+}
+
+ProjectKind DetectProjectKindFromFiles(const fs::path& projectFile,
+                                       const std::vector<std::string>& projectLines) {
   ProjectKind kind;
   const bool isMak = !EqualsNoCase(projectFile.extension().string(), ".VBP");
   if (!isMak) kind.version = VBVersion::VB4;
@@ -185,39 +197,33 @@ ProjectKind DetectProjectKindFromFiles(const fs::path& projectFile) {
   std::vector<std::string> sources;
   std::string vb4Line;  // a .MAK line in VB4's form
   std::string bits32;   // why a VB4 project is 32-bit
-  try {
-    LineReader reader(projectFile);
-    std::string line;
-    while (reader.Next(line)) {
-      const std::string_view key = KeyOf(line);
-      if (key.empty()) {
-        // A VB3 entry is the file name itself.
-        if (isMak && EndsWith(line, ".FRM")) sources.push_back(Trim(line));
-        continue;
-      }
-      if (!isMak) {
-        for (std::string_view only : kVB5OnlyKeys) {
-          if (EqualsNoCase(key, only)) {
-            kind.version = VBVersion::VB56;
-            kind.is32Bit = true;
-            kind.reason = "has " + std::string(key) + "=";
-            return kind;
-          }
+  for (const std::string& line : projectLines) {
+    const std::string_view key = KeyOf(line);
+    if (key.empty()) {
+      // A VB3 entry is the file name itself.
+      if (isMak && EndsWith(line, ".FRM")) sources.push_back(Trim(line));
+      continue;
+    }
+    if (!isMak) {
+      for (std::string_view only : kVB5OnlyKeys) {
+        if (EqualsNoCase(key, only)) {
+          kind.version = VBVersion::VB56;
+          kind.is32Bit = true;
+          kind.reason = "has " + std::string(key) + "=";
+          return kind;
         }
       }
-      if (bits32.empty()) bits32 = ThirtyTwoBitSign(line, key);
-      const bool form = EqualsNoCase(key, "Form");
-      if (isMak && vb4Line.empty() &&
-          (form || (EqualsNoCase(key, "Module") && line.find(';') != std::string::npos)))
-        vb4Line = Trim(line);
-      if (form || (!isMak && EqualsNoCase(key, "Class"))) {
-        std::string rest = line;
-        bool isVB4 = false;
-        sources.push_back(StripVB4Stuff(rest, isVB4));
-      }
     }
-  } catch (const VBError&) {
-    return kind;
+    if (bits32.empty()) bits32 = ThirtyTwoBitSign(line, key);
+    const bool form = EqualsNoCase(key, "Form");
+    if (isMak && vb4Line.empty() &&
+        (form || (EqualsNoCase(key, "Module") && line.find(';') != std::string::npos)))
+      vb4Line = Trim(line);
+    if (form || (!isMak && EqualsNoCase(key, "Class"))) {
+      std::string rest = line;
+      bool isVB4 = false;
+      sources.push_back(StripVB4Stuff(rest, isVB4));
+    }
   }
   const auto vb4 = [&](std::string reason) {
     kind.version = VBVersion::VB4;
@@ -263,7 +269,15 @@ ProjectKind DetectProjectKindFromFiles(const fs::path& projectFile) {
 }
 
 ProjectKind DetectProjectKind(const fs::path& projectFile) {
-  ProjectKind kind = DetectProjectKindFromFiles(projectFile);
+  return WithProjectIni(projectFile, DetectProjectKindFromFiles(projectFile));
+}
+
+ProjectKind DetectProjectKind(const fs::path& projectFile,
+                              const std::vector<std::string>& projectLines) {
+  return WithProjectIni(projectFile, DetectProjectKindFromFiles(projectFile, projectLines));
+}
+
+ProjectKind WithProjectIni(const fs::path& projectFile, ProjectKind kind) {
   const ProfileFile ini(projectFile.parent_path() / "LUMTR96.INI");
   if (const auto version = ini.Get(kProjectKindSection, "Version")) {
     const int number = ValInt(*version);
@@ -303,18 +317,16 @@ bool IsVB56SourceEntry(std::string_view projectLine) {
   return false;
 }
 
-bool IsComponentProject(const fs::path& projectFile) {
-  try {
-    LineReader reader(projectFile);
-    std::string line;
-    while (reader.Next(line)) {
-      if (!EqualsNoCase(KeyOf(line), "Type")) continue;
-      const std::string_view value = TrimView(std::string_view(line).substr(line.find('=') + 1));
-      return EqualsNoCase(value, "OleDll") || EqualsNoCase(value, "Control");
-    }
-  } catch (const VBError&) {
+std::string ProjectTypeOf(const std::vector<std::string>& projectLines) {
+  for (const std::string& line : projectLines) {
+    if (!EqualsNoCase(KeyOf(line), "Type")) continue;
+    return std::string(TrimView(std::string_view(line).substr(line.find('=') + 1)));
   }
-  return false;
+  return {};
+}
+
+bool IsComponentType(std::string_view type) {
+  return EqualsNoCase(type, "OleDll") || EqualsNoCase(type, "Control");
 }
 
 bool IsVB4SourceEntry(std::string_view projectLine) {

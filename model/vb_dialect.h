@@ -24,6 +24,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace lumetra {
 
@@ -56,14 +57,24 @@ std::string ProjectKindText(const ProjectKind& kind);
 // ("Visual Basic 4, 32-bit: lists COMDLG32.OCX").
 std::string ProjectKindExplained(const ProjectKind& kind);
 
-// From the project and its sources alone.
+// From the project and its sources alone. Given the project file's lines
+// (ReadProjectFileLines), it reads the project file no more.
 ProjectKind DetectProjectKindFromFiles(const std::filesystem::path& projectFile);
+ProjectKind DetectProjectKindFromFiles(const std::filesystem::path& projectFile,
+                                       const std::vector<std::string>& projectLines);
 // With the project's LUMTR96.INI (beside the project file) taken into account.
 ProjectKind DetectProjectKind(const std::filesystem::path& projectFile);
+ProjectKind DetectProjectKind(const std::filesystem::path& projectFile,
+                              const std::vector<std::string>& projectLines);
+// What the project's LUMTR96.INI makes of a kind detected from its files.
+ProjectKind WithProjectIni(const std::filesystem::path& projectFile, ProjectKind kind);
 
-// An ActiveX DLL or control project: its project file says "Type=OleDll" or
-// "Type=Control" (any case). VB does not allow End in such a component.
-bool IsComponentProject(const std::filesystem::path& projectFile);
+// What the project file's first line with the key Type says ("Type=OleDll": VB5/6
+// write Exe, OleExe, OleDll or Control), trimmed; empty when it has none.
+std::string ProjectTypeOf(const std::vector<std::string>& projectLines);
+// An ActiveX DLL or control: the type OleDll or Control (any case). VB does not
+// allow End in such a component.
+bool IsComponentType(std::string_view type);
 
 // A VB5/6 project-file line that lists a text source: the key Form, Module, Class,
 // UserControl, PropertyPage or UserDocument (any case) and a file with that key's

@@ -9,6 +9,7 @@
 #include "model/source_header.h"
 #include "model/source_lines.h"
 #include "platform/line_file.h"
+#include "platform/vb_text.h"
 #include "platform/vb_value.h"
 #include "reports/xref_lines.h"
 
@@ -171,17 +172,8 @@ XrefRules XrefRulesFor(const LoadedProject& project) {
   rules.syntax = project.syntax;
   rules.modern = kind.version != VBVersion::VB3;
   rules.vb56 = kind.IsVB56();
-  if (rules.vb56) {
-    LineReader reader(project.file);
-    std::string line;
-    while (reader.Next(line)) {
-      const std::string_view v = TrimView(line);
-      if (v.size() < 5 || UCase(v.substr(0, 5)) != "TYPE=") continue;
-      const std::string type = UCase(TrimView(v.substr(5)));
-      rules.component = type == "OLEDLL" || type == "CONTROL" || type == "OLEEXE";
-      break;
-    }
-  }
+  // An ActiveX EXE exposes its public members as a DLL or control does.
+  rules.component = rules.vb56 && (project.IsComponent() || EqualsNoCase(project.type, "OleExe"));
   return rules;
 }
 

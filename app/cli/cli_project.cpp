@@ -43,8 +43,8 @@ std::string DirectoryNotProject(const fs::path& directory) {
 
 }  // namespace
 
-bool OpenProjectForCli(const std::string& projectPath, Session& session, EngineHost& host,
-                       bool scan, ScanDepth depth) {
+std::optional<LoadedProject> OpenProjectForCli(const std::string& projectPath, Session& session,
+                                               EngineHost& host, bool scan, ScanDepth depth) {
   // With --ide the host reloads this session's project in the environment.
   if (auto* cliHost = dynamic_cast<CliHost*>(&host.vb)) cliHost->AttachSession(session);
   FindProgramDirectories(session);
@@ -55,14 +55,14 @@ bool OpenProjectForCli(const std::string& projectPath, Session& session, EngineH
     host.user.Message(DirectoryNotProject(projectPath), MsgButtons::OK, MsgIcon::Exclamation,
                       SoundType::Warning);
     session.SetProject({});
-    return false;
+    return std::nullopt;
   }
   const fs::path named = FindNamedPath(projectPath);
   if (projectPath.empty() || !FileExists(named)) {
     host.user.Message("Cannot Find " + projectPath + ".", MsgButtons::OK, MsgIcon::Exclamation,
                       SoundType::Warning);
     session.SetProject({});
-    return false;
+    return std::nullopt;
   }
   try {
     fs::path real = fs::canonical(named, ec);
@@ -70,18 +70,24 @@ bool OpenProjectForCli(const std::string& projectPath, Session& session, EngineH
     // A project not configured yet gets the defaults and a new sync code.
     if (!FileExists(session.ProjectIni())) session.SyncCode = DateTimeText(DateTime::Now());
     LoadProjectSettings(session);
-    session.projectKind.vb4Entries = ProjectIsVB4(session.ProjectFile);
-    if (scan && !ScanProject(session, host, depth)) return false;
+    LoadedProject project = LoadProject(session.ProjectFile);
+    session.projectKind.vb4Entries = project.kind.vb4Entries;
+    if (scan && !ScanProject(session, host, project, depth)) return std::nullopt;
     session.lastLoadedProject = session.ProjectFile;
-    return true;
+    return project;
   } catch (const VBError& e) {
     host.user.Message(e.what(), MsgButtons::OK, MsgIcon::Exclamation, SoundType::Warning);
-    return false;
+    return std::nullopt;
   }
 }
 
 void TellLeftOutEntries(const Session& session) {
   TellLeftOutEntries([&] { return LeftOutEntriesNote(session.ProjectFile); });
+}
+
+void TellLeftOutEntries(const LoadedProject& project) {
+  TellLeftOutEntries(
+      [&] { return LeftOutEntriesNote(CountUntakenEntries(project.file, project.kind)); });
 }
 
 void TellLeftOutEntries(const std::function<std::string()>& note) {
@@ -100,12 +106,6 @@ bool OutputAllowed(const Session& session, const std::string& output) {
   const std::string refusal = ProjectOutputRefusal(session, output);
   if (refusal.empty()) return true;
   PrintError(refusal);
-  return false;
-}
-
-bool LockProjectToRead(const Session& session, DirectoryLocks& locks) {
-  if (LockProjectForReading(session, locks)) return true;
-  PrintError(kAnotherOperationRunning);
   return false;
 }
 

@@ -3,13 +3,14 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
+#include "model/loaded_project.h"
 #include "model/project_scan.h"
 
 namespace lumetra {
 class DirectoryLocks;
-struct LoadedProject;
 class EngineHost;
 struct Session;
 }  // namespace lumetra
@@ -19,10 +20,12 @@ namespace lumetra::cli {
 // Loads the preferences (no screen), makes projectPath (its real path) the current
 // project, loads its LUMTR96.INI (defaults and a new sync code when there is none),
 // tells VB3 from VB4 and, when scan is set, runs the project-load scan (as deep as
-// depth). Errors go through host.user.Message; false when the project could not be
-// opened or scanned ("Cannot Find " + path + "." for a missing project file).
-bool OpenProjectForCli(const std::string& projectPath, Session& session, EngineHost& host,
-                       bool scan = true, ScanDepth depth = ScanDepth::Whole);
+// depth). Errors go through host.user.Message. Returns the project as it read it,
+// for the command to go on with; nothing when the project could not be opened or
+// scanned ("Cannot Find " + path + "." for a missing project file).
+std::optional<LoadedProject> OpenProjectForCli(const std::string& projectPath, Session& session,
+                                               EngineHost& host, bool scan = true,
+                                               ScanDepth depth = ScanDepth::Whole);
 
 // False, with the refusal printed, when an output the user named (--to, --pdf)
 // is a file of the project (model/output_target.h); true for "" (no output).
@@ -31,6 +34,7 @@ bool OutputAllowed(const Session& session, const std::string& output);
 // Tells on stderr what the project file lists that the command passes over, how
 // many, why and how to include them (LeftOutEntriesNote); nothing when none.
 void TellLeftOutEntries(const Session& session);
+void TellLeftOutEntries(const LoadedProject& project);
 // The same for a command that takes entries of its own: its note, made by note
 // (empty for none; a project file it cannot read says nothing here).
 void TellLeftOutEntries(const std::function<std::string()>& note);
@@ -38,7 +42,6 @@ void TellLeftOutEntries(const std::function<std::string()>& note);
 // Shared locks on the project's directories for a command that reads the whole
 // project (model/project_reading.h); false, with the refusal printed, while an
 // operation that changes the project runs.
-bool LockProjectToRead(const Session& session, DirectoryLocks& locks);
 bool LockProjectToRead(const LoadedProject& project, DirectoryLocks& locks);
 
 // True when the project's trace file is there; else says so on stderr, naming it

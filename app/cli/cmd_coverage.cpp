@@ -37,10 +37,12 @@ int RunCoverage(const CliArgs& args) {
 
   CliHost host;
   Session session;
-  if (!OpenProjectForCli(project, session, host, /*scan=*/false)) return 1;
+  const std::optional<LoadedProject> opened =
+      OpenProjectForCli(project, session, host, /*scan=*/false);
+  if (!opened) return 1;
   // The sources are read whole: no operation may change them meanwhile.
   DirectoryLocks reading;
-  if (!LockProjectToRead(session, reading)) return 1;
+  if (!LockProjectToRead(*opened, reading)) return 1;
   if (!OutputAllowed(session, to)) return 1;
   if (!TraceFileThere(session)) return 1;
   try {

@@ -76,12 +76,14 @@ int RunFormat(const CliArgs& args) {
   if (positional.empty()) return UsageError();
   CliHost host;
   Session session;
-  if (!OpenProjectForCli(positional[0], session, host, false)) return 1;
   // The project, read once for the lock, the files offered and the check.
-  const LoadedProject project = LoadProject(session.ProjectFile);
+  const std::optional<LoadedProject> opened =
+      OpenProjectForCli(positional[0], session, host, false);
+  if (!opened) return 1;
+  const LoadedProject& project = *opened;
   DirectoryLocks reading;  // a check or a diff reads the project; a format locks it itself
   if ((check || diff) && !LockProjectToRead(project, reading)) return 1;
-  TellLeftOutEntries(session);
+  TellLeftOutEntries(project);
 
   ReformatRequest request;
   request.margin = margin;

@@ -65,10 +65,12 @@ int RunPrintSource(const CliArgs& args) {
 
   CliHost host;
   Session session;
-  if (!OpenProjectForCli(positional[0], session, host, false)) return 1;
-  TellLeftOutEntries(session);
   // The project, read once for the lock, the refusal, the file list and the run.
-  const LoadedProject project = LoadProject(session.ProjectFile);
+  const std::optional<LoadedProject> opened =
+      OpenProjectForCli(positional[0], session, host, false);
+  if (!opened) return 1;
+  const LoadedProject& project = *opened;
+  TellLeftOutEntries(project);
   DirectoryLocks reading;
   if (!LockProjectForReading(project, reading)) {
     PrintError(kAnotherOperationRunning);

@@ -48,11 +48,13 @@ int RunSearch(const CliArgs& args) {
 
   CliHost host;
   Session session;
-  if (!OpenProjectForCli(positional[0], session, host, /*scan=*/false)) return 1;
-  const LoadedProject project = LoadProject(session.ProjectFile);
+  const std::optional<LoadedProject> opened =
+      OpenProjectForCli(positional[0], session, host, /*scan=*/false);
+  if (!opened) return 1;
+  const LoadedProject& project = *opened;
   DirectoryLocks reading;
   if (!LockProjectToRead(project, reading)) return 1;
-  TellLeftOutEntries(session);
+  TellLeftOutEntries(project);
   if (FileLength(session.traceFile) < static_cast<long long>(TraceRecordLength)) {
     PrintError(session.traceFile.string() + ": Nothing To Search.");
     return 1;

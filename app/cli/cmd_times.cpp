@@ -64,11 +64,13 @@ int RunTimes(const CliArgs& args) {
 
   CliHost host;
   Session session;
-  if (!OpenProjectForCli(project, session, host, /*scan=*/false)) return 1;
+  const std::optional<LoadedProject> opened =
+      OpenProjectForCli(project, session, host, /*scan=*/false);
+  if (!opened) return 1;
   // No trace run or other operation changes the project while its trace is read.
   DirectoryLocks reading;
-  if (!LockProjectToRead(session, reading)) return 1;
-  TellLeftOutEntries(session);
+  if (!LockProjectToRead(*opened, reading)) return 1;
+  TellLeftOutEntries(*opened);
   if (FileLength(session.traceFile) < static_cast<long long>(TraceRecordLength)) {
     PrintError(session.traceFile.string() + ": " + kNoTraceFile);
     return 1;

@@ -75,11 +75,13 @@ int RunXref(const CliArgs& args) {
   }
   CliHost host;
   Session session;
-  if (!OpenProjectForCli(o.project, session, host, /*scan=*/false)) return 1;
-  TellLeftOutEntries(session);
+  const std::optional<LoadedProject> opened =
+      OpenProjectForCli(o.project, session, host, /*scan=*/false);
+  if (!opened) return 1;
+  TellLeftOutEntries(*opened);
   if (!OutputAllowed(session, o.to) || !OutputAllowed(session, o.pdf)) return 1;
   DirectoryLocks reading;
-  if (!LockProjectForReading(session, reading)) {
+  if (!LockProjectForReading(*opened, reading)) {
     PrintError(kAnotherOperationRunning);
     return 1;
   }

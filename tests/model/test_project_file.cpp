@@ -103,6 +103,7 @@ TEST(LoadProject, AgreesWithTheSeparateReadingsOnEveryFixture) {
       ++projects;
       const LoadedProject project = LoadProject(file.path());
       EXPECT_EQ(project.kind, DetectProjectKind(file.path()));
+      EXPECT_EQ(project.kind.reason, DetectProjectKind(file.path()).reason);
       EXPECT_EQ(project.kind.vb4Entries, ProjectIsVB4(file.path()));
       EXPECT_EQ(project.syntax.vb56, project.kind.IsVB56());
       for (const EntryFilter& filter : filters) {
@@ -117,6 +118,8 @@ TEST(LoadProject, AgreesWithTheSeparateReadingsOnEveryFixture) {
     }
   }
   EXPECT_GT(projects, 20);
+  EXPECT_TRUE(LoadProject(test::FixturePath("vb6_component/CalcLib.vbp")).IsComponent());
+  EXPECT_EQ(LoadProject(test::FixturePath("vb6/Shop.vbp")).type, "Exe");
   EXPECT_THROW(LoadProject(test::FixturePath("vb3_basic/MISSING.MAK")), VBError);
 }
 

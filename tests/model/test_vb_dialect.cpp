@@ -159,6 +159,29 @@ TEST(VBDialect, SourceEntriesByTheRulesOfTheProjectsKind) {
   }
 }
 
+// The first line with the key Type decides, its value trimmed; a component is a
+// DLL or a control, in any case.
+TEST(VBDialect, TheProjectTypeLine) {
+  struct Case {
+    std::vector<std::string> lines;
+    std::string type;
+    bool component;
+  };
+  const Case cases[] = {
+      {{"Type=OleDll", "Form=A.frm"}, "OleDll", true},
+      {{"Form=A.frm", " type = Control "}, "Control", true},
+      {{"Type=Exe", "Type=OleDll"}, "Exe", false},
+      {{"Type=OleExe"}, "OleExe", false},
+      {{"Form=Type.frm", "Reference=*\\G{0}#2.0#0#Type=x"}, "", false},
+      {{}, "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    EXPECT_EQ(ProjectTypeOf(c.lines), c.type);
+    EXPECT_EQ(IsComponentType(ProjectTypeOf(c.lines)), c.component);
+  }
+}
+
 TEST(VBDialect, VB56SourceEntries) {
   const struct {
     const char* line;
