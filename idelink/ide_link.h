@@ -33,15 +33,15 @@ class IdeLink {
   virtual void SetOwnWindow(unsigned long windowId) = 0;
   // Keeps our own window above all others (Run Project) or lets it go back into
   // the stack (the user came back), so that it never hides the environment.
-  virtual void KeepOwnWindowAbove(bool above) {}
+  virtual void KeepOwnWindowAbove(bool above) = 0;
   // DoEvents while the link waits (for the focus, for the end of a run).
-  virtual void SetEventPump(std::function<void()> letEventsRun) {}
+  virtual void SetEventPump(std::function<void()> letEventsRun) = 0;
   // What the link waits for, while it waits ("Waiting For Visual Basic To End The
   // Run ..."), and an empty text when the wait is over.
-  virtual void SetStatusSink(std::function<void(const std::string&)> status) {}
+  virtual void SetStatusSink(std::function<void(const std::string&)> status) = 0;
   // Asked while the link waits with a status: true ends the wait early, as if its
   // bound had passed (the run then counts as going on).
-  virtual void SetWaitCancel(std::function<bool()> cancelled) {}
+  virtual void SetWaitCancel(std::function<bool()> cancelled) = 0;
 };
 
 inline constexpr const char* kStillRunningText =

@@ -25,6 +25,9 @@ class FakeIdeLink : public IdeLink {
     status = std::move(sink);
   }
   void SetWaitCancel(std::function<bool()> cancelled) override { cancel = std::move(cancelled); }
+  void SetEventPump(std::function<void()> letEventsRun) override {
+    eventPump = std::move(letEventsRun);
+  }
   bool RunProject(std::string& failureMessage) override {
     ++runs;
     failureMessage = runFailure;
@@ -35,6 +38,7 @@ class FakeIdeLink : public IdeLink {
 
   std::function<void(const std::string&)> status;
   std::function<bool()> cancel;
+  std::function<void()> eventPump;
   std::string runFailure;  // Run Project fails with this message when not empty
   int kills = 0, reloads = 0, runs = 0;
   // The run goes on through this many attempts to end it.
