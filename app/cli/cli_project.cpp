@@ -44,9 +44,9 @@ std::string DirectoryNotProject(const fs::path& directory) {
 }  // namespace
 
 std::optional<LoadedProject> OpenProjectForCli(const std::string& projectPath, Session& session,
-                                               EngineHost& host, bool scan, ScanDepth depth) {
+                                               CliHost& host, bool scan, ScanDepth depth) {
   // With --ide the host reloads this session's project in the environment.
-  if (auto* cliHost = dynamic_cast<CliHost*>(&host.vb)) cliHost->AttachSession(session);
+  host.AttachSession(session);
   FindProgramDirectories(session);
   LoadPreferences(session, 0, 0);
 

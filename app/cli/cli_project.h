@@ -11,11 +11,12 @@
 
 namespace lumetra {
 class DirectoryLocks;
-class EngineHost;
 struct Session;
 }  // namespace lumetra
 
 namespace lumetra::cli {
+
+class CliHost;
 
 // Loads the preferences (no screen), makes projectPath (its real path) the current
 // project, loads its LUMTR96.INI (defaults and a new sync code when there is none),
@@ -24,7 +25,7 @@ namespace lumetra::cli {
 // for the command to go on with; nothing when the project could not be opened or
 // scanned ("Cannot Find " + path + "." for a missing project file).
 std::optional<LoadedProject> OpenProjectForCli(const std::string& projectPath, Session& session,
-                                               EngineHost& host, bool scan = true,
+                                               CliHost& host, bool scan = true,
                                                ScanDepth depth = ScanDepth::Whole);
 
 // False, with the refusal printed, when an output the user named (--to, --pdf)
