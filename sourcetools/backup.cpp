@@ -17,6 +17,7 @@
 #include "model/session.h"
 #include "model/source_lines.h"
 #include "model/vb_dialect.h"
+#include "platform/cp1252.h"
 #include "platform/dos_path.h"
 #include "platform/file_system.h"
 #include "platform/line_file.h"
@@ -173,6 +174,30 @@ void AddCompanion(std::vector<Copy>& copies, const std::string& name, const fs::
   if (!FileExists(from)) return;
   copies.push_back({from, to(), name, Copy::Before, false});
 }
+
+// The names a directory holds, read once: a companion that most sources lack is
+// otherwise looked for through the whole directory, once for each source.
+class DirectoryNames {
+ public:
+  explicit DirectoryNames(const fs::path& dir) {
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+      names_.push_back(it->path().filename().string());
+    listed_ = !ec;
+  }
+  // False when the directory holds no file of that name (without a directory) in
+  // any case or code page, as ResolveDosPath looks for one; true when it may.
+  bool MayHold(const std::string& name) const {
+    if (!listed_) return true;
+    for (const std::string& entry : names_)
+      if (EqualsNoCase(entry, name) || NamesEqualNoCase(entry, name)) return true;
+    return false;
+  }
+
+ private:
+  std::vector<std::string> names_;
+  bool listed_ = false;
+};
 
 bool SameFile(const fs::path& a, const fs::path& b) {
   return fs::absolute(a).lexically_normal() == fs::absolute(b).lexically_normal();
@@ -416,13 +441,15 @@ BackupOutcome Restore(const Session& session, EngineHost& host, ProjectOperation
           {backupProject, projectFile, projectFile.filename().string(), Copy::Never, true});
       // The files the restored project file will list, read from the backup's copy.
       if (FileExists(backupProject)) {
+        const DirectoryNames backupHolds(source);
         for (const std::string& name : ListedFiles(backupProject)) {
           copies.push_back({ResolveDosPath(StripDirectory(name), source),
                             ResolveDosPath(name, projectDir), name, Copy::Before, false});
           // A backup made without the companion leaves the project's own in place.
           for (const std::string& companion : CompanionNames(name))
-            AddCompanion(copies, companion, ResolveDosPath(StripDirectory(companion), source),
-                         [&] { return ResolveDosPath(companion, projectDir); });
+            if (backupHolds.MayHold(StripDirectory(companion)))
+              AddCompanion(copies, companion, ResolveDosPath(StripDirectory(companion), source),
+                           [&] { return ResolveDosPath(companion, projectDir); });
         }
       }
     }
