@@ -483,7 +483,7 @@ LabelDraws DrawLabels(const std::vector<SourceEntry>& entries, EngineHost& host,
       if (reader.IsBinaryForm()) return;
       AddState counted;
       counted.continuations = continuations;
-      OperationSteps uncounted(host, 0, false);
+      OperationSteps uncounted(host.run, 0, false);
       NoOutput none;
       ErrorCodeAdder(entries[i], reader, none, counted, uncounted, syntax).Run();
       given[i] = counted.given;
@@ -506,7 +506,7 @@ class ErrorCodeFile : public FileRewrite {
  public:
   ErrorCodeFile(EngineHost& host, OperationSteps& steps, AddState& total, const LabelDraws& draws,
                 size_t index, const ProcedureSyntax& syntax)
-      : steps_(steps), total_(total), syntax_(syntax), fileSteps_(host, 0, false) {
+      : steps_(steps), total_(total), syntax_(syntax), fileSteps_(host.run, 0, false) {
     file_.continuations = total.continuations;
     file_.drawn = draws.numbers.data() + draws.first[index];
     file_.drawnEnd = draws.numbers.data() + draws.first[index + 1];
@@ -836,7 +836,7 @@ OperationResult AddErrorCodeSeeded(Session& session, EngineHost& runner, uint32_
     const LoadedProject& project = guard.Project();
     session.projectKind = project.kind;
     const ProcedureSyntax& syntax = project.syntax;
-    OperationSteps steps(host, ProgressTotal(session), false);
+    OperationSteps steps(host.run, ProgressTotal(session), false);
 
     // The module is written and listed before the first source calls it, so that a
     // run stopped at any point leaves a project that compiles. One the programmer
@@ -898,7 +898,7 @@ OperationResult ReMoveErrorCode(Session& session, EngineHost& runner) {
     if (!host.vb.EndRunBeforeChanges()) return {false, ""};
     const LoadedProject& project = guard.Project();
     const ProcedureSyntax& syntax = project.syntax;
-    OperationSteps steps(host, ProgressTotal(session), true);
+    OperationSteps steps(host.run, ProgressTotal(session), true);
     RemoveState state;
     const RewriteCounts counts = RewriteEachFileInParallel<RemoveState>(
         project, host, kErrorFilter, steps,

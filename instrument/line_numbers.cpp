@@ -271,7 +271,7 @@ std::vector<long> FirstNumbers(const std::vector<SourceEntry>& entries, EngineHo
       plan.numbered = true;
       plan.lines = CountLines(entries[i].path);
       NumberingState counted;
-      OperationSteps uncounted(host, 0, false);
+      OperationSteps uncounted(host.run, 0, false);
       NoOutput none;
       NumberLines(reader, none, counted, uncounted, syntax);
       plan.taken = counted.next - kHighestProgrammerLineNumber;
@@ -297,7 +297,11 @@ class NumberedFile : public FileRewrite {
  public:
   NumberedFile(EngineHost& host, OperationSteps& steps, NumberingState& total, long first,
                const ProcedureSyntax& syntax)
-      : steps_(steps), total_(total), first_(first), syntax_(syntax), fileSteps_(host, 0, false) {}
+      : steps_(steps),
+        total_(total),
+        first_(first),
+        syntax_(syntax),
+        fileSteps_(host.run, 0, false) {}
   void Run(const SourceEntry&, LineReader& reader, SafeRewriter& writer) override {
     file_.next = first_;
     NumberLines(reader, writer, file_, fileSteps_, syntax_);
@@ -370,7 +374,7 @@ OperationResult AddLineNumbers(Session& session, EngineHost& runner) {
     if (!host.vb.EndRunBeforeChanges()) return {false, ""};
     const LoadedProject& project = guard.Project();
     const ProcedureSyntax& syntax = project.syntax;
-    OperationSteps steps(host, ProgressTotal(session), false);
+    OperationSteps steps(host.run, ProgressTotal(session), false);
     NumberingState state;
     const std::vector<long> first = FirstNumbers(project.Entries(kLinesFilter), host, syntax);
     const RewriteCounts counts =
@@ -398,7 +402,7 @@ OperationResult ReMoveLineNumbers(Session& session, EngineHost& runner) {
   if (guard.Refused()) return {false, guard.Refusal()};
   return RunOperation(runner, "ReMoveLineNumbers", [&](RetryWatchingHost& host) -> OperationResult {
     if (!host.vb.EndRunBeforeChanges()) return {false, ""};
-    OperationSteps steps(host, ProgressTotal(session), true);
+    OperationSteps steps(host.run, ProgressTotal(session), true);
     RemovalState state;
     const RewriteCounts counts = RewriteEachFileInParallel<RemovalState>(
         guard.Project(), host, kLinesRemovalFilter, steps,

@@ -10,9 +10,10 @@
 
 namespace lumetra {
 
-OperationSteps::OperationSteps(EngineHost& host, long long total, bool countDown, int upperLimit)
-    : host_(host),
-      meter_(host.run),
+OperationSteps::OperationSteps(OperationProgress& progress, long long total, bool countDown,
+                               int upperLimit)
+    : progress_(progress),
+      meter_(progress),
       total_(total),
       count_(countDown ? total : 0),
       countDown_(countDown),
@@ -56,7 +57,7 @@ void OperationSteps::ShowCount() {
   if (percent == lastPercent_) return;
   lastPercent_ = percent;
   if (percent >= 0 && percent <= upperLimit_) meter_.Show(static_cast<double>(percent));
-  host_.run.LetEventsRun();
+  progress_.LetEventsRun();
 }
 
 // The nearest count, in the direction of counting, whose percentage differs from
@@ -151,7 +152,7 @@ OperationResult CompletedResult(const LoadedProject& project, const RewriteCount
 void ReportOperationError(RetryWatchingHost& host, const VBError& error,
                           const std::string& procedure) {
   if (error.Number() == vberr::kPathFileAccessError && host.Declined()) return;
-  ReportError(host, error.Number(), "ADDCODE.FRM", procedure, error.what());
+  ReportError(host.user, error.Number(), "ADDCODE.FRM", procedure, error.what());
 }
 
 void ReportOperationError(RetryWatchingHost& host, const std::filesystem::filesystem_error& error,

@@ -27,7 +27,8 @@ struct Session;
 class OperationSteps {
  public:
   // total: the project's line count plus the lines instrumentation added.
-  OperationSteps(EngineHost& host, long long total, bool countDown, int upperLimit = 100);
+  OperationSteps(OperationProgress& progress, long long total, bool countDown,
+                 int upperLimit = 100);
   void Step() {
     if (countDown_ ? --count_ > nextChange_ : ++count_ < nextChange_) return;
     ShowCount();
@@ -44,7 +45,7 @@ class OperationSteps {
   void ShowCount();
   long long NextChange(long long percent) const;
 
-  EngineHost& host_;
+  OperationProgress& progress_;
   ProgressMeter meter_;
   long long total_;
   long long count_;
@@ -143,7 +144,7 @@ RewriteCounts RewriteEachFileInParallel(const LoadedProject& project, EngineHost
    public:
     File(EngineHost& host, OperationSteps& steps, Rewrite& rewrite, Merge& merge)
         : steps_(steps),
-          fileSteps_(host, 0, steps.CountsDown()),
+          fileSteps_(host.run, 0, steps.CountsDown()),
           rewrite_(rewrite),
           merge_(merge) {}
     void Run(const SourceEntry& entry, LineReader& reader, SafeRewriter& writer) override {

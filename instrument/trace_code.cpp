@@ -742,7 +742,7 @@ OperationResult AddtraceCode(Session& session, EngineHost& runner) {
   session.projectKind = project.kind;
   AddCounts counts;  // of the files committed so far
   bool filesDone = false;
-  OperationSteps progress(host, ProgressTotal(session), false, 95);
+  OperationSteps progress(host.run, ProgressTotal(session), false, 95);
   try {
     // The module is generated and listed before the first source calls it, so that
     // a run stopped at any point leaves a project that compiles. When no source
@@ -882,7 +882,7 @@ OperationResult RemoveTraceCode(Session& session, EngineHost& runner) {
   if (!host.vb.EndRunBeforeChanges()) return result;
   RemoveCounts counts;  // of the files committed so far
   bool filesDone = false;
-  OperationSteps progress(host, ProgressTotal(session), true);
+  OperationSteps progress(host.run, ProgressTotal(session), true);
   try {
     const RewriteCounts files = RewriteEachFileInParallel<RemoveCounts>(
         guard.Project(), host, kTraceRemovalFilter, progress,

@@ -245,10 +245,10 @@ bool RegenerateTraceModule(Session& session, EngineHost& host, const LoadedProje
     host.mainWindow.ColumnsChanged();
     done = true;
   } catch (const VBError& e) {
-    ReportError(host, e.Number(), "VBCODE.BAS", "Update_LUMETRA_BAS (", e.what());
+    ReportError(host.user, e.Number(), "VBCODE.BAS", "Update_LUMETRA_BAS (", e.what());
   } catch (const std::filesystem::filesystem_error& e) {
     const VBError error = VBErrorFromErrno(e.code().value());
-    ReportError(host, error.Number(), "VBCODE.BAS", "Update_LUMETRA_BAS (", error.what());
+    ReportError(host.user, error.Number(), "VBCODE.BAS", "Update_LUMETRA_BAS (", error.what());
   }
   host.run.Busy(false);
   return done;

@@ -264,7 +264,7 @@ void formAddCode::cmdCodeOperation_Click(int Index) {
           // project): the panel must not go on saying the code is being changed.
           if (!outcome.completed && result.empty()) result = "Nothing Was Changed.";
         } catch (const VBError& e) {
-          ReportError(*host_, e.Number(), kModule, "cmdCodeOperation_Click (Index", e.what());
+          ReportError(host_->user, e.Number(), kModule, "cmdCodeOperation_Click (Index", e.what());
         }
         SetButtonsEnabled(true);
         if (!result.empty()) MessagePanel()->SetCaption(QString::fromStdString(result));

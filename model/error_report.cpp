@@ -1,6 +1,6 @@
 #include "model/error_report.h"
 
-#include "model/engine_host.h"
+#include "model/user_messages.h"
 #include "platform/message_service.h"
 #include "platform/vb_value.h"
 
@@ -21,10 +21,10 @@ void ReportError(MessageService& messages, int number, const std::string& module
                 MsgIcon::Critical, kProgramTitle);
 }
 
-void ReportError(EngineHost& host, int number, const std::string& module, const std::string& header,
-                 const std::string& text, long line) {
-  host.user.Message(ErrorReportText(number, module, header, text, line), MsgButtons::OK,
-                    MsgIcon::Critical, SoundType::Warning);
+void ReportError(UserMessages& user, int number, const std::string& module,
+                 const std::string& header, const std::string& text, long line) {
+  user.Message(ErrorReportText(number, module, header, text, line), MsgButtons::OK,
+               MsgIcon::Critical, SoundType::Warning);
 }
 
 }  // namespace lumetra

@@ -6,7 +6,7 @@
 
 namespace lumetra {
 
-class EngineHost;
+class UserMessages;
 class MessageService;
 
 // "Error " + number + " In " + module + "(" + header + ")" + CR LF + text
@@ -17,7 +17,7 @@ std::string ErrorReportText(int number, const std::string& module, const std::st
 // Shows that text (warning sound first) through the message service or host.
 void ReportError(MessageService& messages, int number, const std::string& module,
                  const std::string& header, const std::string& text, long line = 0);
-void ReportError(EngineHost& host, int number, const std::string& module, const std::string& header,
-                 const std::string& text, long line = 0);
+void ReportError(UserMessages& user, int number, const std::string& module,
+                 const std::string& header, const std::string& text, long line = 0);
 
 }  // namespace lumetra

@@ -140,11 +140,11 @@ double TraceProfile::SharePercent(const ProcedureProfile& p) const {
   return RunMs() > 0 ? 100.0 * static_cast<double>(p.selfMs) / static_cast<double>(RunMs()) : 0.0;
 }
 
-TraceProfile ProfileTrace(const std::filesystem::path& traceFile, EngineHost* host,
+TraceProfile ProfileTrace(const std::filesystem::path& traceFile, OperationProgress* progress,
                           CallVisitor* also) {
   TraceProfile profile;
   ProfileVisitor visitor(profile.procedures, also);
-  profile.walk = WalkTraceCalls(traceFile, visitor, host);
+  profile.walk = WalkTraceCalls(traceFile, visitor, progress);
   profile.procedures.resize(profile.walk.procedures.size());
   for (size_t i = 0; i < profile.procedures.size(); ++i)
     profile.procedures[i].procedure = profile.walk.procedures[i];

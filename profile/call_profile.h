@@ -14,7 +14,7 @@
 
 namespace lumetra {
 
-class EngineHost;
+class OperationProgress;
 
 struct ProcedureProfile {
   ProcedureInfo procedure;
@@ -37,8 +37,8 @@ struct TraceProfile {
 
 // also (may be null) is told every call of the same pass, for what a caller builds
 // beside the profile.
-TraceProfile ProfileTrace(const std::filesystem::path& traceFile, EngineHost* host = nullptr,
-                          CallVisitor* also = nullptr);
+TraceProfile ProfileTrace(const std::filesystem::path& traceFile,
+                          OperationProgress* progress = nullptr, CallVisitor* also = nullptr);
 
 enum class ProfileSort { Self, Total, Calls, Average, Name };
 // "self", "total", "calls", "avg", "name"; false for anything else.

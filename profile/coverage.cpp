@@ -103,8 +103,8 @@ CoverageReport MeasureCoverage(const Session& session, const TraceProfile& profi
   return report;
 }
 
-CoverageReport MeasureCoverage(const Session& session, EngineHost* host) {
-  return MeasureCoverage(session, ProfileTrace(session.traceFile, host));
+CoverageReport MeasureCoverage(const Session& session, OperationProgress* progress) {
+  return MeasureCoverage(session, ProfileTrace(session.traceFile, progress));
 }
 
 bool ParseCoverageFormat(std::string_view text, CoverageFormat& format) {

@@ -15,7 +15,7 @@
 
 namespace lumetra {
 
-class EngineHost;
+class OperationProgress;
 struct Session;
 struct TraceProfile;
 
@@ -54,7 +54,7 @@ struct CoverageReport {
 CoverageReport MeasureCoverage(const Session& session, const TraceProfile& profile);
 // The same with the trace read from session.traceFile (TraceAnalysisError when it
 // cannot be read).
-CoverageReport MeasureCoverage(const Session& session, EngineHost* host = nullptr);
+CoverageReport MeasureCoverage(const Session& session, OperationProgress* progress = nullptr);
 
 enum class CoverageFormat { Text, Lcov };
 bool ParseCoverageFormat(std::string_view text, CoverageFormat& format);

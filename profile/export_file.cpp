@@ -70,7 +70,7 @@ std::string CannotWrite(const std::filesystem::path& target, const std::string& 
 
 CallWalk ExportTraceToFile(const std::filesystem::path& traceFile, ExportFormat format,
                            const std::string& processName, const std::filesystem::path& target,
-                           EngineHost* host, OutputEncoding encoding) {
+                           OperationProgress* progress, OutputEncoding encoding) {
   std::error_code ec;
   if (std::filesystem::equivalent(traceFile, target, ec))
     throw TraceAnalysisError("The export cannot replace the trace file " + traceFile.string() +
@@ -85,7 +85,7 @@ CallWalk ExportTraceToFile(const std::filesystem::path& traceFile, ExportFormat 
     EncodingStreamBuf encoded(writer, encoding);
     std::ostream out(format == ExportFormat::Folded ? static_cast<std::streambuf*>(&encoded)
                                                     : &writer);
-    const CallWalk walk = ExportTrace(traceFile, format, processName, out, host);
+    const CallWalk walk = ExportTrace(traceFile, format, processName, out, progress);
     out.flush();
     if (!encoded.Finish()) throw VBError(vberr::kDeviceUnavailable);
     writer.Finish();

@@ -16,7 +16,7 @@ namespace lumetra {
 // in encoding; the JSON forms are UTF-8 whatever it is.
 CallWalk ExportTraceToFile(const std::filesystem::path& traceFile, ExportFormat format,
                            const std::string& processName, const std::filesystem::path& target,
-                           EngineHost* host = nullptr,
+                           OperationProgress* progress = nullptr,
                            OutputEncoding encoding = OutputEncoding::Utf8);
 
 }  // namespace lumetra

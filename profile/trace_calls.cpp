@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "model/engine_host.h"
+#include "model/operation_progress.h"
 #include "model/trace_record.h"
 #include "platform/file_system.h"
 #include "platform/saturating.h"
@@ -201,14 +201,14 @@ class Walker {
 }  // namespace
 
 CallWalk WalkTraceCalls(const std::filesystem::path& traceFile, CallVisitor& visitor,
-                        EngineHost* host) {
+                        OperationProgress* progress) {
   RecordBlockReader reader;
   if (const int error = reader.Open(traceFile))
     throw TraceAnalysisError("Cannot read " + traceFile.string() + ": " +
                              VBErrorFromErrno(error).what() + ".");
   const long long length = FileLength(traceFile);
   std::unique_ptr<ProgressMeter> meter;
-  if (host) meter = std::make_unique<ProgressMeter>(host->run);
+  if (progress) meter = std::make_unique<ProgressMeter>(*progress);
 
   CallWalk walk;
   Walker walker(visitor, walk);
@@ -224,12 +224,12 @@ CallWalk WalkTraceCalls(const std::filesystem::path& traceFile, CallVisitor& vis
       walker.Record(records[i]);
     }
     done += static_cast<long long>(block->bytes);
-    if (host) {
+    if (progress) {
       if (length > 0)
         meter->Show(100.0 * static_cast<double>(std::min(done, length)) /
                     static_cast<double>(length));
-      host->run.LetEventsRun();
-      if (host->run.CancelRequested()) throw TraceAnalysisCancelled();
+      progress->LetEventsRun();
+      if (progress->CancelRequested()) throw TraceAnalysisCancelled();
     }
   }
   if (reader.ReadError() != 0)
@@ -239,7 +239,7 @@ CallWalk WalkTraceCalls(const std::filesystem::path& traceFile, CallVisitor& vis
     throw TraceAnalysisError("The trace file " + traceFile.string() +
                              " holds no whole trace record.");
   walker.Finish();
-  if (host && meter->Last() < 100) meter->Show(100);
+  if (progress && meter->Last() < 100) meter->Show(100);
   return walk;
 }
 

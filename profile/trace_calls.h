@@ -25,7 +25,7 @@
 
 namespace lumetra {
 
-class EngineHost;
+class OperationProgress;
 
 // The fields the analysis reads, by the names the trace module writes.
 inline constexpr const char* kTotalTimeField = "TotalTime";
@@ -100,13 +100,13 @@ struct CallWalk {
   long long timeInCalls = 0;              // ms with at least one call open
 };
 
-// One pass over the trace file. host (may be null) gets the progress and is asked
-// for cancelling every block. Throws TraceAnalysisError when the first whole
+// One pass over the trace file. progress (may be null) gets the percentage and is
+// asked for cancelling every block. Throws TraceAnalysisError when the first whole
 // record lacks a field the analysis needs (naming it), when the file holds records
 // but none a trace module wrote whole (not a trace), or the file cannot be read;
-// TraceAnalysisCancelled when the host cancelled. An empty or blank file is an
+// TraceAnalysisCancelled when progress cancelled. An empty or blank file is an
 // empty trace.
 CallWalk WalkTraceCalls(const std::filesystem::path& traceFile, CallVisitor& visitor,
-                        EngineHost* host = nullptr);
+                        OperationProgress* progress = nullptr);
 
 }  // namespace lumetra

@@ -301,25 +301,26 @@ const char* ExportFileSuffix(ExportFormat format) {
 }
 
 CallWalk ExportTrace(const std::filesystem::path& traceFile, ExportFormat format,
-                     const std::string& processName, std::ostream& stream, EngineHost* host) {
+                     const std::string& processName, std::ostream& stream,
+                     OperationProgress* progress) {
   TextOut out(stream);
   CallWalk walk;
   switch (format) {
     case ExportFormat::Chrome: {
       ChromeWriter writer(out, processName);
-      walk = WalkTraceCalls(traceFile, writer, host);
+      walk = WalkTraceCalls(traceFile, writer, progress);
       writer.Finish(walk);
       break;
     }
     case ExportFormat::Speedscope: {
       SpeedscopeWriter writer(out, processName);
-      walk = WalkTraceCalls(traceFile, writer, host);
+      walk = WalkTraceCalls(traceFile, writer, progress);
       writer.Finish(walk);
       break;
     }
     case ExportFormat::Folded: {
       FoldedWriter writer(out);
-      walk = WalkTraceCalls(traceFile, writer, host);
+      walk = WalkTraceCalls(traceFile, writer, progress);
       writer.Finish(walk);
       break;
     }

@@ -23,7 +23,7 @@
 
 namespace lumetra {
 
-class EngineHost;
+class OperationProgress;
 
 enum class ExportFormat { Chrome, Speedscope, Folded };
 // "chrome", "speedscope", "folded"; false for anything else.
@@ -36,6 +36,7 @@ const char* ExportFileSuffix(ExportFormat format);
 // Throws TraceAnalysisError / TraceAnalysisCancelled as WalkTraceCalls does;
 // out then holds a partial export, so callers write to a work file.
 CallWalk ExportTrace(const std::filesystem::path& traceFile, ExportFormat format,
-                     const std::string& processName, std::ostream& out, EngineHost* host = nullptr);
+                     const std::string& processName, std::ostream& out,
+                     OperationProgress* progress = nullptr);
 
 }  // namespace lumetra

@@ -193,7 +193,7 @@ void formExportTrace::RunExport() {
   host_->cancel = false;
   try {
     const CallWalk walk = ExportTraceToFile(
-        session.traceFile, format, session.ProjectFile.stem().string(), target, host_.get());
+        session.traceFile, format, session.ProjectFile.stem().string(), target, &host_->run);
     QString done = QString("Exported %1 records, %2 calls to %3.")
                        .arg(walk.records)
                        .arg(walk.calls)

@@ -506,7 +506,7 @@ ReformatResult ReformatSourceCode(Session& session, EngineHost& host,
     long long total = ExpectedTotal(session, request.files);
     const bool byBytes = total == 0;
     if (byBytes) total = ChosenBytes(project, filter, isRequested);
-    LineProgress progress(host, total);
+    LineProgress progress(host.run, total);
     std::set<std::string> changedFiles;
     const RewriteCounts counts = ForEachSourceFileInParallel(
         project, host, filter,
@@ -524,9 +524,9 @@ ReformatResult ReformatSourceCode(Session& session, EngineHost& host,
     if (result.filesChanged > 0) host.vb.ReloadAfterChanges();
     result.completed = true;
   } catch (const VBError& e) {
-    ReportError(host, e.Number(), kModule, "ReformatSourceCode (", e.what());
+    ReportError(host.user, e.Number(), kModule, "ReformatSourceCode (", e.what());
   } catch (const std::filesystem::filesystem_error& e) {
-    ReportError(host, vberr::kPathFileAccessError, kModule, "ReformatSourceCode (", e.what());
+    ReportError(host.user, vberr::kPathFileAccessError, kModule, "ReformatSourceCode (", e.what());
   }
   return result;
 }

@@ -536,7 +536,7 @@ ListingResult ProduceListing(const Session& session, EngineHost& host,
         sizes.push_back(std::max(0LL, FileLength(job.entry->path)));
       for (const long long size : sizes) total += size;
     }
-    LineProgress progress(host, total);
+    LineProgress progress(host.run, total);
     const auto countLine = [&] {
       if (!bySize) progress.Count();
     };
@@ -630,7 +630,7 @@ ListingResult ProduceListing(const Session& session, EngineHost& host,
     sink.Finish(result.produced);
     result.completed = true;
   } catch (const VBError& e) {
-    ReportError(host, e.Number(), kModule, "PrintReport (", e.what());
+    ReportError(host.user, e.Number(), kModule, "PrintReport (", e.what());
     return result;
   }
   if (!result.produced)

@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "model/engine_host.h"
+#include "model/operation_progress.h"
 
 namespace lumetra {
 
@@ -28,8 +28,8 @@ bool ContainsWord(std::string_view text, std::string_view word) {
   return false;
 }
 
-LineProgress::LineProgress(EngineHost& host, long long total)
-    : host_(host), total_(total), next_(std::numeric_limits<long long>::max()) {
+LineProgress::LineProgress(OperationProgress& progress, long long total)
+    : progress_(progress), total_(total), next_(std::numeric_limits<long long>::max()) {
   if (total_ > 0) next_ = 0;
 }
 
@@ -40,8 +40,8 @@ void LineProgress::Show() {
   if (next_ <= count_) next_ = count_ + 1;
   if (percent == last_) return;
   last_ = static_cast<int>(percent);
-  if (percent >= 0 && percent <= 100) host_.run.Progress(static_cast<int>(percent));
-  host_.run.LetEventsRun();
+  if (percent >= 0 && percent <= 100) progress_.Progress(static_cast<int>(percent));
+  progress_.LetEventsRun();
 }
 
 }  // namespace lumetra

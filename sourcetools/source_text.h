@@ -10,7 +10,7 @@
 
 namespace lumetra {
 
-class EngineHost;
+class OperationProgress;
 
 // Whether text holds word outside string constants, preceded by a blank or colon
 // (or at the start) and not followed by a letter, digit or underscore.
@@ -35,7 +35,7 @@ size_t AcceptedPrefixLength(std::string_view text, const PrefixTest& test) {
 // reaches the next percentage. No total: nothing is shown.
 class LineProgress {
  public:
-  LineProgress(EngineHost& host, long long total);
+  LineProgress(OperationProgress& progress, long long total);
   void Count() {
     if (++count_ >= next_) Show();
   }
@@ -47,7 +47,7 @@ class LineProgress {
 
  private:
   void Show();
-  EngineHost& host_;
+  OperationProgress& progress_;
   long long total_;
   long long count_ = 0;
   long long next_;

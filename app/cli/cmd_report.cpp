@@ -76,7 +76,7 @@ int RunReport(const CliArgs& args) {
     }
     PrintTraceReport(request, *output, nullptr);
   } catch (const VBError& e) {
-    ReportError(host, e.Number(), "REPORTS.FRM", "PrintTraceReport (", e.what());
+    ReportError(host.user, e.Number(), "REPORTS.FRM", "PrintTraceReport (", e.what());
     return 1;
   }
   return 0;

@@ -114,7 +114,7 @@ int RunXref(const CliArgs& args) {
     if (result.noUnreferencedVariables) PrintError("No UnReferenced Variables Found.");
     if (result.noUnreferencedProcedures) PrintError("No UnReferenced Procedures Found.");
   } catch (const VBError& e) {
-    ReportError(host, e.Number(), "REPORTS.FRM", "CreateReport (", e.what());
+    ReportError(host.user, e.Number(), "REPORTS.FRM", "CreateReport (", e.what());
     return 1;
   }
   return 0;

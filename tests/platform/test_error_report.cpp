@@ -36,7 +36,7 @@ TEST(ErrorReport, ShownWithWarningSoundAndCriticalIcon) {
   EXPECT_EQ(messages.sounds.size(), 1u);
 
   test::RecordingHost host;
-  ReportError(host, 76, "VBCODE.BAS", "Z (", VBErrorText(76));
+  ReportError(host.user, 76, "VBCODE.BAS", "Z (", VBErrorText(76));
   ASSERT_EQ(host.messages.size(), 1u);
   EXPECT_EQ(host.messages[0].text, "Error 76 In VBCODE.BAS(Z ()\r\nPath not found.");
   EXPECT_EQ(host.messages[0].icon, MsgIcon::Critical);
