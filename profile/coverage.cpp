@@ -56,14 +56,18 @@ void CoverageCounts::Add(const CoverageCounts& other) {
 }
 
 CoverageReport MeasureCoverage(const Session& session, const TraceProfile& profile) {
+  // The kind from the files: a session opened without the load scan has none.
+  return MeasureCoverage(session, LoadProject(session.ProjectFile), profile);
+}
+
+CoverageReport MeasureCoverage(const Session& session, const LoadedProject& project,
+                               const TraceProfile& profile) {
   std::unordered_map<std::string, long long> calls;
   for (const ProcedureProfile& p : profile.procedures)
     calls[Key(p.procedure.file, p.procedure.name)] += p.calls;
 
   CoverageReport report;
   report.startDateTime = profile.walk.startDateTime;
-  // The kind from the files: a session opened without the load scan has none.
-  const LoadedProject project = LoadProject(session.ProjectFile);
   const ProcedureSyntax& syntax = project.syntax;
   const bool vb56 = project.kind.IsVB56();
   EntryFilter filter;

@@ -15,6 +15,7 @@
 
 namespace lumetra {
 
+struct LoadedProject;
 class OperationProgress;
 struct Session;
 struct TraceProfile;
@@ -52,6 +53,9 @@ struct CoverageReport {
 // (a procedure is one trace label: file and label name, without regard to case).
 // Throws VBError when a source file cannot be read.
 CoverageReport MeasureCoverage(const Session& session, const TraceProfile& profile);
+// The same for the session's project as the caller loaded it (LoadProject).
+CoverageReport MeasureCoverage(const Session& session, const LoadedProject& project,
+                               const TraceProfile& profile);
 // The same with the trace read from session.traceFile (TraceAnalysisError when it
 // cannot be read).
 CoverageReport MeasureCoverage(const Session& session, OperationProgress* progress = nullptr);

@@ -46,7 +46,8 @@ int RunCoverage(const CliArgs& args) {
   if (!OutputAllowed(session, to)) return 1;
   if (!TraceFileThere(session)) return 1;
   try {
-    const CoverageReport report = MeasureCoverage(session);
+    const CoverageReport report =
+        MeasureCoverage(session, *opened, ProfileTrace(session.traceFile));
     std::ostringstream text;
     if (format == CoverageFormat::Lcov)
       WriteCoverageLcov(text, report, session.ProjectFile.stem().string());
