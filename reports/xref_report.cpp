@@ -16,6 +16,7 @@ bool ScanForReport(const CreateReportRequest& request, EngineHost& host, ReportG
                    XrefTables& tables) {
   XrefScanRequest scan;
   scan.projectFile = request.projectFile;
+  scan.project = request.project;
   scan.progressLines = request.progressLines;
   scan.linearLookup = request.linearLookup;
   scan.threads = request.threads;

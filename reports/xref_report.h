@@ -15,12 +15,14 @@
 namespace lumetra {
 
 class EngineHost;
+struct LoadedProject;
 class ReportGauges;
 class ReportOutput;
 
 struct CreateReportRequest {
   std::filesystem::path projectFile;
-  int64_t progressLines = 0;  // the load scan's procedure + leading lines
+  const LoadedProject* project = nullptr;  // see XrefScanRequest
+  int64_t progressLines = 0;               // the load scan's procedure + leading lines
   DateTime now = DateTime::Now();
   bool linearLookup = false;
   unsigned threads = 1;  // files parsed at once (see XrefScanRequest)

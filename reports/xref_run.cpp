@@ -147,6 +147,7 @@ XrefRunResult RunXrefReports(const XrefRunRequest& r, EngineHost& host, std::FIL
   XrefTables tables;
   CreateReportRequest request;
   request.projectFile = r.projectFile;
+  request.project = r.project;
   request.now = r.now;
   request.threads = WorkerCount();
   HostGauges gauges(host);

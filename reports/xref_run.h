@@ -16,13 +16,15 @@
 namespace lumetra {
 
 class EngineHost;
+struct LoadedProject;
 class ReportOutput;
 
 enum class XrefRunFormat { Text, Csv, Jsonl };
 
 struct XrefRunRequest {
   std::filesystem::path projectFile;
-  bool unreferenced = false;  // only the names nothing refers to
+  const LoadedProject* project = nullptr;  // see XrefScanRequest
+  bool unreferenced = false;               // only the names nothing refers to
   bool variables = true, procedures = true;
   XrefRunFormat format = XrefRunFormat::Text;
   int width = 90;                                  // characters per text line

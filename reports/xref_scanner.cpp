@@ -1,6 +1,7 @@
 #include "reports/xref_scanner.h"
 
 #include <algorithm>
+#include <optional>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -620,7 +621,9 @@ std::string CapitalisedFileName(std::string_view name) {
 bool ScanXref(const XrefScanRequest& request, EngineHost& host, ReportGauges* gauges,
               XrefTables& tables) {
   tables = XrefTables{};
-  const LoadedProject project = LoadProject(request.projectFile);
+  std::optional<LoadedProject> loaded;
+  if (!request.project) loaded = LoadProject(request.projectFile);
+  const LoadedProject& project = request.project ? *request.project : *loaded;
   const std::vector<SourceEntry> sources = project.Entries();
   if (const std::string refusal = NotRegularSourceRefusal(sources); !refusal.empty()) {
     host.user.Message(refusal, MsgButtons::OK, MsgIcon::Exclamation, SoundType::Warning);

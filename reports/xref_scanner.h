@@ -11,10 +11,14 @@
 namespace lumetra {
 
 class EngineHost;
+struct LoadedProject;
 class ReportGauges;
 
 struct XrefScanRequest {
   std::filesystem::path projectFile;
+  // The project as the caller loaded it (LoadProject of projectFile); null: the
+  // scan loads it.
+  const LoadedProject* project = nullptr;
   // Progress denominator of both reading passes: the project's procedure and
   // leading lines as the project-load scan counted them (0: no progress shown).
   int64_t progressLines = 0;

@@ -89,6 +89,7 @@ int RunXref(const CliArgs& args) {
 
   XrefRunRequest request;
   request.projectFile = session.ProjectFile;
+  request.project = &*opened;
   request.unreferenced = o.unreferenced;
   request.variables = o.variables;
   request.procedures = o.procedures;
