@@ -161,12 +161,8 @@ UntakenEntries CountUntakenEntries(const std::filesystem::path& projectFile,
 }
 
 bool IsFormNotSavedAsText(const std::filesystem::path& file) {
-  if (!FileExists(file)) return false;
-  try {
-    return LineReader(file).IsBinaryForm();
-  } catch (const VBError&) {
-    return false;  // unreadable: what reads it says so
-  }
+  // Unreadable: false, and what reads it says so.
+  return FileExists(file) && IsSourceNotSavedAsText(file);
 }
 
 std::string LeftOutEntriesNote(const std::filesystem::path& projectFile) {

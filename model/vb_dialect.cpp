@@ -55,9 +55,11 @@ std::string_view KeyOf(std::string_view line) {
   return TrimView(line.substr(0, equals));
 }
 
-// What a source's first line says: VB5/6, VB4, or nothing decisive.
-// A class says less than a form: VB4 wrote "VERSION 1.0 CLASS" as well.
-enum class FirstLineSays { Nothing, VB4, VB56, Class };
+// What a source's first line says: VB5/6, VB4, or nothing decisive; or that the
+// file is a form not saved as text (its first byte above 127), which says nothing
+// of the version either. A class says less than a form: VB4 wrote
+// "VERSION 1.0 CLASS" as well.
+enum class FirstLineSays { Nothing, VB4, VB56, Class, NotText };
 
 FirstLineSays JudgeFirstLine(std::string_view line) {
   line = TrimView(line);
@@ -70,11 +72,16 @@ FirstLineSays JudgeFirstLine(std::string_view line) {
   return FirstLineSays::Nothing;
 }
 
+// Only the first line is wanted: the reader is told the file is short, so it reads
+// a first block of 4 KB, and more only while no line end has come.
+constexpr long long kFirstLineBlock = 4095;
+
 FirstLineSays ReadAndJudgeSource(const fs::path& file) {
   try {
-    LineReader reader(file);
+    LineReader reader(file, kFirstLineBlock);
     std::string line;
-    if (reader.IsBinaryForm() || !reader.Next(line)) return FirstLineSays::Nothing;
+    if (reader.IsBinaryForm()) return FirstLineSays::NotText;
+    if (!reader.Next(line)) return FirstLineSays::Nothing;
     return JudgeFirstLine(line);
   } catch (const VBError&) {
     return FirstLineSays::Nothing;  // a missing source is reported by the scan
@@ -152,6 +159,10 @@ bool BeginsWord(std::string_view text, std::string_view word, size_t& after) {
 }
 
 }  // namespace
+
+bool IsSourceNotSavedAsText(const fs::path& file) {
+  return JudgeSource(file) == FirstLineSays::NotText;
+}
 
 std::string ProjectKindText(const ProjectKind& kind) {
   std::string text = "Visual Basic ";
@@ -255,6 +266,7 @@ ProjectKind DetectProjectKindFromFiles(const fs::path& projectFile,
         sawClass = true;
         break;
       case FirstLineSays::Nothing:
+      case FirstLineSays::NotText:
         break;
     }
   }

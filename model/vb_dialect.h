@@ -82,6 +82,12 @@ bool IsComponentType(std::string_view type);
 // files and references are not sources.
 bool IsVB56SourceEntry(std::string_view projectLine);
 
+// Whether a source's first byte has a code above 127 (a form not saved as text),
+// judged once per state of the file with the version its first line gives: the
+// kind detection has read it already. False for a file that is missing or cannot
+// be read.
+bool IsSourceNotSavedAsText(const std::filesystem::path& file);
+
 // A VB4 project-file line that lists a form or module: ".BAS" or ".FRM" in any case
 // (VB4 writes "Form=a_circl.Frm", "Module=Util; UTIL.Bas"); a line with a key has
 // the key Form or Module unless its extension is in capitals.
