@@ -26,6 +26,10 @@ bool ScanProject(Session& session, EngineHost& host, ScanDepth depth = ScanDepth
 // The same for a project the caller has loaded (LoadProject) and not changed since.
 bool ScanProject(Session& session, EngineHost& host, const LoadedProject& project,
                  ScanDepth depth = ScanDepth::Whole);
+// The same with the files read on `workers` threads (0: each read on the calling
+// thread as its turn comes); the results, messages and progress do not depend on it.
+bool ScanProject(Session& session, EngineHost& host, const LoadedProject& project, ScanDepth depth,
+                 unsigned workers);
 
 // The warning for a source file whose first procedure comes before any "Option
 // Explicit" line (fileName as the project file lists it).

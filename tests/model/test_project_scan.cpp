@@ -2,6 +2,9 @@
 // warnings and a missing file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "model/loaded_project.h"
 #include "model/project_scan.h"
 #include "model/session.h"
 #include "platform/profile.h"
@@ -274,6 +277,89 @@ TEST(ScanProject, RefusesWhileARewriteHoldsTheProject) {
   rewrite.Release();
   EXPECT_TRUE(ScanProject(session, host));
   EXPECT_EQ(session.scan.ProcedureCount, 10);
+}
+
+// What the scan tells the host, in one list: progress, event passes and messages.
+class ScanLog : public RecordingHost {
+ public:
+  void Progress(int percent) override { log.push_back("progress " + std::to_string(percent)); }
+  void LetEventsRun() override { log.push_back("events"); }
+  MsgAnswer Message(const std::string& text, MsgButtons buttons, MsgIcon icon,
+                    SoundType sound) override {
+    log.push_back(text);
+    return RecordingHost::Message(text, buttons, icon, sound);
+  }
+  std::vector<std::string> log;
+};
+
+// Files read on the workers give what reading them one after another on the calling
+// thread gives: the counts, the widest header, and the progress, event passes and
+// warnings in the same places. Sixty modules of different lengths, every fifth
+// without "Option Explicit" (some warned about past the first event pass), a form
+// not saved as text, the error module and a module listed twice (warned once).
+TEST(ScanProject, FilesReadOnWorkersTellWhatOneAfterAnotherTells) {
+  TempDir dir;
+  std::string project;
+  int warned = 0;
+  size_t passes = 0;
+  for (int i = 0; i < 60; ++i) {
+    const std::string name = "M" + std::to_string(10 + i) + ".BAS";
+    std::string text = i % 5 == 0 ? "" : "Option Explicit\r\n";
+    warned += i % 5 == 0;
+    const int leading = (i * 37) % 700;
+    for (int line = 0; line < leading; ++line) text += "Dim V" + std::to_string(line) + "\r\n";
+    for (int proc = 0; proc <= i % 4; ++proc) {
+      text += "Sub S" + std::to_string(proc) + " (A";
+      for (int comma = 0; comma < (i * 3 + proc) % 11; ++comma)
+        text += ", B" + std::to_string(comma);
+      text += ")\r\n    Print 1, 2\r\nEnd Sub\r\n";
+    }
+    WriteBytes(dir / name, text);
+    project += name + "\r\n";
+    if (i == 12) project += "BIN.FRM\r\nLUMERR96.BAS\r\nM20.BAS\r\n";
+    passes +=
+        static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) / 256 * (i == 10 ? 2 : 1);
+  }
+  WriteBytes(dir / "BIN.FRM", std::string("\xFC\x01Sub B ()\r\n"));
+  WriteBytes(dir / "LUMERR96.BAS", "Sub ErrorTrap ()\r\nEnd Sub\r\n");
+  WriteBytes(dir / "P.MAK", project);
+
+  for (const ScanDepth depth : {ScanDepth::Whole, ScanDepth::WidestHeader}) {
+    struct Run {
+      TempDir copy;
+      Session session;
+      ScanLog host;
+    } serial, parallel;
+    for (Run* run : {&serial, &parallel}) {
+      test::CopyTree(dir.path(), run->copy.path());
+      run->session.SetProject(run->copy / "P.MAK");
+      const LoadedProject loaded = LoadProject(run->session.ProjectFile);
+      ASSERT_TRUE(ScanProject(run->session, run->host, loaded, depth, run == &serial ? 0 : 8));
+    }
+    const ScanResults& want = serial.session.scan;
+    const ScanResults& got = parallel.session.scan;
+    EXPECT_EQ(parallel.host.log, serial.host.log);
+    EXPECT_EQ(parallel.host.statuses.size(), serial.host.statuses.size());
+    EXPECT_EQ(got.FileNames, want.FileNames);
+    EXPECT_EQ(got.ProcedureLines, want.ProcedureLines);
+    EXPECT_EQ(got.LeadingLines, want.LeadingLines);
+    EXPECT_EQ(got.TotalProcedureLines, want.TotalProcedureLines);
+    EXPECT_EQ(got.TotalLeadingLines, want.TotalLeadingLines);
+    EXPECT_EQ(got.ProcedureCount, want.ProcedureCount);
+    EXPECT_EQ(got.MaxPassedVariables, want.MaxPassedVariables);
+    EXPECT_EQ(got.MaxPassedVariables, 11);
+    // 60 modules, the form and the module listed again; not the error module.
+    EXPECT_EQ(got.FileNames.size(), 62u);
+    EXPECT_EQ(parallel.host.messages.size(), static_cast<size_t>(warned + 1));
+    EXPECT_EQ(std::count(parallel.host.log.begin(), parallel.host.log.end(), "events"),
+              static_cast<long>(passes + 62));
+    // M20 is warned about after its first event pass (its first header is past line 256).
+    const auto warning = std::find(parallel.host.log.begin(), parallel.host.log.end(),
+                                   OptionExplicitWarning("M20.BAS"));
+    ASSERT_NE(warning, parallel.host.log.end());
+    EXPECT_EQ(*(warning - 1), "events");
+    EXPECT_EQ((warning - 2)->rfind("progress ", 0), 0u) << *(warning - 2);
+  }
 }
 
 }  // namespace
