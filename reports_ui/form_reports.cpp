@@ -448,6 +448,22 @@ void formReports::CreateTheReport() {
   if (created) TellDone(link_, "Report Created.");
 }
 
+bool formReports::DiskFileAccepted(bool toDisk, const std::string& fileName) {
+  if (!toDisk) return true;
+  if (fileName.empty()) {
+    WarnUser(link_, "A Disk File Name Is Required When Printing To Disk.");
+    optReportDestination[2]->setChecked(true);
+    ChooseDiskFile();
+    return false;
+  }
+  if (const std::string refusal = ProjectOutputRefusal(link_.session(), fileName);
+      !refusal.empty()) {
+    WarnUser(link_, refusal);
+    return false;
+  }
+  return true;
+}
+
 void formReports::PrintReport() {
   if (settings_.ReportType == "Coverage") {
     PrintCoverage();
@@ -472,18 +488,7 @@ void formReports::PrintReport() {
   }
   const bool toDisk = settings_.ReportDestination == "Disk";
   const std::string fileName = settings_.FileNameOfType();
-  if (toDisk && fileName.empty()) {
-    WarnUser(link_, "A Disk File Name Is Required When Printing To Disk.");
-    optReportDestination[2]->setChecked(true);
-    ChooseDiskFile();
-    return;
-  }
-  if (const std::string refusal =
-          toDisk ? ProjectOutputRefusal(link_.session(), fileName) : std::string();
-      !refusal.empty()) {
-    WarnUser(link_, refusal);
-    return;
-  }
+  if (!DiskFileAccepted(toDisk, fileName)) return;
   std::unique_ptr<TextDevice> device;
   std::unique_ptr<ReportOutput> output;
   if (!OpenReportOutput(toDisk, fileName, trace ? "Trace Report" : "Cross Reference Report", device,

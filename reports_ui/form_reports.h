@@ -102,6 +102,10 @@ class formReports : public QDialog {
   void EnableControls(bool on);
   void PrintReport();
   void PrintCoverage();  // form_reports_coverage.cpp
+  // With Disk chosen: a file name is given and names no file of the project; else
+  // the user is told and, for a missing name, led to the disk-file choice. False
+  // when printing must not start.
+  bool DiskFileAccepted(bool toDisk, const std::string& fileName);
   void CreateTheReport();
   void ScreenSetup();
   void ChooseDiskFile();

@@ -27,17 +27,7 @@ void formReports::PrintCoverage() {
   const std::string title = "Coverage of " + s.ProjectFile.string();
   const bool toDisk = settings_.ReportDestination == "Disk";
   const std::string fileName = settings_.FileNameOfType();
-  if (toDisk && fileName.empty()) {
-    WarnUser(link_, "A Disk File Name Is Required When Printing To Disk.");
-    optReportDestination[2]->setChecked(true);
-    ChooseDiskFile();
-    return;
-  }
-  if (const std::string refusal = toDisk ? ProjectOutputRefusal(s, fileName) : std::string();
-      !refusal.empty()) {
-    WarnUser(link_, refusal);
-    return;
-  }
+  if (!DiskFileAccepted(toDisk, fileName)) return;
   std::vector<std::string> lines;
   Hourglass(true);
   try {

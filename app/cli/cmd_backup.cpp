@@ -15,20 +15,11 @@ namespace lumetra::cli {
 
 namespace {
 
-int Run(BackupMode mode, const CliArgs& args) {
-  std::vector<std::string> positional;
-  bool project = false, directory = false;
-  for (const std::string& arg : args) {
-    if (arg == "--project") {
-      project = true;
-    } else if (arg == "--directory") {
-      directory = true;
-    } else if (arg.rfind("--", 0) == 0) {
-      return UsageError("unknown option " + arg);
-    } else {
-      positional.push_back(arg);
-    }
-  }
+int Run(BackupMode mode, const CliCommand& command, const CliArgs& args) {
+  const ParsedArgs parsed = ParseArgs(command, args);
+  const std::vector<std::string>& positional = parsed.operands;
+  const bool project = parsed.Has("--project");
+  const bool directory = parsed.Has("--directory");
   if (positional.size() != 2) {
     return UsageError();
   }
@@ -50,8 +41,11 @@ int Run(BackupMode mode, const CliArgs& args) {
   return RunBackupOrRestore(session, host, request) == BackupOutcome::Done ? 0 : 1;
 }
 
-int RunBackup(const CliArgs& args) { return Run(BackupMode::Backup, args); }
-int RunRestore(const CliArgs& args) { return Run(BackupMode::Restore, args); }
+extern const CliCommand kBackup;
+extern const CliCommand kRestore;
+
+int RunBackup(const CliArgs& args) { return Run(BackupMode::Backup, kBackup, args); }
+int RunRestore(const CliArgs& args) { return Run(BackupMode::Restore, kRestore, args); }
 
 const CliCommand kBackup{
     "backup",

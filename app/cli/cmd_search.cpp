@@ -24,20 +24,13 @@ namespace lumetra::cli {
 
 namespace {
 
+extern const CliCommand kSearch;
+
 int RunSearch(const CliArgs& args) {
-  std::vector<std::string> positional;
-  bool matchCase = false, wholeWord = false;
-  for (const std::string& a : args) {
-    if (a == "--match-case") {
-      matchCase = true;
-    } else if (a == "--whole-word") {
-      wholeWord = true;
-    } else if (a.size() > 1 && a[0] == '-' && a[1] == '-') {
-      return UsageError();
-    } else {
-      positional.push_back(a);
-    }
-  }
+  const ParsedArgs parsed = ParseArgs(kSearch, args);
+  const std::vector<std::string>& positional = parsed.operands;
+  const bool matchCase = parsed.Has("--match-case");
+  const bool wholeWord = parsed.Has("--whole-word");
   if (positional.size() != 2) {
     return UsageError();
   }
