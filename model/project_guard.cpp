@@ -31,14 +31,6 @@ bool IsProjectFileName(const fs::path& file) {
   return EqualsNoCase(ext, ".MAK") || EqualsNoCase(ext, ".VBP");
 }
 
-std::string ProjectFileRefusal(const Session& session) {
-  const fs::path& project = session.ProjectFile;
-  if (project.empty()) return "No Project Selected.";
-  if (!IsProjectFileName(project)) return project.string() + " Is Not A Visual Basic Project File.";
-  if (KindOf(project) != Kind::Regular) return "Cannot Find " + project.string() + ".";
-  return {};
-}
-
 std::vector<SourceEntry> EntriesToOpen(const LoadedProject& project, const ProjectNeeds& needs) {
   std::vector<SourceEntry> entries;
   for (const SourceEntry& entry : project.Taken(needs.filter))
@@ -76,6 +68,14 @@ std::string MasterRefusal(const Session& session, const ProjectKind& kind) {
 }
 
 }  // namespace
+
+std::string ProjectFileRefusal(const Session& session) {
+  const fs::path& project = session.ProjectFile;
+  if (project.empty()) return "No Project Selected.";
+  if (!IsProjectFileName(project)) return project.string() + " Is Not A Visual Basic Project File.";
+  if (KindOf(project) != Kind::Regular) return "Cannot Find " + project.string() + ".";
+  return {};
+}
 
 std::string SourceFilesRefusal(const std::vector<SourceEntry>& entries) {
   return SourcesRefusal(entries);

@@ -39,6 +39,8 @@ std::string SourceFilesRefusal(const std::vector<SourceEntry>& entries);
 // Only the second: for the commands that only read the sources (cross reference,
 // listing, format --check), which report a missing file as they come to it.
 std::string NotRegularSourceRefusal(const std::vector<SourceEntry>& entries);
+// The first three: no project, not a .MAK or .VBP, the project file not there.
+std::string ProjectFileRefusal(const Session& session);
 
 // The reasons an operation with these needs must not start, checked in this order:
 //   "No Project Selected."

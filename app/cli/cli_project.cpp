@@ -10,6 +10,7 @@
 #include "model/output_target.h"
 #include "model/program_directory.h"
 #include "model/project_file.h"
+#include "model/project_guard.h"
 #include "model/project_reading.h"
 #include "model/project_scan.h"
 #include "model/session.h"
@@ -67,6 +68,13 @@ std::optional<LoadedProject> OpenProjectForCli(const std::string& projectPath, S
   try {
     fs::path real = fs::canonical(named, ec);
     session.SetProject(ec ? fs::absolute(named) : real);
+    // A form or module given in place of the project is refused here, before a
+    // reader writes its work files or settings beside it.
+    if (const std::string refusal = ProjectFileRefusal(session); !refusal.empty()) {
+      host.user.Message(refusal, MsgButtons::OK, MsgIcon::Exclamation, SoundType::Warning);
+      session.SetProject({});
+      return std::nullopt;
+    }
     // A project not configured yet gets the defaults and a new sync code.
     if (!FileExists(session.ProjectIni())) session.SyncCode = DateTimeText(DateTime::Now());
     LoadProjectSettings(session);

@@ -48,14 +48,19 @@ TEST(CliSafety, AddOnAProjectWithAMissingFileRefusesNamingIt) {
   }
 }
 
+// The rewrites and the readers alike: the readers would write their work files
+// and settings beside the module.
 TEST(CliSafety, AModuleGivenAsTheProjectIsRefused) {
-  test::FixtureProject p("vb3_basic", "ORDERS.MAK", false);
-  const std::string util = p.Read("UTIL.BAS");
-  const CliRun run = RunCli(p, "trace add '" + p.File("UTIL.BAS").string() + "'");
-  EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.err.find("UTIL.BAS Is Not A Visual Basic Project File."), std::string::npos)
-      << run.err;
-  EXPECT_EQ(p.Read("UTIL.BAS"), util);
+  for (const char* command : {"trace add", "scan", "xref", "times", "format --check"}) {
+    SCOPED_TRACE(command);
+    test::FixtureProject p("vb3_basic", "ORDERS.MAK", false);
+    const auto before = test::Snapshot(p.project);
+    const CliRun run = RunCli(p, std::string(command) + " '" + p.File("UTIL.BAS").string() + "'");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("UTIL.BAS Is Not A Visual Basic Project File."), std::string::npos)
+        << run.err;
+    EXPECT_EQ(test::Snapshot(p.project), before);
+  }
 }
 
 TEST(CliSafety, ReadOnlyFilesSkippedAreCountedAndNamed) {
